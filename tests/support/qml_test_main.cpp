@@ -1,0 +1,19 @@
+// Entry of the Qt Quick Test program: registers the ZelvoView module before any test file loads.
+
+#include "core/app_library.h"
+
+#include <QQmlEngine>
+#include <QStandardPaths>
+#include <QtQuickTest>
+
+class Setup : public QObject
+{
+    Q_OBJECT
+public Q_SLOTS:
+    void applicationAvailable() { QStandardPaths::setTestModeEnabled(true); }
+    void qmlEngineAvailable(QQmlEngine *engine) { zv::prepareEngine(*engine); }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(zelvoview_qml, Setup)
+
+#include "qml_test_main.moc"
