@@ -72,7 +72,7 @@ bool MethodChannel::isServed(const QString &name, End end)
     return registry().contains({name, end});
 }
 
-QCoro::Task<QVariant> MethodChannel::invokeMethod(const QString &method, const QVariant &arguments) const
+QCoro::Task<QVariant> MethodChannel::invokeMethod(QString method, QVariant arguments) const
 {
     assertUiThread();
     // Copy the handler: it may replace itself while the call runs.

@@ -48,8 +48,9 @@ public:
 
     // Calls the other end. Throws MethodChannelError: NotImplemented when nobody serves the
     // channel, or whatever the handler threw (anything that is not a MethodChannelError
-    // becomes PlatformError).
-    QCoro::Task<QVariant> invokeMethod(const QString &method, const QVariant &arguments = {}) const;
+    // becomes PlatformError). Arguments are taken by value so that a task kept and awaited
+    // later does not refer to the caller's temporaries.
+    QCoro::Task<QVariant> invokeMethod(QString method, QVariant arguments = {}) const;
 
     static bool isServed(const QString &name, End end);
 

@@ -1,0 +1,188 @@
+#include "data/models/movie.h"
+
+#include "data/models/cache_json_writer.h"
+#include "data/models/parse_helpers.h"
+
+#include <QDebug>
+
+namespace zv {
+
+namespace {
+
+const std::shared_ptr<const MovieFields> &emptyMovie()
+{
+    static const auto empty = std::make_shared<const MovieFields>();
+    return empty;
+}
+
+std::optional<QString> firstOf(std::optional<QString> a, const QJsonValue &b)
+{
+    return a ? std::move(a) : parseString(b);
+}
+
+std::optional<qint64> firstIntOf(const QJsonValue &a, const QJsonValue &b)
+{
+    if (auto n = parseInt(a))
+        return n;
+    return parseInt(b);
+}
+
+// Film rows and details name their release date in these keys, in this order.
+const std::initializer_list<QLatin1StringView> kReleaseDateKeys = {
+    "releasedate"_key, "release_date"_key, "releaseDate"_key};
+
+void writeBackdrop(CacheJsonWriter &w, const std::optional<QString> &backdrop)
+{
+    w.key("backdrop_path").beginArray();
+    if (backdrop)
+        w.value(*backdrop);
+    w.endArray();
+}
+
+} // namespace
+
+Movie::Movie() : m_d(emptyMovie()) {}
+
+Movie::Movie(Fields fields) : m_d(std::make_shared<const Fields>(std::move(fields))) {}
+
+Movie Movie::fromStream(const QJsonObject &o)
+{
+    Fields f;
+    f.streamId = parseString(o.value("stream_id"_key)).value_or(QString());
+    if (auto name = parseString(o.value("name"_key)))
+        f.name = std::move(*name);
+    f.streamIcon =
+        parseFirstString(o, {"stream_icon"_key, "movie_image"_key, "cover_big"_key, "cover"_key});
+    f.rating = parseDouble(o.value("rating"_key));
+    f.year = parseYear(o, kReleaseDateKeys);
+    f.categoryId = parseString(o.value("category_id"_key));
+    f.containerExtension = parseString(o.value("container_extension"_key));
+    f.added = parseInt(o.value("added"_key));
+    f.tmdb = parseInt(o.value("tmdb"_key));
+    f.youtubeTrailer = parseFirstString(o, {"trailer"_key, "youtube_trailer"_key});
+    f.streamUrl = parseString(o.value("stream_url"_key));
+    f.playlistId = parseString(o.value("playlist_id"_key));
+    return Movie(std::move(f));
+}
+
+Movie Movie::fromInfo(const QJsonObject &o)
+{
+    const QJsonObject info = objectAt(o, "info"_key);
+    const QJsonObject data = objectAt(o, "movie_data"_key);
+    Fields f;
+    f.streamId = firstOf(parseString(data.value("stream_id"_key)), o.value("stream_id"_key))
+                     .value_or(QString());
+    if (auto name = firstOf(parseString(data.value("name"_key)), info.value("name"_key)))
+        f.name = std::move(*name);
+    f.streamIcon = parseFirstString(
+        info, {"movie_image"_key, "cover_big"_key, "cover"_key, "stream_icon"_key});
+    f.rating = parseDouble(info.value("rating"_key));
+    f.year = parseYear(info, kReleaseDateKeys);
+    f.categoryId =
+        firstOf(parseString(data.value("category_id"_key)), info.value("category_id"_key));
+    f.containerExtension = parseString(data.value("container_extension"_key));
+    f.added = firstIntOf(data.value("added"_key), info.value("added"_key));
+    f.tmdb = firstIntOf(info.value("tmdb_id"_key), data.value("tmdb"_key));
+    f.plot = parseFirstString(info, {"plot"_key, "description"_key});
+    f.genre = parseString(info.value("genre"_key));
+    f.director = parseString(info.value("director"_key));
+    f.cast = parseFirstString(info, {"cast"_key, "actors"_key});
+    f.durationSecs = parseHmsSecs(info.value("duration"_key));
+    if (!f.durationSecs)
+        f.durationSecs = parseRuntimeSecs(info.value("duration_secs"_key));
+    f.youtubeTrailer = parseFirstString(info, {"youtube_trailer"_key, "trailer"_key});
+    f.backdropPath = parseBackdrop(info.value("backdrop_path"_key));
+    const QJsonValue infoSubtitles = info.value("subtitles"_key);
+    f.subtitles = SubtitleSource::parseList(
+        infoSubtitles.isUndefined() || infoSubtitles.isNull() ? o.value("subtitles"_key)
+                                                              : infoSubtitles);
+    return Movie(std::move(f));
+}
+
+Movie Movie::withPlaylist(const QString &playlistId) const
+{
+    if (playlistId.trimmed().isEmpty())
+        return *this;
+    Fields f = *m_d;
+    f.playlistId = playlistId;
+    return Movie(std::move(f));
+}
+
+void Movie::writeStreamCache(CacheJsonWriter &w) const
+{
+    const Fields &f = *m_d;
+    w.beginObject()
+        .field("stream_id", f.streamId)
+        .field("name", f.name)
+        .field("stream_icon", f.streamIcon)
+        .field("rating", f.rating)
+        .field("year", f.year)
+        .field("duration_secs", f.durationSecs)
+        .field("category_id", f.categoryId)
+        .field("container_extension", f.containerExtension)
+        .field("added", f.added)
+        .field("tmdb", f.tmdb)
+        .field("youtube_trailer", f.youtubeTrailer)
+        .optionalField("stream_url", f.streamUrl)
+        .optionalField("playlist_id", f.playlistId)
+        .endObject();
+}
+
+QByteArray Movie::toStreamCacheJson() const
+{
+    QByteArray out;
+    CacheJsonWriter writer(out);
+    writeStreamCache(writer);
+    return out;
+}
+
+void Movie::writeInfoCache(CacheJsonWriter &w) const
+{
+    const Fields &f = *m_d;
+    w.beginObject().key("info").beginObject()
+        .field("name", f.name)
+        .field("movie_image", f.streamIcon)
+        .field("rating", f.rating)
+        .field("year", f.year)
+        .field("category_id", f.categoryId)
+        .field("plot", f.plot)
+        .field("genre", f.genre)
+        .field("director", f.director)
+        .field("cast", f.cast)
+        .field("duration_secs", f.durationSecs)
+        .field("youtube_trailer", f.youtubeTrailer);
+    writeBackdrop(w, f.backdropPath);
+    w.key("subtitles");
+    SubtitleSource::writeList(w, f.subtitles);
+    w.endObject();
+    w.key("movie_data").beginObject()
+        .field("stream_id", f.streamId)
+        .field("name", f.name)
+        .field("added", f.added)
+        .field("category_id", f.categoryId)
+        .field("container_extension", f.containerExtension)
+        .endObject();
+    w.endObject();
+}
+
+QByteArray Movie::toInfoCacheJson() const
+{
+    QByteArray out;
+    CacheJsonWriter writer(out);
+    writeInfoCache(writer);
+    return out;
+}
+
+QString Movie::toString() const
+{
+    return QStringLiteral("Movie(%1, %2)").arg(m_d->streamId, m_d->name);
+}
+
+QDebug operator<<(QDebug debug, const Movie &movie)
+{
+    QDebugStateSaver saver(debug);
+    debug.noquote() << movie.toString();
+    return debug;
+}
+
+} // namespace zv

@@ -1,0 +1,192 @@
+#include "data/models/series.h"
+
+#include "data/models/cache_json_writer.h"
+#include "data/models/parse_helpers.h"
+
+#include <QDebug>
+#include <QJsonArray>
+
+namespace zv {
+
+namespace {
+
+const std::shared_ptr<const SeriesFields> &emptySeries()
+{
+    static const auto empty = std::make_shared<const SeriesFields>();
+    return empty;
+}
+
+// Series name their release date in these keys, in this order.
+const std::initializer_list<QLatin1StringView> kReleaseDateKeys = {
+    "releaseDate"_key, "release_date"_key, "releasedate"_key};
+
+// The fields that a list row and the details' info object share under the same keys.
+void readCommon(const QJsonObject &o, SeriesFields &f)
+{
+    if (auto name = parseString(o.value("name"_key)))
+        f.name = std::move(*name);
+    f.cover = parseFirstString(o, {"cover"_key, "cover_big"_key});
+    f.plot = parseFirstString(o, {"plot"_key, "description"_key});
+    f.rating = parseDouble(o.value("rating"_key));
+    f.genre = parseString(o.value("genre"_key));
+    f.year = parseYear(o, kReleaseDateKeys);
+    f.categoryId = parseString(o.value("category_id"_key));
+    f.backdropPath = parseBackdrop(o.value("backdrop_path"_key));
+    f.youtubeTrailer = parseString(o.value("youtube_trailer"_key));
+    f.director = parseString(o.value("director"_key));
+    f.cast = parseString(o.value("cast"_key));
+    f.lastModified = parseInt(o.value("last_modified"_key));
+}
+
+QMap<qint64, QList<Episode>> seasonsOf(const QJsonValue &episodes)
+{
+    QMap<qint64, QList<Episode>> seasons;
+    if (episodes.isObject()) {
+        const QJsonObject object = episodes.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const qint64 season = parseIntText(QStringView(it.key()).trimmed()).value_or(0);
+            seasons.insert(season, parseList(it.value(), [season](const QJsonObject &e) {
+                               return Episode::fromJson(e, season);
+                           }));
+        }
+    } else if (episodes.isArray()) {
+        // A list of seasons: position i holds season i + 1 unless the episodes say otherwise.
+        const QJsonArray array = episodes.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            const qint64 season = i + 1;
+            const QList<Episode> list = parseList(array.at(i), [season](const QJsonObject &e) {
+                return Episode::fromJson(e, season);
+            });
+            if (!list.isEmpty())
+                seasons[list.first().season()].append(list);
+        }
+    }
+    return seasons;
+}
+
+void writeBackdrop(CacheJsonWriter &w, const std::optional<QString> &backdrop)
+{
+    w.key("backdrop_path").beginArray();
+    if (backdrop)
+        w.value(*backdrop);
+    w.endArray();
+}
+
+} // namespace
+
+Series::Series() : m_d(emptySeries()) {}
+
+Series::Series(Fields fields) : m_d(std::make_shared<const Fields>(std::move(fields))) {}
+
+Series Series::fromJson(const QJsonObject &o)
+{
+    Fields f;
+    f.seriesId = parseString(o.value("series_id"_key)).value_or(QString());
+    readCommon(o, f);
+    f.tmdb = parseInt(o.value("tmdb"_key));
+    f.playlistId = parseString(o.value("playlist_id"_key));
+    return Series(std::move(f));
+}
+
+Series Series::fromInfo(const QJsonObject &o, const QString &requestedId)
+{
+    Fields f;
+    f.seriesId = parseString(o.value("series_id"_key)).value_or(requestedId);
+    readCommon(objectAt(o, "info"_key), f);
+    f.episodes = seasonsOf(o.value("episodes"_key));
+    return Series(std::move(f));
+}
+
+Series Series::withPlaylist(const QString &playlistId) const
+{
+    if (playlistId.trimmed().isEmpty())
+        return *this;
+    Fields f = *m_d;
+    f.playlistId = playlistId;
+    return Series(std::move(f));
+}
+
+Series Series::copyWithCategory(const std::optional<QString> &categoryId) const
+{
+    Fields f = *m_d;
+    if (categoryId)
+        f.categoryId = categoryId;
+    return Series(std::move(f));
+}
+
+void Series::writeSummaryCache(CacheJsonWriter &w) const
+{
+    const Fields &f = *m_d;
+    w.beginObject()
+        .field("series_id", f.seriesId)
+        .field("name", f.name)
+        .field("cover", f.cover)
+        .field("plot", f.plot)
+        .field("rating", f.rating)
+        .field("genre", f.genre)
+        .field("year", f.year)
+        .field("category_id", f.categoryId)
+        .field("tmdb", f.tmdb);
+    writeBackdrop(w, f.backdropPath);
+    w.field("youtube_trailer", f.youtubeTrailer)
+        .field("director", f.director)
+        .field("cast", f.cast)
+        .endObject();
+}
+
+QByteArray Series::toSummaryCacheJson() const
+{
+    QByteArray out;
+    CacheJsonWriter writer(out);
+    writeSummaryCache(writer);
+    return out;
+}
+
+void Series::writeInfoCache(CacheJsonWriter &w) const
+{
+    const Fields &f = *m_d;
+    w.beginObject().field("series_id", f.seriesId);
+    w.key("info").beginObject()
+        .field("name", f.name)
+        .field("cover", f.cover)
+        .field("plot", f.plot)
+        .field("rating", f.rating)
+        .field("genre", f.genre)
+        .field("year", f.year)
+        .field("category_id", f.categoryId);
+    writeBackdrop(w, f.backdropPath);
+    w.field("youtube_trailer", f.youtubeTrailer)
+        .field("director", f.director)
+        .field("cast", f.cast)
+        .endObject();
+    w.key("episodes").beginObject();
+    for (auto it = f.episodes.cbegin(); it != f.episodes.cend(); ++it) {
+        w.key(QByteArray::number(it.key()).constData()).beginArray();
+        for (const Episode &episode : it.value())
+            episode.writeCache(w);
+        w.endArray();
+    }
+    w.endObject().endObject();
+}
+
+QByteArray Series::toInfoCacheJson() const
+{
+    QByteArray out;
+    CacheJsonWriter writer(out);
+    writeInfoCache(writer);
+    return out;
+}
+
+QString Series::toString() const
+{
+    return QStringLiteral("Series(%1, %2)").arg(m_d->seriesId, m_d->name);
+}
+
+QDebug operator<<(QDebug debug, const Series &series)
+{
+    QDebugStateSaver saver(debug);
+    debug.noquote() << series.toString();
+    return debug;
+}
+
+} // namespace zv
