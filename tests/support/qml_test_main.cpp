@@ -1,6 +1,7 @@
 // Entry of the Qt Quick Test program: registers the ZelvoView module before any test file loads.
 
 #include "core/app_library.h"
+#include "support/reactive_test_holders.h"
 
 #include <QQmlEngine>
 #include <QStandardPaths>
@@ -11,7 +12,11 @@ class Setup : public QObject
     Q_OBJECT
 public Q_SLOTS:
     void applicationAvailable() { QStandardPaths::setTestModeEnabled(true); }
-    void qmlEngineAvailable(QQmlEngine *engine) { zv::prepareEngine(*engine); }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        zv::prepareEngine(*engine);
+        zv::test::installReactiveTestHolders(*engine);
+    }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(zelvoview_qml, Setup)

@@ -1,0 +1,108 @@
+#include "support/reactive_test_holders.h"
+
+#include "core/reactive/provider_container.h"
+#include "core/reactive/qml_container_link.h"
+#include "core/reactive/qml_holder_registry.h"
+
+#include <QCoroTimer>
+#include <QHash>
+#include <QQmlEngine>
+#include <QTimer>
+
+#include <memory>
+#include <stdexcept>
+
+namespace zv::test {
+namespace {
+
+// Build and disposal counts, kept in the container so every engine starts from zero.
+struct HolderStats
+{
+    QHash<QString, int> builds;
+    QHash<QString, int> disposals;
+};
+
+const auto statsProvider = Provider<std::shared_ptr<HolderStats>>([](Ref &) { return std::make_shared<HolderStats>(); });
+
+const auto testCounterProvider = SettableProvider<int>(0);
+const auto testDoubledProvider = Provider<int>([](Ref &ref) { return ref.watch(testCounterProvider) * 2; });
+
+QCoro::Task<void> pause(int ms)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(ms);
+    co_await timer;
+}
+
+const auto testSlowProvider = AsyncProvider<QString>([](Ref ref) -> QCoro::Task<QString> {
+    const int n = ref.watch(testCounterProvider);
+    co_await pause(30);
+    co_return QStringLiteral("slow %1").arg(n);
+});
+
+const auto testFailingProvider = AsyncProvider<int>([](Ref) -> QCoro::Task<int> {
+    co_await pause(10);
+    throw std::runtime_error("stand-in failure");
+});
+
+template<Lifetime L>
+Family<QString, Provider<QString>> countedItems(const char *tag)
+{
+    Family<QString, Provider<QString>> family([tag](Ref &ref, const QString &key) {
+        const auto stats = ref.read(statsProvider);
+        const QString name = QString::fromLatin1(tag) + ':' + key;
+        ++stats->builds[name];
+        ref.onDispose([stats, name] { ++stats->disposals[name]; });
+        return "item " + key;
+    });
+    return L == Lifetime::AutoDispose ? family.autoDispose() : family;
+}
+
+const auto testAutoItemsProvider = countedItems<Lifetime::AutoDispose>("auto");
+const auto testKeptItemsProvider = countedItems<Lifetime::KeepAlive>("kept");
+
+// What QML tests call to drive the holders and to see builds and disposals.
+class ReactiveProbe : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ReactiveProbe(QQmlEngine *engine) : m_engine(engine) {} // owned by the engine as its singleton
+
+    Q_INVOKABLE void setCounter(int value) { container().set(testCounterProvider, value); }
+    Q_INVOKABLE int builds(const QString &name) { return container().read(statsProvider)->builds.value(name); }
+    Q_INVOKABLE int disposals(const QString &name) { return container().read(statsProvider)->disposals.value(name); }
+    Q_INVOKABLE bool alive(const QString &family, const QString &key)
+    {
+        return container().contains(family == QLatin1String("auto") ? testAutoItemsProvider(key) : testKeptItemsProvider(key));
+    }
+
+private:
+    ProviderContainer &container() { return *QmlContainerLink::of(*m_engine).container(); }
+
+    QQmlEngine *m_engine;
+};
+
+} // namespace
+
+void installReactiveTestHolders(QQmlEngine &engine)
+{
+    static const bool registered = [] {
+        auto &registry = QmlHolderRegistry::instance();
+        registry.add(QStringLiteral("testCounterProvider"), testCounterProvider);
+        registry.add(QStringLiteral("testDoubledProvider"), testDoubledProvider);
+        registry.add(QStringLiteral("testSlowProvider"), testSlowProvider);
+        registry.add(QStringLiteral("testFailingProvider"), testFailingProvider);
+        registry.add(QStringLiteral("testAutoItemsProvider"), testAutoItemsProvider);
+        registry.add(QStringLiteral("testKeptItemsProvider"), testKeptItemsProvider);
+        qmlRegisterSingletonType<ReactiveProbe>("ZelvoViewTest", 1, 0, "ReactiveProbe",
+                                                [](QQmlEngine *e, QJSEngine *) -> QObject * { return new ReactiveProbe(e); });
+        return true;
+    }();
+    Q_UNUSED(registered);
+    QmlContainerLink::attach(engine, new ProviderContainer({}, &engine));
+}
+
+} // namespace zv::test
+
+#include "reactive_test_holders.moc"

@@ -1,0 +1,543 @@
+#include "support/stand_in_server.h"
+
+#include "core/async/clock.h"
+#include "support/test_ca.h"
+
+#include <QHostAddress>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+#include <sys/socket.h>
+#include <zlib.h>
+
+namespace zv::test {
+
+// ---- replies -------------------------------------------------------------------------------
+
+StandInReply StandInReply::text(const QByteArray &body, const QByteArray &contentType, int status)
+{
+    StandInReply reply;
+    reply.status = status;
+    reply.body = body;
+    if (!contentType.isEmpty())
+        reply.headers.set("Content-Type", contentType);
+    return reply;
+}
+
+StandInReply StandInReply::withStatus(int status, const QByteArray &body)
+{
+    return text(body, body.isEmpty() ? QByteArray() : QByteArray("text/plain"), status);
+}
+
+StandInReply StandInReply::redirect(int status, const QByteArray &location)
+{
+    StandInReply reply;
+    reply.status = status;
+    reply.headers.set("Location", location);
+    return reply;
+}
+
+StandInReply StandInReply::gzipped(const QByteArray &plain, GzipLabel label, const QByteArray &contentType)
+{
+    StandInReply reply;
+    reply.body = gzipBytes(plain);
+    if (label == GzipLabel::ContentEncoding) {
+        reply.headers.set("Content-Type", contentType);
+        reply.headers.set("Content-Encoding", "gzip");
+    } else {
+        reply.headers.set("Content-Type", "application/gzip");
+    }
+    return reply;
+}
+
+StandInReply StandInReply::withHeader(const QByteArray &name, const QByteArray &value) const
+{
+    StandInReply copy = *this;
+    copy.headers.set(name, value);
+    return copy;
+}
+
+QString StandInRequest::queryValue(const QString &name) const
+{
+    for (const auto &[n, v] : query) {
+        if (n == name)
+            return v;
+    }
+    return {};
+}
+
+QByteArray gzipBytes(const QByteArray &plain)
+{
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2");
+    QByteArray out(static_cast<qsizetype>(deflateBound(&zs, plain.size())), Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.constData()));
+    zs.avail_in = static_cast<uInt>(plain.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&zs, Z_FINISH);
+    out.resize(static_cast<qsizetype>(zs.total_out));
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END)
+        throw std::runtime_error("deflate");
+    return out;
+}
+
+// ---- shared state --------------------------------------------------------------------------
+
+struct StandInServer::Shared
+{
+    struct Route
+    {
+        QByteArray method;
+        QString path;
+        PathMatch match;
+        Responder responder;
+    };
+
+    mutable QMutex mutex;
+    std::vector<Route> routes;
+    QList<StandInRequest> requests;
+    int nextConnectionId = 1;
+    int accepted = 0;
+    int open = 0;
+    int maxOpen = 0;
+    int active = 0;
+    int maxActive = 0;
+
+    Responder find(const QByteArray &method, const QString &path) const
+    {
+        QMutexLocker lock(&mutex);
+        for (auto it = routes.rbegin(); it != routes.rend(); ++it) {
+            if (it->method != "*" && it->method != method)
+                continue;
+            if (it->match == PathMatch::Exact ? path == it->path : path.startsWith(it->path))
+                return it->responder;
+        }
+        return {};
+    }
+};
+
+namespace {
+
+const char *reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 410: return "Gone";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+QList<std::pair<QString, QString>> decodeForm(const QByteArray &query)
+{
+    QList<std::pair<QString, QString>> items;
+    for (QByteArray part : query.split('&')) {
+        if (part.isEmpty())
+            continue;
+        part.replace('+', ' ');
+        const qsizetype eq = part.indexOf('=');
+        const QByteArray name = eq < 0 ? part : part.left(eq);
+        const QByteArray value = eq < 0 ? QByteArray() : part.mid(eq + 1);
+        items.append({QUrl::fromPercentEncoding(name), QUrl::fromPercentEncoding(value)});
+    }
+    return items;
+}
+
+// One accepted connection; answers its requests one after another (keep-alive).
+class Connection : public QObject
+{
+public:
+    Connection(qintptr descriptor, std::shared_ptr<StandInServer::Shared> shared, bool tls, QObject *parent)
+        : QObject(parent)
+        , m_shared(std::move(shared))
+        , m_socket(new QSslSocket(this))
+    {
+        m_socket->setSocketDescriptor(descriptor);
+        {
+            QMutexLocker lock(&m_shared->mutex);
+            m_id = m_shared->nextConnectionId++;
+            ++m_shared->accepted;
+            m_shared->maxOpen = std::max(m_shared->maxOpen, ++m_shared->open);
+        }
+        connect(m_socket, &QSslSocket::readyRead, this, &Connection::onReadyRead);
+        connect(m_socket, &QSslSocket::disconnected, this, &Connection::gone);
+        if (tls) {
+            const TestCa &ca = TestCa::shared();
+            m_socket->setLocalCertificate(ca.serverCertificate());
+            m_socket->setPrivateKey(ca.serverKey());
+            m_socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+            m_socket->startServerEncryption();
+        }
+    }
+
+    ~Connection() override { account(); }
+
+private:
+    struct Step
+    {
+        enum Kind { Write, Wait, Forever, Reset, Close, Done } kind;
+        QByteArray bytes;
+        int ms = 0;
+    };
+
+    void onReadyRead()
+    {
+        m_buffer += m_socket->readAll();
+        if (!m_answering)
+            answerNext();
+    }
+
+    void answerNext()
+    {
+        StandInRequest request;
+        if (!takeRequest(request))
+            return;
+        m_answering = true;
+        {
+            QMutexLocker lock(&m_shared->mutex);
+            m_shared->requests.append(request);
+            m_shared->maxActive = std::max(m_shared->maxActive, ++m_shared->active);
+        }
+        const StandInServer::Responder responder = m_shared->find(request.method, request.path);
+        const StandInReply reply = responder ? responder(request) : StandInReply::withStatus(404, "no route");
+        const bool clientCloses = HttpHeaders::sameName(request.headers.value("Connection"), "close");
+        m_plan = plan(reply, request.method == "HEAD", clientCloses);
+        m_next = 0;
+        run();
+    }
+
+    bool takeRequest(StandInRequest &out)
+    {
+        const qsizetype headEnd = m_buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return false;
+        const QList<QByteArray> lines = m_buffer.left(headEnd).split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        if (requestLine.size() < 3) {
+            m_socket->abort();
+            return false;
+        }
+        HttpHeaders headers;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0)
+                headers.add(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+        }
+        const qint64 length = headers.value("Content-Length").toLongLong();
+        if (m_buffer.size() < headEnd + 4 + length)
+            return false;
+
+        out.receivedMicros = systemClock().monotonicMicros();
+        out.connectionId = m_id;
+        out.method = requestLine[0];
+        out.rawTarget = requestLine[1];
+        const qsizetype q = out.rawTarget.indexOf('?');
+        out.path = QUrl::fromPercentEncoding(q < 0 ? out.rawTarget : out.rawTarget.left(q));
+        if (q >= 0)
+            out.query = decodeForm(out.rawTarget.mid(q + 1));
+        out.headers = headers;
+        out.body = m_buffer.mid(headEnd + 4, length);
+        m_buffer.remove(0, headEnd + 4 + length);
+        return true;
+    }
+
+    static std::vector<Step> plan(const StandInReply &reply, bool isHead, bool clientCloses)
+    {
+        using Fault = StandInReply::Fault;
+        std::vector<Step> steps;
+        const auto wait = [&steps](int ms) {
+            if (ms == kForever)
+                steps.push_back({Step::Forever, {}, 0});
+            else if (ms > 0)
+                steps.push_back({Step::Wait, {}, ms});
+        };
+        wait(reply.headDelayMs);
+        if (reply.fault == Fault::CloseWithoutAnswer || reply.fault == Fault::ResetBeforeHead) {
+            steps.push_back({reply.fault == Fault::CloseWithoutAnswer ? Step::Close : Step::Reset, {}, 0});
+            return steps;
+        }
+
+        const QByteArray body = isHead ? QByteArray() : reply.body;
+        const bool closing = reply.closeAfter || clientCloses || reply.declaredLength > reply.body.size();
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+        for (const auto &[name, value] : reply.headers.fields())
+            head += name + ": " + value + "\r\n";
+        if (!reply.headers.contains("Content-Length") && !reply.headers.contains("Transfer-Encoding")) {
+            if (reply.chunked)
+                head += "Transfer-Encoding: chunked\r\n";
+            else
+                head += "Content-Length: "
+                    + QByteArray::number(reply.declaredLength >= 0 ? reply.declaredLength : reply.body.size()) + "\r\n";
+        }
+        if (closing)
+            head += "Connection: close\r\n";
+        head += "\r\n";
+        steps.push_back({Step::Write, head, 0});
+
+        const bool midBodyFault = reply.fault == Fault::ResetMidBody || reply.fault == Fault::CloseMidBody;
+        const auto write = [&](const QByteArray &piece) {
+            if (piece.isEmpty())
+                return;
+            if (reply.chunked)
+                steps.push_back({Step::Write, QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n", 0});
+            else
+                steps.push_back({Step::Write, piece, 0});
+        };
+        qint64 pos = 0;
+        const qint64 size = body.size();
+        bool stalled = false;
+        for (;;) {
+            if (!stalled && pos == reply.stallAt) {
+                wait(reply.stallMs);
+                stalled = true;
+            }
+            if (pos >= size || (midBodyFault && pos >= reply.faultAt))
+                break;
+            qint64 end = size;
+            if (reply.slowChunkBytes > 0)
+                end = std::min(end, pos + reply.slowChunkBytes);
+            if (!stalled && reply.stallAt > pos)
+                end = std::min(end, reply.stallAt);
+            if (midBodyFault && reply.faultAt > pos)
+                end = std::min(end, reply.faultAt);
+            write(body.mid(pos, end - pos));
+            pos = end;
+            if (reply.slowChunkBytes > 0 && pos < size)
+                wait(reply.slowIntervalMs);
+        }
+        if (midBodyFault) {
+            // Give the client time to read what was sent before the connection goes.
+            wait(50);
+            steps.push_back({reply.fault == Fault::ResetMidBody ? Step::Reset : Step::Close, {}, 0});
+            return steps;
+        }
+        if (reply.chunked && !isHead)
+            steps.push_back({Step::Write, "0\r\n\r\n", 0});
+        steps.push_back({closing ? Step::Close : Step::Done, {}, 0});
+        return steps;
+    }
+
+    void run()
+    {
+        while (m_next < m_plan.size()) {
+            const Step &step = m_plan[m_next++];
+            switch (step.kind) {
+            case Step::Write:
+                m_socket->write(step.bytes);
+                break;
+            case Step::Wait:
+                QTimer::singleShot(step.ms, this, &Connection::run);
+                return;
+            case Step::Forever:
+                return;
+            case Step::Reset: {
+                // SO_LINGER with a zero time makes close() send RST instead of FIN.
+                const linger hard{1, 0};
+                ::setsockopt(static_cast<int>(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+                m_socket->abort();
+                gone();
+                return;
+            }
+            case Step::Close:
+                answered();
+                m_socket->disconnectFromHost();
+                return;
+            case Step::Done:
+                answered();
+                answerNext();
+                return;
+            }
+        }
+    }
+
+    void answered()
+    {
+        if (!m_answering)
+            return;
+        m_answering = false;
+        QMutexLocker lock(&m_shared->mutex);
+        --m_shared->active;
+    }
+
+    void account()
+    {
+        answered();
+        if (m_counted)
+            return;
+        m_counted = true;
+        QMutexLocker lock(&m_shared->mutex);
+        --m_shared->open;
+    }
+
+    void gone()
+    {
+        account();
+        deleteLater();
+    }
+
+    std::shared_ptr<StandInServer::Shared> m_shared;
+    QSslSocket *m_socket;
+    int m_id = 0;
+    QByteArray m_buffer;
+    bool m_answering = false;
+    bool m_counted = false;
+    std::vector<Step> m_plan;
+    size_t m_next = 0;
+};
+
+} // namespace
+
+class Listener : public QTcpServer
+{
+public:
+    Listener(std::shared_ptr<StandInServer::Shared> shared, bool tls) : m_shared(std::move(shared)), m_tls(tls) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { new Connection(descriptor, m_shared, m_tls, this); }
+
+private:
+    std::shared_ptr<StandInServer::Shared> m_shared;
+    bool m_tls;
+};
+
+// ---- server --------------------------------------------------------------------------------
+
+StandInServer::StandInServer(Transport transport)
+    : m_shared(std::make_shared<Shared>())
+    , m_transport(transport)
+{
+    if (transport == Transport::Tls)
+        TestCa::shared();
+    m_thread.setObjectName(QStringLiteral("stand-in server"));
+    m_listener = new Listener(m_shared, transport == Transport::Tls);
+    m_listener->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_listener, &QObject::deleteLater);
+    m_thread.start();
+    bool listening = false;
+    QMetaObject::invokeMethod(m_listener, [this, &listening] {
+        listening = m_listener->listen(QHostAddress::LocalHost, 0);
+        m_port = m_listener->serverPort();
+    }, Qt::BlockingQueuedConnection);
+    if (!listening) {
+        m_thread.quit();
+        m_thread.wait();
+        throw std::runtime_error("stand-in server could not listen on 127.0.0.1");
+    }
+}
+
+StandInServer::~StandInServer()
+{
+    m_thread.quit();
+    m_thread.wait();
+}
+
+QUrl StandInServer::url(const QString &pathAndQuery) const
+{
+    const QString scheme = m_transport == Transport::Tls ? QStringLiteral("https") : QStringLiteral("http");
+    return QUrl::fromEncoded(QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme).arg(m_port).arg(pathAndQuery).toUtf8());
+}
+
+void StandInServer::route(const QByteArray &method, const QString &path, Responder responder, PathMatch match)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->routes.push_back({method, path, match, std::move(responder)});
+}
+
+void StandInServer::route(const QByteArray &method, const QString &path, const StandInReply &reply, PathMatch match)
+{
+    route(method, path, [reply](const StandInRequest &) { return reply; }, match);
+}
+
+void StandInServer::routeSequence(const QByteArray &method, const QString &path, QList<StandInReply> replies)
+{
+    if (replies.isEmpty())
+        throw std::invalid_argument("routeSequence needs at least one reply");
+    auto next = std::make_shared<std::atomic<int>>(0);
+    route(method, path, [replies = std::move(replies), next](const StandInRequest &) {
+        const int i = next->fetch_add(1);
+        return replies[std::min<qsizetype>(i, replies.size() - 1)];
+    });
+}
+
+QList<StandInRequest> StandInServer::requests() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->requests;
+}
+
+QList<StandInRequest> StandInServer::requestsTo(const QString &path) const
+{
+    QList<StandInRequest> out;
+    for (const StandInRequest &r : requests()) {
+        if (r.path == path)
+            out.append(r);
+    }
+    return out;
+}
+
+int StandInServer::requestCount() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return static_cast<int>(m_shared->requests.size());
+}
+
+int StandInServer::connectionsAccepted() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->accepted;
+}
+
+int StandInServer::openConnections() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->open;
+}
+
+int StandInServer::maxOpenConnections() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->maxOpen;
+}
+
+int StandInServer::maxActiveRequests() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->maxActive;
+}
+
+void StandInServer::clearRecords()
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->requests.clear();
+    m_shared->accepted = 0;
+    m_shared->maxOpen = m_shared->open;
+    m_shared->maxActive = m_shared->active;
+}
+
+} // namespace zv::test
