@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace zv {
+Q_DECLARE_LOGGING_CATEGORY(lcDatabase)
+}

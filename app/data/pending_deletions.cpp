@@ -1,0 +1,152 @@
+#include "data/pending_deletions.h"
+
+#include "core/prefs/preferences_store.h"
+#include "data/database/db_log.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <nlohmann/json.hpp>
+
+namespace zv {
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+// The stored queue; anything unreadable is an empty queue, and elements that are not objects
+// are dropped.
+ordered_json readQueue(const PreferencesStore &prefs)
+{
+    ordered_json queue = ordered_json::array();
+    const auto text = prefs.getString(PendingDeletions::kPreferenceKey);
+    if (!text || text->isEmpty())
+        return queue;
+    const ordered_json parsed = ordered_json::parse(text->toStdString(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_array())
+        return queue;
+    for (const auto &element : parsed)
+        if (element.is_object())
+            queue.push_back(element);
+    return queue;
+}
+
+QString kindOf(const ordered_json &tombstone)
+{
+    const auto it = tombstone.find("kind");
+    if (it == tombstone.end() || it->is_null())
+        return {};
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->dump());
+}
+
+QJsonValue toQt(const ordered_json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[") + QByteArray::fromStdString(value.dump()) + "]");
+    return doc.array().at(0);
+}
+
+} // namespace
+
+QJsonValue Tombstone::value(const QString &key) const
+{
+    for (const auto &[k, v] : fields)
+        if (k == key)
+            return v;
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+QByteArray Tombstone::toJson() const
+{
+    ordered_json object = ordered_json::object();
+    for (const auto &[k, v] : fields) {
+        const QByteArray wrapped = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+        object[k.toStdString()] = ordered_json::parse(wrapped.toStdString()).at(0);
+    }
+    return QByteArray::fromStdString(object.dump());
+}
+
+PendingDeletions &PendingDeletions::instance()
+{
+    static PendingDeletions queue(PreferencesStore::instance());
+    return queue;
+}
+
+QCoro::Task<void> PendingDeletions::add(QString kind, QString contentType, QString contentId, QString playlistId,
+                                        QString groupKey)
+{
+    if (contentId.isEmpty() || playlistId.isEmpty())
+        co_return;
+    QMutexLocker lock(&m_mutex);
+    try {
+        ordered_json queue = readQueue(m_prefs);
+        ordered_json tombstone = ordered_json::object();
+        tombstone["kind"] = kind.toStdString();
+        tombstone["content_type"] = contentType.toStdString();
+        tombstone["content_id"] = contentId.toStdString();
+        tombstone["playlist_id"] = playlistId.toStdString();
+        if (!groupKey.isEmpty())
+            tombstone["group_key"] = groupKey.toStdString();
+
+        ordered_json kept = ordered_json::array();
+        for (const auto &t : queue)
+            if (t != tombstone)
+                kept.push_back(t);
+        kept.push_back(tombstone);
+        if (kept.size() > std::size_t(kLimit))
+            kept.erase(kept.begin(), kept.begin() + std::ptrdiff_t(kept.size() - kLimit));
+        m_prefs.setString(kPreferenceKey, QString::fromStdString(kept.dump()));
+    } catch (const std::exception &e) {
+        qCDebug(lcDatabase).noquote() << QStringLiteral("PENDINGDEL not queued: ") + QString::fromUtf8(e.what());
+    }
+}
+
+QCoro::Task<QList<PendingKind>> PendingDeletions::peek()
+{
+    QMutexLocker lock(&m_mutex);
+    QList<PendingKind> out;
+    try {
+        for (const auto &t : readQueue(m_prefs)) {
+            const QString kind = kindOf(t);
+            if (kind.isEmpty())
+                continue;
+            Tombstone stone;
+            for (const auto &[key, value] : t.items())
+                if (key != "kind")
+                    stone.fields.append({QString::fromStdString(key), toQt(value)});
+            auto it = std::find_if(out.begin(), out.end(), [&](const PendingKind &k) { return k.kind == kind; });
+            if (it == out.end()) {
+                out.append({kind, {}});
+                it = out.end() - 1;
+            }
+            it->tombstones.append(std::move(stone));
+        }
+    } catch (const std::exception &) {
+        out.clear();
+    }
+    co_return out;
+}
+
+QCoro::Task<void> PendingDeletions::clearKinds(QSet<QString> kinds)
+{
+    if (kinds.isEmpty())
+        co_return;
+    QMutexLocker lock(&m_mutex);
+    try {
+        ordered_json kept = ordered_json::array();
+        for (const auto &t : readQueue(m_prefs))
+            if (!kinds.contains(kindOf(t)))
+                kept.push_back(t);
+        if (kept.empty())
+            m_prefs.remove(kPreferenceKey);
+        else
+            m_prefs.setString(kPreferenceKey, QString::fromStdString(kept.dump()));
+    } catch (const std::exception &) {
+        // The tombstones stay and go out with the next pass.
+    }
+}
+
+} // namespace zv

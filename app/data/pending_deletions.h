@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QJsonValue>
+#include <QList>
+#include <QMutex>
+#include <QPair>
+#include <QSet>
+#include <QString>
+
+namespace zv {
+
+class PreferencesStore;
+
+// One queued deletion as stored: its keys in their stored order (QJsonObject would sort them).
+struct Tombstone
+{
+    QList<QPair<QString, QJsonValue>> fields;
+
+    QJsonValue value(const QString &key) const;
+    QString text(const QString &key) const { return value(key).toString(); }
+    // The object as JSON text, keys in stored order.
+    QByteArray toJson() const;
+    bool operator==(const Tombstone &) const = default;
+};
+
+// The tombstones of one kind, in queue order.
+struct PendingKind
+{
+    QString kind;
+    QList<Tombstone> tombstones;
+};
+
+// The persistent queue of deletions that other devices must learn of, kept as a JSON array
+// under "xdev_pending_deletions_v1", oldest first, at most 500. No operation fails towards its
+// caller. Each operation reads, changes and writes the key under one lock.
+class PendingDeletions
+{
+public:
+    static constexpr int kLimit = 500;
+    static inline const QString kPreferenceKey = QStringLiteral("xdev_pending_deletions_v1");
+
+    explicit PendingDeletions(PreferencesStore &prefs) : m_prefs(prefs) {}
+    // The queue over the app's preferences store.
+    static PendingDeletions &instance();
+
+    // Queues nothing when the content id or the playlist id is empty. A repeated tombstone
+    // moves to the end instead of standing twice.
+    QCoro::Task<void> add(QString kind, QString contentType, QString contentId, QString playlistId, QString groupKey = {});
+    // Kinds in the order of their first tombstone, each without its "kind" key.
+    QCoro::Task<QList<PendingKind>> peek();
+    QCoro::Task<void> clearKinds(QSet<QString> kinds);
+
+private:
+    PreferencesStore &m_prefs;
+    QMutex m_mutex;
+};
+
+} // namespace zv
