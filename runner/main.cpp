@@ -1,47 +1,29 @@
-// The host program: owns the application, the main window and the quit path, serves the
-// window channel and loads the app library's root view.
+// The host program: owns the application, the main window, the inhibitor and the quit flag,
+// serves the window channel and loads the app library's root view.
 
 #include "core/app_library.h"
-#include "core/channels/method_channel.h"
+#include "runner/fullscreen_queue.h"
+#include "runner/keep_awake.h"
+#include "runner/main_window.h"
+#include "runner/main_window_frame.h"
+#include "runner/quit_control.h"
+#include "runner/signal_bridge.h"
+#include "runner/window_channel.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
-#include <QQuickView>
 #include <QSGRendererInterface>
-#include <QScreen>
-#include <QSocketNotifier>
+#include <QSettings>
 
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
+using namespace zv::host;
 
 namespace {
 
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int signo)
+// The app's platform services are created here, before the root view loads; other hosts
+// register their native plug-ins at this point. Today the app needs only its QML module.
+void createPlatformServices(QQmlEngine &engine)
 {
-    const char c = static_cast<char>(signo);
-    [[maybe_unused]] auto n = ::write(g_signalPipe[1], &c, 1);
-}
-
-// Termination signals are turned into events on the UI loop, where the quit path runs.
-void installSignalBridge(QObject *context, std::function<void(int)> onTerminate)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, context);
-    QObject::connect(notifier, &QSocketNotifier::activated, context, [onTerminate] {
-        char c = 0;
-        if (::read(g_signalPipe[0], &c, 1) == 1)
-            onTerminate(c);
-    });
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int s : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(s, &sa, nullptr);
+    zv::prepareEngine(engine);
 }
 
 } // namespace
@@ -53,32 +35,44 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationDisplayName(QStringLiteral("ZelvoView Pro"));
     QGuiApplication app(argc, argv);
 
-    zv::MethodChannel window(QStringLiteral("zelvoview/window"), zv::MethodChannel::End::Host);
-    window.setMethodCallHandler([](const QString &method, const QVariant &) -> QCoro::Task<QVariant> {
-        throw zv::MethodChannelError::notImplemented(QStringLiteral("zelvoview/window"), method);
-        co_return QVariant();
+    // The host's own settings (~/.config/zelvoview/host.ini), apart from the app's preferences.
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("zelvoview"), QStringLiteral("host"));
+    MainWindowFrame frame(settings);
+    KeepAwake keepAwake;
+    QuitControl quit;
+    MainWindow window(frame);
+    FullscreenQueue fullscreen(window);
+    QObject::connect(&window, &MainWindow::stateChanged, &window, [&fullscreen] { fullscreen.windowStateChanged(); });
+    const auto cleanUp = [&] {
+        fullscreen.cancelTimeout();
+        keepAwake.release();
+        window.saveFrame();
+        settings.sync();
+    };
+    quit.setBeforeExit(cleanUp);
+
+    window.configure();
+    // The channel is served before the root view loads, so the app finds it at start-up.
+    WindowChannel channel(fullscreen, keepAwake, quit);
+    createPlatformServices(*window.engine());
+
+    SignalBridge signalBridge;
+    QObject::connect(&signalBridge, &SignalBridge::terminationRequested, &quit, [&quit](int signo) {
+        quit.requestTermination(QStringLiteral("signal %1").arg(signo));
     });
+    QObject::connect(&window, &MainWindow::closeRequested, &quit,
+                     [&quit] { quit.requestTermination(QStringLiteral("close button")); });
+    QObject::connect(window.engine(), &QQmlEngine::quit, &quit,
+                     [&quit] { quit.requestTermination(QStringLiteral("quit from the interface")); });
 
-    QQuickView view;
-    zv::prepareEngine(*view.engine());
-    QObject::connect(view.engine(), &QQmlEngine::quit, &app, &QGuiApplication::quit);
-    view.setTitle(QStringLiteral("ZelvoView Pro"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-
-    const QRect available = view.screen() ? view.screen()->availableGeometry() : QRect(0, 0, 1280, 800);
-    view.setMinimumSize(QSize(std::min(1024, available.width()), std::min(640, available.height())));
-    view.setGeometry(available);
-
-    view.setSource(zv::rootViewUrl());
-    if (view.status() == QQuickView::Error) {
-        for (const auto &e : view.errors())
+    window.setSource(zv::rootViewUrl());
+    if (window.status() == QQuickView::Error) {
+        for (const auto &e : window.errors())
             qCritical("%s", qPrintable(e.toString()));
         return 1;
     }
-
-    installSignalBridge(&app, [](int) { QGuiApplication::quit(); });
-    view.show();
+    window.show();
     const int rc = app.exec();
-    window.setMethodCallHandler({});
+    cleanUp();
     return rc;
 }

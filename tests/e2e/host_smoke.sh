@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program on its own Xvfb display and checks that the main window appears with
-# its title and that each way of ending it (close button, SIGTERM, SIGINT) exits with status 0.
+# its title, that each way of ending it (close button, SIGTERM, SIGINT, SIGHUP) exits with status 0,
+# and that the window fills the screen at first and later opens on its saved frame while usable.
 set -euo pipefail
 binary="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -9,6 +10,8 @@ if [[ -z "${ZV_INSIDE_XVFB:-}" ]]; then
 fi
 export QT_QPA_PLATFORM=xcb
 export HOME="$(mktemp -d)"
+export XDG_CONFIG_HOME="$HOME/.config"
+settings="$XDG_CONFIG_HOME/zelvoview/host.ini"
 
 start() {
   "$binary" >"$HOME/out.log" 2>&1 &
@@ -33,6 +36,30 @@ finish() {
   echo "$how: exit status 0"
 }
 
-start; python3 "$here/x11_close_window.py" "$window"; finish "close button"
-start; kill -TERM "$pid"; finish "SIGTERM"
-start; kill -INT "$pid"; finish "SIGINT"
+# Waits for the window to reach "x,y wxh"; there is no window manager to move it meanwhile.
+expect_geometry() {
+  local want="$1" got=""
+  for _ in $(seq 1 50); do
+    got="$(xdotool getwindowgeometry "$window" | awk '/Position:/{p=$2} /Geometry:/{g=$2} END{print p" "g}')"
+    [[ "$got" == "$want" ]] && return 0
+    sleep 0.1
+  done
+  echo "window at '$got', expected '$want'"; kill "$pid" || true; exit 1
+}
+
+save_frame() {
+  mkdir -p "$(dirname "$settings")"
+  printf '[ZelvoViewMainWindow]\nframe=@Rect(%s)\ncontent=@Rect(%s)\n' "$1" "$1" >"$settings"
+}
+
+# First launch: the whole screen (no panels under Xvfb); closing keeps the frame.
+start; expect_geometry "0,0 1600x1000"
+python3 "$here/x11_close_window.py" "$window"; finish "close button"
+grep -q '^\[ZelvoViewMainWindow\]' "$settings" || { echo "no frame saved in $settings"; exit 1; }
+
+# A usable saved frame comes back; one 1022 px wide (minimum 1024, less one) does not.
+save_frame "100 80 1200 700"
+start; expect_geometry "100,80 1200x700"; kill -TERM "$pid"; finish "SIGTERM"
+save_frame "100 80 1022 700"
+start; expect_geometry "0,0 1600x1000"; kill -INT "$pid"; finish "SIGINT"
+start; kill -HUP "$pid"; finish "SIGHUP"
