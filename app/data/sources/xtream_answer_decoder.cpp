@@ -1,0 +1,109 @@
+#include "data/sources/xtream_answer_decoder.h"
+
+#include "core/http/http_response.h"
+#include "core/http/utf8_check.h"
+#include "data/models/parse_helpers.h"
+#include "data/sources/xtream_errors.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <stdexcept>
+
+namespace zv {
+
+namespace {
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// The body as UTF-8 for the JSON reader. Valid UTF-8 is handed over as it is (no copy), which
+// is what nearly every panel sends; anything else goes through the text decoding first.
+QByteArray jsonBytes(const QByteArray &body, QByteArrayView contentType)
+{
+    const QByteArray charset = charsetOf(contentType);
+    const bool utf8Label = charset.isEmpty() || charset == "utf-8" || charset == "utf8";
+    if (utf8Label && isStrictUtf8(body)) {
+        if (body.startsWith("\xEF\xBB\xBF"))
+            return body.mid(3);
+        return body;
+    }
+    return decodeHttpText(body, contentType).toUtf8();
+}
+
+QJsonValue parseJson(const QByteArray &utf8)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(utf8, &error);
+    if (error.error == QJsonParseError::NoError)
+        return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+
+    // The document reader takes only objects and lists; a panel may answer a bare null,
+    // number or text, which is valid JSON all the same.
+    const QByteArray trimmed = utf8.trimmed();
+    if (!trimmed.startsWith('{') && !trimmed.startsWith('[')) {
+        QJsonParseError again{};
+        const QJsonDocument wrapped = QJsonDocument::fromJson('[' + trimmed + ']', &again);
+        if (again.error == QJsonParseError::NoError && wrapped.array().size() == 1)
+            return wrapped.array().at(0);
+    }
+    throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Invalid JSON body"),
+                          std::make_exception_ptr(std::runtime_error(
+                              QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset).toStdString())));
+}
+
+template<typename Model, typename Build>
+QList<Model> decodeList(const QByteArray &body, QByteArrayView contentType, const char *failure, Build build)
+{
+    if (XtreamAnswerDecoder::isBlank(body))
+        return {};
+    try {
+        const QJsonValue value = parseJson(jsonBytes(body, contentType));
+        return parseList(value, build);
+    } catch (...) {
+        throw XtreamException(XtreamErrorKind::parse, QString::fromUtf8(failure), std::current_exception());
+    }
+}
+
+} // namespace
+
+bool XtreamAnswerDecoder::isBlank(const QByteArray &body)
+{
+    const qsizetype from = body.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    for (qsizetype i = from; i < body.size(); ++i) {
+        if (!isJsonSpace(body.at(i)))
+            return false;
+    }
+    return true;
+}
+
+QJsonValue XtreamAnswerDecoder::json(const QByteArray &body, QByteArrayView contentType)
+{
+    if (isBlank(body))
+        return QJsonObject();
+    return parseJson(jsonBytes(body, contentType));
+}
+
+QList<LiveChannel> XtreamAnswerDecoder::liveStreams(const QByteArray &body, QByteArrayView contentType)
+{
+    return decodeList<LiveChannel>(body, contentType, "Invalid live list payload",
+                                   [](const QJsonObject &o) { return LiveChannel::fromJson(o); });
+}
+
+QList<Movie> XtreamAnswerDecoder::vodStreams(const QByteArray &body, QByteArrayView contentType)
+{
+    return decodeList<Movie>(body, contentType, "Invalid VOD list payload",
+                             [](const QJsonObject &o) { return Movie::fromStream(o); });
+}
+
+QList<Series> XtreamAnswerDecoder::series(const QByteArray &body, QByteArrayView contentType)
+{
+    return decodeList<Series>(body, contentType, "Invalid series list payload",
+                              [](const QJsonObject &o) { return Series::fromJson(o); });
+}
+
+} // namespace zv

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "data/models/live_channel.h"
+#include "data/models/movie.h"
+#include "data/models/series.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QJsonValue>
+#include <QList>
+
+namespace zv {
+
+// How a panel's answer body becomes JSON and catalogue models. Pure functions of the body and
+// its Content-Type, safe on any thread: the client runs the big ones on workers and the
+// decode benchmark runs the very same code.
+class XtreamAnswerDecoder
+{
+public:
+    // True when the body text is empty once trimmed.
+    static bool isBlank(const QByteArray &body);
+
+    // The JSON value of a body read by its charset (UTF-8 when none is declared and the bytes
+    // are valid UTF-8, else Latin-1). A blank body reads as an empty object. Fails with an
+    // XtreamException of kind `parse`, "Invalid JSON body".
+    static QJsonValue json(const QByteArray &body, QByteArrayView contentType);
+
+    // The three large lists: a blank body is an empty list, a single object a list of one,
+    // non-object elements are skipped. An unreadable body fails with kind `parse` and the
+    // list's own message ("Invalid live list payload" …).
+    static QList<LiveChannel> liveStreams(const QByteArray &body, QByteArrayView contentType);
+    static QList<Movie> vodStreams(const QByteArray &body, QByteArrayView contentType);
+    static QList<Series> series(const QByteArray &body, QByteArrayView contentType);
+};
+
+} // namespace zv
