@@ -534,6 +534,16 @@ QCoro::Task<HttpResponse> runRequest(std::shared_ptr<HttpClientCore> core, HttpR
                     throw errorFromReply(*reply, url, response.status);
                 if (response.status == 0)
                     throw HttpError(HttpErrorKind::Protocol, describe(QStringLiteral("No HTTP status"), url));
+                // Qt can end a reply cut off by a reset as if it were complete; a body shorter
+                // than its declared length is a closed connection, not an answer.
+                if (method != HttpMethod::Head && !response.headers.contains("Content-Encoding")) {
+                    bool ok = false;
+                    const qint64 declared = response.headers.value("Content-Length").trimmed().toLongLong(&ok);
+                    if (ok && received < declared)
+                        throw HttpError(HttpErrorKind::RemoteClosed,
+                                        describe(QStringLiteral("Connection closed before the whole body arrived"), url),
+                                        response.status);
+                }
                 co_return response;
             }
         }
