@@ -464,6 +464,10 @@ QCoro::Task<HttpResponse> runRequest(std::shared_ptr<HttpClientCore> core, HttpR
         }
 
         const ReplyHandle reply(startReply(*core, call, url, method, headers, body), call);
+        // A streamed body is handed over as it comes; a bounded read buffer makes a slow
+        // reader hold the connection back instead of Qt buffering the whole body.
+        if (request.onChunk)
+            reply->setReadBufferSize(1 << 20);
         HttpResponse response;
         response.url = url;
         response.redirectCount = redirects;

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Writes a made-up XMLTV guide for the xmltv_import benchmark.
+
+    make_xmltv.py OUT --programmes 400000 --now 1710504000 [--channels 1000] [--gzip]
+
+Every programme lies inside the import window around --now (one day back to eight days
+ahead): each channel's programmes run back to back for 30 minutes from a day before --now.
+Programmes come channel by channel, as guide grabbers write them (--interleave puts them in
+time order across channels instead, the worst order for the table's key).
+Each programme carries a title, a sub-title, a description and a category, about 300 bytes
+in all, so 400,000 programmes make about 120 MB.
+"""
+
+import argparse
+import gzip
+import time
+
+WORDS = ("news weather sport film drama comedy documentary live studio guests report "
+         "highlights analysis interview series season episode family music travel nature "
+         "history science cooking classic premiere special final").split()
+
+
+def stamp(epoch):
+    return time.strftime("%Y%m%d%H%M%S", time.gmtime(epoch)) + " +0000"
+
+
+def words(seed, count):
+    return " ".join(WORDS[(seed * 7 + i * 13) % len(WORDS)] for i in range(count))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("out")
+    parser.add_argument("--programmes", type=int, default=400_000)
+    parser.add_argument("--now", type=int, required=True)
+    parser.add_argument("--channels", type=int, default=1000)
+    parser.add_argument("--gzip", action="store_true")
+    parser.add_argument("--interleave", action="store_true")
+    a = parser.parse_args()
+
+    per_channel = -(-a.programmes // a.channels)
+    if per_channel * 1800 > 9 * 86400:
+        parser.error("too many programmes per channel for the window; raise --channels")
+    first = a.now - 86400 + 60
+
+    opener = gzip.open if a.gzip else open
+    with opener(a.out, "wt", encoding="utf-8", newline="\n") as out:
+        out.write('<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE tv SYSTEM "xmltv.dtd">\n')
+        out.write('<tv generator-info-name="make_xmltv.py">\n')
+        for c in range(a.channels):
+            out.write(f'  <channel id="ch{c}.bench"><display-name lang="en">Channel {c}</display-name>'
+                      f'<icon src="http://logos.invalid/{c}.png"/></channel>\n')
+        for i in range(a.programmes):
+            if a.interleave:
+                c, slot = i % a.channels, i // a.channels
+            else:
+                c, slot = divmod(i, per_channel)
+            start = first + slot * 1800
+            out.write(f'  <programme start="{stamp(start)}" stop="{stamp(start + 1800)}" channel="ch{c}.bench">'
+                      f'<title lang="en">{words(i, 3).title()} {i}</title>'
+                      f'<sub-title>{words(i + 1, 2)}</sub-title>'
+                      f'<desc lang="en">{words(i + 2, 9).capitalize()}.</desc>'
+                      f'<category>{WORDS[i % len(WORDS)]}</category></programme>\n')
+        out.write("</tv>\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,161 @@
+#include "data/sources/xmltv_parser.h"
+
+#include "support/xmltv_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QList>
+
+namespace zv {
+namespace {
+
+using test::xmltvBulk;
+using test::xmltvFixture;
+
+// The fixture guide is built around Friday 15 March 2024 12:00:00 UTC.
+constexpr qint64 kNow = 1710504000;
+constexpr qint64 kWindowStart = kNow - 86'400;
+constexpr qint64 kWindowEnd = kNow + 691'200;
+
+QList<EpgRow> readAll(const QByteArray &document, qsizetype pieceSize, qint64 from = kWindowStart,
+                      qint64 to = kWindowEnd)
+{
+    XmltvParser parser(from, to);
+    QList<EpgRow> rows;
+    const XmltvParser::RowSink sink = [&rows](EpgRow &&row) {
+        rows.append(std::move(row));
+        return true;
+    };
+    for (qsizetype at = 0; at < document.size(); at += pieceSize)
+        parser.feed(QByteArrayView(document).sliced(at, std::min(pieceSize, document.size() - at)), sink);
+    parser.finish(sink);
+    return rows;
+}
+
+QString describe(const QList<EpgRow> &rows)
+{
+    QString out;
+    for (const auto &r : rows)
+        out += QStringLiteral("%1 %2-%3 [%4] [%5]\n").arg(r.channelId).arg(r.start).arg(r.end).arg(r.title, r.description.value_or(QStringLiteral("<none>")));
+    return out;
+}
+
+TEST(XmltvTime, TimeStampFormsParseToTheirInstants)
+{
+    struct Case
+    {
+        const char *text;
+        std::optional<qint64> expected;
+    };
+    const Case cases[] = {
+        {"20240315203000", 1710534600},                // UTC without a zone
+        {"20240315203000 +0100", 1710531000},          // an hour ahead of UTC: 19:30 UTC
+        {"20240315203000-0530", 1710554400},           // directly after the digits: 02:00 next day
+        {"20240315203000\t  +0000", 1710534600},       // any white space before the sign
+        {"20240315203000 +01:00", 1710534600},         // a colon is not an offset: UTC
+        {"20240315203000Z", 1710534600},               // nor is a letter
+        {"  20240315203000 +0100 (CET)  ", 1710531000}, // trimmed; the rest is ignored
+        {"20240315203000 +010", 1710534600},           // three offset digits: no offset
+        {"202403152030 +0100", std::nullopt},          // twelve digits do not match
+        {"2024031520300x", std::nullopt},
+        {"x20240315203000", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"20241315000000", 1736899200},                // month 13: January of the next year
+        {"20240132000000", 1706745600},                // day 32 of January: 1 February
+        {"20240315240000", 1710547200},                // hour 24: midnight of the next day
+        {"20240015000000", 1702598400},                // month 0: December of the year before
+        {"20240229000000", 1709164800},                // a leap day
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(XmltvParser::parseXmltvTime(QString::fromLatin1(c.text)), c.expected);
+    }
+}
+
+TEST(XmltvParser, KeepsTheProgrammesOfTheWindowWithTheirFields)
+{
+    const QByteArray document = xmltvFixture(QStringLiteral("window_guide.xml"));
+    ASSERT_FALSE(document.isEmpty());
+    const QList<EpgRow> expected = {
+        {QStringLiteral("news.one"), 1710414000, 1710417600, QStringLiteral("Ends as the window opens"), std::nullopt},
+        {QStringLiteral("news.one"), 1710415800, 1710421200, QStringLiteral("Across the window's start"),
+         QStringLiteral("Kept: it overlaps the window.")},
+        {QStringLiteral("news.one"), 1710531000, 1710531000, QStringLiteral("Nachrichten & Wetter"),
+         QStringLiteral("The day's news, with weather & sport.")},
+        {QStringLiteral("bbc.one"), 1710536400, 1710540000, QStringLiteral("Café Society"), QStringLiteral("Épisode 1")},
+        {QStringLiteral("bbc.one"), 1710576000, 1710576000, QString(), QStringLiteral("Stop before start, and no title.")},
+        {QStringLiteral("bbc.one"), 1711195200, 1711198800, QStringLiteral("Starts as the window closes"), std::nullopt},
+    };
+    // However the bytes are cut, the same rows come out.
+    for (const qsizetype piece : {document.size(), qsizetype(4096), qsizetype(7), qsizetype(1)}) {
+        SCOPED_TRACE(piece);
+        const QList<EpgRow> rows = readAll(document, piece);
+        EXPECT_EQ(rows, expected) << describe(rows).toStdString();
+    }
+}
+
+TEST(XmltvParser, HonoursTheDeclaredEncodingAndReplacesMalformedUtf8)
+{
+    const auto titleOf = [](const QByteArray &document) {
+        const QList<EpgRow> rows = readAll(document, 3);
+        return rows.size() == 1 ? rows.first().title : QStringLiteral("<%1 rows>").arg(rows.size());
+    };
+    const QByteArray programme = "<programme start=\"20240315120000 +0000\" channel=\"c\"><title>";
+    const QByteArray close = "</title></programme></tv>";
+
+    EXPECT_EQ(titleOf(xmltvFixture(QStringLiteral("latin1_guide.xml"))), QStringLiteral("Café crème"));
+    EXPECT_EQ(titleOf("<?xml version='1.0' encoding='windows-1252'?><tv>" + programme + "\x80 caf\xe9" + close),
+              QStringLiteral("€ café"));
+    EXPECT_EQ(titleOf("<?xml version=\"1.0\" encoding=\"UTF-8\"?><tv>" + programme + "a\xff" "b\xc3" + close),
+              QStringLiteral("a\uFFFDb\uFFFD"));
+    EXPECT_EQ(titleOf("\xEF\xBB\xBF<tv>" + programme + "caf\xc3\xa9" + close), QStringLiteral("café"));
+    const QString utf16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><tv>")
+        + QString::fromLatin1(programme) + QStringLiteral("Ελλάδα") + QString::fromLatin1(close);
+    QByteArray utf16Bytes("\xFF\xFE");
+    utf16Bytes.append(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2);
+    EXPECT_EQ(titleOf(utf16Bytes), QStringLiteral("Ελλάδα"));
+}
+
+TEST(XmltvParser, ReadsProgrammesByLocalNameAndFetchesNoEntity)
+{
+    const QByteArray document =
+        "<!DOCTYPE tv [<!ENTITY secret SYSTEM \"file:///etc/hostname\">]>"
+        "<x:tv xmlns:x=\"urn:guide\"><x:programme start=\"20240315120000\" channel=\"C\">"
+        "<x:title>a&secret;b &#233;&lt;</x:title></x:programme></x:tv>";
+    const QList<EpgRow> rows = readAll(document, 5);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().channelId, QStringLiteral("c"));
+    EXPECT_EQ(rows.first().title, QStringLiteral("ab é<"));
+}
+
+TEST(XmltvParser, MalformedOrUnfinishedDocumentsFail)
+{
+    const char *documents[] = {
+        "<tv><programme start=\"20240315120000\" channel=\"c\"><title>x</desc></programme></tv>",
+        "<tv><programme start=\"20240315120000\" channel=\"c\"><title>x</title></programme>",
+        "<tv></tv><tv></tv>",
+        "not xml at all",
+        "<?xml version=\"1.0\" encoding=\"no-such-charset\"?><tv></tv>",
+        "",
+    };
+    for (const char *document : documents) {
+        SCOPED_TRACE(document);
+        EXPECT_THROW(readAll(QByteArray(document), 4), XmltvError);
+    }
+}
+
+TEST(XmltvParser, ASinkThatSaysStopEndsTheReading)
+{
+    const QByteArray document = xmltvBulk(10, kNow, 2);
+    XmltvParser parser(kWindowStart, kWindowEnd);
+    int seen = 0;
+    const XmltvParser::RowSink sink = [&seen](EpgRow &&) { return ++seen < 3; };
+    EXPECT_FALSE(parser.feed(document, sink));
+    EXPECT_EQ(seen, 3);
+    EXPECT_FALSE(parser.feed("more", sink));
+    EXPECT_EQ(seen, 3);
+}
+
+} // namespace
+} // namespace zv
