@@ -1,6 +1,7 @@
 // Database timings: open-and-migrate of a fresh file, a 100,000-row guide upsert in batches
 // of 2,000, and search-index queries over 150,000 films. Prints "name: value" lines.
 
+#include "support/run_task.h"
 #include "data/database/app_database.h"
 #include "data/sync_signal.h"
 
@@ -18,40 +19,11 @@ using namespace zv;
 
 namespace {
 
-template<typename T>
-QCoro::Task<void> drive(QCoro::Task<T> task, std::optional<T> &out, std::exception_ptr &error, QEventLoop &loop)
-{
-    try {
-        out.emplace(co_await std::move(task));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    loop.quit();
-}
-
+// Benchmarks drive their tasks with the tests' own runner, with room for large inputs.
 template<typename T>
 T wait(QCoro::Task<T> task)
 {
-    QEventLoop loop;
-    std::optional<T> out;
-    std::exception_ptr error;
-    auto driver = drive(std::move(task), out, error, loop);
-    if (!out && !error)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*out);
-}
-
-QCoro::Task<bool> done(QCoro::Task<void> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
-
-void wait(QCoro::Task<void> task)
-{
-    wait(done(std::move(task)));
+    return zv::test::runTask(std::move(task), std::chrono::minutes(30));
 }
 
 void print(const char *name, double value, const char *unit)

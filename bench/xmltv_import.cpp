@@ -4,6 +4,7 @@
 //
 //     xmltv_import FILE --now EPOCH_SECONDS
 
+#include "support/run_task.h"
 #include "core/async/clock.h"
 #include "data/database/app_database.h"
 #include "data/database/sql_connection.h"
@@ -72,29 +73,11 @@ private:
     QString m_path;
 };
 
-template<typename T>
-QCoro::Task<void> drive(QCoro::Task<T> task, std::optional<T> &out, std::exception_ptr &error, QEventLoop &loop)
-{
-    try {
-        out.emplace(co_await std::move(task));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    loop.quit();
-}
-
+// Benchmarks drive their tasks with the tests' own runner, with room for large inputs.
 template<typename T>
 T wait(QCoro::Task<T> task)
 {
-    QEventLoop loop;
-    std::optional<T> out;
-    std::exception_ptr error;
-    auto driver = drive(std::move(task), out, error, loop);
-    if (!out && !error)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*out);
+    return zv::test::runTask(std::move(task), std::chrono::minutes(30));
 }
 
 int usage()
