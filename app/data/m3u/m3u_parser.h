@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace zv {
+
+// One entry of an M3U playlist file.
+struct ParsedChannel
+{
+    QString name;
+    QString url; // the stream URL line, trimmed
+    // Attribute values exactly as written between the quotes; none when missing or empty.
+    std::optional<QString> tvgId;
+    std::optional<QString> tvgLogo;
+    std::optional<QString> groupTitle;
+    // Request headers of the entry: keys among "user-agent", "referer" and "origin", values
+    // free of control characters.
+    QMap<QString, QString> headers;
+
+    bool operator==(const ParsedChannel &) const = default;
+};
+
+// Reads M3U playlist files: #EXTINF description lines, #EXTVLCOPT request options and the
+// stream URL lines they describe. Malformed lines are skipped, never fatal.
+//
+// parse and count are pure and may run on any thread; countInBackground decodes and counts on
+// a worker thread and is awaited on a thread with an event loop.
+class M3uParser
+{
+public:
+    // The entries of the whole file text, in file order.
+    static QList<ParsedChannel> parse(QStringView text);
+    // How many entries parse would give, without building them.
+    static qsizetype count(QStringView text);
+
+    // count of a downloaded body, decoded by the charset of `contentType` (UTF-8 when none is
+    // declared and the bytes are valid UTF-8, else Latin-1).
+    static QCoro::Task<qsizetype> countInBackground(QByteArray body, QByteArray contentType);
+};
+
+} // namespace zv

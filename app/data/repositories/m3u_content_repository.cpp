@@ -1,0 +1,466 @@
+#include "data/repositories/m3u_content_repository.h"
+
+#include "core/async/clock.h"
+#include "core/http/http_client.h"
+#include "data/database/app_database.h"
+#include "data/sources/shared_outcome.h"
+#include "data/sources/xtream_api.h"
+
+#include <QCoroFuture>
+#include <QCryptographicHash>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtEndian>
+
+#include <any>
+
+Q_LOGGING_CATEGORY(zvM3u, "zv.provider.m3u")
+
+namespace zv {
+
+using Catalogue = M3uContentRepository::Catalogue;
+using CataloguePtr = std::shared_ptr<const Catalogue>;
+
+struct M3uContentRepository::State
+{
+    State(AppDatabase &db, QString url, Clock &c) : database(&db), m3uUrl(std::move(url)), clock(&c) {}
+    // Freeing a million channels takes a noticeable moment, which the UI thread need not wait
+    // for. Whatever screens still hold of them stays theirs.
+    ~State()
+    {
+        if (catalogue) {
+            auto freeing = QtConcurrent::run([dropped = std::move(catalogue)]() mutable { dropped.reset(); });
+            Q_UNUSED(freeing);
+        }
+    }
+
+    AppDatabase *database;
+    QString m3uUrl;
+    Clock *clock;
+    HttpClient http;
+    // Null once the repository has been dropped.
+    M3uContentRepository *owner = nullptr;
+    CataloguePtr catalogue;
+    std::optional<SharedOutcome> loading;
+};
+
+namespace {
+
+using State = M3uContentRepository::State;
+
+constexpr qint64 kShortAhead = 43'200;
+constexpr qint64 kGuideBehind = 21'600;
+constexpr qint64 kGuideAhead = 691'200; // eight days
+constexpr int kShortLimit = 6;
+
+// The base class asks a client only for what this repository answers itself, so its client
+// points at an address that no request ever reaches.
+std::shared_ptr<XtreamApi> placeholderClient()
+{
+    return std::make_shared<XtreamApi>(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("m3u-playlist"),
+                                       QStringLiteral("m3u-playlist"));
+}
+
+ContentRepositoryOptions baseOptions(Clock *clock)
+{
+    ContentRepositoryOptions options;
+    options.clock = clock;
+    return options;
+}
+
+// URL → the first 64 bits of its SHA-1, for the life of the process: playlists are indexed
+// again whenever the active playlist changes, and hashing a large file's URLs costs seconds.
+struct IdMemory
+{
+    QMutex mutex;
+    QHash<QString, quint64> ids;
+};
+
+IdMemory &idMemory()
+{
+    static IdMemory memory;
+    return memory;
+}
+
+quint64 idBitsOf(const QString &url)
+{
+    IdMemory &memory = idMemory();
+    QMutexLocker lock(&memory.mutex);
+    // One hash lookup for both the hit and the miss; 0 stands for "not hashed yet" (a digest
+    // that starts with 64 zero bits is merely hashed again).
+    quint64 &bits = memory.ids[url];
+    if (bits == 0) {
+        const QByteArray digest = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1);
+        bits = qFromBigEndian<quint64>(digest.constData());
+    }
+    return bits;
+}
+
+QString channelIdFromBits(quint64 bits)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    QString id(4 + 16, Qt::Uninitialized);
+    QChar *out = id.data();
+    *out++ = u'm';
+    *out++ = u'3';
+    *out++ = u'u';
+    *out++ = u':';
+    for (int shift = 60; shift >= 0; shift -= 4)
+        *out++ = QLatin1Char(digits[(bits >> shift) & 0xf]);
+    return id;
+}
+
+XtreamException refusedDetails(const QString &what)
+{
+    return XtreamException(XtreamErrorKind::refused,
+                           QStringLiteral("this playlist is a plain m3u file — it has no %1 endpoint").arg(what));
+}
+
+// The message names the failure only: an M3U address often carries the line's credentials.
+XtreamException transportFailure(HttpErrorKind kind)
+{
+    switch (kind) {
+    case HttpErrorKind::ConnectTimeout:
+    case HttpErrorKind::RequestTimeout:
+        return XtreamException(XtreamErrorKind::network, QStringLiteral("The playlist download timed out"));
+    case HttpErrorKind::ConnectionRefused:
+        return XtreamException(XtreamErrorKind::network, QStringLiteral("The playlist host refused the connection"));
+    case HttpErrorKind::HostNotFound:
+        return XtreamException(XtreamErrorKind::network, QStringLiteral("The playlist host was not found"));
+    case HttpErrorKind::RemoteClosed:
+        return XtreamException(XtreamErrorKind::network, QStringLiteral("The playlist host closed the connection"));
+    case HttpErrorKind::Tls:
+        return XtreamException(XtreamErrorKind::network, QStringLiteral("Secure connection to the playlist host failed"));
+    case HttpErrorKind::TooManyRedirects:
+        return XtreamException(XtreamErrorKind::refused, QStringLiteral("The playlist address redirects too often"));
+    case HttpErrorKind::UnsupportedScheme:
+        return XtreamException(XtreamErrorKind::refused,
+                               QStringLiteral("The playlist address is not an http or https link"));
+    case HttpErrorKind::BodyTooLarge:
+    case HttpErrorKind::Closed:
+    case HttpErrorKind::Protocol:
+    case HttpErrorKind::Other:
+        break;
+    }
+    return XtreamException(XtreamErrorKind::network, QStringLiteral("The playlist could not be downloaded"));
+}
+
+XtreamException statusFailure(int status)
+{
+    if (status == 401 || status == 403)
+        return XtreamException(XtreamErrorKind::auth, QStringLiteral("The playlist host refused access (HTTP %1)").arg(status));
+    if (status >= 500)
+        return XtreamException(XtreamErrorKind::providerDown, QStringLiteral("Server error %1").arg(status));
+    if (status >= 400)
+        return XtreamException(XtreamErrorKind::refused,
+                               QStringLiteral("The playlist could not be downloaded (HTTP %1)").arg(status));
+    return XtreamException(XtreamErrorKind::unknown, QStringLiteral("Unexpected HTTP %1").arg(status));
+}
+
+bool isHttpUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+QCoro::Task<CataloguePtr> downloadCatalogue(std::shared_ptr<State> s)
+{
+    const QUrl url(s->m3uUrl.trimmed());
+    if (!isHttpUrl(url))
+        throw transportFailure(HttpErrorKind::UnsupportedScheme);
+
+    HttpRequest request;
+    request.url = url;
+    request.timeout = M3uContentRepository::downloadTimeout;
+    HttpResponse response;
+    try {
+        auto sending = s->http.send(std::move(request));
+        response = co_await std::move(sending);
+    } catch (const HttpError &error) {
+        qCDebug(zvM3u) << "M3U download failed:" << httpErrorKindName(error.kind());
+        throw transportFailure(error.kind());
+    }
+    if (response.status != 200) {
+        qCDebug(zvM3u) << "M3U download failed: HTTP" << response.status;
+        throw statusFailure(response.status);
+    }
+
+    // Each stage lets go of the one before: a large file is several hundred megabytes as
+    // bytes, twice that as text.
+    auto reading = QtConcurrent::run([body = std::move(response.body), type = response.headers.value("Content-Type")]() mutable {
+        QString text = decodeHttpText(body, type);
+        body = QByteArray();
+        const QList<ParsedChannel> entries = M3uParser::parse(text);
+        text = QString();
+        return std::make_shared<const Catalogue>(M3uContentRepository::buildCatalogue(entries));
+    });
+    CataloguePtr catalogue = co_await reading;
+    co_return catalogue;
+}
+
+// The catalogue once loaded; otherwise the download in flight, or a new one. A failure is
+// handed to every waiter and forgotten.
+QCoro::Task<CataloguePtr> loadCatalogue(std::shared_ptr<State> s)
+{
+    if (s->catalogue) {
+        CataloguePtr loaded = s->catalogue;
+        co_return loaded;
+    }
+    if (s->loading) {
+        const SharedOutcome shared = *s->loading;
+        auto waiting = shared.wait();
+        const std::any value = co_await std::move(waiting);
+        CataloguePtr loaded = std::any_cast<CataloguePtr>(value);
+        co_return loaded;
+    }
+
+    SharedOutcome outcome;
+    s->loading = outcome;
+    std::exception_ptr failure;
+    CataloguePtr catalogue;
+    try {
+        auto downloading = downloadCatalogue(s);
+        catalogue = co_await std::move(downloading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    s->loading.reset();
+    if (failure) {
+        outcome.fail(failure);
+        std::rethrow_exception(failure);
+    }
+    s->catalogue = catalogue;
+    outcome.succeed(std::any(catalogue));
+    co_return catalogue;
+}
+
+QCoro::Task<QList<Category>> categoriesOf(std::shared_ptr<State> s)
+{
+    auto loading = loadCatalogue(s);
+    const CataloguePtr catalogue = co_await std::move(loading);
+    QList<Category> categories = catalogue->categories;
+    co_return categories;
+}
+
+QCoro::Task<QList<LiveChannel>> channelsOf(std::shared_ptr<State> s, std::optional<QString> categoryId)
+{
+    auto loading = loadCatalogue(s);
+    const CataloguePtr catalogue = co_await std::move(loading);
+    QList<LiveChannel> channels = catalogue->byCategory.value(categoryId.value_or(QString()));
+    co_return channels;
+}
+
+// Database errors read as no rows.
+QCoro::Task<QList<EpgProgramme>> guideRows(std::shared_ptr<State> s, QString key, qint64 from, qint64 to,
+                                           std::optional<int> limit)
+{
+    QList<EpgEntry> rows;
+    try {
+        auto reading = s->database->epgRange(key, from, to);
+        rows = co_await std::move(reading);
+    } catch (...) {
+        co_return QList<EpgProgramme>{};
+    }
+    QList<EpgProgramme> programmes;
+    for (const EpgEntry &row : rows) {
+        if (limit && programmes.size() >= *limit)
+            break;
+        EpgProgramme::Fields f;
+        f.title = row.title;
+        f.description = row.description;
+        f.start = row.startTime;
+        f.stop = row.endTime;
+        f.channelId = row.channelId;
+        programmes.append(EpgProgramme(std::move(f)));
+    }
+    co_return programmes;
+}
+
+QCoro::Task<QList<EpgProgramme>> shortGuide(std::shared_ptr<State> s, QString streamId)
+{
+    auto loading = loadCatalogue(s);
+    const CataloguePtr catalogue = co_await std::move(loading);
+    const QString key = catalogue->guideKeys.value(streamId);
+    if (key.isEmpty())
+        co_return QList<EpgProgramme>{};
+    const qint64 now = s->clock->nowMs() / 1000;
+    auto reading = guideRows(s, key, now, now + kShortAhead, kShortLimit);
+    QList<EpgProgramme> programmes = co_await std::move(reading);
+    co_return programmes;
+}
+
+// The pooled guide stands in when the file gave no rows, and also when the file could not be
+// loaded: a channel primed earlier still shows its guide then.
+QCoro::Task<QList<EpgProgramme>> fullGuide(std::shared_ptr<State> s, QString streamId)
+{
+    CataloguePtr catalogue;
+    std::exception_ptr loadFailure;
+    try {
+        auto loading = loadCatalogue(s);
+        catalogue = co_await std::move(loading);
+    } catch (...) {
+        loadFailure = std::current_exception();
+    }
+    if (catalogue) {
+        const QString key = catalogue->guideKeys.value(streamId);
+        if (!key.isEmpty()) {
+            const qint64 now = s->clock->nowMs() / 1000;
+            auto reading = guideRows(s, key, now - kGuideBehind, now + kGuideAhead, std::nullopt);
+            QList<EpgProgramme> programmes = co_await std::move(reading);
+            if (!programmes.isEmpty())
+                co_return programmes;
+        }
+    }
+    QList<EpgProgramme> pooled;
+    if (s->owner) {
+        auto reading = s->owner->pooledEpgFor(streamId);
+        pooled = co_await std::move(reading);
+    }
+    if (pooled.isEmpty() && loadFailure)
+        std::rethrow_exception(loadFailure);
+    co_return pooled;
+}
+
+template<typename T>
+QCoro::Task<T> refused(QString what)
+{
+    throw refusedDetails(what);
+    co_return T{};
+}
+
+} // namespace
+
+M3uContentRepository::M3uContentRepository(AppDatabase &database, QString m3uUrl, QString scope, Options options)
+    : ContentRepository(placeholderClient(), database, std::move(scope), baseOptions(options.clock))
+    , m_s(std::make_shared<State>(database, std::move(m3uUrl), options.clock ? *options.clock : systemClock()))
+{
+    m_s->owner = this;
+}
+
+M3uContentRepository::~M3uContentRepository()
+{
+    m_s->owner = nullptr;
+    m_s->http.close();
+}
+
+const QString &M3uContentRepository::m3uUrl() const { return m_s->m3uUrl; }
+
+QCoro::Task<QList<Category>> M3uContentRepository::liveCategories() { return categoriesOf(m_s); }
+
+QCoro::Task<QList<Category>> M3uContentRepository::vodCategories() { co_return QList<Category>{}; }
+
+QCoro::Task<QList<Category>> M3uContentRepository::seriesCategories() { co_return QList<Category>{}; }
+
+QCoro::Task<QList<LiveChannel>> M3uContentRepository::liveStreams(std::optional<QString> categoryId, ListOptions)
+{
+    return channelsOf(m_s, std::move(categoryId));
+}
+
+QCoro::Task<QList<Movie>> M3uContentRepository::vodStreams(std::optional<QString>, ListOptions) { co_return QList<Movie>{}; }
+
+QCoro::Task<QList<Series>> M3uContentRepository::series(std::optional<QString>, ListOptions) { co_return QList<Series>{}; }
+
+QCoro::Task<Series> M3uContentRepository::seriesInfo(QString, FetchPriority, CancelToken)
+{
+    return refused<Series>(QStringLiteral("series"));
+}
+
+QCoro::Task<Movie> M3uContentRepository::vodInfo(QString, FetchPriority, CancelToken)
+{
+    return refused<Movie>(QStringLiteral("VOD"));
+}
+
+QCoro::Task<QList<EpgProgramme>> M3uContentRepository::shortEpg(QString streamId) { return shortGuide(m_s, std::move(streamId)); }
+
+QCoro::Task<QList<EpgProgramme>> M3uContentRepository::fullEpg(QString streamId, std::optional<std::chrono::seconds>)
+{
+    return fullGuide(m_s, std::move(streamId));
+}
+
+QCoro::Task<QList<EpgProgramme>> M3uContentRepository::catchupEpg(QString streamId)
+{
+    return fullGuide(m_s, std::move(streamId));
+}
+
+QString M3uContentRepository::categoryIdOf(const QString &groupTitle)
+{
+    const QString lower = groupTitle.trimmed().toLower();
+    if (lower.isEmpty())
+        return QStringLiteral("ungrouped");
+    QString id;
+    id.reserve(lower.size());
+    bool inRun = false;
+    for (const QChar c : lower) {
+        const char16_t u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')) {
+            id.append(c);
+            inRun = false;
+        } else if (!inRun) {
+            id.append(u'_');
+            inRun = true;
+        }
+    }
+    return id;
+}
+
+QString M3uContentRepository::channelIdOf(const QString &url) { return channelIdFromBits(idBitsOf(url)); }
+
+Catalogue M3uContentRepository::buildCatalogue(const QList<ParsedChannel> &entries)
+{
+    struct Group
+    {
+        QString id;
+        QString name;
+    };
+
+    Catalogue catalogue;
+    catalogue.guideKeys.reserve(entries.size());
+    QList<LiveChannel> all;
+    all.reserve(entries.size());
+    {
+        IdMemory &memory = idMemory();
+        QMutexLocker lock(&memory.mutex);
+        memory.ids.reserve(memory.ids.size() + entries.size());
+    }
+    // Files repeat a handful of group titles many times over.
+    QHash<QString, Group> groups;
+
+    qint64 position = 0;
+    for (const ParsedChannel &entry : entries) {
+        ++position;
+        const QString title = entry.groupTitle.value_or(QString());
+        auto group = groups.constFind(title);
+        if (group == groups.constEnd()) {
+            const QString trimmed = title.trimmed();
+            group = groups.insert(title, Group{categoryIdOf(trimmed), trimmed.isEmpty() ? QStringLiteral("Ungrouped") : trimmed});
+        }
+        auto members = catalogue.byCategory.find(group->id);
+        if (members == catalogue.byCategory.end()) {
+            catalogue.categories.append(Category(Category::Fields{group->id, group->name, std::nullopt}));
+            members = catalogue.byCategory.insert(group->id, {});
+        }
+
+        LiveChannel::Fields f;
+        f.streamId = channelIdOf(entry.url);
+        f.name = entry.name;
+        f.streamIcon = entry.tvgLogo;
+        f.epgChannelId = entry.tvgId;
+        f.categoryId = group->id;
+        f.num = position;
+        f.streamUrl = entry.url;
+        f.streamHeaders = entry.headers;
+        // Only the first entry of a URL names its guide.
+        const qsizetype known = catalogue.guideKeys.size();
+        QString &guideKey = catalogue.guideKeys[f.streamId];
+        if (catalogue.guideKeys.size() > known && entry.tvgId)
+            guideKey = entry.tvgId->trimmed().toLower();
+        const LiveChannel channel(std::move(f));
+        members->append(channel);
+        all.append(channel);
+    }
+    catalogue.byCategory.insert(QString(), all);
+    return catalogue;
+}
+
+} // namespace zv

@@ -1,0 +1,58 @@
+// Parses an M3U file as the M3U content repository does after its download, and builds the
+// category index from the entries.
+//
+//   m3u_parse FILE        (bench/make_m3u.py COUNT FILE writes one)
+//
+// Prints "entries: N", "categories: N", "seconds: S" (parse and index, wall time) and
+// "peak_rss_mb: M", one per line. Reading and decoding the file are not timed; the peak
+// includes the decoded text, which the repository holds while it parses too.
+
+#include "core/http/http_response.h"
+#include "data/m3u/m3u_parser.h"
+#include "data/repositories/m3u_content_repository.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+
+#include <cstdio>
+
+#include <sys/resource.h>
+
+namespace {
+
+double peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: m3u_parse FILE\n");
+        return 2;
+    }
+    QFile file(QString::fromLocal8Bit(argv[1]));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 1;
+    }
+    QString text = zv::decodeHttpText(file.readAll(), "audio/x-mpegurl");
+    file.close();
+
+    QElapsedTimer timer;
+    timer.start();
+    const QList<zv::ParsedChannel> entries = zv::M3uParser::parse(text);
+    text = QString(); // as the repository does before it indexes
+    const zv::M3uContentRepository::Catalogue catalogue = zv::M3uContentRepository::buildCatalogue(entries);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+
+    std::printf("entries: %lld\ncategories: %lld\nseconds: %.3f\npeak_rss_mb: %.1f\n",
+                static_cast<long long>(entries.size()), static_cast<long long>(catalogue.categories.size()), seconds,
+                peakRssMb());
+    return 0;
+}
