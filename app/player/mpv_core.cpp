@@ -32,6 +32,20 @@ struct Teardowns
     std::mutex mutex;
     std::unordered_map<quint64, std::thread> threads;
     quint64 next = 1;
+
+    // A process that ends with a core still going down waits for it: a joinable thread
+    // destroyed here would abort the exit.
+    ~Teardowns()
+    {
+        std::unordered_map<quint64, std::thread> left;
+        {
+            std::lock_guard lock(mutex);
+            left.swap(threads);
+        }
+        for (auto &entry : left)
+            if (entry.second.joinable())
+                entry.second.join();
+    }
 };
 
 Teardowns &teardowns()

@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <sys/socket.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace zv::test {
@@ -172,10 +174,12 @@ QList<std::pair<QString, QString>> decodeForm(const QByteArray &query)
 class Connection : public QObject
 {
 public:
-    Connection(qintptr descriptor, std::shared_ptr<StandInServer::Shared> shared, bool tls, QObject *parent)
+    Connection(qintptr descriptor, std::shared_ptr<StandInServer::Shared> shared, bool tls, QObject *parent,
+               bool plainOnTlsPort = false)
         : QObject(parent)
         , m_shared(std::move(shared))
         , m_socket(new QSslSocket(this))
+        , m_plainOnTlsPort(plainOnTlsPort)
     {
         m_socket->setSocketDescriptor(descriptor);
         {
@@ -186,6 +190,7 @@ public:
         }
         connect(m_socket, &QSslSocket::readyRead, this, &Connection::onReadyRead);
         connect(m_socket, &QSslSocket::disconnected, this, &Connection::gone);
+        m_tlsExpected = tls;
         if (tls) {
             const TestCa &ca = TestCa::shared();
             m_socket->setLocalCertificate(ca.serverCertificate());
@@ -208,6 +213,13 @@ private:
     void onReadyRead()
     {
         m_buffer += m_socket->readAll();
+        if (!m_socket->isEncrypted() && !m_tlsExpected && m_buffer.startsWith('\x16')) {
+            // A TLS handshake sent to this plain port: answer as web servers do, in plain text.
+            m_socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            m_socket->disconnectFromHost();
+            m_buffer.clear();
+            return;
+        }
         if (!m_answering)
             answerNext();
     }
@@ -223,8 +235,11 @@ private:
             m_shared->requests.append(request);
             m_shared->maxActive = std::max(m_shared->maxActive, ++m_shared->active);
         }
-        const StandInServer::Responder responder = m_shared->find(request.method, request.path);
-        const StandInReply reply = responder ? responder(request) : StandInReply::withStatus(404, "no route");
+        const StandInServer::Responder responder = m_plainOnTlsPort ? nullptr : m_shared->find(request.method, request.path);
+        // What web servers in front of panels answer to plain http on their https port.
+        const StandInReply reply = m_plainOnTlsPort ? StandInReply::withStatus(400, "The plain HTTP request was sent to HTTPS port")
+                                   : responder      ? responder(request)
+                                                    : StandInReply::withStatus(404, "no route");
         const bool clientCloses = HttpHeaders::sameName(request.headers.value("Connection"), "close");
         m_plan = plan(reply, request.method == "HEAD", clientCloses);
         m_next = 0;
@@ -403,6 +418,8 @@ private:
 
     std::shared_ptr<StandInServer::Shared> m_shared;
     QSslSocket *m_socket;
+    bool m_plainOnTlsPort = false;
+    bool m_tlsExpected = false;
     int m_id = 0;
     QByteArray m_buffer;
     bool m_answering = false;
@@ -419,7 +436,30 @@ public:
     Listener(std::shared_ptr<StandInServer::Shared> shared, bool tls) : m_shared(std::move(shared)), m_tls(tls) {}
 
 protected:
-    void incomingConnection(qintptr descriptor) override { new Connection(descriptor, m_shared, m_tls, this); }
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (!m_tls) {
+            new Connection(descriptor, m_shared, false, this);
+            return;
+        }
+        // Look at the first byte without taking it: a TLS handshake starts with 0x16, anything
+        // else is plain http sent to this https port.
+        auto *notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this, notifier, descriptor] {
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+            char first = 0;
+            const ssize_t n = ::recv(int(descriptor), &first, 1, MSG_PEEK);
+            if (n <= 0) {
+                ::close(int(descriptor));
+                return;
+            }
+            if (first == 0x16)
+                new Connection(descriptor, m_shared, true, this);
+            else
+                new Connection(descriptor, m_shared, false, this, true);
+        });
+    }
 
 private:
     std::shared_ptr<StandInServer::Shared> m_shared;

@@ -1,0 +1,187 @@
+#include "state/state_spine.h"
+
+#include "core/reactive/holder_engine.h"
+#include "core/reactive/ref.h"
+#include "core/secure/app_secure_storage.h"
+#include "core/shell/desktop_exit.h"
+#include "data/pending_deletions.h"
+#include "data/repositories/current_profile_resolver.h"
+#include "data/repositories/favourites_repository.h"
+#include "data/repositories/history_repository.h"
+#include "data/repositories/profile_repository.h"
+#include "data/repositories/settings_repository.h"
+#include "data/sources/epg_ingest.h"
+
+namespace zv {
+
+namespace {
+
+template<typename T>
+void forward(Ref &ref, StreamSink<T> sink, const QueryStream<T> &stream)
+{
+    auto subscription = std::make_shared<Subscription>(stream.subscribe([sink](const T &value) { sink.add(value); },
+                                                                        [sink](std::exception_ptr error) { sink.addError(error); }));
+    ref.onDispose([subscription] { subscription->reset(); });
+}
+
+} // namespace
+
+const Provider<AppDatabaseOptions> appDatabaseOptionsProvider =
+    Provider<AppDatabaseOptions>([](Ref &) { return AppDatabaseOptions{}; }).named("appDatabaseOptionsProvider");
+
+const Provider<std::shared_ptr<AppDatabase>> appDatabaseProvider =
+    Provider<std::shared_ptr<AppDatabase>>([](Ref &ref) {
+        auto db = std::make_shared<AppDatabase>(ref.watch(appDatabaseOptionsProvider));
+        auto removeStep = DesktopExit::setDatabase(db->quitStep());
+        ref.onDispose([db, removeStep] {
+            if (removeStep)
+                removeStep();
+            // Joins a close the quit sequence already started.
+            detail::detachTask(db->closeOnce(), "database close");
+        });
+        return db;
+    }).named("appDatabaseProvider");
+
+const Provider<SecureStore *> secureStorageProvider =
+    Provider<SecureStore *>([](Ref &) { return &appSecureStorage(); }).named("secureStorageProvider");
+
+const Provider<PlaylistRepositoryOptions> playlistRepositoryOptionsProvider =
+    Provider<PlaylistRepositoryOptions>([](Ref &) { return PlaylistRepositoryOptions{}; }).named("playlistRepositoryOptionsProvider");
+
+const Provider<std::shared_ptr<PlaylistRepository>> playlistRepositoryProvider =
+    Provider<std::shared_ptr<PlaylistRepository>>([](Ref &ref) {
+        PlaylistRepositoryOptions options = ref.watch(playlistRepositoryOptionsProvider);
+        options.secureStore = ref.watch(secureStorageProvider);
+        return std::make_shared<PlaylistRepository>(*ref.watch(appDatabaseProvider), options);
+    }).named("playlistRepositoryProvider");
+
+const AsyncProvider<QList<Playlist>> playlistsProvider =
+    StreamProvider<QList<Playlist>>([](Ref &ref, StreamSink<QList<Playlist>> sink) {
+        forward(ref, sink, ref.watch(playlistRepositoryProvider)->watch());
+    }).named("playlistsProvider");
+
+const Provider<AsyncValue<std::optional<Playlist>>> activePlaylistProvider =
+    Provider<AsyncValue<std::optional<Playlist>>>([](Ref &ref) {
+        using Value = AsyncValue<std::optional<Playlist>>;
+        const AsyncValue<QList<Playlist>> list = ref.watch(playlistsProvider);
+        if (list.hasError())
+            return Value::failure(list.error(), list.stack());
+        if (!list.hasValue())
+            return Value::loading();
+        const QList<Playlist> &playlists = *list.valueOrNull();
+        if (playlists.isEmpty())
+            return Value::data(std::nullopt);
+        for (const Playlist &p : playlists)
+            if (p.isActive)
+                return Value::data(p);
+        return Value::data(playlists.first());
+    }).named("activePlaylistProvider");
+
+const Provider<bool> multiPlaylistActiveProvider = Provider<bool>([](Ref &ref) {
+                                                       const auto list = ref.watch(playlistsProvider);
+                                                       return list.hasValue() && !list.hasError() && list.valueOrNull()->size() > 1;
+                                                   }).named("multiPlaylistActiveProvider");
+
+const Provider<bool> premiumLockedProvider = Provider<bool>([](Ref &ref) {
+                                                 const auto list = ref.watch(playlistsProvider);
+                                                 return list.hasError() || !list.hasValue() || list.valueOrNull()->isEmpty();
+                                             }).named("premiumLockedProvider");
+
+const Provider<std::shared_ptr<SettingsRepository>> settingsRepositoryProvider =
+    Provider<std::shared_ptr<SettingsRepository>>([](Ref &ref) {
+        const auto db = ref.watch(appDatabaseProvider);
+        // The repository borrows the database; the holder keeps both alive together.
+        return std::shared_ptr<SettingsRepository>(new SettingsRepository(*db), [db](SettingsRepository *r) { delete r; });
+    }).named("settingsRepositoryProvider");
+
+const AsyncProvider<std::optional<AppSetting>> settingsProvider =
+    StreamProvider<std::optional<AppSetting>>([](Ref &ref, StreamSink<std::optional<AppSetting>> sink) {
+        forward(ref, sink, ref.watch(settingsRepositoryProvider)->watch());
+    }).named("settingsProvider");
+
+const Provider<std::shared_ptr<ProfileRepository>> profileRepositoryProvider =
+    Provider<std::shared_ptr<ProfileRepository>>([](Ref &ref) {
+        const auto db = ref.watch(appDatabaseProvider);
+        return std::shared_ptr<ProfileRepository>(new ProfileRepository(*db), [db](ProfileRepository *r) { delete r; });
+    }).named("profileRepositoryProvider");
+
+const AsyncProvider<QList<Profile>> profilesProvider =
+    StreamProvider<QList<Profile>>([](Ref &ref, StreamSink<QList<Profile>> sink) {
+        forward(ref, sink, ref.watch(profileRepositoryProvider)->watch());
+    }).named("profilesProvider");
+
+const Provider<AsyncValue<std::optional<Profile>>> currentProfileProvider =
+    Provider<AsyncValue<std::optional<Profile>>>([](Ref &ref) {
+        using Value = AsyncValue<std::optional<Profile>>;
+        const AsyncValue<QList<Profile>> profiles = ref.watch(profilesProvider);
+        if (profiles.hasError())
+            return Value::failure(profiles.error(), profiles.stack());
+        if (!profiles.hasValue())
+            return Value::loading();
+        const QList<Profile> &list = *profiles.valueOrNull();
+        if (list.isEmpty())
+            return Value::data(std::nullopt);
+        const AsyncValue<std::optional<AppSetting>> settings = ref.watch(settingsProvider);
+        std::optional<QString> wanted;
+        if (settings.hasValue() && *settings.valueOrNull())
+            wanted = (*settings.valueOrNull())->currentProfileId;
+        if (wanted)
+            for (const Profile &p : list)
+                if (p.id == *wanted)
+                    return Value::data(p);
+        for (const Profile &p : list)
+            if (p.id == QLatin1String("default"))
+                return Value::data(p);
+        return Value::data(list.first());
+    }).named("currentProfileProvider");
+
+QString currentProfileIdOf(const AsyncValue<std::optional<Profile>> &profile)
+{
+    const auto *value = profile.valueOrNull();
+    return value && *value ? (*value)->id : QString();
+}
+
+const Provider<std::shared_ptr<HistoryRepository>> historyRepositoryProvider =
+    Provider<std::shared_ptr<HistoryRepository>>([](Ref &ref) {
+        ref.watch(currentProfileProvider.select(&currentProfileIdOf));
+        const auto db = ref.watch(appDatabaseProvider);
+        return std::shared_ptr<HistoryRepository>(new HistoryRepository(*db, cachingProfileResolver(*db)),
+                                                  [db](HistoryRepository *r) { delete r; });
+    }).named("historyRepositoryProvider");
+
+const Provider<std::shared_ptr<FavouritesRepository>> favouritesRepositoryProvider =
+    Provider<std::shared_ptr<FavouritesRepository>>([](Ref &ref) {
+        ref.watch(currentProfileProvider.select(&currentProfileIdOf));
+        const auto db = ref.watch(appDatabaseProvider);
+        return std::shared_ptr<FavouritesRepository>(
+            new FavouritesRepository(*db, liveProfileResolver(*db), PendingDeletions::instance()),
+            [db](FavouritesRepository *r) { delete r; });
+    }).named("favouritesRepositoryProvider");
+
+const Provider<std::shared_ptr<EpgIngest>> epgIngestProvider =
+    Provider<std::shared_ptr<EpgIngest>>([](Ref &ref) {
+        const auto db = ref.watch(appDatabaseProvider);
+        const auto playlists = ref.watch(playlistRepositoryProvider);
+        EpgIngestOptions options;
+        // Guides that carried a panel's credentials are stored without them.
+        std::weak_ptr<PlaylistRepository> weak = playlists;
+        options.fetchUrl = [weak](EpgSource source) -> QCoro::Task<QString> {
+            const auto repo = weak.lock();
+            if (!repo)
+                co_return source.url;
+            auto resolving = repo->guideFetchUrl(source.playlistId, source.url);
+            co_return co_await std::move(resolving);
+        };
+        return std::shared_ptr<EpgIngest>(new EpgIngest(*db, options), [db](EpgIngest *e) { delete e; });
+    }).named("epgIngestProvider");
+
+const SettableProvider<QDateTime> lastInteractionAtProvider =
+    SettableProvider<QDateTime>([](Ref &) { return QDateTime::currentDateTime(); }).named("lastInteractionAtProvider");
+const SettableProvider<bool> moviesTabActiveProvider = SettableProvider<bool>(false).named("moviesTabActiveProvider");
+const SettableProvider<bool> seriesTabActiveProvider = SettableProvider<bool>(false).named("seriesTabActiveProvider");
+const SettableProvider<int> homeExitTopPulseProvider = SettableProvider<int>(0).named("homeExitTopPulseProvider");
+const SettableProvider<int> navDownToContentPulseProvider = SettableProvider<int>(0).named("navDownToContentPulseProvider");
+const SettableProvider<int> yieldedLineToOtherDevicePulseProvider =
+    SettableProvider<int>(0).named("yieldedLineToOtherDevicePulseProvider");
+
+} // namespace zv

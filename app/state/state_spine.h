@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/reactive/async_value.h"
+#include "core/reactive/provider.h"
+#include "data/database/app_database.h"
+#include "data/database/db_rows.h"
+#include "data/repositories/playlist_repository.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class EpgIngest;
+class FavouritesRepository;
+class HistoryRepository;
+class ProfileRepository;
+class SecureStore;
+class SettingsRepository;
+
+// The process-wide holders through which every screen and service reaches the database, the
+// secure store, the repositories, the playlists and the active playlist, the settings row and
+// the current profile. Nothing else constructs these objects; consumers borrow them.
+
+// Where the database lives; tests and the start-up point it elsewhere by override.
+extern const Provider<AppDatabaseOptions> appDatabaseOptionsProvider;
+// The one database. Its close runs once: as the quit sequence's database step or when the
+// holder is disposed, whichever comes first.
+extern const Provider<std::shared_ptr<AppDatabase>> appDatabaseProvider;
+extern const Provider<SecureStore *> secureStorageProvider;
+// Client options of the playlist repository (its secure store comes from secureStorageProvider).
+extern const Provider<PlaylistRepositoryOptions> playlistRepositoryOptionsProvider;
+extern const Provider<std::shared_ptr<PlaylistRepository>> playlistRepositoryProvider;
+extern const AsyncProvider<QList<Playlist>> playlistsProvider;
+// Loading and errors of the list pass through; otherwise the first flagged playlist, else the
+// first of the list, else none.
+extern const Provider<AsyncValue<std::optional<Playlist>>> activePlaylistProvider;
+extern const Provider<bool> multiPlaylistActiveProvider;
+// True while the playlist list is unknown or empty: the tabs that need a playlist stay shut.
+extern const Provider<bool> premiumLockedProvider;
+
+extern const Provider<std::shared_ptr<SettingsRepository>> settingsRepositoryProvider;
+extern const AsyncProvider<std::optional<AppSetting>> settingsProvider;
+extern const Provider<std::shared_ptr<ProfileRepository>> profileRepositoryProvider;
+extern const AsyncProvider<QList<Profile>> profilesProvider;
+// The settings row's current profile, else "default", else the first; none for no profiles.
+extern const Provider<AsyncValue<std::optional<Profile>>> currentProfileProvider;
+// Rebuilt when the current profile's id changes.
+extern const Provider<std::shared_ptr<HistoryRepository>> historyRepositoryProvider;
+extern const Provider<std::shared_ptr<FavouritesRepository>> favouritesRepositoryProvider;
+extern const Provider<std::shared_ptr<EpgIngest>> epgIngestProvider;
+
+// Set on every key event and pointer press; starts at the time of its first read.
+extern const SettableProvider<QDateTime> lastInteractionAtProvider;
+extern const SettableProvider<bool> moviesTabActiveProvider;
+extern const SettableProvider<bool> seriesTabActiveProvider;
+// Counters whose changes are the message; writers add one.
+extern const SettableProvider<int> homeExitTopPulseProvider;
+extern const SettableProvider<int> navDownToContentPulseProvider;
+extern const SettableProvider<int> yieldedLineToOtherDevicePulseProvider;
+
+// The id of the current profile, for selective watches; empty while unknown.
+QString currentProfileIdOf(const AsyncValue<std::optional<Profile>> &profile);
+
+} // namespace zv

@@ -1,0 +1,99 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import ZelvoView
+
+// Makes its content selectable and activatable the same way by remote, keyboard and mouse:
+//
+//     ZelvoFocusable {
+//         scaleOnFocus: true
+//         onTap: player.open(card.channel)
+//         onMore: menu.openFor(card.channel)      // leave it out and the more inputs do nothing
+//         PosterCard { focused: parent.focused }
+//     }
+//
+// Content that depends on the focus binds to `focused`. The padding lies outside the ring and
+// outside the clickable area.
+FocusableItem {
+    id: root
+
+    default property alias content: face.data
+    property real radius: 8
+    property bool scaleOnFocus: false
+    property bool showRing: true
+    property real padding: 0
+    property real leftPadding: padding
+    property real rightPadding: padding
+    property real topPadding: padding
+    property real bottomPadding: padding
+    readonly property bool hovered: hover.hovered
+
+    implicitWidth: face.childrenRect.width + leftPadding + rightPadding
+    implicitHeight: face.childrenRect.height + topPadding + bottomPadding
+
+    Item {
+        id: frame
+        objectName: "focusFrame"
+
+        readonly property bool zooms: root.showRing && root.scaleOnFocus
+        readonly property bool glowing: zooms && root.focused
+
+        x: root.leftPadding
+        y: root.topPadding
+        width: root.width - root.leftPadding - root.rightPadding
+        height: root.height - root.topPadding - root.bottomPadding
+        scale: glowing ? 1.08 : 1.0
+        Behavior on scale { NumberAnimation { duration: 130; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+
+        // The accent glow: stacked rings stand in for a blurred shadow (16 px, 55 %).
+        Repeater {
+            model: 6
+            Rectangle {
+                objectName: "focusGlow"
+                required property int index
+                anchors.fill: parent
+                anchors.margins: -(1 + index * 3)
+                radius: root.radius + 1 + index * 3
+                color: ZelvoTheme.accent
+                opacity: frame.glowing ? 0.12 : 0
+                Behavior on opacity { NumberAnimation { duration: 130 } }
+            }
+        }
+
+        Item {
+            id: face
+            anchors.fill: parent
+        }
+
+        Rectangle {
+            objectName: "focusRing"
+            anchors.fill: parent
+            radius: root.radius
+            color: root.hovered && !root.focused ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+            border.width: !root.showRing ? 0 : (root.hovered && !root.focused ? 1.5 : 3)
+            border.color: !root.showRing ? "transparent"
+                        : root.focused ? "white"
+                        : root.hovered ? Qt.rgba(1, 1, 1, 0.4) : "transparent"
+            Behavior on color { ColorAnimation { duration: 130; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+            Behavior on border.color { ColorAnimation { duration: 130; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+        }
+
+        HoverHandler {
+            id: hover
+            cursorShape: Qt.PointingHandCursor
+        }
+        TapHandler {
+            // A release after a long press is not a click as well.
+            property bool heldLong: false
+            acceptedButtons: Qt.LeftButton
+            // Without a more action a long hold is still a plain click.
+            longPressThreshold: root.hasMore ? 0.5 : 3600
+            onPressedChanged: if (pressed) heldLong = false
+            onLongPressed: { heldLong = true; root.requestMore() }
+            onTapped: if (!heldLong) root.activate()
+        }
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: root.requestMore()
+        }
+    }
+}

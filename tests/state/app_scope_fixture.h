@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/async/clock.h"
+#include "core/prefs/preferences_store.h"
+#include "core/reactive/provider_container.h"
+#include "core/secure/memory_secure_backend.h"
+#include "core/secure/secure_store.h"
+#include "data/database/app_database.h"
+#include "data/sync_signal.h"
+#include "state/active_content.h"
+#include "state/playlist_health.h"
+#include "state/state_spine.h"
+#include "support/run_task.h"
+
+#include <QCoroTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zv::test {
+
+using namespace std::chrono_literals;
+
+class InstantRetries final : public Clock
+{
+public:
+    std::int64_t monotonicMicros() const override { return systemClock().monotonicMicros(); }
+    std::int64_t nowMs() const override { return systemClock().nowMs(); }
+    QCoro::Task<void> sleep(std::chrono::microseconds) override { co_await QCoro::sleepFor(0ms); }
+};
+
+// The app's scope over a database, keychain and preferences of the test's own.
+class AppScopeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_prefs = std::make_unique<PreferencesStore>(m_dir.filePath(QStringLiteral("prefs.json")));
+        m_secure = std::make_unique<SecureStore>(std::make_unique<MemorySecureBackend>());
+        m_container = makeContainer();
+    }
+    void TearDown() override
+    {
+        if (m_container)
+            m_container->dispose();
+        m_container.reset();
+        spin(300);
+    }
+
+    std::unique_ptr<ProviderContainer> makeContainer()
+    {
+        AppDatabaseOptions db;
+        db.directory = m_dir.path();
+        db.syncSignal = &m_sync;
+        PlaylistRepositoryOptions playlists;
+        playlists.preferences = m_prefs.get();
+        playlists.apiOptions.clock = &m_instant;
+        return std::make_unique<ProviderContainer>(std::vector<Override>{
+            appDatabaseOptionsProvider.overrideWithValue(db),
+            secureStorageProvider.overrideWithValue(m_secure.get()),
+            playlistRepositoryOptionsProvider.overrideWithValue(playlists),
+            preferencesStoreProvider.overrideWithValue(m_prefs.get()),
+            healthClockProvider.overrideWithValue(static_cast<Clock *>(&m_wall)),
+        });
+    }
+
+    ProviderContainer &c() { return *m_container; }
+    AppDatabase &db() { return *c().read(appDatabaseProvider); }
+
+    Playlist addRow(const QString &id, bool active, qint64 position, const QString &server = QStringLiteral("http://h.example"),
+                    const QString &type = QStringLiteral("xtream"))
+    {
+        PlaylistsCompanion row;
+        row.id = id;
+        row.name = id;
+        row.type = type;
+        row.serverUrl = OptText(server);
+        row.isActive = active;
+        row.createdAt = position;
+        row.position = position;
+        runTask(db().upsertPlaylist(row));
+        return *runTask(db().playlistById(id));
+    }
+
+    // Waits until the holder has data that passes `ready`.
+    template<typename T, typename F>
+    bool settle(const Provider<AsyncValue<T>> &p, F ready)
+    {
+        return waitUntil([&] {
+            const auto v = c().read(p);
+            return v.hasValue() && !v.isLoading() && ready(*v.valueOrNull());
+        });
+    }
+
+    QTemporaryDir m_dir;
+    SyncSignal m_sync;
+    InstantRetries m_instant;
+    FakeClock m_wall{QDateTime::currentMSecsSinceEpoch()};
+    std::unique_ptr<PreferencesStore> m_prefs;
+    std::unique_ptr<SecureStore> m_secure;
+    std::unique_ptr<ProviderContainer> m_container;
+};
+
+} // namespace zv::test
