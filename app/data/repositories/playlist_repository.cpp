@@ -9,6 +9,7 @@
 #include "core/text/stream_url_builder.h"
 #include "data/database/app_database.h"
 #include "data/m3u/m3u_parser.h"
+#include "data/models/parse_helpers.h"
 #include "data/playlist_secret_key.h"
 #include "data/sources/credential_scrub.h"
 #include "data/sources/shared_outcome.h"
@@ -34,36 +35,6 @@ namespace {
 
 std::optional<QString> g_lastProbeReason;
 std::optional<QString> g_lastReachFailure;
-
-QString jsonText(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        if (d == double(qint64(d)))
-            return QString::number(qint64(d));
-        return QString::number(d);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default:
-        return QString();
-    }
-}
-
-std::optional<QString> optionalJsonText(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    return jsonText(value);
-}
 
 bool isHttpScheme(const QString &scheme)
 {
@@ -171,10 +142,10 @@ std::optional<XtreamCreds> XtreamCreds::fromJson(const QString &json)
         return std::nullopt;
     const QJsonObject object = doc.object();
     XtreamCreds creds;
-    creds.username = jsonText(object.value(QStringLiteral("username")));
-    creds.password = jsonText(object.value(QStringLiteral("password")));
-    creds.m3uUrl = optionalJsonText(object, QStringLiteral("m3uUrl"));
-    creds.epgUrl = optionalJsonText(object, QStringLiteral("epgUrl"));
+    creds.username = jsonTextForm(object.value(QStringLiteral("username"))).value_or(QString());
+    creds.password = jsonTextForm(object.value(QStringLiteral("password"))).value_or(QString());
+    creds.m3uUrl = jsonTextForm(object.value(QStringLiteral("m3uUrl")));
+    creds.epgUrl = jsonTextForm(object.value(QStringLiteral("epgUrl")));
     return creds;
 }
 
@@ -539,6 +510,30 @@ QCoro::Task<Playlist> PlaylistRepository::readBack(QString id)
     co_return *row;
 }
 
+QCoro::Task<void> PlaylistRepository::storeNew(QString id, PlaylistsCompanion row, bool first)
+{
+    std::exception_ptr failure;
+    try {
+        auto storing = m_db.upsertPlaylist(row);
+        co_await std::move(storing);
+        if (first) {
+            auto activating = m_db.setActivePlaylist(id);
+            co_await std::move(activating);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // No row, no secret: the add leaves nothing behind.
+        auto removing = m_secure.remove(playlistSecretKey(id));
+        try {
+            co_await std::move(removing);
+        } catch (...) {
+        }
+        std::rethrow_exception(failure);
+    }
+}
+
 QCoro::Task<Playlist> PlaylistRepository::addXtream(QString name, QString password, QString serverUrl, QString username)
 {
     auto probing = authenticatedReachableBase(serverUrl, username, password);
@@ -563,26 +558,8 @@ QCoro::Task<Playlist> PlaylistRepository::addXtream(QString name, QString passwo
     row.serverUrl = OptText(base);
     row.isActive = first;
     row.createdAt = m_clock.nowMs();
-    std::exception_ptr stored;
-    try {
-        auto storing = m_db.upsertPlaylist(row);
-        co_await std::move(storing);
-        if (first) {
-            auto activating = m_db.setActivePlaylist(id);
-            co_await std::move(activating);
-        }
-    } catch (...) {
-        stored = std::current_exception();
-    }
-    if (stored) {
-        // No row, no secret: the add left nothing behind.
-        auto removing = m_secure.remove(playlistSecretKey(id));
-        try {
-            co_await std::move(removing);
-        } catch (...) {
-        }
-        std::rethrow_exception(stored);
-    }
+    auto storing = storeNew(id, row, first);
+    co_await std::move(storing);
     m_verifiedBases.insert(id, base);
     auto reading = readBack(id);
     co_return co_await std::move(reading);
@@ -649,26 +626,8 @@ QCoro::Task<Playlist> PlaylistRepository::addM3u(std::optional<QString> epgUrl, 
     row.epgUrl = guide.first;
     row.isActive = first;
     row.createdAt = m_clock.nowMs();
-    std::exception_ptr stored;
-    try {
-        auto storing = m_db.upsertPlaylist(row);
-        co_await std::move(storing);
-        if (first) {
-            auto activating = m_db.setActivePlaylist(id);
-            co_await std::move(activating);
-        }
-    } catch (...) {
-        stored = std::current_exception();
-    }
-    if (stored) {
-        // No row, no secret: the add left nothing behind.
-        auto removing = m_secure.remove(playlistSecretKey(id));
-        try {
-            co_await std::move(removing);
-        } catch (...) {
-        }
-        std::rethrow_exception(stored);
-    }
+    auto storing = storeNew(id, row, first);
+    co_await std::move(storing);
     auto reading = readBack(id);
     co_return co_await std::move(reading);
 }

@@ -161,6 +161,8 @@ private:
     QCoro::Task<std::optional<QString>> lineKeyFor(Playlist playlist);
     QCoro::Task<std::optional<QString>> lineClash(QString host, std::optional<QString> user);
     QCoro::Task<Playlist> readBack(QString id);
+    // Stores a new row (active when it is the first) after its secret; on failure removes the secret.
+    QCoro::Task<void> storeNew(QString id, PlaylistsCompanion row, bool first);
     QCoro::Task<bool> runReachCheck(Playlist playlist);
     std::unique_ptr<XtreamApi> makeClient(const XtreamConfig &config) const;
     static uint signatureOf(const XtreamConfig &config);
