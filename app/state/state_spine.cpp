@@ -4,6 +4,7 @@
 #include "core/reactive/ref.h"
 #include "core/secure/app_secure_storage.h"
 #include "core/shell/desktop_exit.h"
+#include "data/device/device_repository.h"
 #include "data/pending_deletions.h"
 #include "data/repositories/current_profile_resolver.h"
 #include "data/repositories/favourites_repository.h"
@@ -174,6 +175,18 @@ const Provider<std::shared_ptr<EpgIngest>> epgIngestProvider =
         };
         return std::shared_ptr<EpgIngest>(new EpgIngest(*db, options), [db](EpgIngest *e) { delete e; });
     }).named("epgIngestProvider");
+
+const Provider<std::shared_ptr<DeviceRepository>> deviceRepositoryProvider =
+    Provider<std::shared_ptr<DeviceRepository>>([](Ref &ref) { return std::make_shared<DeviceRepository>(*ref.watch(secureStorageProvider)); })
+        .named("deviceRepositoryProvider");
+
+const AsyncProvider<QString> rawDeviceIdProvider = AsyncProvider<QString>([](Ref ref) -> QCoro::Task<QString> {
+                                                       auto reading = ref.watch(deviceRepositoryProvider)->getOrCreateRawId();
+                                                       co_return co_await std::move(reading);
+                                                   }).named("rawDeviceIdProvider");
+
+const NotifierProvider<PinLockoutNotifier> pinLockoutProvider =
+    NotifierProvider<PinLockoutNotifier>([](Ref &) { return std::make_unique<PinLockoutNotifier>(); }).named("pinLockoutProvider");
 
 const SettableProvider<QDateTime> lastInteractionAtProvider =
     SettableProvider<QDateTime>([](Ref &) { return QDateTime::currentDateTime(); }).named("lastInteractionAtProvider");

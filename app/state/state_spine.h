@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/reactive/async_value.h"
+#include "core/reactive/notifier.h"
 #include "core/reactive/provider.h"
 #include "data/database/app_database.h"
 #include "data/database/db_rows.h"
 #include "data/repositories/playlist_repository.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -15,6 +17,7 @@
 
 namespace zv {
 
+class DeviceRepository;
 class EpgIngest;
 class FavouritesRepository;
 class HistoryRepository;
@@ -53,6 +56,22 @@ extern const Provider<AsyncValue<std::optional<Profile>>> currentProfileProvider
 extern const Provider<std::shared_ptr<HistoryRepository>> historyRepositoryProvider;
 extern const Provider<std::shared_ptr<FavouritesRepository>> favouritesRepositoryProvider;
 extern const Provider<std::shared_ptr<EpgIngest>> epgIngestProvider;
+extern const Provider<std::shared_ptr<DeviceRepository>> deviceRepositoryProvider;
+extern const AsyncProvider<QString> rawDeviceIdProvider;
+
+// Failed PIN entries per profile; the parental-control work adds the operations.
+struct PinLockoutState
+{
+    int failures = 0;
+    qint64 lockedUntilMs = 0;
+    bool operator==(const PinLockoutState &) const = default;
+};
+class PinLockoutNotifier : public Notifier<QHash<QString, PinLockoutState>>
+{
+public:
+    PinLockoutNotifier() : Notifier(QHash<QString, PinLockoutState>()) {}
+};
+extern const NotifierProvider<PinLockoutNotifier> pinLockoutProvider;
 
 // Set on every key event and pointer press; starts at the time of its first read.
 extern const SettableProvider<QDateTime> lastInteractionAtProvider;
