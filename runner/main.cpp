@@ -2,6 +2,7 @@
 // serves the window channel and loads the app library's root view.
 
 #include "core/app_library.h"
+#include "core/start_up.h"
 #include "runner/fullscreen_queue.h"
 #include "runner/keep_awake.h"
 #include "runner/main_window.h"
@@ -10,6 +11,7 @@
 #include "runner/signal_bridge.h"
 #include "runner/window_channel.h"
 
+#include <QCoroTask>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QSGRendererInterface>
@@ -20,7 +22,7 @@ using namespace zv::host;
 namespace {
 
 // The app's platform services are created here, before the root view loads; other hosts
-// register their native plug-ins at this point. Today the app needs only its QML module.
+// register their native plug-ins at this point.
 void createPlatformServices(QQmlEngine &engine)
 {
     zv::prepareEngine(engine);
@@ -65,13 +67,17 @@ int main(int argc, char *argv[])
     QObject::connect(window.engine(), &QQmlEngine::quit, &quit,
                      [&quit] { quit.requestTermination(QStringLiteral("quit from the interface")); });
 
-    window.setSource(zv::rootViewUrl());
-    if (window.status() == QQuickView::Error) {
-        for (const auto &e : window.errors())
-            qCritical("%s", qPrintable(e.toString()));
-        return 1;
-    }
-    window.show();
+    // The root view loads once the app's start-up has prepared what its first frame needs.
+    QCoro::connect(zv::startApp(*window.engine()), &window, [&window, &app] {
+        window.setSource(zv::rootViewUrl());
+        if (window.status() == QQuickView::Error) {
+            for (const auto &e : window.errors())
+                qCritical("%s", qPrintable(e.toString()));
+            app.exit(1);
+            return;
+        }
+        window.show();
+    });
     const int rc = app.exec();
     cleanUp();
     return rc;

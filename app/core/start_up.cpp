@@ -1,0 +1,104 @@
+#include "core/start_up.h"
+
+#include "core/app_info.h"
+#include "core/crash/crash_log.h"
+#include "core/prefs/preferences_store.h"
+#include "core/reactive/provider_container.h"
+#include "core/reactive/qml_container_link.h"
+#include "core/secure/app_secure_storage.h"
+#include "core/shell/beta_flag.h"
+#include "core/shell/device_tier.h"
+#include "core/shell/my_device_name.h"
+#include "core/shell/shell_services.h"
+#include "core/theme/theme_choice_notifier.h"
+#include "data/device/device_repository.h"
+#include "player/playback_diag.h"
+#include "state/line_arbiter.h"
+#include "state/preference_switches.h"
+
+#include <QLoggingCategory>
+
+#include <memory>
+
+namespace zv {
+
+Q_LOGGING_CATEGORY(zvStartUp, "zv.startup")
+
+namespace {
+
+QString g_appVersion = QStringLiteral("1.0.0");
+int g_appBuild = 0;
+std::unique_ptr<ProviderContainer> g_container;
+std::unique_ptr<DeviceRepository> g_crashDevices;
+
+QCoro::Task<void> flushCrashes()
+{
+    try {
+        g_crashDevices = std::make_unique<DeviceRepository>(appSecureStorage());
+        auto reading = g_crashDevices->getOrCreateRawId();
+        const QString deviceId = co_await std::move(reading);
+        auto flushing = CrashLog::flush(g_appVersion, deviceId);
+        co_await std::move(flushing);
+    } catch (...) {
+        // Reports stay in the journal for the next start.
+    }
+}
+
+} // namespace
+
+QString appVersion()
+{
+    return g_appVersion;
+}
+
+int appBuild()
+{
+    return g_appBuild;
+}
+
+int parseBuildNumber(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+ProviderContainer *appContainer()
+{
+    return g_container.get();
+}
+
+QCoro::Task<void> startApp(QQmlEngine &engine)
+{
+    PreferencesStore &prefs = PreferencesStore::instance();
+    CrashLog::init();
+    auto tiering = DeviceTier::init();
+    co_await std::move(tiering);
+    BetaFlag::load(prefs);
+    MyDeviceName::load(prefs);
+    const std::optional<QString> vodScope = loadVodScope(prefs);
+    loadThemeChoice(prefs);
+    loadClockFormat(prefs);
+    auto diagnosing = PlaybackDiag::load();
+    co_await std::move(diagnosing);
+
+    if (!AppInfo::version().isEmpty())
+        g_appVersion = AppInfo::version();
+    g_appBuild = parseBuildNumber(AppInfo::buildNumber());
+
+    // Started, not awaited: the first frame does not wait for the keychain.
+    auto flushing = flushCrashes();
+    Q_UNUSED(flushing);
+
+    ShellServices::install();
+
+    std::vector<Override> overrides;
+    if (vodScope)
+        overrides.push_back(vodScopeProvider.overrideWithValue(vodScope));
+    g_container = std::make_unique<ProviderContainer>(std::move(overrides));
+    initLineArbiter(*g_container);
+    QmlContainerLink::attach(engine, g_container.get());
+    qCDebug(zvStartUp) << "started" << g_appVersion << g_appBuild;
+}
+
+} // namespace zv
