@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/reactive/provider.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QQmlParserStatus>
+#include <QString>
+
+#include <exception>
+#include <memory>
+
+namespace zv {
+
+class ProviderContainer;
+class ViewRef;
+
+// What the start-up work found that the user should know; the work itself succeeded.
+struct StartupOutcome
+{
+    // The keychain did not answer: nothing was deleted, and saved logins cannot be read.
+    bool keychainUnavailable = false;
+    bool operator==(const StartupOutcome &) const = default;
+};
+
+// Opens the database, checks the keychain, clears auto-seeded PINs once and makes sure the
+// settings row exists. Runs once per container; Retry runs it again.
+extern const AsyncProvider<StartupOutcome> startupProvider;
+
+// The error screen's text: the "already open" text for a locked or unreadable database file.
+QString startupErrorText(const std::exception_ptr &error, const QString &language);
+
+// Chooses between the splash, the error screen, onboarding and the navigation shell.
+class RootGateController : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(Phase phase READ phase NOTIFY changed FINAL)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed FINAL)
+    Q_PROPERTY(bool keychainUnavailable READ keychainUnavailable NOTIFY changed FINAL)
+
+public:
+    enum class Phase { splash, error, onboarding, shell };
+    Q_ENUM(Phase)
+
+    explicit RootGateController(QObject *parent = nullptr);
+    ~RootGateController() override;
+
+    // For C++ owners and tests; QML-made controllers find the engine's container.
+    void attach(ProviderContainer &container);
+
+    Phase phase() const { return m_phase; }
+    QString errorText() const { return m_errorText; }
+    bool keychainUnavailable() const { return m_keychainUnavailable; }
+
+    // Rebuilds the database holder too, so a lock that has gone meanwhile can succeed.
+    Q_INVOKABLE void retry();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void rebuild();
+
+    std::unique_ptr<ViewRef> m_ref;
+    Phase m_phase = Phase::splash;
+    QString m_errorText;
+    bool m_keychainUnavailable = false;
+};
+
+} // namespace zv
