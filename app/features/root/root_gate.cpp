@@ -108,15 +108,15 @@ void RootGateController::rebuild()
     const auto playlists = started ? m_ref->watch(playlistsProvider) : AsyncValue<QList<Playlist>>();
     const auto profiles = started ? m_ref->watch(profilesProvider) : AsyncValue<QList<Profile>>();
     if (startup.hasError() && !startup.isLoading()) {
-        phase = Phase::error;
+        phase = Phase::Error;
         errorText = startupErrorText(startup.error(), LocaleController::instance().language());
     } else if (!started || (playlists.isLoading() && !playlists.hasError()) || (profiles.isLoading() && !profiles.hasError())) {
-        phase = Phase::splash;
+        phase = Phase::Splash;
     } else if (playlists.hasError() || !playlists.hasValue() || playlists.valueOrNull()->isEmpty()) {
         // A list that cannot be read counts as empty.
-        phase = m_ref->watch(demoModeProvider) ? Phase::shell : Phase::onboarding;
+        phase = m_ref->watch(demoModeProvider) ? Phase::Shell : Phase::Onboarding;
     } else {
-        phase = Phase::shell;
+        phase = Phase::Shell;
     }
     const bool keychain = startup.hasValue() && startup.valueOrNull()->keychainUnavailable;
     if (phase == m_phase && errorText == m_errorText && keychain == m_keychainUnavailable)

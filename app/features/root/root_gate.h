@@ -41,7 +41,7 @@ class RootGateController : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool keychainUnavailable READ keychainUnavailable NOTIFY changed FINAL)
 
 public:
-    enum class Phase { splash, error, onboarding, shell };
+    enum class Phase { Splash, Error, Onboarding, Shell };
     Q_ENUM(Phase)
 
     explicit RootGateController(QObject *parent = nullptr);
@@ -67,7 +67,7 @@ private:
     void rebuild();
 
     std::unique_ptr<ViewRef> m_ref;
-    Phase m_phase = Phase::splash;
+    Phase m_phase = Phase::Splash;
     QString m_errorText;
     bool m_keychainUnavailable = false;
 };

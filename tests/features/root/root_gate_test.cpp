@@ -23,10 +23,10 @@ TEST_F(RootGateTest, NoPlaylistOnboardsUnlessDemoModeIsOn)
 {
     RootGateController gate;
     gate.attach(c());
-    EXPECT_EQ(gate.phase(), Phase::splash);
-    ASSERT_TRUE(reaches(gate, Phase::onboarding));
+    EXPECT_EQ(gate.phase(), Phase::Splash);
+    ASSERT_TRUE(reaches(gate, Phase::Onboarding));
     c().set(demoModeProvider, true);
-    EXPECT_TRUE(reaches(gate, Phase::shell));
+    EXPECT_TRUE(reaches(gate, Phase::Shell));
 }
 
 TEST_F(RootGateTest, APlaylistGoesStraightToTheShell)
@@ -34,7 +34,7 @@ TEST_F(RootGateTest, APlaylistGoesStraightToTheShell)
     addRow(QStringLiteral("a"), true, 0);
     RootGateController gate;
     gate.attach(c());
-    EXPECT_TRUE(reaches(gate, Phase::shell));
+    EXPECT_TRUE(reaches(gate, Phase::Shell));
 }
 
 TEST_F(RootGateTest, ALockedDatabaseShowsTheAlreadyOpenTextAndRetrySucceedsOnceItIsFree)
@@ -48,13 +48,13 @@ TEST_F(RootGateTest, ALockedDatabaseShowsTheAlreadyOpenTextAndRetrySucceedsOnceI
 
     RootGateController gate;
     gate.attach(c());
-    ASSERT_TRUE(reaches(gate, Phase::error));
+    ASSERT_TRUE(reaches(gate, Phase::Error));
     EXPECT_TRUE(gate.errorText().startsWith(QStringLiteral("ZelvoView is already open"))) << gate.errorText().toStdString();
 
     holder->execute(QStringLiteral("COMMIT"));
     holder.reset();
     gate.retry();
-    EXPECT_TRUE(reaches(gate, Phase::onboarding));
+    EXPECT_TRUE(reaches(gate, Phase::Onboarding));
 }
 
 TEST_F(RootGateTest, TheKeychainCheckDeletesOnlyDamagedEntries)
@@ -64,7 +64,7 @@ TEST_F(RootGateTest, TheKeychainCheckDeletesOnlyDamagedEntries)
     runTask(m_secure->write(QStringLiteral("zelvoview_device_id"), QStringLiteral("A1B2C3D4E5F6")));
     RootGateController gate;
     gate.attach(c());
-    ASSERT_TRUE(reaches(gate, Phase::onboarding));
+    ASSERT_TRUE(reaches(gate, Phase::Onboarding));
     EXPECT_FALSE(gate.keychainUnavailable());
     const auto entries = runTask(m_secure->readAll());
     EXPECT_TRUE(entries.contains(playlistSecretKey(QStringLiteral("good"))));

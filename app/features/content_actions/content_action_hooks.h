@@ -1,0 +1,65 @@
+#pragma once
+
+#include "data/models/category.h"
+
+#include <QCoroTask>
+#include <QHashFunctions>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class ContentRepository;
+class ProviderContainer;
+
+// Key of a favourite heart: value-equal, so every view of one item shares its holder.
+struct FavouriteRef
+{
+    QString contentType;
+    QString contentId;
+    QString playlistId;
+    bool operator==(const FavouriteRef &) const = default;
+};
+size_t qHash(const FavouriteRef &key, size_t seed = 0) noexcept;
+
+// Key of a film's resume progress; every key is made with kind "movie".
+struct ResumeKey
+{
+    QString kind = QStringLiteral("movie");
+    QString contentId;
+    QString playlistId;
+    bool operator==(const ResumeKey &) const = default;
+};
+size_t qHash(const ResumeKey &key, size_t seed = 0) noexcept;
+
+enum class VodKind { movie, series };
+
+// What the item actions need of screens and services that are built later. Each hook starts
+// with a neutral answer; the subsystem that owns the real one sets it at start-up. UI thread.
+struct ContentActionHooks
+{
+    // The catalogue of one playlist. Neutral: the active playlist's repository for an empty
+    // id or the active id, else none.
+    std::function<QCoro::Task<std::shared_ptr<ContentRepository>>(ProviderContainer &, QString playlistId)> contentRepoForPlaylist;
+    // The current adult category ids of the active playlist, read without waiting; none while
+    // they are not known. Neutral: none.
+    std::function<std::optional<QSet<QString>>(ProviderContainer &)> adultCategoryIds;
+    // Whether a title carries an adult filing tag. Neutral: the "[x]" / "(x)" prefix.
+    std::function<bool(const QString &)> isAdultItemTitle;
+    // The placeholder id of a received share not matched to a local channel. Neutral: the
+    // "unresolved:" prefix.
+    std::function<bool(const QString &)> isUnresolvedShareId;
+    // The category list the Movies or Series tab shows. Neutral: the VOD scope's catalogue.
+    std::function<QCoro::Task<QList<Category>>(ProviderContainer &, VodKind)> vodCategories;
+};
+
+ContentActionHooks &contentActionHooks();
+// Puts every hook back to its neutral answer (tests).
+void resetContentActionHooks();
+
+} // namespace zv

@@ -1,0 +1,69 @@
+#include "features/content_actions/item_actions.h"
+
+#include "core/reactive/provider_container.h"
+#include "core/reactive/ref.h"
+#include "data/repositories/favourites_repository.h"
+#include "data/repositories/history_repository.h"
+#include "state/state_spine.h"
+
+namespace zv {
+
+bool isAdultCategory(ProviderContainer &container, const std::optional<QString> &categoryId)
+{
+    if (!categoryId)
+        return false;
+    try {
+        const std::optional<QSet<QString>> ids = contentActionHooks().adultCategoryIds(container);
+        return ids && ids->contains(*categoryId);
+    } catch (...) {
+        return false;
+    }
+}
+
+const Family<FavouriteRef, AsyncProvider<bool>> isFavouriteProvider =
+    Family<FavouriteRef, AsyncProvider<bool>>([](Ref ref, FavouriteRef key) -> QCoro::Task<bool> {
+        const auto repo = ref.watch(favouritesRepositoryProvider);
+        auto asking = repo->isFavourite(key.contentType, key.contentId, key.playlistId);
+        const bool favourite = co_await std::move(asking);
+        co_return favourite;
+    }).named("isFavouriteProvider");
+
+const Family<ResumeKey, AsyncProvider<std::optional<WatchHistoryData>>> resumeProgressProvider =
+    Family<ResumeKey, AsyncProvider<std::optional<WatchHistoryData>>>(
+        [](Ref ref, ResumeKey key) -> QCoro::Task<std::optional<WatchHistoryData>> {
+            const auto repo = ref.watch(historyRepositoryProvider);
+            auto reading = repo->progressFor(key.contentId, QStringLiteral("movie"), key.playlistId);
+            std::optional<WatchHistoryData> row = co_await std::move(reading);
+            co_return row;
+        })
+        .named("resumeProgressProvider");
+
+namespace {
+
+OptText orNone(const QString &text)
+{
+    return text.isEmpty() ? OptText() : OptText(text);
+}
+
+} // namespace
+
+QCoro::Task<bool> toggleFavourite(ProviderContainer &container, FavouriteToggle item)
+{
+    FavouriteItem row;
+    row.contentType = item.contentType;
+    row.contentId = item.contentId;
+    row.playlistId = item.playlistId;
+    row.isAdult = item.isAdult || isAdultCategory(container, orNone(item.categoryId));
+    row.title = orNone(item.title);
+    row.imageUrl = orNone(item.imageUrl);
+    row.year = item.year;
+    row.containerExt = item.containerExt;
+    row.categoryId = orNone(item.categoryId);
+    const auto repo = container.read(favouritesRepositoryProvider);
+    auto toggling = repo->toggle(row);
+    const bool now = co_await std::move(toggling);
+    container.invalidate(isFavouriteProvider(FavouriteRef{item.contentType, item.contentId, item.playlistId}));
+    co_return now;
+}
+
+} // namespace zv

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/reactive/family.h"
+#include "core/reactive/provider.h"
+#include "data/database/db_rows.h"
+#include "features/content_actions/content_action_hooks.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace zv {
+
+class ProviderContainer;
+
+// True when the id is among the active playlist's adult category ids as known right now;
+// false for none, while they load, and on any failure.
+bool isAdultCategory(ProviderContainer &container, const std::optional<QString> &categoryId);
+
+// Whether the current profile has the item as a favourite; refreshed by toggleFavourite.
+extern const Family<FavouriteRef, AsyncProvider<bool>> isFavouriteProvider;
+// The film's watch-history row of the current profile, or none.
+extern const Family<ResumeKey, AsyncProvider<std::optional<WatchHistoryData>>> resumeProgressProvider;
+
+struct FavouriteToggle
+{
+    QString categoryId;
+    QString contentId;
+    QString contentType;
+    QString imageUrl;
+    QString playlistId;
+    QString title;
+    std::optional<QString> containerExt{};
+    bool isAdult = false;
+    std::optional<QString> year{};
+};
+
+// Adds the favourite or removes it; true when it is a favourite now.
+QCoro::Task<bool> toggleFavourite(ProviderContainer &container, FavouriteToggle item);
+
+} // namespace zv

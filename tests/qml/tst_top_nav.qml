@@ -1,0 +1,104 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtTest
+import ZelvoView
+
+Item {
+    id: root
+    width: 1400
+    height: 300
+
+    TestCase {
+        name: "ZelvoTopNav"
+        when: windowShown
+
+        Component {
+            id: shell
+            DpadRescue {
+                id: rescue
+                property alias bar: bar
+                property var chosen: []
+                property int searches: 0
+                anchors.fill: parent
+                ZelvoTopNav {
+                    id: bar
+                    width: parent.width
+                    selectedIndex: 1
+                    onTabSelected: (index) => rescue.chosen.push(index)
+                    onSearchRequested: rescue.searches++
+                }
+            }
+        }
+
+        function make() {
+            const s = createTemporaryObject(shell, root)
+            waitForRendering(s)
+            return s
+        }
+        function tab(s, i) { return findChild(s.bar, "tab" + i) }
+
+        function test_home_takes_the_focus_first() {
+            const s = make()
+            tryVerify(() => tab(s, 0).activeFocus)
+        }
+
+        function test_arrows_walk_the_bar_and_stop_at_its_ends() {
+            const s = make()
+            tab(s, 0).forceActiveFocus()
+            keyClick(Qt.Key_Left)
+            verify(tab(s, 0).activeFocus, "Left on Home stays")
+            for (let i = 1; i < 6; ++i) {
+                keyClick(Qt.Key_Right)
+                verify(tab(s, i).activeFocus, "tab " + i)
+            }
+            keyClick(Qt.Key_Right)
+            verify(findChild(s.bar, "searchButton").activeFocus, "Hub → search")
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right)
+            const settings = findChild(s.bar, "settingsButton")
+            verify(settings.activeFocus)
+            keyClick(Qt.Key_Right)
+            verify(settings.activeFocus, "Right on settings stays")
+            tab(s, 2).forceActiveFocus()
+            keyClick(Qt.Key_Left)
+            verify(tab(s, 1).activeFocus, "Movies → Live")
+        }
+
+        function test_enter_selects_the_focused_tab() {
+            const s = make()
+            tab(s, 3).forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(s.chosen, [3])
+            // The shell decides what is shown; a tab it refuses stays unselected.
+            compare(s.bar.selectedIndex, 1)
+            findChild(s.bar, "searchButton").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(s.searches, 1)
+        }
+
+        function test_search_selected_marks_no_tab() {
+            const s = make()
+            s.bar.selectedIndex = 6
+            for (let i = 0; i < 6; ++i)
+                verify(!tab(s, i).selected, "tab " + i)
+            s.bar.selectedIndex = 2
+            verify(tab(s, 2).selected)
+        }
+
+        function test_labels_are_translated() {
+            const s = make()
+            const labels = findChild(tab(s, 0), "tabLabel")
+            compare(labels.text, AppStringsX.tr("home"))
+            compare(findChild(tab(s, 5), "tabLabel").text, "Hub")
+        }
+
+        function test_friend_badge() {
+            const s = make()
+            const badge = findChild(s.bar, "friendBadge")
+            verify(!badge.visible)
+            s.bar.friendRequests = 12
+            verify(badge.visible)
+        }
+    }
+}
