@@ -1,5 +1,7 @@
 #include "state/preference_switches.h"
 
+#include "memory_scope_fixture.h"
+
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
 #include "state/active_content.h"
@@ -12,65 +14,39 @@
 namespace zv::test {
 namespace {
 
-class PreferenceSwitchesTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_prefs = std::make_unique<PreferencesStore>(m_dir.filePath(QStringLiteral("prefs.json")));
-    }
-    // A scope whose playlist list is given, not read from a database.
-    std::unique_ptr<ProviderContainer> scope(QList<Playlist> playlists)
-    {
-        return std::make_unique<ProviderContainer>(std::vector<Override>{
-            preferencesStoreProvider.overrideWithValue(m_prefs.get()),
-            playlistsProvider.overrideWithValue(playlists),
-        });
-    }
-    static Playlist playlist(const char *id, bool active = false)
-    {
-        Playlist p;
-        p.id = QString::fromLatin1(id);
-        p.isActive = active;
-        return p;
-    }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<PreferencesStore> m_prefs;
-};
+using PreferenceSwitchesTest = MemoryScopeTest;
 
 TEST_F(PreferenceSwitchesTest, SwitchesStartAtTheirDefaultsAndStoreOnlyChanges)
 {
-    auto c = scope({});
-    EXPECT_TRUE(c->read(hardwareDecodingProvider));
-    EXPECT_TRUE(c->read(showChannelLogosProvider));
-    EXPECT_TRUE(c->read(liveAutoPreviewProvider));
-    EXPECT_FALSE(c->read(useFahrenheitProvider));
-    EXPECT_FALSE(c->read(ownKeyboardProvider));
+    auto &c = scope({});
+    EXPECT_TRUE(c.read(hardwareDecodingProvider));
+    EXPECT_TRUE(c.read(showChannelLogosProvider));
+    EXPECT_TRUE(c.read(liveAutoPreviewProvider));
+    EXPECT_FALSE(c.read(useFahrenheitProvider));
+    EXPECT_FALSE(c.read(ownKeyboardProvider));
 
-    c->read(hardwareDecodingProvider.notifier()).set(true);
+    c.read(hardwareDecodingProvider.notifier()).set(true);
     EXPECT_FALSE(m_prefs->contains(QStringLiteral("hardware_decoding")));
-    c->read(hardwareDecodingProvider.notifier()).toggle();
+    c.read(hardwareDecodingProvider.notifier()).toggle();
     EXPECT_EQ(m_prefs->getBool(QStringLiteral("hardware_decoding")), std::optional<bool>(false));
-    EXPECT_FALSE(scope({})->read(hardwareDecodingProvider)) << "a new scope loads the stored value";
+    EXPECT_FALSE(scope({}).read(hardwareDecodingProvider)) << "a new scope loads the stored value";
 }
 
 TEST_F(PreferenceSwitchesTest, RecordPaddingIsClampedOnSetAndOnLoad)
 {
-    auto c = scope({});
-    auto &padding = c->read(recordPaddingProvider.notifier());
+    auto &c = scope({});
+    auto &padding = c.read(recordPaddingProvider.notifier());
     padding.set(std::nullopt, 90);
-    EXPECT_EQ(c->read(recordPaddingProvider), (RecordPadding{0, 60}));
+    EXPECT_EQ(c.read(recordPaddingProvider), (RecordPadding{0, 60}));
     padding.set(-5);
-    EXPECT_EQ(c->read(recordPaddingProvider), (RecordPadding{0, 60}));
+    EXPECT_EQ(c.read(recordPaddingProvider), (RecordPadding{0, 60}));
     padding.set(12);
-    EXPECT_EQ(c->read(recordPaddingProvider), (RecordPadding{12, 60}));
+    EXPECT_EQ(c.read(recordPaddingProvider), (RecordPadding{12, 60}));
     EXPECT_EQ(m_prefs->getInt(QStringLiteral("record_pad_before_min")), std::optional<qint64>(60));
 
     m_prefs->setInt(QStringLiteral("record_pad_after_min"), 600);
     m_prefs->setInt(QStringLiteral("record_pad_before_min"), -3);
-    EXPECT_EQ(scope({})->read(recordPaddingProvider), (RecordPadding{60, 0}));
+    EXPECT_EQ(scope({}).read(recordPaddingProvider), (RecordPadding{60, 0}));
 }
 
 TEST_F(PreferenceSwitchesTest, TheClockFormatFollowsTheProcessWideFlag)
@@ -78,8 +54,8 @@ TEST_F(PreferenceSwitchesTest, TheClockFormatFollowsTheProcessWideFlag)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     loadClockFormat(*m_prefs);
     EXPECT_EQ(formatClockTime(QTime(13, 5)), QStringLiteral("13:05"));
-    auto c = scope({});
-    c->read(use24HourClockProvider.notifier()).set(false);
+    auto &c = scope({});
+    c.read(use24HourClockProvider.notifier()).set(false);
     EXPECT_EQ(formatClockTime(QTime(13, 5)), QStringLiteral("1:05 PM"));
     loadClockFormat(*m_prefs);
     EXPECT_FALSE(use24HourClock());
@@ -89,18 +65,18 @@ TEST_F(PreferenceSwitchesTest, TheClockFormatFollowsTheProcessWideFlag)
 
 TEST_F(PreferenceSwitchesTest, ScopesCoverTheActiveOneOrAllWithTheActiveFirst)
 {
-    auto c = scope({playlist("C"), playlist("A", true), playlist("B")});
-    EXPECT_EQ(c->read(vodPlaylistIdProvider), std::optional<QString>(QStringLiteral("A")));
-    EXPECT_EQ(c->read(vodScopeIdsProvider), QStringList{QStringLiteral("A")});
-    c->set(vodScopeProvider, std::optional<QString>(allPlaylistsScope));
-    EXPECT_EQ(c->read(vodScopeIdsProvider), (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("B")}));
-    EXPECT_EQ(c->read(vodPlaylistIdProvider), std::nullopt);
-    c->set(vodScopeProvider, std::optional<QString>(QStringLiteral("B")));
-    EXPECT_EQ(c->read(vodScopeIdsProvider), QStringList{QStringLiteral("B")});
+    auto &c = scope({playlist("C"), playlist("A", true), playlist("B")});
+    EXPECT_EQ(c.read(vodPlaylistIdProvider), std::optional<QString>(QStringLiteral("A")));
+    EXPECT_EQ(c.read(vodScopeIdsProvider), QStringList{QStringLiteral("A")});
+    c.set(vodScopeProvider, std::optional<QString>(allPlaylistsScope));
+    EXPECT_EQ(c.read(vodScopeIdsProvider), (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("B")}));
+    EXPECT_EQ(c.read(vodPlaylistIdProvider), std::nullopt);
+    c.set(vodScopeProvider, std::optional<QString>(QStringLiteral("B")));
+    EXPECT_EQ(c.read(vodScopeIdsProvider), QStringList{QStringLiteral("B")});
 
-    auto empty = scope({});
-    EXPECT_EQ(empty->read(vodPlaylistIdProvider), std::nullopt);
-    EXPECT_TRUE(empty->read(vodScopeIdsProvider).isEmpty());
+    auto &empty = scope({});
+    EXPECT_EQ(empty.read(vodPlaylistIdProvider), std::nullopt);
+    EXPECT_TRUE(empty.read(vodScopeIdsProvider).isEmpty());
 
     saveVodScope(allPlaylistsScope, *m_prefs);
     EXPECT_EQ(loadVodScope(*m_prefs), std::nullopt);
