@@ -53,16 +53,6 @@ const SettableProvider<bool> demoModeProvider = SettableProvider<bool>(false).na
 
 namespace {
 
-// What identifies the repository of the active playlist: a rename alone does not rebuild it.
-std::optional<QString> activeIdentity(const AsyncValue<std::optional<Playlist>> &active)
-{
-    const auto *value = active.valueOrNull();
-    if (!value || !*value)
-        return std::nullopt;
-    const Playlist &p = **value;
-    return p.id + QLatin1Char('|') + p.type + QLatin1Char('|') + p.serverUrl.value_or(QString());
-}
-
 // The repository borrows the database; the holder keeps them alive together.
 template<typename R>
 std::shared_ptr<ContentRepository> owning(R *repository, std::shared_ptr<AppDatabase> db)
@@ -82,7 +72,7 @@ std::shared_ptr<ContentRepository> demoOrNone(Ref &ref, bool demo)
 
 const AsyncProvider<std::shared_ptr<ContentRepository>> contentRepoForActivePlaylistProvider =
     AsyncProvider<std::shared_ptr<ContentRepository>>([](Ref ref) -> QCoro::Task<std::shared_ptr<ContentRepository>> {
-        const std::optional<QString> identity = ref.watch(activePlaylistProvider.select(&activeIdentity));
+        const std::optional<QString> identity = ref.watch(activePlaylistProvider.select(&activePlaylistIdentityOf));
         const bool demo = ref.watch(demoModeProvider);
         const AsyncValue<std::optional<Playlist>> active = ref.read(activePlaylistProvider);
         if (!identity || !active.valueOrNull() || !*active.valueOrNull())

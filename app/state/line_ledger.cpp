@@ -20,18 +20,11 @@ namespace {
 // A public line has no connection limit; this stands for "as many as anyone asks".
 constexpr int kPublicLimit = 999;
 
-QString activeIdOf(ProviderContainer &state)
-{
-    const auto active = state.read(activePlaylistProvider);
-    const auto *value = active.valueOrNull();
-    return value && *value ? (*value)->id : QString();
-}
-
 // Only the active playlist's account has been asked for its limit; any other line is taken to
 // allow one stream, as is an account that reports nothing usable.
 int limitFor(ProviderContainer &state, const QString &askedId)
 {
-    if (!askedId.isEmpty() && askedId != activeIdOf(state))
+    if (!askedId.isEmpty() && askedId != activePlaylistIdOf(state.read(activePlaylistProvider)))
         return 1;
     const auto account = state.read(activePlaylistAccountProvider);
     const auto *value = account.valueOrNull();

@@ -12,28 +12,6 @@ namespace zv {
 
 namespace {
 
-// Id, type and server: a new name or password alone does not probe again.
-std::optional<QString> probeIdentity(const AsyncValue<std::optional<Playlist>> &active)
-{
-    const auto *value = active.valueOrNull();
-    if (!value || !*value)
-        return std::nullopt;
-    const Playlist &p = **value;
-    return p.id + QLatin1Char('|') + p.type + QLatin1Char('|') + p.serverUrl.value_or(QString());
-}
-
-QString activeIdOf(const AsyncValue<std::optional<Playlist>> &active)
-{
-    const auto *value = active.valueOrNull();
-    return value && *value ? (*value)->id : QString();
-}
-
-bool playlistsKnownAndNonEmpty(Ref &ref)
-{
-    const auto list = ref.watch(playlistsProvider);
-    return list.hasValue() && !list.hasError() && !list.valueOrNull()->isEmpty();
-}
-
 std::optional<qint64> expiryOf(const XtreamAccount &account)
 {
     return parseInt(account.userInfo().value(QStringLiteral("exp_date")));
@@ -45,7 +23,7 @@ const Provider<Clock *> healthClockProvider = Provider<Clock *>([](Ref &) { retu
 
 const AsyncProvider<AccountProbe> activePlaylistProbeProvider =
     AsyncProvider<AccountProbe>([](Ref ref) -> QCoro::Task<AccountProbe> {
-        const std::optional<QString> identity = ref.watch(activePlaylistProvider.select(&probeIdentity));
+        const std::optional<QString> identity = ref.watch(activePlaylistProvider.select(&activePlaylistIdentityOf));
         const auto active = ref.read(activePlaylistProvider);
         if (!identity || !active.valueOrNull() || !*active.valueOrNull())
             co_return AccountProbe{};
@@ -75,14 +53,14 @@ const Provider<bool> providerRefusedProvider = Provider<bool>([](Ref &ref) {
 
 const AsyncProvider<std::optional<qint64>> rememberedExpiryProvider =
     AsyncProvider<std::optional<qint64>>([](Ref ref) -> QCoro::Task<std::optional<qint64>> {
-        const QString id = ref.watch(activePlaylistProvider.select(&activeIdOf));
+        const QString id = ref.watch(activePlaylistProvider.select(&activePlaylistIdOf));
         if (id.isEmpty())
             co_return std::nullopt;
         co_return ref.read(preferencesStoreProvider)->getInt(kLastExpiryPrefKey + id);
     }).named("rememberedExpiryProvider");
 
 const Provider<bool> playlistExpiredProvider = Provider<bool>([](Ref &ref) {
-                                                   if (!playlistsKnownAndNonEmpty(ref))
+                                                   if (ref.watch(premiumLockedProvider))
                                                        return false;
                                                    std::optional<qint64> expiry;
                                                    const auto account = ref.watch(activePlaylistAccountProvider);
@@ -117,7 +95,7 @@ const AsyncProvider<ServerPlaylistStatus> serverPlaylistStatusProvider =
     }).named("serverPlaylistStatusProvider");
 
 const Provider<PlaylistHealth> playlistHealthProvider = Provider<PlaylistHealth>([](Ref &ref) {
-                                                            if (!playlistsKnownAndNonEmpty(ref))
+                                                            if (ref.watch(premiumLockedProvider))
                                                                 return PlaylistHealth::ok;
                                                             if (ref.watch(playlistExpiredProvider))
                                                                 return PlaylistHealth::expired;

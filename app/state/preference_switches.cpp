@@ -157,11 +157,10 @@ namespace {
 
 std::optional<QString> activeIdOf(Ref &ref)
 {
-    const auto active = ref.watch(activePlaylistProvider);
-    const auto *value = active.valueOrNull();
-    if (!value || !*value)
+    const QString id = activePlaylistIdOf(ref.watch(activePlaylistProvider));
+    if (id.isEmpty())
         return std::nullopt;
-    return (*value)->id;
+    return id;
 }
 
 // The active playlist first, then every other in list order.

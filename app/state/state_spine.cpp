@@ -136,6 +136,21 @@ const Provider<AsyncValue<std::optional<Profile>>> currentProfileProvider =
         return Value::data(list.first());
     }).named("currentProfileProvider");
 
+QString activePlaylistIdOf(const AsyncValue<std::optional<Playlist>> &active)
+{
+    const auto *value = active.valueOrNull();
+    return value && *value ? (*value)->id : QString();
+}
+
+std::optional<QString> activePlaylistIdentityOf(const AsyncValue<std::optional<Playlist>> &active)
+{
+    const auto *value = active.valueOrNull();
+    if (!value || !*value)
+        return std::nullopt;
+    const Playlist &p = **value;
+    return p.id + QLatin1Char('|') + p.type + QLatin1Char('|') + p.serverUrl.value_or(QString());
+}
+
 QString currentProfileIdOf(const AsyncValue<std::optional<Profile>> &profile)
 {
     const auto *value = profile.valueOrNull();

@@ -82,6 +82,12 @@ extern const SettableProvider<int> homeExitTopPulseProvider;
 extern const SettableProvider<int> navDownToContentPulseProvider;
 extern const SettableProvider<int> yieldedLineToOtherDevicePulseProvider;
 
+// The active playlist's id; empty while unknown or when there is none.
+QString activePlaylistIdOf(const AsyncValue<std::optional<Playlist>> &active);
+// Id, type and server of the active playlist, what its repository and account depend on: a
+// rename alone changes nothing. None while unknown or when there is none.
+std::optional<QString> activePlaylistIdentityOf(const AsyncValue<std::optional<Playlist>> &active);
+
 // The id of the current profile, for selective watches; empty while unknown.
 QString currentProfileIdOf(const AsyncValue<std::optional<Profile>> &profile);
 

@@ -439,6 +439,23 @@ Observable<int> &ContentRepository::revalidated()
 
 AppDatabase &ContentRepository::database() const { return *m_d->database; }
 const QString &ContentRepository::scope() const { return m_d->scope; }
+
+QList<EpgProgramme> ContentRepository::programmesFromRows(const QList<EpgEntry> &rows, std::optional<int> limit)
+{
+    QList<EpgProgramme> programmes;
+    for (const EpgEntry &row : rows) {
+        if (limit && programmes.size() >= *limit)
+            break;
+        EpgProgramme::Fields f;
+        f.title = row.title;
+        f.description = row.description;
+        f.start = row.startTime;
+        f.stop = row.endTime;
+        f.channelId = row.channelId;
+        programmes.append(EpgProgramme(std::move(f)));
+    }
+    return programmes;
+}
 XtreamApi &ContentRepository::api() const { return *m_d->api; }
 QString ContentRepository::scoped(const QString &key) const { return m_d->scoped(key); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/reactive/observable.h"
+#include "data/database/db_rows.h"
 #include "data/repositories/content_source.h"
 
 #include <QCoroTask>
@@ -91,6 +92,9 @@ public:
     // Raised by one each time a background revalidation brought a non-empty list; catalogue
     // screens refresh on it. Shared by every repository of the process.
     static Observable<int> &revalidated();
+
+    // Imported guide rows as programmes, in their order, at most `limit` of them.
+    static QList<EpgProgramme> programmesFromRows(const QList<EpgEntry> &rows, std::optional<int> limit = std::nullopt);
 
     AppDatabase &database() const;
     const QString &scope() const;

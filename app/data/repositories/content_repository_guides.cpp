@@ -61,19 +61,7 @@ QCoro::Task<QList<EpgProgramme>> guideRows(std::shared_ptr<Impl> d, QString stre
     try {
         auto reading = d->database->epgRange(*id, from, to);
         const QList<EpgEntry> rows = co_await std::move(reading);
-        QList<EpgProgramme> programmes;
-        for (const EpgEntry &row : rows) {
-            if (limit && programmes.size() >= *limit)
-                break;
-            EpgProgramme::Fields f;
-            f.title = row.title;
-            f.description = row.description;
-            f.start = row.startTime;
-            f.stop = row.endTime;
-            f.channelId = row.channelId;
-            programmes.append(EpgProgramme(std::move(f)));
-        }
-        co_return programmes;
+        co_return ContentRepository::programmesFromRows(rows, limit);
     } catch (...) {
         co_return QList<EpgProgramme>{};
     }

@@ -262,19 +262,7 @@ QCoro::Task<QList<EpgProgramme>> guideRows(std::shared_ptr<State> s, QString key
     } catch (...) {
         co_return QList<EpgProgramme>{};
     }
-    QList<EpgProgramme> programmes;
-    for (const EpgEntry &row : rows) {
-        if (limit && programmes.size() >= *limit)
-            break;
-        EpgProgramme::Fields f;
-        f.title = row.title;
-        f.description = row.description;
-        f.start = row.startTime;
-        f.stop = row.endTime;
-        f.channelId = row.channelId;
-        programmes.append(EpgProgramme(std::move(f)));
-    }
-    co_return programmes;
+    co_return ContentRepository::programmesFromRows(rows, limit);
 }
 
 QCoro::Task<QList<EpgProgramme>> shortGuide(std::shared_ptr<State> s, QString streamId)
