@@ -1,6 +1,7 @@
 #include "core/start_up.h"
 
 #include "core/app_info.h"
+#include "core/async/timeout.h"
 #include "core/crash/crash_log.h"
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
@@ -12,11 +13,15 @@
 #include "core/shell/shell_services.h"
 #include "core/theme/theme_choice_notifier.h"
 #include "data/device/device_repository.h"
+#include "data/database/app_database.h"
 #include "player/playback_diag.h"
 #include "state/line_arbiter.h"
 #include "state/preference_switches.h"
+#include "state/state_spine.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QQmlEngine>
 
 #include <memory>
 
@@ -66,6 +71,47 @@ int parseBuildNumber(const QString &text)
 ProviderContainer *appContainer()
 {
     return g_container.get();
+}
+
+QCoro::Task<void> restartAppContainer(QQmlEngine &engine)
+{
+    static constexpr std::chrono::milliseconds kCloseLimit{8'000};
+    QPointer<QQmlEngine> alive(&engine);
+    ProviderContainer *old = QmlContainerLink::of(engine).container();
+    if (!old)
+        co_return;
+    std::shared_ptr<AppDatabase> db;
+    try {
+        if (old->contains(appDatabaseProvider))
+            db = old->read(appDatabaseProvider);
+    } catch (...) {
+        db.reset();
+    }
+    const std::vector<Override> overrides = old->overrides();
+    old->dispose();
+    if (db) {
+        // The disposal started the close; this joins it.
+        auto closing = withTimeout(db->closeOnce(), kCloseLimit);
+        try {
+            co_await std::move(closing);
+        } catch (...) {
+            qCWarning(zvStartUp) << "old database did not close in time";
+        }
+        db.reset();
+    }
+    if (!alive)
+        co_return;
+    ProviderContainer *fresh = nullptr;
+    if (old == g_container.get()) {
+        g_container = std::make_unique<ProviderContainer>(overrides);
+        fresh = g_container.get();
+    } else {
+        if (old->parent())
+            old->deleteLater();
+        fresh = new ProviderContainer(overrides, alive.data());
+    }
+    QmlContainerLink::attach(*alive, fresh);
+    qCDebug(zvStartUp) << "state container restarted";
 }
 
 QCoro::Task<void> startApp(QQmlEngine &engine)

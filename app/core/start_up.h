@@ -21,7 +21,15 @@ int parseBuildNumber(const QString &text);
 // when it has finished. A failing step keeps its defaults and never stops the sequence.
 QCoro::Task<void> startApp(QQmlEngine &engine);
 
-// The container startApp built; null before.
+// The container startApp built (or the latest soft restart made); null before.
 ProviderContainer *appContainer();
+
+// Soft restart of the state: disposes the container attached to `engine` and attaches a new
+// one with the same overrides (the start-up VOD scope among them). Call it only once the views
+// over the old container are gone. It waits, at most 8 s, for the old database to close, so
+// the new one never shares the file with it; the database holder of the new container then
+// hands its own close to the quit sequence. A container that is not the app's own (a test's)
+// is disposed, deleted when it has an object parent, and replaced by one the engine owns.
+QCoro::Task<void> restartAppContainer(QQmlEngine &engine);
 
 } // namespace zv

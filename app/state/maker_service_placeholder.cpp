@@ -9,6 +9,11 @@ QCoro::Task<ServerPlaylistStatus> askServerPlaylistStatus(bool)
     co_return ServerPlaylistStatus{};
 }
 
+QCoro::Task<void> pushPlaylistEdit(PlaylistEditPush)
+{
+    co_return;
+}
+
 const AsyncProvider<LinkInfo> linkInfoProvider =
     AsyncProvider<LinkInfo>([](Ref) -> QCoro::Task<LinkInfo> { co_return LinkInfo{}; }).named("linkInfoProvider");
 

@@ -37,6 +37,24 @@ struct ServerPlaylistStatus
 // The service's view of the active playlist; never fails.
 QCoro::Task<ServerPlaylistStatus> askServerPlaylistStatus(bool force = false);
 
+// An edit of a playlist that came from the account, sent back to it. Absent fields are not
+// part of the edit (an Xtream edit has no M3U URL, an M3U edit no server or login).
+struct PlaylistEditPush
+{
+    QString playlistId;
+    QString name;
+    std::optional<QString> serverUrl;
+    std::optional<QString> username;
+    std::optional<QString> password;
+    std::optional<QString> m3uUrl;
+    std::optional<QString> epgUrl;
+    // The account playlist PIN the caller verified; empty when none.
+    QString accountPin;
+};
+
+// Never fails; does nothing while the device is not linked.
+QCoro::Task<void> pushPlaylistEdit(PlaylistEditPush edit);
+
 extern const AsyncProvider<LinkInfo> linkInfoProvider;
 // Never an error: a failed sync yields a result without server playlists.
 extern const AsyncProvider<SyncResult> subscriptionSyncProvider;

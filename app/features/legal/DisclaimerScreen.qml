@@ -129,8 +129,10 @@ FocusScope {
     }
 
     Component.onCompleted: {
-        if (screen.acknowledgeable)
+        if (screen.acknowledgeable) {
             understand.forceActiveFocus()
+            ScreenTrace.shown("disclaimer")
+        }
     }
 
     // A television with two antennae, 56 pixels wide.

@@ -1,9 +1,10 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import ZelvoView
 
-// The root of the interface: the first-run disclaimer, then the root gate's choice between the
-// start-up splash, the error screen, onboarding and the navigation shell.
+// Not bound (ComponentBehavior): Qt 6.4's Loader cannot make bound components.
+// The root of the interface: the desktop input shell around the root navigator, whose first
+// route is the first-run disclaimer, then the root gate's choice between the start-up splash,
+// the error screen, onboarding and the navigation shell.
 Rectangle {
     id: root
     color: ZelvoTheme.bgPrimary
@@ -12,122 +13,149 @@ Rectangle {
     LayoutMirroring.enabled: AppStringsX.rightToLeft
     LayoutMirroring.childrenInherit: true
 
-    DisclaimerController {
-        id: disclaimer
-    }
+    // Native back from the embedded player pops the root navigator.
+    BackBridge {}
 
-    Loader {
-        id: gateLoader
+    // A soft restart throws away everything below, state container included.
+    RestartWidget {
+        id: restart
         anchors.fill: parent
         focus: true
-        sourceComponent: disclaimer.seen ? gateComponent : disclaimerComponent
-    }
+        navigator: contentItem ? contentItem.navigator : null
+        content: Component {
+            FocusScope {
+                readonly property Navigator navigator: rootNav.navigator
 
-    Component {
-        id: disclaimerComponent
+                PcShellInput {
+                    anchors.fill: parent
+                    navigator: rootNav.navigator
 
-        DisclaimerScreen {
-            objectName: "disclaimerScreen"
-            focus: true
-            acknowledgeable: true
-            bgPrimary: ZelvoTheme.bgPrimary
-            accent: ZelvoTheme.accent
-            textPrimary: ZelvoTheme.textPrimary
-            onAcknowledged: disclaimer.acknowledge()
+                    ZelvoNavigator {
+                        id: rootNav
+                        anchors.fill: parent
+                        focus: true
+                        root: true
+                        initialPage: chainComponent
+                    }
+                }
+            }
         }
     }
 
+    // The first route: the disclaimer until acknowledged, then the root gate.
     Component {
-        id: gateComponent
+        id: chainComponent
 
         FocusScope {
-            id: gateScope
-            focus: true
-
-            RootGateController {
-                id: gate
+            DisclaimerController {
+                id: disclaimer
             }
 
             Loader {
+                id: gateLoader
                 anchors.fill: parent
                 focus: true
-                sourceComponent: {
-                    switch (gate.phase) {
-                    case RootGateController.Error:
-                        return errorComponent;
-                    case RootGateController.Onboarding:
-                        return onboardingComponent;
-                    case RootGateController.Shell:
-                        return shellComponent;
-                    default:
-                        return splashComponent;
-                    }
-                }
+                sourceComponent: disclaimer.seen ? gateComponent : disclaimerComponent
             }
 
             Component {
-                id: splashComponent
+                id: disclaimerComponent
 
-                Item {
-                    objectName: "splashScreen"
-                    ZelvoLogo {
-                        anchors.centerIn: parent
-                        height: 96
-                    }
-                    ZelvoText {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        anchors.bottom: parent.bottom
-                        anchors.bottomMargin: 64
-                        text: AppStringsX.tr("setting_things_up")
-                        color: ZelvoTheme.textSecondary
-                    }
-                }
-            }
-
-            Component {
-                id: errorComponent
-
-                FocusScope {
-                    objectName: "errorScreen"
+                DisclaimerScreen {
+                    objectName: "disclaimerScreen"
                     focus: true
-                    Column {
-                        anchors.centerIn: parent
-                        width: Math.min(parent.width - 64, 640)
-                        spacing: 24
-                        ZelvoText {
-                            width: parent.width
-                            horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.Wrap
-                            text: gate.errorText
-                            textStyle: ZelvoTheme.bodyMedium
-                        }
-                        ZelvoDialogButton {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            label: AppStringsX.tr("retry")
-                            focus: true
-                            onPressed: gate.retry()
+                    acknowledgeable: true
+                    bgPrimary: ZelvoTheme.bgPrimary
+                    accent: ZelvoTheme.accent
+                    textPrimary: ZelvoTheme.textPrimary
+                    onAcknowledged: disclaimer.acknowledge()
+                }
+            }
+
+            Component {
+                id: gateComponent
+
+                // The root gate inside the heartbeat host.
+                HeartbeatHost {
+                    id: gateScope
+                    focus: true
+
+                    RootGateController {
+                        id: gate
+                    }
+
+                    Loader {
+                        anchors.fill: parent
+                        focus: true
+                        sourceComponent: {
+                            switch (gate.phase) {
+                            case RootGateController.Error:
+                                return errorComponent;
+                            case RootGateController.Onboarding:
+                                return onboardingComponent;
+                            case RootGateController.Shell:
+                                return shellComponent;
+                            default:
+                                return splashComponent;
+                            }
                         }
                     }
-                }
-            }
 
-            Component {
-                id: onboardingComponent
+                    Component {
+                        id: splashComponent
 
-                EmptyState {
-                    objectName: "onboarding"
-                    title: AppStringsX.tr("not_available_yet")
-                    message: AppStringsX.tr("not_available_yet_body")
-                }
-            }
+                        SplashScreen {
+                            objectName: "splashScreen"
+                            message: AppStringsX.tr("setting_things_up")
+                            Component.onCompleted: ScreenTrace.shown("splash")
+                        }
+                    }
 
-            Component {
-                id: shellComponent
+                    Component {
+                        id: errorComponent
 
-                EmptyState {
-                    objectName: "navigationShell"
-                    title: AppStringsX.tr("not_available_yet")
-                    message: AppStringsX.tr("not_available_yet_body")
+                        FocusScope {
+                            objectName: "errorScreen"
+                            focus: true
+                            Component.onCompleted: ScreenTrace.shown("error", gate.errorText)
+                            Column {
+                                anchors.centerIn: parent
+                                width: Math.min(parent.width - 64, 640)
+                                spacing: 24
+                                ZelvoText {
+                                    width: parent.width
+                                    horizontalAlignment: Text.AlignHCenter
+                                    wrapMode: Text.Wrap
+                                    text: gate.errorText
+                                    textStyle: ZelvoTheme.bodyMedium
+                                }
+                                ZelvoDialogButton {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    label: AppStringsX.tr("retry")
+                                    focus: true
+                                    onPressed: gate.retry()
+                                }
+                            }
+                        }
+                    }
+
+                    Component {
+                        id: onboardingComponent
+
+                        OnboardingFlow {
+                            objectName: "onboarding"
+                            focus: true
+                        }
+                    }
+
+                    Component {
+                        id: shellComponent
+
+                        MainScaffold {
+                            objectName: "navigationShell"
+                            focus: true
+                        }
+                    }
                 }
             }
         }

@@ -9,6 +9,8 @@
 #include "core/secure/secure_backend.h"
 #include "core/secure/secure_store.h"
 #include "data/repositories/profile_repository.h"
+#include "features/onboarding/migration_service.h"
+#include "features/profile_management/profiles_switch.h"
 #include "state/active_content.h"
 #include "state/state_spine.h"
 
@@ -52,6 +54,34 @@ QCoro::Task<bool> checkKeychain(SecureStore &secure)
     co_return true;
 }
 
+// False when no keychain answers: the old columns stay as they are and the next start moves
+// them. Any other failure ends start-up on the error screen, the columns kept.
+QCoro::Task<bool> migrateCredentials(AppDatabase &db, SecureStore &secure)
+{
+    MigrationService migration(db, secure);
+    try {
+        auto running = migration.runIfNeeded();
+        co_await std::move(running);
+    } catch (const SecureStoreError &error) {
+        if (error.kind() != SecureStoreError::Kind::NotAvailable)
+            throw;
+        qCWarning(zvRoot).noquote() << "credential migration postponed, keychain not available:" << error.detail();
+        co_return false;
+    }
+    co_return true;
+}
+
+// The program still starts on whichever profile was current when this fails.
+QCoro::Task<void> selectMainProfile(ProfileRepository &profiles)
+{
+    try {
+        auto switching = ensureMainProfileActive(profiles);
+        co_await std::move(switching);
+    } catch (...) {
+        qCDebug(zvRoot).noquote() << "PROFILES off: could not select the main profile: " + describeError(std::current_exception());
+    }
+}
+
 } // namespace
 
 const AsyncProvider<StartupOutcome> startupProvider = AsyncProvider<StartupOutcome>([](Ref ref) -> QCoro::Task<StartupOutcome> {
@@ -61,9 +91,15 @@ const AsyncProvider<StartupOutcome> startupProvider = AsyncProvider<StartupOutco
                                                           StartupOutcome outcome;
                                                           auto checking = checkKeychain(*secure);
                                                           outcome.keychainUnavailable = !(co_await std::move(checking));
+                                                          auto migrating = migrateCredentials(*db, *secure);
+                                                          const bool migrated = co_await std::move(migrating);
+                                                          if (!migrated)
+                                                              outcome.keychainUnavailable = true;
                                                           ProfileRepository profiles(*db);
                                                           auto unseeding = profiles.clearAutoSeededDefaultPinsOnce(*prefs);
                                                           co_await std::move(unseeding);
+                                                          auto choosing = selectMainProfile(profiles);
+                                                          co_await std::move(choosing);
                                                           auto settling = db->getSettings();
                                                           co_await std::move(settling);
                                                           co_return outcome;

@@ -18,13 +18,14 @@ class ViewRef;
 // What the start-up work found that the user should know; the work itself succeeded.
 struct StartupOutcome
 {
-    // The keychain did not answer: nothing was deleted, and saved logins cannot be read.
+    // The keychain did not answer: nothing was deleted or moved, and saved logins cannot be read.
     bool keychainUnavailable = false;
     bool operator==(const StartupOutcome &) const = default;
 };
 
-// Opens the database, checks the keychain, clears auto-seeded PINs once and makes sure the
-// settings row exists. Runs once per container; Retry runs it again.
+// Opens the database, checks the keychain, moves old credentials into it, clears auto-seeded
+// PINs once, opens the main profile and makes sure the settings row exists. Runs once per
+// container; Retry runs it again.
 extern const AsyncProvider<StartupOutcome> startupProvider;
 
 // The error screen's text: the "already open" text for a locked or unreadable database file.

@@ -1,9 +1,15 @@
 #include "features/root/root_gate.h"
 
+#include "../../data/db_test_util.h"
 #include "../../state/app_scope_fixture.h"
+#include "../onboarding/refusing_secure_backend.h"
 
 #include "data/database/sql_connection.h"
 #include "data/playlist_secret_key.h"
+#include "data/repositories/playlist_repository.h"
+#include "features/onboarding/migration_service.h"
+
+#include <mutex>
 
 namespace zv::test {
 namespace {
@@ -17,6 +23,37 @@ protected:
     {
         return waitUntil([&] { return gate.phase() == phase; }, std::chrono::seconds(15));
     }
+
+    // The start-up's keychain becomes one that can be told to refuse.
+    RefusingSecureBackend &useRefusingKeychain()
+    {
+        auto backend = std::make_unique<RefusingSecureBackend>();
+        RefusingSecureBackend &keychain = *backend;
+        m_container->dispose();
+        m_secure = std::make_unique<SecureStore>(std::move(backend));
+        m_container = makeContainer();
+        return keychain;
+    }
+
+    // A playlist row as older installations wrote it, with its address in the clear.
+    void addLegacyRow(const QString &id)
+    {
+        addRow(id, true, 0, QStringLiteral("http://h.example"), QStringLiteral("m3u"));
+        runTask(db().run([id](SqlConnection &conn) {
+            conn.execute(QStringLiteral("UPDATE playlists SET m3u_url = 'http://h.example/a.m3u' WHERE id = ?"), {id});
+        }));
+    }
+    OptText legacyColumn(const QString &id) { return runTask(db().playlistById(id))->m3uUrl; }
+
+    void addKidProfileAsCurrent()
+    {
+        runTask(db().run([](SqlConnection &conn) {
+            conn.execute(QStringLiteral("INSERT INTO profiles (id, name, avatar, is_kid, adult_content_visible, created_at) "
+                                        "VALUES ('kids', 'Kids', 'icon:kid:1', 1, 0, 0)"));
+            conn.execute(QStringLiteral("UPDATE app_settings SET current_profile_id = 'kids'"));
+        }));
+    }
+    OptText currentProfile() { return runTask(db().getSettings()).currentProfileId; }
 };
 
 TEST_F(RootGateTest, NoPlaylistOnboardsUnlessDemoModeIsOn)
@@ -70,6 +107,90 @@ TEST_F(RootGateTest, TheKeychainCheckDeletesOnlyDamagedEntries)
     EXPECT_TRUE(entries.contains(playlistSecretKey(QStringLiteral("good"))));
     EXPECT_FALSE(entries.contains(playlistSecretKey(QStringLiteral("bad"))));
     EXPECT_TRUE(entries.contains(QStringLiteral("zelvoview_device_id")));
+}
+
+TEST_F(RootGateTest, StartUpMovesOldCredentialsThenOpensTheMainProfile)
+{
+    addLegacyRow(QStringLiteral("old"));
+    addKidProfileAsCurrent();
+    std::mutex lock;
+    QStringList writes;
+    db().setStatementTrace([&](const QString &sql) {
+        if (!sql.startsWith(QLatin1String("UPDATE")))
+            return;
+        std::lock_guard guard(lock);
+        writes << sql;
+    });
+    RootGateController gate;
+    gate.attach(c());
+    ASSERT_TRUE(reaches(gate, Phase::Shell));
+    db().setStatementTrace({});
+
+    EXPECT_EQ(legacyColumn(QStringLiteral("old")), std::nullopt);
+    const auto creds = XtreamCreds::fromJson(runTask(m_secure->read(playlistSecretKey(QStringLiteral("old")))).value_or(QString()));
+    ASSERT_TRUE(creds);
+    EXPECT_EQ(creds->m3uUrl, OptText(QStringLiteral("http://h.example/a.m3u")));
+    EXPECT_EQ(runTask(m_secure->read(MigrationService::kDoneKey)), OptText(QStringLiteral("1")));
+    EXPECT_EQ(currentProfile(), OptText(QStringLiteral("default")));
+
+    std::lock_guard guard(lock);
+    const auto at = [&](const char *table) {
+        for (int i = 0; i < writes.size(); ++i)
+            if (writes[i].contains(QLatin1String(table)))
+                return i;
+        return -1;
+    };
+    ASSERT_GE(at("\"playlists\""), 0) << writes.join(QLatin1Char('\n')).toStdString();
+    ASSERT_GE(at("\"app_settings\""), 0);
+    EXPECT_LT(at("\"playlists\""), at("\"app_settings\""));
+}
+
+TEST_F(RootGateTest, AProfileSwitchThatFailsIsLoggedAndStartUpGoesOn)
+{
+    addRow(QStringLiteral("a"), true, 0);
+    addKidProfileAsCurrent();
+    runTask(db().run([](SqlConnection &conn) {
+        conn.execute(QStringLiteral("CREATE TRIGGER no_switch BEFORE UPDATE OF current_profile_id ON app_settings "
+                                    "BEGIN SELECT RAISE(ABORT, 'switch refused'); END"));
+    }));
+    LogCapture log;
+    RootGateController gate;
+    gate.attach(c());
+    ASSERT_TRUE(reaches(gate, Phase::Shell));
+    const QStringList lines = log.matching(QStringLiteral("PROFILES off: could not select the main profile: "));
+    ASSERT_EQ(lines.size(), 1) << log.taken().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("switch refused")));
+    EXPECT_EQ(currentProfile(), OptText(QStringLiteral("kids")));
+}
+
+TEST_F(RootGateTest, AKeychainThatRefusesStopsStartUpAndKeepsTheOldColumns)
+{
+    RefusingSecureBackend &keychain = useRefusingKeychain();
+    addLegacyRow(QStringLiteral("old"));
+    keychain.refuse(playlistSecretKey(QStringLiteral("old")));
+    RootGateController gate;
+    gate.attach(c());
+    ASSERT_TRUE(reaches(gate, Phase::Error));
+    EXPECT_TRUE(gate.errorText().startsWith(QStringLiteral("Could not start ZelvoView.\n"))) << gate.errorText().toStdString();
+    EXPECT_EQ(legacyColumn(QStringLiteral("old")), OptText(QStringLiteral("http://h.example/a.m3u")));
+
+    keychain.allow();
+    gate.retry();
+    ASSERT_TRUE(reaches(gate, Phase::Shell));
+    EXPECT_EQ(legacyColumn(QStringLiteral("old")), std::nullopt);
+    EXPECT_TRUE(keychain.entries().contains(playlistSecretKey(QStringLiteral("old"))));
+}
+
+TEST_F(RootGateTest, WithNoKeychainTheMigrationWaitsForALaterStart)
+{
+    RefusingSecureBackend &keychain = useRefusingKeychain();
+    addLegacyRow(QStringLiteral("old"));
+    keychain.refuseEverything(SecureStoreError::Kind::NotAvailable);
+    RootGateController gate;
+    gate.attach(c());
+    ASSERT_TRUE(reaches(gate, Phase::Shell));
+    EXPECT_TRUE(gate.keychainUnavailable());
+    EXPECT_EQ(legacyColumn(QStringLiteral("old")), OptText(QStringLiteral("http://h.example/a.m3u")));
 }
 
 TEST(StartupErrorText, DatabaseLocksGetTheAlreadyOpenText)

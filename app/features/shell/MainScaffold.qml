@@ -1,0 +1,176 @@
+import QtQuick
+import ZelvoView
+
+// Not bound (ComponentBehavior): Qt 6.4's Loader cannot make bound components.
+// The navigation shell: the add-playlist screen while there is neither a playlist nor demo
+// mode, the library-loading splash while home warms up (at most 90 s), otherwise the top bar
+// over the shown tab. Only the shown tab's screen exists. It refuses to be popped: Back goes
+// to Home, then asks whether to close.
+FocusScope {
+    id: root
+
+    readonly property MainScaffoldController controller: shell
+
+    MainScaffoldController {
+        id: shell
+        view: root
+    }
+
+    PopGuard {
+        canPop: false
+        onPopRefused: shell.back()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: ZelvoTheme.bgPrimary
+    }
+
+    Loader {
+        id: body
+        anchors.fill: parent
+        focus: true
+        sourceComponent: {
+            switch (shell.screen) {
+            case MainScaffoldController.AddPlaylist:
+                return addPlaylistState
+            case MainScaffoldController.Splash:
+                return splashState
+            default:
+                return shellState
+            }
+        }
+    }
+
+    Component {
+        id: addPlaylistState
+        AddPlaylistScreen {
+            objectName: "addPlaylistState"
+            focus: true
+            isFromShell: true
+            showBack: true
+            // The new playlist rebuilds the shell through the playlist list.
+            onBack: shell.leaveAddPlaylist()
+            Component.onCompleted: ScreenTrace.shown("onboarding")
+        }
+    }
+
+    Component {
+        id: splashState
+        SplashScreen {
+            objectName: "librarySplash"
+            message: AppStringsX.tr("loading_your_library")
+            showProgress: true
+            expectedDurationMs: 90000
+        }
+    }
+
+    // Every tab's screen comes with its own feature; until then each says so.
+    Component {
+        id: tabScreen
+        EmptyState {
+            objectName: "tabScreen"
+            title: AppStringsX.tr("not_available_yet")
+            message: AppStringsX.tr("not_available_yet_body")
+        }
+    }
+
+    Component {
+        id: settingsPage
+        EmptyState {
+            objectName: "settingsPage"
+            title: AppStringsX.tr("not_available_yet")
+            message: AppStringsX.tr("not_available_yet_body")
+        }
+    }
+
+    Component {
+        id: favouritesPage
+        EmptyState {
+            objectName: "favouritesPage"
+            title: AppStringsX.tr("not_available_yet")
+            message: AppStringsX.tr("not_available_yet_body")
+        }
+    }
+
+    Component {
+        id: shellState
+
+        Item {
+            objectName: "shellBody"
+            Component.onCompleted: ScreenTrace.shown("shell")
+
+            ThemeBackdrop { anchors.fill: parent }
+
+            DpadRescue {
+                anchors.fill: parent
+                onLost: shell.focusNavTab()
+
+                Column {
+                    anchors.fill: parent
+
+                    ZelvoTopNav {
+                        id: bar
+                        objectName: "topNav"
+                        width: parent.width
+                        selectedIndex: shell.tab
+                        onTabSelected: (index) => shell.selectTab(index)
+                        onSearchRequested: shell.selectTab(6)
+                        onFavouritesRequested: shell.openPage(favouritesPage, "")
+                        onSettingsRequested: shell.openPage(settingsPage, "Settings")
+                        Component.onCompleted: {
+                            shell.topNav = bar
+                            Qt.callLater(() => {
+                                const tabs = []
+                                for (let i = 0; i < 6; ++i)
+                                    tabs.push(bar.tabAt(i) ? bar.tabAt(i).button : null)
+                                shell.setNavNodes(null, tabs)
+                            })
+                        }
+                    }
+
+                    Rectangle {
+                        width: parent.width
+                        height: 1
+                        color: ZelvoTheme.bgTertiary
+                    }
+
+                    // Up that nothing inside the tab used climbs to the bar.
+                    FocusScope {
+                        id: tabStack
+                        objectName: "tabStack"
+                        width: parent.width
+                        height: parent.height - bar.height - 1
+                        focus: true
+                        Keys.onUpPressed: (event) => event.accepted = shell.upKey(event.isAutoRepeat)
+
+                        // Only the shown tab exists: a new tab builds a new screen.
+                        Loader {
+                            id: tabLoader
+                            anchors.fill: parent
+                            focus: true
+                            sourceComponent: tabScreen
+                            Connections {
+                                target: shell
+                                function onTabChanged() {
+                                    tabLoader.active = false
+                                    tabLoader.active = true
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ExitDialog {
+        objectName: "exitDialog"
+        parent: root
+        visible: shell.dialogOpen
+        title: shell.dialogTitle
+        message: shell.dialogMessage
+        navigator: shell.navigator
+        onAnswered: (close) => shell.answerDialog(close)
+    }
+}

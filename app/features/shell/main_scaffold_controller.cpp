@@ -1,0 +1,683 @@
+#include "features/shell/main_scaffold_controller.h"
+
+#include "core/async/clock.h"
+#include "core/reactive/qml_container_link.h"
+#include "core/reactive/view_ref.h"
+#include "core/shell/desktop_exit.h"
+#include "core/shell/fullscreen_player.h"
+#include "core/shell/recording_presence.h"
+#include "features/shell/shell_placeholders.h"
+#include "features/shell/shell_requests.h"
+#include "state/active_content.h"
+#include "state/catalogue_freshness.h"
+#include "state/maker_service_placeholder.h"
+#include "state/state_spine.h"
+#include "widgets/dpad_focus.h"
+
+#include <QCoroSignal>
+#include <QEasingCurve>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPropertyAnimation>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cmath>
+
+namespace zv {
+
+namespace {
+
+struct TabInfo
+{
+    const char *key;
+    const char *activity;
+    bool needsPlaylist;
+};
+
+constexpr TabInfo kTabs[MainScaffoldController::kTabCount] = {
+    {"home", "Home", false},     {"live", "Live TV", true}, {"movies", "Movies", true}, {"series", "Series", true},
+    {"radio", "Radio", false},   {"hub", "Hub", false},     {"search", "Search", true},
+};
+
+// Process-wide, not per shell: a new shell after a soft restart keeps them.
+struct UpdateMemory
+{
+    std::optional<std::int64_t> lastCheckMs;
+    QString lastAnnouncedVersion;
+};
+
+UpdateMemory &updateMemory()
+{
+    static UpdateMemory memory;
+    return memory;
+}
+
+bool isNavKey(int key)
+{
+    // Key_Enter is the numpad's Enter, which is not a navigation key here.
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Select:
+    case Qt::Key_Return:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The nearest vertically scrolling Flickable (ListView, GridView …) around `item`.
+QQuickItem *nearestVerticalScroll(QQuickItem *item)
+{
+    for (QQuickItem *at = item ? item->parentItem() : nullptr; at; at = at->parentItem()) {
+        if (!at->inherits("QQuickFlickable"))
+            continue;
+        const QVariant orientation = at->property("orientation");
+        if (orientation.isValid() && orientation.toInt() == Qt::Horizontal)
+            continue;
+        // Flickable.HorizontalFlick
+        if (at->property("flickableDirection").toInt() == 1)
+            continue;
+        return at;
+    }
+    return nullptr;
+}
+
+double scrollOffset(const QQuickItem *scroll)
+{
+    return scroll->property("contentY").toDouble() - scroll->property("originY").toDouble();
+}
+
+bool isScrolledAway(const QQuickItem *scroll)
+{
+    return scroll && scrollOffset(scroll) > 0;
+}
+
+void snapToTop(QQuickItem *scroll)
+{
+    if (!scroll)
+        return;
+    const double offset = scrollOffset(scroll);
+    if (!(offset > 0) && !std::isnan(offset))
+        return;
+    auto *animation = new QPropertyAnimation(scroll, "contentY", scroll);
+    animation->setDuration(250);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setEndValue(scroll->property("originY").toDouble());
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QCoro::Task<bool> confirmThrough(QPointer<MainScaffoldController> shell)
+{
+    if (!shell)
+        co_return true;
+    auto asking = shell->confirmPcExit();
+    const bool close = co_await std::move(asking);
+    co_return close;
+}
+
+} // namespace
+
+// One question of the shell's dialog; answered once.
+class DialogWait : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void answered(bool close);
+};
+
+struct MainScaffoldController::Dialog
+{
+    QString title;
+    QString message;
+    // What the question answers when the shell goes before the user does.
+    bool answerWhenGone = false;
+    std::shared_ptr<DialogWait> wait = std::make_shared<DialogWait>();
+};
+
+MainScaffoldController::MainScaffoldController(QObject *parent)
+    : QObject(parent)
+    , m_exit([] { exitApp(); })
+{
+}
+
+MainScaffoldController::~MainScaffoldController()
+{
+    m_life.reset();
+    if (m_removeConfirm)
+        m_removeConfirm();
+    watchWindow(nullptr);
+    appRouteObserver().unsubscribe(this);
+    // Waiting questions end after this turn, without touching the shell.
+    for (const auto &dialog : std::as_const(m_dialogs)) {
+        const auto wait = dialog->wait;
+        const bool answer = dialog->answerWhenGone;
+        QTimer::singleShot(0, wait.get(), [wait, answer] { Q_EMIT wait->answered(answer); });
+    }
+}
+
+QString MainScaffoldController::tabKey(int tab)
+{
+    return tab >= 0 && tab < kTabCount ? QString::fromLatin1(kTabs[tab].key) : QString();
+}
+
+QString MainScaffoldController::activityLabel(int tab)
+{
+    return tab >= 0 && tab < kTabCount ? QString::fromLatin1(kTabs[tab].activity) : QString();
+}
+
+bool MainScaffoldController::needsPlaylist(int tab)
+{
+    return tab >= 0 && tab < kTabCount && kTabs[tab].needsPlaylist;
+}
+
+void MainScaffoldController::componentComplete()
+{
+    if (!m_ref) {
+        if (ProviderContainer *container = QmlContainerLink::containerOf(this))
+            attach(*container, systemClock());
+    }
+    Q_EMIT navigatorChanged();
+}
+
+void MainScaffoldController::attach(ProviderContainer &container, Clock &clock)
+{
+    m_clock = &clock;
+    m_ref = std::make_unique<ViewRef>(container);
+
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        switch (state) {
+        case Qt::ApplicationActive:
+            setLifecycle(Lifecycle::Resumed);
+            break;
+        case Qt::ApplicationInactive:
+            setLifecycle(Lifecycle::Inactive);
+            break;
+        case Qt::ApplicationHidden:
+            setLifecycle(Lifecycle::Hidden);
+            break;
+        case Qt::ApplicationSuspended:
+            setLifecycle(Lifecycle::Paused);
+            break;
+        }
+    });
+    connect(qGuiApp, &QCoreApplication::aboutToQuit, this, [this] { setLifecycle(Lifecycle::Detached); });
+
+    m_removeConfirm = DesktopExit::setConfirm([self = QPointer<MainScaffoldController>(this)] { return confirmThrough(self); });
+
+    m_ref->listen(requestShellTabProvider, [this](const std::optional<int> *, const std::optional<int> &next) {
+        if (!next)
+            return;
+        const int tab = *next;
+        m_ref->set(requestShellTabProvider, std::optional<int>());
+        afterFrame([this, tab] { selectTab(tab); });
+    });
+    m_ref->listen(requestNavFocusProvider, [this](const int *, const int &) { afterFrame([this] { focusNavTab(); }); });
+    m_ref->listen(homeExitTopPulseProvider, [this](const int *, const int &) { focusNavTab(); });
+    m_ref->listen(yieldedLineToOtherDevicePulseProvider, [this](const int *, const int &) {
+        if (m_tab == kLive)
+            selectTab(kHome);
+    });
+    m_ref->listen(updateCheckProvider, [this](const AsyncValue<UpdateInfo> *, const AsyncValue<UpdateInfo> &next) {
+        const UpdateInfo *info = next.isLoading() ? nullptr : next.valueOrNull();
+        if (!info)
+            return;
+        updateMemory().lastCheckMs = m_clock->nowMs();
+        // The update overlay that would announce a new version is not part of this build.
+        if (info->available && info->version != updateMemory().lastAnnouncedVersion)
+            updateMemory().lastAnnouncedVersion = info->version;
+    }, Fire::Immediately);
+
+    applyTabFlags();
+    armSplashTimer();
+    afterFrame([this] { evaluatePendingStandbyTest(m_ref->container()); });
+    startPolls();
+    m_ref->bind([this] { rebuild(); });
+}
+
+void MainScaffoldController::rebuild()
+{
+    const auto playlists = m_ref->watch(playlistsProvider);
+    m_ref->watch(subscriptionSyncProvider);
+    const bool demo = m_ref->watch(demoModeProvider);
+    // A list that has not loaded, or failed to, counts as empty.
+    const bool noPlaylist = playlists.hasError() || !playlists.hasValue() || playlists.valueOrNull()->isEmpty();
+    Screen screen = Screen::Shell;
+    if (noPlaylist && !demo) {
+        screen = Screen::AddPlaylist;
+    } else {
+        const auto home = m_ref->watch(homeReadyProvider);
+        const bool loading = home.isLoading();
+        if (loading && m_homeLoading != true)
+            armSplashTimer();
+        m_homeLoading = loading;
+        if (home.hasValue() && !loading)
+            m_homeReadyOnce = true;
+        if (loading && !m_splashTimedOut && !m_homeReadyOnce)
+            screen = Screen::Splash;
+    }
+    if (screen == m_screen)
+        return;
+    m_screen = screen;
+    Q_EMIT screenChanged();
+}
+
+void MainScaffoldController::selectTab(int tab)
+{
+    if (!m_ref || tab < 0 || tab >= kTabCount)
+        return;
+    if (needsPlaylist(tab) && m_ref->read(premiumLockedProvider))
+        return;
+    if (tab != kHome && m_ref->read(heroPreviewSlotProvider).has_value())
+        m_ref->set(heroPreviewSlotProvider, std::optional<QString>());
+    const bool changed = tab != m_tab;
+    m_tab = tab;
+    if (changed)
+        Q_EMIT tabChanged();
+    applyTabFlags();
+}
+
+void MainScaffoldController::applyTabFlags()
+{
+    if (!m_ref)
+        return;
+    m_ref->set(liveTabActiveProvider, m_tab == kLive && !pageCoversShell());
+    m_ref->set(moviesTabActiveProvider, m_tab == kMovies);
+    m_ref->set(seriesTabActiveProvider, m_tab == kSeries);
+    m_ref->set(currentActivityProvider, std::optional<QString>(activityLabel(m_tab)));
+}
+
+void MainScaffoldController::afterFrame(std::function<void()> work)
+{
+    const LifeCheck alive = m_life.check();
+    QTimer::singleShot(0, this, [alive, work = std::move(work)] {
+        if (alive)
+            work();
+    });
+}
+
+void MainScaffoldController::armSplashTimer()
+{
+    m_splashTimedOut = false;
+    startTimer(m_splashTimer, kSplashLimit, false, &MainScaffoldController::splashTimedOut);
+}
+
+void MainScaffoldController::splashTimedOut()
+{
+    m_splashTimedOut = true;
+    if (m_screen == Screen::Splash) {
+        m_screen = Screen::Shell;
+        Q_EMIT screenChanged();
+    }
+}
+
+void MainScaffoldController::startTimer(TimerSlot &slot, std::chrono::milliseconds delay, bool repeat, Tick tick)
+{
+    const quint64 generation = ++slot.generation;
+    if (!m_clock)
+        return;
+    detail::detachTask(runTimer(this, m_life.check(), m_clock, &slot, generation, delay, repeat, tick), "shell timer");
+}
+
+QCoro::Task<void> MainScaffoldController::runTimer(QPointer<MainScaffoldController> self, LifeCheck alive, Clock *clock,
+                                                   TimerSlot *slot, quint64 generation, std::chrono::milliseconds delay,
+                                                   bool repeat, Tick tick)
+{
+    do {
+        auto sleeping = clock->sleep(delay);
+        co_await std::move(sleeping);
+        if (!alive || !self || slot->generation != generation)
+            co_return;
+        (self.data()->*tick)();
+    } while (repeat && alive && self && slot->generation == generation);
+}
+
+void MainScaffoldController::startPolls()
+{
+    startTimer(m_friendsPoll, kFriendsPeriod, true, &MainScaffoldController::friendsTick);
+    startTimer(m_cataloguePoll, kCataloguePeriod, true, &MainScaffoldController::catalogueTick);
+    startTimer(m_updatePoll, kUpdatePeriod, true, &MainScaffoldController::updateTick);
+}
+
+void MainScaffoldController::friendsTick()
+{
+    m_ref->invalidate(friendsListProvider);
+    m_ref->invalidate(shareInboxProvider);
+    runDueReminderCheck(m_ref->container());
+    armRecordingSoonWarning(m_ref->container());
+}
+
+void MainScaffoldController::catalogueTick()
+{
+    m_ref->set(catalogueRefreshTickProvider, m_ref->read(catalogueRefreshTickProvider) + 1);
+}
+
+void MainScaffoldController::updateTick()
+{
+    if (updateCheckIsDue(false))
+        m_ref->invalidate(updateCheckProvider);
+}
+
+bool MainScaffoldController::updateCheckIsDue(bool strictlyOlder) const
+{
+    const auto &last = updateMemory().lastCheckMs;
+    if (!last)
+        return true;
+    const std::int64_t age = m_clock->nowMs() - *last;
+    const std::int64_t period = std::chrono::milliseconds(kUpdatePeriod).count();
+    return strictlyOlder ? age > period : age >= period;
+}
+
+void MainScaffoldController::forgetUpdateCheck()
+{
+    updateMemory() = UpdateMemory();
+}
+
+void MainScaffoldController::setLifecycle(Lifecycle state)
+{
+    if (!m_ref)
+        return;
+    const bool foreground = state == Lifecycle::Resumed || state == Lifecycle::Inactive;
+    m_ref->set(liveTabActiveProvider,
+               foreground && m_tab == kLive && !FullscreenPlayer::active().value() && !pageCoversShell());
+    if (!foreground) {
+        if (state == Lifecycle::Detached)
+            lockAdult(m_ref->container());
+        cancelTimer(m_friendsPoll);
+        cancelRecordingSoonWarning(m_ref->container());
+        cancelTimer(m_cataloguePoll);
+        cancelTimer(m_updatePoll);
+        m_wentToBackground = true;
+        return;
+    }
+    if (!m_wentToBackground)
+        return;
+    m_wentToBackground = false;
+    m_ref->invalidate(friendsListProvider);
+    m_ref->invalidate(shareInboxProvider);
+    startTimer(m_friendsPoll, kFriendsPeriod, true, &MainScaffoldController::friendsTick);
+    runDueReminderCheck(m_ref->container());
+    catalogueTick();
+    startTimer(m_cataloguePoll, kCataloguePeriod, true, &MainScaffoldController::catalogueTick);
+    startTimer(m_updatePoll, kUpdatePeriod, true, &MainScaffoldController::updateTick);
+    if (updateCheckIsDue(true))
+        m_ref->invalidate(updateCheckProvider);
+}
+
+void MainScaffoldController::setView(QQuickItem *view)
+{
+    if (m_view == view)
+        return;
+    if (m_view)
+        disconnect(m_view, nullptr, this, nullptr);
+    m_view = view;
+    if (m_view) {
+        connect(m_view, &QQuickItem::windowChanged, this, [this](QQuickWindow *window) { watchWindow(window); });
+        watchWindow(m_view->window());
+        // The route gets its item once the navigator's view has made it.
+        if (Navigator *nav = Navigator::rootNavigator())
+            connect(nav, &Navigator::routeItemsChanged, this, &MainScaffoldController::resolveRoute, Qt::UniqueConnection);
+        afterFrame([this] { resolveRoute(); });
+    }
+    Q_EMIT viewChanged();
+}
+
+void MainScaffoldController::setTopNav(QQuickItem *topNav)
+{
+    if (m_topNav == topNav)
+        return;
+    m_topNav = topNav;
+    Q_EMIT viewChanged();
+}
+
+Navigator *MainScaffoldController::navigator() const
+{
+    return Navigator::rootNavigator();
+}
+
+void MainScaffoldController::resolveRoute()
+{
+    if (m_route || !m_view)
+        return;
+    if (Navigator *nav = Navigator::rootNavigator())
+        if (NavRoute *route = nav->routeOf(m_view))
+            setRoute(route);
+}
+
+void MainScaffoldController::setRoute(NavRoute *route)
+{
+    appRouteObserver().unsubscribe(this);
+    m_route = route;
+    m_covered = false;
+    appRouteObserver().subscribe(route, this);
+}
+
+bool MainScaffoldController::pageCoversShell() const
+{
+    return m_covered && m_route && !m_route->isCurrent();
+}
+
+void MainScaffoldController::didPushNext()
+{
+    m_covered = true;
+    if (m_ref)
+        m_ref->set(liveTabActiveProvider, false);
+}
+
+void MainScaffoldController::didPopNext()
+{
+    m_covered = false;
+    // A player closed above the shell may have left its hold behind.
+    FullscreenPlayer::forceClear();
+    applyTabFlags();
+}
+
+void MainScaffoldController::openPage(const QVariant &page, const QString &activity)
+{
+    Navigator *nav = navigator();
+    if (!nav || !m_ref)
+        return;
+    nav->push(page, {});
+    if (!activity.isEmpty())
+        m_ref->set(currentActivityProvider, std::optional<QString>(activity));
+}
+
+void MainScaffoldController::leaveAddPlaylist()
+{
+    if (m_ref)
+        m_ref->set(demoModeProvider, true);
+}
+
+void MainScaffoldController::setNavNodes(QQuickItem *home, const QVariantList &tabs)
+{
+    m_homeNode = home;
+    m_tabNodes.clear();
+    for (const QVariant &tab : tabs)
+        m_tabNodes.append(qobject_cast<QQuickItem *>(tab.value<QObject *>()));
+}
+
+bool MainScaffoldController::focusNavTab()
+{
+    QList<QQuickItem *> candidates;
+    if (m_tab >= 0 && m_tab < m_tabNodes.size())
+        candidates.append(m_tabNodes.at(m_tab));
+    if (!m_tabNodes.isEmpty())
+        candidates.append(m_tabNodes.first());
+    candidates.append(m_homeNode);
+    return moveFocusFirst(candidates);
+}
+
+void MainScaffoldController::watchWindow(QQuickWindow *window)
+{
+    if (m_window == window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+bool MainScaffoldController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::KeyPress)
+        return onAnyKey(static_cast<QKeyEvent *>(event));
+    return QObject::eventFilter(watched, event);
+}
+
+QQuickItem *MainScaffoldController::focusedItem() const
+{
+    QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
+    if (!focused || focused == m_window->contentItem())
+        return nullptr;
+    // A scope holding the focus with nothing inside it, or a plain container: nothing to act on.
+    if (focused->flags().testFlag(QQuickItem::ItemIsFocusScope))
+        return nullptr;
+    if (!isFocusTarget(focused) && !isInsideTextEditor(focused))
+        return nullptr;
+    return focused;
+}
+
+bool MainScaffoldController::onAnyKey(QKeyEvent *event)
+{
+    if (!m_ref || event->type() != QEvent::KeyPress)
+        return false;
+    m_ref->set(lastInteractionAtProvider, m_clock->now());
+    if (focusedItem())
+        return false;
+    if (!isNavKey(event->key()) || (m_route && !m_route->isCurrent()))
+        return false;
+    return focusNavTab();
+}
+
+bool MainScaffoldController::upKey(bool autoRepeat)
+{
+    if (m_tab == kLive || !m_clock)
+        return false;
+    QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
+    QQuickItem *scroll = nearestVerticalScroll(focused);
+    if (autoRepeat) {
+        if (isScrolledAway(scroll) && focusNavTab()) {
+            snapToTop(scroll);
+            return true;
+        }
+        return false;
+    }
+    const std::int64_t now = m_clock->monotonicMicros();
+    const bool doublePress =
+        m_lastUpPressMicros && now - *m_lastUpPressMicros < std::chrono::microseconds(kDoubleUp).count();
+    m_lastUpPressMicros = now;
+    if (doublePress) {
+        m_lastUpPressMicros.reset();
+        if (isScrolledAway(scroll)) {
+            if (!focusNavTab())
+                return false;
+            snapToTop(scroll);
+            return true;
+        }
+    }
+    const bool moved = m_window && moveFocusDirectionally(m_window, DpadFocus::Direction::Up);
+    if (moved) {
+        QQuickItem *now = m_window->activeFocusItem();
+        if (now && !(m_topNav && m_topNav->isAncestorOf(now)))
+            return true;
+        focusNavTab();
+        snapToTop(scroll);
+        return true;
+    }
+    if (!focusNavTab())
+        return false;
+    snapToTop(scroll);
+    return true;
+}
+
+void MainScaffoldController::back()
+{
+    if (!m_ref)
+        return;
+    // Back with a question on screen dismisses it: the program stays.
+    if (!m_dialogs.isEmpty()) {
+        answerDialog(false);
+        return;
+    }
+    if (m_tab == kLive) {
+        const auto interceptor = m_ref->read(liveBackInterceptorProvider);
+        if (interceptor && interceptor())
+            return;
+    }
+    if (m_tab != kHome) {
+        selectTab(kHome);
+        return;
+    }
+    detail::detachTask(runHomeExit(), "home exit");
+}
+
+QCoro::Task<void> MainScaffoldController::runHomeExit()
+{
+    const LifeCheck alive = m_life.check();
+    auto asking = askDialog(QString(), QString(), false);
+    const bool close = co_await std::move(asking);
+    if (!close || !alive)
+        co_return;
+    lockAdult(m_ref->container());
+    m_exit();
+}
+
+QCoro::Task<bool> MainScaffoldController::confirmPcExit()
+{
+    const int running = RecordingPresence::current().runningCount();
+    if (running == 0)
+        co_return true;
+    const QString message = running == 1
+        ? QStringLiteral("Closing ZelvoView stops the recording. Close anyway?")
+        : QStringLiteral("Closing ZelvoView stops %1 recordings. Close anyway?").arg(running);
+    auto asking = askDialog(QStringLiteral("Recording in progress"), message, true);
+    const bool close = co_await std::move(asking);
+    co_return close;
+}
+
+QCoro::Task<bool> MainScaffoldController::askDialog(QString title, QString message, bool answerWhenGone)
+{
+    auto dialog = std::make_shared<Dialog>();
+    dialog->title = std::move(title);
+    dialog->message = std::move(message);
+    dialog->answerWhenGone = answerWhenGone;
+    const auto wait = dialog->wait;
+    m_dialogs.append(dialog);
+    if (m_dialogs.size() == 1)
+        Q_EMIT dialogChanged();
+    auto waiting = qCoro(wait.get(), &DialogWait::answered);
+    const bool answer = co_await std::move(waiting);
+    co_return answer;
+}
+
+void MainScaffoldController::answerDialog(bool close)
+{
+    if (m_dialogs.isEmpty())
+        return;
+    const auto dialog = m_dialogs.takeFirst();
+    Q_EMIT dialogChanged();
+    Q_EMIT dialog->wait->answered(close);
+}
+
+QString MainScaffoldController::dialogTitle() const
+{
+    return m_dialogs.isEmpty() ? QString() : m_dialogs.first()->title;
+}
+
+QString MainScaffoldController::dialogMessage() const
+{
+    return m_dialogs.isEmpty() ? QString() : m_dialogs.first()->message;
+}
+
+void MainScaffoldController::setExitAction(std::function<void()> exit)
+{
+    m_exit = std::move(exit);
+}
+
+} // namespace zv
+
+#include "main_scaffold_controller.moc"

@@ -1,0 +1,37 @@
+#include "features/shell/shell_placeholders.h"
+
+namespace zv {
+
+namespace {
+
+template<typename T>
+QCoro::Task<T> answer(T value)
+{
+    co_return value;
+}
+
+} // namespace
+
+const AsyncProvider<bool> homeReadyProvider =
+    AsyncProvider<bool>([](Ref) { return answer(true); }).named("homeReadyProvider");
+const SettableProvider<std::optional<QString>> heroPreviewSlotProvider =
+    SettableProvider<std::optional<QString>>(std::optional<QString>()).named("heroPreviewSlotProvider");
+const SettableProvider<bool> liveTabActiveProvider = SettableProvider<bool>(false).named("liveTabActiveProvider");
+const SettableProvider<std::function<bool()>> liveBackInterceptorProvider =
+    SettableProvider<std::function<bool()>>(std::function<bool()>()).named("liveBackInterceptorProvider");
+const SettableProvider<std::optional<QString>> currentActivityProvider =
+    SettableProvider<std::optional<QString>>(std::optional<QString>()).named("currentActivityProvider");
+const AsyncProvider<bool> friendsListProvider =
+    AsyncProvider<bool>([](Ref) { return answer(true); }).named("friendsListProvider");
+const AsyncProvider<bool> shareInboxProvider =
+    AsyncProvider<bool>([](Ref) { return answer(true); }).named("shareInboxProvider");
+const AsyncProvider<UpdateInfo> updateCheckProvider =
+    AsyncProvider<UpdateInfo>([](Ref) { return answer(UpdateInfo()); }).named("updateCheckProvider");
+
+void lockAdult(ProviderContainer &) {}
+void runDueReminderCheck(ProviderContainer &) {}
+void armRecordingSoonWarning(ProviderContainer &) {}
+void cancelRecordingSoonWarning(ProviderContainer &) {}
+void evaluatePendingStandbyTest(ProviderContainer &) {}
+
+} // namespace zv

@@ -1,0 +1,9 @@
+#include "features/shell/shell_requests.h"
+
+namespace zv {
+
+const SettableProvider<std::optional<int>> requestShellTabProvider =
+    SettableProvider<std::optional<int>>(std::optional<int>()).named("requestShellTabProvider");
+const SettableProvider<int> requestNavFocusProvider = SettableProvider<int>(0).named("requestNavFocusProvider");
+
+} // namespace zv
