@@ -54,6 +54,7 @@ Rectangle {
             spacing: 0
 
             ZelvoLogo {
+                id: logo
                 height: 46
                 anchors.verticalCenter: parent.verticalCenter
                 label: "ZelvoView"
@@ -63,14 +64,17 @@ Rectangle {
             // Takes the width the other pieces leave; the tabs shrink to it, never grow.
             Item {
                 id: tabArea
-                width: Math.max(0, bar.width - x - trailing.width)
+                // Not from x: in a mirrored row x depends on this width.
+                width: Math.max(0, bar.width - logo.width - 16 - trailing.width)
                 height: parent.height
                 clip: false
 
                 Row {
                     id: tabRow
+                    anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
-                    transformOrigin: Item.Left
+                    // Shrinks towards the logo, on whichever side it is.
+                    transformOrigin: tabRow.LayoutMirroring.enabled ? Item.Right : Item.Left
                     scale: implicitWidth > 0 ? Math.min(1, tabArea.width / implicitWidth) : 1
 
                     Repeater {

@@ -6,6 +6,10 @@ import ZelvoView
 Row {
     id: root
 
+    // A name, not a sentence: it reads the same in right-to-left languages.
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+
     property real fontSize: ZelvoTheme.displayLarge.pixelSize
 
     ZelvoText {

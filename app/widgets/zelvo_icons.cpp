@@ -27,6 +27,14 @@ const QHash<QString, QString> &standIns()
         {QStringLiteral("radio_button_unchecked"), QStringLiteral("\u25CB")},
         {QStringLiteral("search"), QStringLiteral("\u2315")},
         {QStringLiteral("tv"), QStringLiteral("\u25AD")},
+        {QStringLiteral("close"), QStringLiteral("\u2715")},
+        {QStringLiteral("keyboard"), QStringLiteral("\u2328")},
+        {QStringLiteral("dialpad"), QStringLiteral("\u2237")},
+        {QStringLiteral("backspace"), QStringLiteral("\u232B")},
+        {QStringLiteral("keyboard_capslock"), QStringLiteral("\u21EA")},
+        {QStringLiteral("content_paste"), QStringLiteral("\u2398")},
+        {QStringLiteral("lock"), QStringLiteral("\u26BF")},
+        {QStringLiteral("pin"), QStringLiteral("\u2317")},
     };
     return map;
 }

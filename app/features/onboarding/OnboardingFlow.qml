@@ -3,12 +3,21 @@ import ZelvoView
 
 // Not bound (ComponentBehavior): Qt 6.4's Loader cannot make bound components.
 // First run without a playlist: add one, then personalise the main profile. The root gate
-// swaps the whole flow for the shell as soon as a playlist exists, so the flow itself never
-// goes anywhere after its last step.
+// swaps the whole flow for the shell once a playlist exists and the flow no longer holds it, so
+// the flow itself never goes anywhere after its last step.
 FocusScope {
     id: root
 
     enum Step { AddPlaylist, Personalise }
+
+    // True from the start of a save until the personalise step is over: the playlist that the
+    // save stores must not end the flow before the user has seen that step.
+    property bool holdsGate: false
+
+    function releaseUnlessPersonalising() {
+        if (flow.step !== OnboardingFlow.Personalise)
+            root.holdsGate = false
+    }
 
     QtObject {
         id: flow
@@ -28,10 +37,20 @@ FocusScope {
         id: addPlaylistStep
 
         AddPlaylistScreen {
+            id: adding
             objectName: "onboardingAddPlaylist"
             isFromShell: false
             onDone: flow.step = OnboardingFlow.Personalise
             Component.onCompleted: ScreenTrace.shown("onboarding")
+            Connections {
+                target: adding.form
+                function onBusyChanged() {
+                    if (adding.form.busy)
+                        root.holdsGate = true
+                    else
+                        Qt.callLater(root.releaseUnlessPersonalising)
+                }
+            }
         }
     }
 
@@ -40,7 +59,8 @@ FocusScope {
 
         PersonaliseStep {
             objectName: "onboardingPersonalise"
-            // Done only rebuilds the flow; the root gate moves on to the shell.
+            // The root gate moves on to the shell once the flow lets go.
+            onDone: root.holdsGate = false
         }
     }
 

@@ -145,6 +145,7 @@ Rectangle {
                         OnboardingFlow {
                             objectName: "onboarding"
                             focus: true
+                            onHoldsGateChanged: gate.onboardingHeld = holdsGate
                         }
                     }
 

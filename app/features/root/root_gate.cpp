@@ -154,6 +154,9 @@ void RootGateController::rebuild()
     } else {
         phase = Phase::Shell;
     }
+    // A list reloading under a held flow must not pass through the splash either.
+    if (m_onboardingHeld && m_phase == Phase::Onboarding && phase != Phase::Error)
+        phase = Phase::Onboarding;
     const bool keychain = startup.hasValue() && startup.valueOrNull()->keychainUnavailable;
     if (phase == m_phase && errorText == m_errorText && keychain == m_keychainUnavailable)
         return;
@@ -161,6 +164,16 @@ void RootGateController::rebuild()
     m_errorText = errorText;
     m_keychainUnavailable = keychain;
     Q_EMIT changed();
+}
+
+void RootGateController::setOnboardingHeld(bool held)
+{
+    if (m_onboardingHeld == held)
+        return;
+    m_onboardingHeld = held;
+    Q_EMIT onboardingHeldChanged();
+    if (m_ref)
+        m_ref->bind([this] { rebuild(); });
 }
 
 void RootGateController::retry()

@@ -40,6 +40,9 @@ class RootGateController : public QObject, public QQmlParserStatus
     Q_PROPERTY(Phase phase READ phase NOTIFY changed FINAL)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed FINAL)
     Q_PROPERTY(bool keychainUnavailable READ keychainUnavailable NOTIFY changed FINAL)
+    // Set by the onboarding flow from the moment it saves a playlist until its personalise step
+    // is over: the new playlist must not swap the flow for the shell before that step is seen.
+    Q_PROPERTY(bool onboardingHeld READ onboardingHeld WRITE setOnboardingHeld NOTIFY onboardingHeldChanged FINAL)
 
 public:
     enum class Phase { Splash, Error, Onboarding, Shell };
@@ -54,6 +57,8 @@ public:
     Phase phase() const { return m_phase; }
     QString errorText() const { return m_errorText; }
     bool keychainUnavailable() const { return m_keychainUnavailable; }
+    bool onboardingHeld() const { return m_onboardingHeld; }
+    void setOnboardingHeld(bool held);
 
     // Rebuilds the database holder too, so a lock that has gone meanwhile can succeed.
     Q_INVOKABLE void retry();
@@ -63,6 +68,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void onboardingHeldChanged();
 
 private:
     void rebuild();
@@ -71,6 +77,7 @@ private:
     Phase m_phase = Phase::Splash;
     QString m_errorText;
     bool m_keychainUnavailable = false;
+    bool m_onboardingHeld = false;
 };
 
 } // namespace zv

@@ -74,6 +74,20 @@ TEST_F(RootGateTest, APlaylistGoesStraightToTheShell)
     EXPECT_TRUE(reaches(gate, Phase::Shell));
 }
 
+TEST_F(RootGateTest, APlaylistAddedDuringOnboardingWaitsUntilTheFlowLetsGo)
+{
+    RootGateController gate;
+    gate.attach(c());
+    ASSERT_TRUE(reaches(gate, Phase::Onboarding));
+    gate.setOnboardingHeld(true);
+    addRow(QStringLiteral("a"), true, 0);
+    c().invalidate(playlistsProvider);
+    spin(300);
+    EXPECT_EQ(gate.phase(), Phase::Onboarding);
+    gate.setOnboardingHeld(false);
+    EXPECT_TRUE(reaches(gate, Phase::Shell));
+}
+
 TEST_F(RootGateTest, ALockedDatabaseShowsTheAlreadyOpenTextAndRetrySucceedsOnceItIsFree)
 {
     // Another connection holds the file exclusively before the app opens it.

@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""Whole-program scenarios: the real program on its own display, driven with keys.
+
+    scenarios.py NAME --zelvoview PATH --standins PATH --artefacts DIR
+
+NAME is one of the functions in SCENARIOS. Screenshots and logs go to DIR/NAME.
+"""
+
+import argparse
+import os
+import sqlite3
+import sys
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from zv_driver import DriverError, Session, Standins  # noqa: E402
+
+ALREADY_OPEN = "ZelvoView is already open"
+
+
+def acknowledge_disclaimer(app):
+    app.wait_screen("disclaimer", 60)
+    app.wait_first_frame("disclaimer")
+    app.screenshot("disclaimer")
+    # "I understand" has the focus.
+    app.keys("Return")
+
+
+def fill_xtream_form(app, name, server, user, password, shot=None):
+    """Types an Xtream line into the add-playlist form and submits it. The "Xtream Codes" chip
+    has the focus when the form opens; each field is one step down and is typed into once it
+    has the focus; Enter in the last field submits the form, as Connect does."""
+    app.keys("Down")
+    texts = (name, server, user, password)
+    for i, text in enumerate(texts):
+        app.type_text(text)
+        if i < len(texts) - 1:
+            app.keys("Down")
+    if shot:
+        app.screenshot(shot)
+    app.keys("Return")
+
+
+def reach_shell_with_line(app, standins, shots=True):
+    """From the onboarding form: the good line, then the personalise step, then the shell."""
+    if shots:
+        app.screenshot("form")
+    fill_xtream_form(app, "E2E panel", standins["xtream"], standins["user"], standins["password"],
+                     shot="form-filled" if shots else None)
+    app.wait_screen("personalise", 60)
+    app.expect_no_screen("shell", 2)
+    app.wait_first_frame("personalise")
+    if shots:
+        app.screenshot("personalise")
+    # The name field has the focus, empty for the seeded profile; Enter saves.
+    app.type_text("Sam")
+    app.keys("Return")
+    app.wait_screen("shell", 60)
+    app.wait_first_frame("shell")
+
+
+def first_run(ctx):
+    """Fresh HOME: the disclaimer; acknowledging shows the start-up splash, then onboarding (no
+    playlist, demo off). The next start skips the disclaimer."""
+    with Session("first_run", ctx.artefacts) as s:
+        app = s.start(ctx.zelvoview)
+        acknowledge_disclaimer(app)
+        app.wait_screen("splash", 30)
+        app.wait_screen("onboarding", 60)
+        app.wait_first_frame("onboarding")
+        app.screenshot("onboarding")
+        app.stop()
+        if s.read_prefs().get("seen_disclaimer_v1") is not True:
+            raise DriverError(f"seen_disclaimer_v1 not stored: {s.read_prefs()}")
+
+        again = s.start(ctx.zelvoview)
+        again.wait_screen("splash", 60)
+        again.wait_screen("onboarding", 60)
+        if any("SCREEN disclaimer" in line for line in again.log_lines()):
+            raise DriverError("the disclaimer came back after it was acknowledged")
+        again.stop()
+
+
+def shell_keys(ctx):
+    """Demo mode (entered from an expired line's "Explore ZelvoView"): the shell with its top
+    bar; arrows and Enter choose a tab, Escape goes back to Home and then opens the exit dialog
+    with "Stay" focused; Escape closes it and the program keeps running; "Close" quits."""
+    with Session("shell_keys", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
+        s.seed_prefs({"seen_disclaimer_v1": True})
+        app = s.start(ctx.zelvoview)
+        app.wait_screen("onboarding", 60)
+        fill_xtream_form(app, "Lapsed", standins["expired"], standins["user"], standins["password"])
+        # Refused as expired over http, the line is tried over https too, where the stand-in
+        # does not answer: the error shows once the last of its retries (8 s) has failed.
+        app.wait_log(r"XTREAM retry 3/3 .* waiting 8000ms", 60)
+        time.sleep(12)
+        app.screenshot("expired")
+        # The focus is back on Connect; the free-content box with its button lies just above.
+        app.keys("Up", "Return")
+        app.wait_screen("shell", 60)
+        app.wait_first_frame("shell")
+        app.screenshot("shell")
+
+        # Five steps right from Home (or from nothing focused: the first only focuses the bar)
+        # end on Radio or Hub, both of which open in demo mode.
+        app.keys("Right", "Right", "Right", "Right", "Right", "Return", pause=0.4)
+        app.screenshot("other-tab")
+        app.keys("Escape")
+        app.expect_no_screen("exitDialog", 2)
+        app.screenshot("home-again")
+        app.keys("Escape")
+        app.wait_screen("exitDialog", 10)
+        app.screenshot("exit-dialog")
+        # Enter on the focused button: "Stay" keeps the program.
+        app.keys("Return")
+        time.sleep(1.5)
+        if not app.alive():
+            raise DriverError("Enter in the exit dialog closed the program: \"Stay\" was not focused")
+        app.keys("Escape")
+        app.wait_screen("exitDialog", 10)
+        app.keys("Escape")
+        time.sleep(1.5)
+        if not app.alive():
+            raise DriverError("Escape in the exit dialog closed the program")
+        app.screenshot("dialog-closed")
+        # Closed, so Back on Home opens it once more; "Close" ends the program cleanly.
+        app.keys("Escape")
+        app.wait_screen("exitDialog", 10)
+        app.keys("Right", "Return")
+        status = app.wait_exit(30)
+        if status != 0:
+            raise DriverError(f"\"Close\" ended the program with status {status}")
+
+
+def locked_database(ctx):
+    """Another process holds the database file: the error screen with the "already open" text;
+    once the lock is gone, Retry leads on to onboarding."""
+    with Session("locked_database", ctx.artefacts) as s:
+        s.seed_prefs({"seen_disclaimer_v1": True})
+        # A first run makes the real database file.
+        first = s.start(ctx.zelvoview)
+        first.wait_screen("onboarding", 60)
+        first.stop()
+
+        holder = sqlite3.connect(s.db_path, isolation_level=None)
+        holder.execute("PRAGMA locking_mode = EXCLUSIVE")
+        holder.execute("BEGIN EXCLUSIVE")
+        app = s.start(ctx.zelvoview)
+        # The program waits out its busy time-out (8 s) before it gives up.
+        detail = app.wait_screen("error", 60)
+        app.wait_first_frame("error")
+        app.screenshot("error")
+        if not detail.startswith(ALREADY_OPEN):
+            raise DriverError(f"the error screen says {detail!r}, not the \"already open\" text")
+        holder.execute("ROLLBACK")
+        holder.close()
+
+        # Retry has the focus.
+        app.keys("Return")
+        app.wait_screen("splash", 30)
+        app.wait_screen("onboarding", 60)
+        app.screenshot("after-retry")
+        app.stop()
+
+
+def coloured_pixels(frame, top, bottom):
+    """The x of every strongly coloured pixel between two rows. In the top bar these are the
+    logo's second word and the Home tab's pill, plus a few fringes of anti-aliased text; labels
+    and icons are white or grey."""
+    xs = []
+    for y in range(top, bottom):
+        row = frame.rgb[y * frame.width * 3:(y + 1) * frame.width * 3]
+        for x in range(frame.width):
+            r, g, b = row[3 * x], row[3 * x + 1], row[3 * x + 2]
+            if max(r, g, b) - min(r, g, b) > 60:
+                xs.append(x)
+    return xs
+
+
+def pill_centre(xs, width=100):
+    """The centre of the densest stretch of `width` columns: the selected tab's pill."""
+    buckets = {}
+    for x in xs:
+        buckets[x // width] = buckets.get(x // width, 0) + 1
+    densest = max(buckets, key=buckets.get)
+    near = [x for x in xs if abs(x - (densest + 0.5) * width) <= width]
+    return sum(near) / len(near)
+
+
+def arabic_mirrored(ctx):
+    """Language "ar": the whole root is mirrored, so the top bar starts at the right and the
+    selected Home tab, the first tab, lies in the right half (in English at x 150 to 250)."""
+    with Session("arabic_mirrored", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
+        s.seed_prefs({"seen_disclaimer_v1": True, "app_locale": "ar"})
+        app = s.start(ctx.zelvoview)
+        app.wait_screen("onboarding", 60)
+        reach_shell_with_line(app, standins, shots=False)
+        time.sleep(1.5)
+        frame = app.screenshot("shell-ar")
+        # Rows of the bar above its divider.
+        xs = coloured_pixels(frame, 0, 58)
+        print(f"top bar: {len(xs)} coloured pixels, the densest around x {pill_centre(xs) if xs else None}")
+        # The Home tab's pill alone covers some 4,000 pixels (tinted when selected, filled when
+        # focused); the logo's coloured word about 1,000.
+        if len(xs) < 2500:
+            raise DriverError(f"only {len(xs)} coloured pixels in the top bar: the selected Home tab is not shown")
+        if pill_centre(xs) < frame.width / 2:
+            raise DriverError(f"the Home tab lies at x {pill_centre(xs):.0f}, in the left half: not mirrored")
+        app.stop()
+
+
+def add_playlist(ctx):
+    """Fresh HOME: disclaimer, then the add-playlist form; the line typed with keys becomes the
+    active playlist, the personalise step follows, then the shell; the next start goes
+    straight to the shell with the line's login read back from the keychain."""
+    with Session("add_playlist", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
+        app = s.start(ctx.zelvoview)
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        reach_shell_with_line(app, standins)
+        app.screenshot("shell")
+        app.stop()
+
+        with sqlite3.connect(s.db_path) as db:
+            rows = db.execute("SELECT name, is_active FROM playlists").fetchall()
+            names = db.execute("SELECT name FROM profiles WHERE id = 'default'").fetchall()
+        if rows != [("E2E panel", 1)]:
+            raise DriverError(f"stored playlists: {rows}")
+        if names != [("Sam",)]:
+            raise DriverError(f"the personalise step did not save the name: {names}")
+
+        again = s.start(ctx.zelvoview)
+        again.wait_screen("shell", 60)
+        for line in again.log_lines():
+            if "SCREEN onboarding" in line or "SCREEN disclaimer" in line:
+                raise DriverError(f"the second start did not go straight to the shell: {line}")
+        again.screenshot("shell-restarted")
+        again.stop()
+
+
+SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist)}
+
+
+class Context:
+    def __init__(self, args):
+        self.zelvoview = args.zelvoview
+        self.standins = args.standins
+        self.artefacts = args.artefacts
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--zelvoview", required=True)
+    parser.add_argument("--standins", required=True)
+    parser.add_argument("--artefacts", required=True)
+    args = parser.parse_args()
+    os.makedirs(args.artefacts, exist_ok=True)
+    SCENARIOS[args.scenario](Context(args))
+    print(f"{args.scenario}: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
