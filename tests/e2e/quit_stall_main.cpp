@@ -3,31 +3,20 @@
 // as in the shipped program, plus a step named "stalled" in the quit sequence. Once the
 // database is open it prints "database open" on standard output.
 
-#include "core/app_library.h"
 #include "core/reactive/provider_container.h"
 #include "core/shell/desktop_exit.h"
 #include "core/start_up.h"
 #include "data/database/app_database.h"
-#include "runner/fullscreen_queue.h"
-#include "runner/keep_awake.h"
-#include "runner/main_window.h"
-#include "runner/main_window_frame.h"
-#include "runner/quit_control.h"
-#include "runner/signal_bridge.h"
-#include "runner/window_channel.h"
+#include "runner/host_main.h"
 #include "state/state_spine.h"
 
 #include <QCoroTask>
 #include <QCoroTimer>
-#include <QGuiApplication>
-#include <QSGRendererInterface>
-#include <QSettings>
+#include <QQuickView>
 
 #include <chrono>
 #include <cstdio>
 #include <exception>
-
-using namespace zv::host;
 
 namespace {
 
@@ -53,39 +42,8 @@ QCoro::Task<void> openDatabase()
 
 int main(int argc, char *argv[])
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication::setApplicationName(QStringLiteral("zelvoview"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("ZelvoView Pro"));
-    QGuiApplication app(argc, argv);
-
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("zelvoview"), QStringLiteral("host"));
-    MainWindowFrame frame(settings);
-    KeepAwake keepAwake;
-    QuitControl quit;
-    MainWindow window(frame);
-    FullscreenQueue fullscreen(window);
-    quit.setBeforeExit([&] {
-        fullscreen.cancelTimeout();
-        keepAwake.release();
-        window.saveFrame();
-        settings.sync();
-    });
-    window.configure();
-    WindowChannel channel(fullscreen, keepAwake, quit);
-    zv::prepareEngine(*window.engine());
-
-    SignalBridge signalBridge;
-    QObject::connect(&signalBridge, &SignalBridge::terminationRequested, &quit, [&quit](int signo) {
-        quit.requestTermination(QStringLiteral("signal %1").arg(signo));
-    });
-    QObject::connect(&window, &MainWindow::closeRequested, &quit,
-                     [&quit] { quit.requestTermination(QStringLiteral("close button")); });
-
-    QCoro::connect(zv::startApp(*window.engine()), &window, [&window] {
+    return zv::host::runHost(argc, argv, [](QQuickView &window) {
         zv::DesktopExit::addStep(QStringLiteral("stalled"), [] { return stall(); });
-        window.setSource(zv::rootViewUrl());
-        window.show();
         QCoro::connect(openDatabase(), &window, [] {});
     });
-    return app.exec();
 }
