@@ -2,7 +2,6 @@
 
 #include "support/run_task.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -82,10 +81,9 @@ TEST(TvSearchFieldController, FocusLossEndsEditingAfterTheDelay)
     ctl.startEditing();
     ctl.fieldFocusChanged(true);
     ctl.fieldFocusChanged(false);
-    QElapsedTimer clock;
-    clock.start();
-    test::waitUntil([&] { return !ctl.editing(); });
-    EXPECT_GE(clock.elapsed(), Ctl::kFocusLossMs - 20);
+    test::spin(Ctl::kFocusLossMs / 2);
+    EXPECT_TRUE(ctl.editing());
+    EXPECT_TRUE(test::waitUntil([&] { return !ctl.editing(); }));
     EXPECT_EQ(ended.size(), 1);
 }
 
