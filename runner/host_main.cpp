@@ -1,7 +1,7 @@
 #include "runner/host_main.h"
 
 #include "core/app_library.h"
-#include "core/start_up.h"
+#include "startup/start_up.h"
 #include "runner/fullscreen_queue.h"
 #include "runner/keep_awake.h"
 #include "runner/main_window.h"

@@ -1,22 +1,12 @@
 #pragma once
 
-#include <QCoroTask>
+#include "core/shell/fullscreen_window.h"
+
 #include <QString>
 
 #include <memory>
 
 namespace zv {
-
-// What the fullscreen holds need of the desktop window service: its wanted state and a queued
-// request. The service answers when the transition ends and never fails.
-class FullscreenWindow
-{
-public:
-    virtual ~FullscreenWindow() = default;
-    // While requests are queued or running the state last requested, else the window's state.
-    virtual bool wantsFullscreen() const = 0;
-    virtual QCoro::Task<void> setFullscreen(bool fullscreen, QString reason) = 0;
-};
 
 // The full-screen player makes the main window fullscreen while it is open and gives it back
 // as the user had it, even when players open on top of each other. One hold per open player;

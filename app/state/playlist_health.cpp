@@ -3,9 +3,9 @@
 #include "core/async/clock.h"
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/ref.h"
+#include "data/line_id.h"
 #include "data/models/parse_helpers.h"
 #include "state/active_content.h"
-#include "state/line_identity.h"
 #include "state/state_spine.h"
 
 namespace zv {

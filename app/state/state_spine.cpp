@@ -12,6 +12,8 @@
 #include "data/repositories/profile_repository.h"
 #include "data/repositories/settings_repository.h"
 #include "data/sources/epg_ingest.h"
+#include "state/hidden_content_sets.h"
+#include "state/playlist_style.h"
 
 namespace zv {
 
@@ -53,8 +55,18 @@ const Provider<std::shared_ptr<PlaylistRepository>> playlistRepositoryProvider =
     Provider<std::shared_ptr<PlaylistRepository>>([](Ref &ref) {
         PlaylistRepositoryOptions options = ref.watch(playlistRepositoryOptionsProvider);
         options.secureStore = ref.watch(secureStorageProvider);
+        for (auto &cleanup : playlistDeleteCleanups())
+            options.deleteCleanups.push_back(std::move(cleanup));
         return std::make_shared<PlaylistRepository>(*ref.watch(appDatabaseProvider), options);
     }).named("playlistRepositoryProvider");
+
+std::vector<PlaylistRepositoryOptions::DeleteCleanup> playlistDeleteCleanups()
+{
+    return {
+        [](QString id, PreferencesStore &prefs) { return clearHiddenSetsForPlaylist(std::move(id), prefs); },
+        [](QString id, PreferencesStore &prefs) { return forgetPlaylistColour(std::move(id), prefs); },
+    };
+}
 
 const AsyncProvider<QList<Playlist>> playlistsProvider =
     StreamProvider<QList<Playlist>>([](Ref &ref, StreamSink<QList<Playlist>> sink) {

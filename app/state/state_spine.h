@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zv {
 
@@ -35,9 +36,13 @@ extern const Provider<AppDatabaseOptions> appDatabaseOptionsProvider;
 // holder is disposed, whichever comes first.
 extern const Provider<std::shared_ptr<AppDatabase>> appDatabaseProvider;
 extern const Provider<SecureStore *> secureStorageProvider;
-// Client options of the playlist repository (its secure store comes from secureStorageProvider).
+// Client options of the playlist repository (its secure store comes from secureStorageProvider,
+// and playlistDeleteCleanups() are added to its delete clean-ups).
 extern const Provider<PlaylistRepositoryOptions> playlistRepositoryOptionsProvider;
 extern const Provider<std::shared_ptr<PlaylistRepository>> playlistRepositoryProvider;
+// What the state layer keeps per playlist and drops with it: the hidden sets, then the colour
+// and the icon.
+std::vector<PlaylistRepositoryOptions::DeleteCleanup> playlistDeleteCleanups();
 extern const AsyncProvider<QList<Playlist>> playlistsProvider;
 // Loading and errors of the list pass through; otherwise the first flagged playlist, else the
 // first of the list, else none.

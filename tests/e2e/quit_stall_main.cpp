@@ -5,9 +5,9 @@
 
 #include "core/reactive/provider_container.h"
 #include "core/shell/desktop_exit.h"
-#include "core/start_up.h"
 #include "data/database/app_database.h"
 #include "runner/host_main.h"
+#include "state/app_container.h"
 #include "state/state_spine.h"
 
 #include <QCoroTask>

@@ -11,6 +11,11 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Fixtures are read from the sources and generated media are kept once per build folder.
+    if (qEnvironmentVariableIsEmpty("ZV_SOURCE_DIR"))
+        qputenv("ZV_SOURCE_DIR", ZV_TEST_SOURCE_DIR);
+    if (qEnvironmentVariableIsEmpty("ZV_BUILD_DIR"))
+        qputenv("ZV_BUILD_DIR", ZV_TEST_BUILD_DIR);
     // Keep every test away from the user's real data and settings.
     QStandardPaths::setTestModeEnabled(true);
     QGuiApplication::setApplicationName(QStringLiteral("zelvoview-tests"));

@@ -1,5 +1,7 @@
 #include "support/xmltv_host.h"
 
+#include "support/fixtures.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -72,13 +74,7 @@ QByteArray xmltvBulk(int count, qint64 firstStart, int channels)
 
 QByteArray xmltvFixture(const QString &name)
 {
-    QString root = qEnvironmentVariable("ZV_SOURCE_DIR");
-    if (root.isEmpty())
-        root = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../.."));
-    QFile file(QDir(root).filePath(QStringLiteral("tests/fixtures/xmltv/") + name));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return test::readFixture(QStringLiteral("xmltv/") + name);
 }
 
 XmltvHost::XmltvHost(StandInServer::Transport transport) : m_server(transport) {}

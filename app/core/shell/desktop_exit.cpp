@@ -1,7 +1,6 @@
 #include "core/shell/desktop_exit.h"
 
 #include "core/async/clock.h"
-#include "data/database/app_database.h"
 
 namespace zv {
 

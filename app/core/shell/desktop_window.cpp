@@ -2,7 +2,7 @@
 
 #include "core/channels/method_channel.h"
 #include "core/shell/shell_log.h"
-#include "player/player_fullscreen.h"
+#include "core/shell/fullscreen_window.h"
 
 #include <QCoroSignal>
 #include <QVariantMap>

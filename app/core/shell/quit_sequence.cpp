@@ -4,7 +4,6 @@
 #include "core/async/timeout.h"
 #include "core/reactive/observable.h"
 #include "core/shell/shell_log.h"
-#include "data/database/app_database.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

@@ -2,6 +2,7 @@
 
 #include "core/async/life_guard.h"
 #include "core/channels/method_channel.h"
+#include "core/shell/quit_step.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -15,7 +16,6 @@
 namespace zv {
 
 class Clock;
-struct QuitStep;
 
 // The one way the program ends. It sets the host's quit flag, lets the navigation shell confirm
 // (the shell asks only while recordings run), runs every registered shutdown step at the same

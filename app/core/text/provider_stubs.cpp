@@ -1,6 +1,6 @@
 #include "core/text/provider_stubs.h"
 
-#include "data/database/app_database.h"
+#include "core/text/cache_store.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,7 +41,7 @@ QString textOf(const QJsonValue &v)
 }
 
 // The stored ids in their stored order; empty on any failure.
-QCoro::Task<QStringList> storedStubs(AppDatabase &db, QString playlistId)
+QCoro::Task<QStringList> storedStubs(CacheStore &db, QString playlistId)
 {
     QStringList ids;
     const QString id = playlistId.trimmed();
@@ -70,7 +70,7 @@ QString providerStubKey(const QString &playlistId)
     return QStringLiteral("provider_stubs_v1:") + playlistId;
 }
 
-QCoro::Task<QSet<QString>> providerStubIds(AppDatabase &db, QString playlistId)
+QCoro::Task<QSet<QString>> providerStubIds(CacheStore &db, QString playlistId)
 {
     auto reading = storedStubs(db, std::move(playlistId));
     const QStringList ids = co_await std::move(reading);
@@ -78,7 +78,7 @@ QCoro::Task<QSet<QString>> providerStubIds(AppDatabase &db, QString playlistId)
     co_return out;
 }
 
-QCoro::Task<void> recordProviderStub(AppDatabase &db, std::optional<QString> streamId,
+QCoro::Task<void> recordProviderStub(CacheStore &db, std::optional<QString> streamId,
                                      std::optional<QString> playlistId)
 {
     const QString stream = streamId.value_or(QString()).trimmed();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/shell/quit_step.h"
+#include "core/text/cache_store.h"
 #include "data/database/db_rows.h"
 #include "data/database/query_stream.h"
 
@@ -24,15 +26,6 @@ class SqlConnection;
 class SyncSignal;
 struct TableDef;
 
-// A step of the quit sequence: what the database holder registers so the quit sequence can
-// close the database last, under `name`, within `limit`.
-struct QuitStep
-{
-    QString name;
-    std::chrono::milliseconds limit{0};
-    std::function<QCoro::Task<void>()> run;
-};
-
 struct AppDatabaseOptions
 {
     QString directory;                               // empty: AppDatabase::defaultDirectory()
@@ -49,7 +42,7 @@ struct AppDatabaseOptions
 // statements wait until it has ended. After each job the worker reports the tables it wrote
 // through the typed layer once (tablesChanged), which re-runs the observable queries.
 // The file is opened by the first statement, not by the constructor.
-class AppDatabase : public QObject
+class AppDatabase : public QObject, public CacheStore
 {
     Q_OBJECT
 public:
@@ -140,8 +133,8 @@ public:
     QCoro::Task<int> patchProfile(QString id, ProfilesCompanion patch);
 
     // --- Content cache -----------------------------------------------------------------
-    QCoro::Task<void> putCache(QString key, QString payload);
-    QCoro::Task<std::optional<QString>> getCache(QString key, std::chrono::milliseconds maxAge);
+    QCoro::Task<void> putCache(QString key, QString payload) override;
+    QCoro::Task<std::optional<QString>> getCache(QString key, std::chrono::milliseconds maxAge) override;
     QCoro::Task<std::optional<CacheEntryWithAge>> getCacheWithAge(QString key, std::chrono::milliseconds maxAge);
 
     // --- Search index (literal SQL; announces no change) -------------------------------

@@ -8,14 +8,12 @@
 #include "core/secure/secure_store.h"
 #include "core/text/stream_url_builder.h"
 #include "data/database/app_database.h"
+#include "data/line_id.h"
 #include "data/m3u/m3u_parser.h"
 #include "data/models/parse_helpers.h"
 #include "data/playlist_secret_key.h"
 #include "data/sources/credential_scrub.h"
 #include "data/sources/shared_outcome.h"
-#include "state/hidden_content_sets.h"
-#include "state/line_identity.h"
-#include "state/playlist_style.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -215,10 +213,10 @@ QCoro::Task<void> PlaylistRepository::deletePlaylist(QString id)
     co_await std::move(removing);
     m_verifiedBases.remove(id);
     m_schemeHolds.remove(id);
-    auto clearing = clearHiddenSetsForPlaylist(id, m_prefs);
-    co_await std::move(clearing);
-    auto forgetting = forgetPlaylistColour(id, m_prefs);
-    co_await std::move(forgetting);
+    for (const auto &cleanup : m_options.deleteCleanups) {
+        auto clearing = cleanup(id, m_prefs);
+        co_await std::move(clearing);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

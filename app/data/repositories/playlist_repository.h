@@ -13,8 +13,10 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zv {
 
@@ -59,10 +61,15 @@ struct AccountProbe
 
 struct PlaylistRepositoryOptions
 {
+    // What else a deleted playlist leaves behind in the preferences (hidden sets, colours and
+    // icons), cleared in this order after the row and the secret; the state layer fills it.
+    using DeleteCleanup = std::function<QCoro::Task<void>(QString playlistId, PreferencesStore &prefs)>;
+
     // Null: appSecureStorage().
     SecureStore *secureStore = nullptr;
-    // Null: PreferencesStore::instance() (hidden sets, colours and icons of a deleted playlist).
+    // Null: PreferencesStore::instance(), as the delete clean-ups see it.
     PreferencesStore *preferences = nullptr;
+    std::vector<DeleteCleanup> deleteCleanups;
     // Clients built for probes and for callers.
     XtreamApiOptions apiOptions;
     // The reachability check's stagger and time limits. Null: systemClock().
@@ -102,7 +109,7 @@ public:
     QCoro::Task<void> setActive(QString id);
     // A blank name changes nothing.
     QCoro::Task<void> rename(QString id, QString name);
-    // The row and what hangs on it, the secret, the hidden sets, the colour and the icon.
+    // The row, the secret and then every delete clean-up.
     QCoro::Task<void> deletePlaylist(QString id);
 
     // Names, server URLs and user names come trimmed; passwords as typed. Authentication

@@ -1,7 +1,7 @@
 #include "features/restart/restart_widget.h"
 
 #include "core/reactive/holder_engine.h"
-#include "core/start_up.h"
+#include "state/app_container.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>

@@ -4,7 +4,7 @@
 #include "core/shell/desktop_window.h"
 #include "core/shell/recording_presence.h"
 #include "core/shell/remote_close.h"
-#include "core/shell/shell_services.h"
+#include "startup/shell_services.h"
 #include "data/database/app_database.h"
 #include "data/db_test_util.h"
 #include "player/mpv_player_engine.h"

@@ -4,6 +4,7 @@
 #include "data/database/schema_migrations.h"
 #include "data/database/table_schema.h"
 #include "data/db_test_util.h"
+#include "support/fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,12 +16,9 @@ using namespace zv::test;
 
 namespace {
 
-QString fixturePath(const QString &name)
+QString dataFixture(const QString &name)
 {
-    QString root = qEnvironmentVariable("ZV_SOURCE_DIR");
-    if (root.isEmpty())
-        root = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../../.."));
-    return QDir(root).filePath(QStringLiteral("tests/fixtures/data/") + name);
+    return test::fixturePath(QStringLiteral("data/") + name);
 }
 
 QString sqliteSchema(const QString &path)
@@ -146,7 +144,7 @@ TEST_F(AppDatabaseSchema, FreshFileHoldsTheSchemaSeedsAndVersion)
     EXPECT_EQ(userVersion(), 14);
     EXPECT_EQ(raw().queryOne(QStringLiteral("PRAGMA journal_mode"))->text(QStringLiteral("journal_mode")), QStringLiteral("wal"));
 
-    QFile golden(fixturePath(QStringLiteral("schema_v14.sql")));
+    QFile golden(dataFixture(QStringLiteral("schema_v14.sql")));
     // ZV_UPDATE_GOLDEN=1 rewrites the golden file after a deliberate schema change.
     if (qEnvironmentVariableIntValue("ZV_UPDATE_GOLDEN") == 1) {
         ASSERT_TRUE(golden.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -1,5 +1,6 @@
 #include "data/m3u/m3u_parser.h"
 
+#include "support/fixtures.h"
 #include "support/run_task.h"
 
 #include <QDir>
@@ -14,13 +15,7 @@ namespace {
 
 QByteArray fixture(const QString &name)
 {
-    QString root = qEnvironmentVariable("ZV_SOURCE_DIR");
-    if (root.isEmpty())
-        root = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../../.."));
-    QFile file(QDir(root).filePath(QStringLiteral("tests/fixtures/m3u/") + name));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return test::readFixture(QStringLiteral("m3u/") + name);
 }
 
 using Headers = QMap<QString, QString>;

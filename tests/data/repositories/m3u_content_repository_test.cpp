@@ -3,6 +3,7 @@
 #include "core/async/clock.h"
 #include "data/database/app_database.h"
 #include "data/db_test_util.h"
+#include "support/fixtures.h"
 #include "support/run_task.h"
 #include "support/stand_in_server.h"
 
@@ -27,13 +28,7 @@ namespace {
 
 QByteArray fixture(const QString &name)
 {
-    QString root = qEnvironmentVariable("ZV_SOURCE_DIR");
-    if (root.isEmpty())
-        root = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../../.."));
-    QFile file(QDir(root).filePath(QStringLiteral("tests/fixtures/m3u/") + name));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return test::readFixture(QStringLiteral("m3u/") + name);
 }
 
 // The reference channel id, with the digest from coreutils rather than the code under test.

@@ -8,7 +8,8 @@
 #include "data/database/app_database.h"
 #include "data/playlist_secret_key.h"
 #include "data/sources/xtream_errors.h"
-#include "state/line_identity.h"
+#include "state/state_spine.h"
+#include "data/line_id.h"
 #include "support/run_task.h"
 #include "support/stand_in_server.h"
 #include "support/xtream_panel.h"
@@ -84,6 +85,8 @@ protected:
             PlaylistRepository::Options options;
             options.secureStore = secure ? secure : m_secure.get();
             options.preferences = m_prefs.get();
+            // As the app wires it: a delete also clears what the state layer keeps per playlist.
+            options.deleteCleanups = playlistDeleteCleanups();
             options.apiOptions.clock = &m_instant;
             options.apiOptions.extraCaCertificates = XtreamPanel::caCertificates();
             options.extraCaCertificates = XtreamPanel::caCertificates();

@@ -1,7 +1,6 @@
-#include "core/start_up.h"
+#include "startup/start_up.h"
 
 #include "core/app_info.h"
-#include "core/async/timeout.h"
 #include "core/crash/crash_log.h"
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
@@ -10,17 +9,15 @@
 #include "core/shell/beta_flag.h"
 #include "core/shell/device_tier.h"
 #include "core/shell/my_device_name.h"
-#include "core/shell/shell_services.h"
 #include "core/theme/theme_choice_notifier.h"
 #include "data/device/device_repository.h"
-#include "data/database/app_database.h"
 #include "player/playback_diag.h"
+#include "state/app_container.h"
 #include "state/line_arbiter.h"
 #include "state/preference_switches.h"
-#include "state/state_spine.h"
+#include "startup/shell_services.h"
 
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QQmlEngine>
 
 #include <memory>
@@ -33,7 +30,6 @@ namespace {
 
 QString g_appVersion = QStringLiteral("1.0.0");
 int g_appBuild = 0;
-std::unique_ptr<ProviderContainer> g_container;
 std::unique_ptr<DeviceRepository> g_crashDevices;
 
 QCoro::Task<void> flushCrashes()
@@ -68,52 +64,6 @@ int parseBuildNumber(const QString &text)
     return ok ? value : 0;
 }
 
-ProviderContainer *appContainer()
-{
-    return g_container.get();
-}
-
-QCoro::Task<void> restartAppContainer(QQmlEngine &engine)
-{
-    static constexpr std::chrono::milliseconds kCloseLimit{8'000};
-    QPointer<QQmlEngine> alive(&engine);
-    ProviderContainer *old = QmlContainerLink::of(engine).container();
-    if (!old)
-        co_return;
-    std::shared_ptr<AppDatabase> db;
-    try {
-        if (old->contains(appDatabaseProvider))
-            db = old->read(appDatabaseProvider);
-    } catch (...) {
-        db.reset();
-    }
-    const std::vector<Override> overrides = old->overrides();
-    old->dispose();
-    if (db) {
-        // The disposal started the close; this joins it.
-        auto closing = withTimeout(db->closeOnce(), kCloseLimit);
-        try {
-            co_await std::move(closing);
-        } catch (...) {
-            qCWarning(zvStartUp) << "old database did not close in time";
-        }
-        db.reset();
-    }
-    if (!alive)
-        co_return;
-    ProviderContainer *fresh = nullptr;
-    if (old == g_container.get()) {
-        g_container = std::make_unique<ProviderContainer>(overrides);
-        fresh = g_container.get();
-    } else {
-        if (old->parent())
-            old->deleteLater();
-        fresh = new ProviderContainer(overrides, alive.data());
-    }
-    QmlContainerLink::attach(*alive, fresh);
-    qCDebug(zvStartUp) << "state container restarted";
-}
-
 QCoro::Task<void> startApp(QQmlEngine &engine)
 {
     PreferencesStore &prefs = PreferencesStore::instance();
@@ -141,9 +91,9 @@ QCoro::Task<void> startApp(QQmlEngine &engine)
     std::vector<Override> overrides;
     if (vodScope)
         overrides.push_back(vodScopeProvider.overrideWithValue(vodScope));
-    g_container = std::make_unique<ProviderContainer>(std::move(overrides));
-    initLineArbiter(*g_container);
-    QmlContainerLink::attach(engine, g_container.get());
+    ProviderContainer &container = makeAppContainer(std::move(overrides));
+    initLineArbiter(container);
+    QmlContainerLink::attach(engine, &container);
     qCDebug(zvStartUp) << "started" << g_appVersion << g_appBuild;
 }
 

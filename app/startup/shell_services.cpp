@@ -1,4 +1,4 @@
-#include "core/shell/shell_services.h"
+#include "startup/shell_services.h"
 
 #include "core/shell/desktop_exit.h"
 #include "core/shell/desktop_window.h"

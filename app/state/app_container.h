@@ -1,28 +1,21 @@
 #pragma once
 
+#include "core/reactive/provider_container.h"
+
 #include <QCoroTask>
-#include <QString>
+
+#include <vector>
 
 class QQmlEngine;
 
 namespace zv {
 
-class ProviderContainer;
-
-// The version reported to the maker's service and in crash reports, and the build number
-// (0 when the build gives none that is a number).
-QString appVersion();
-int appBuild();
-// A decimal build number, 0 for anything else.
-int parseBuildNumber(const QString &text);
-
-// Prepares what the first frame needs, one step after the other, then builds the state
-// container and attaches it to `engine`. Runs once per process; the host loads the root view
-// when it has finished. A failing step keeps its defaults and never stops the sequence.
-QCoro::Task<void> startApp(QQmlEngine &engine);
-
-// The container startApp built (or the latest soft restart made); null before.
+// The app's one state container, made at start-up and attached to the engine; null before.
 ProviderContainer *appContainer();
+
+// Makes the app's container with `overrides`, replacing any earlier one; the caller attaches it
+// to the engine once its start-up reads are done.
+ProviderContainer &makeAppContainer(std::vector<Override> overrides);
 
 // Soft restart of the state: disposes the container attached to `engine` and attaches a new
 // one with the same overrides (the start-up VOD scope among them). Call it only once the views

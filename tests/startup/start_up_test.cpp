@@ -1,8 +1,9 @@
-#include "core/start_up.h"
+#include "startup/start_up.h"
 
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
 #include "core/shell/desktop_exit.h"
+#include "state/app_container.h"
 #include "state/preference_switches.h"
 #include "support/run_task.h"
 
