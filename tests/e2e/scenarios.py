@@ -82,9 +82,70 @@ def first_run(ctx):
         again.stop()
 
 
+ICON_FONT_LINE = (r'zv\.fonts: loaded font family "Material Icons" from '
+                  r'/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular\.ttf')
+
+
+def lit_blobs(frame, left, right, top, bottom, gap=5):
+    """Stretches of columns between `left` and `right` holding light grey or white pixels (the
+    bar's ink), split where `gap` columns hold none: [(first x, last x, lit pixels)]."""
+    counts = []
+    for x in range(left, right):
+        n = 0
+        for y in range(top, bottom):
+            r, g, b = frame.pixel(x, y)
+            if min(r, g, b) > 90 and max(r, g, b) - min(r, g, b) < 60:
+                n += 1
+        counts.append(n)
+    blobs, start, empty = [], None, 0
+    for i, n in enumerate(counts + [0] * gap):
+        if n:
+            if start is None:
+                start, total = i, 0
+            total += n
+            empty = 0
+        elif start is not None:
+            empty += 1
+            if empty == gap:
+                blobs.append((left + start, left + i - gap, total))
+                start = None
+    return blobs
+
+
+def check_top_bar_icons(app, frame):
+    """The icon font was loaded from its package, and each tab that is not selected shows an
+    icon before its label: a glyph some 16 px wide, not the 3 px dot (or the thin frame) that
+    stands in without the font."""
+    if not app.logged(ICON_FONT_LINE):
+        raise DriverError(f"no /{ICON_FONT_LINE}/ in {app.log_path}: the icon font was not loaded")
+    app.keep(frame.crop(0, 0, frame.width, 64), "shell-top-bar")
+    # The selected Home tab's pill with its glow ends at the first pixel of the bar's own colour
+    # right of it, along the bar's middle row; the clock lies far right.
+    background = frame.pixel(frame.width // 2, 2)
+    x, middle = int(pill_centre(coloured_pixels(frame, 0, 58))), 30
+    while x < frame.width // 2 and max(abs(a - b) for a, b in zip(frame.pixel(x, middle), background)) > 3:
+        x += 1
+    blobs = lit_blobs(frame, x, frame.width * 2 // 3, 12, 50)
+    # Icon and label are 8 px apart, tabs some 30 px.
+    tabs = []
+    for blob in blobs:
+        if tabs and blob[0] - tabs[-1][-1][1] < 20:
+            tabs[-1].append(blob)
+        else:
+            tabs.append([blob])
+    print("top bar tabs after Home (first x, last x, lit pixels):", tabs)
+    # A label's thin letters may split into several stretches.
+    if len(tabs) != 5 or any(len(t) < 2 for t in tabs):
+        raise DriverError(f"the five other tabs do not each show an icon and a label: {tabs}")
+    for tab in tabs:
+        first, last, lit = tab[0]
+        if last - first + 1 < 12 or lit < 50:
+            raise DriverError(f"the icon at x {first} is {last - first + 1} px wide with {lit} lit pixels: not a glyph")
+
+
 def shell_keys(ctx):
     """Demo mode (entered from an expired line's "Explore ZelvoView"): the shell with its top
-    bar; arrows and Enter choose a tab, Escape goes back to Home and then opens the exit dialog
+    bar, whose tabs show icons of the icon font (the bar is kept as its own picture); arrows and Enter choose a tab, Escape goes back to Home and then opens the exit dialog
     with "Stay" focused; Escape closes it and the program keeps running; "Close" quits."""
     with Session("shell_keys", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
         s.seed_prefs({"seen_disclaimer_v1": True})
@@ -100,7 +161,7 @@ def shell_keys(ctx):
         app.keys("Up", "Return")
         app.wait_screen("shell", 60)
         app.wait_first_frame("shell")
-        app.screenshot("shell")
+        check_top_bar_icons(app, app.screenshot("shell"))
 
         # Five steps right from Home (or from nothing focused: the first only focuses the bar)
         # end on Radio or Hub, both of which open in demo mode.

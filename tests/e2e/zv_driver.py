@@ -76,6 +76,10 @@ class Frame:
         i = (y * self.width + x) * 3
         return self.rgb[i], self.rgb[i + 1], self.rgb[i + 2]
 
+    def crop(self, x, y, width, height):
+        rows = (self.rgb[((y + r) * self.width + x) * 3:((y + r) * self.width + x + width) * 3] for r in range(height))
+        return Frame(width, height, b"".join(rows))
+
     def png(self):
         raw = b"".join(b"\x00" + self.rgb[y * self.width * 3:(y + 1) * self.width * 3] for y in range(self.height))
 
@@ -137,10 +141,10 @@ class Session:
         return env
 
     def env(self):
-        """What the program runs with: this display and bus, the screen lines on."""
+        """What the program runs with: this display and bus, the screen and font lines on."""
         env = self._base_env()
         env.update(self._bus_env)
-        env.update(DISPLAY=self.display, QT_QPA_PLATFORM="xcb", QT_LOGGING_RULES="zv.ui.info=true",
+        env.update(DISPLAY=self.display, QT_QPA_PLATFORM="xcb", QT_LOGGING_RULES="zv.ui.info=true;zv.fonts.info=true",
                    LANG="C.UTF-8", LC_ALL="C.UTF-8")
         return env
 
@@ -278,6 +282,15 @@ class App:
                 self._fail(f"no /{pattern}/ within {timeout} s")
             time.sleep(0.05)
 
+    def logged(self, pattern):
+        """The first match of `pattern` anywhere in the log so far, or None."""
+        regex = re.compile(pattern)
+        for line in self.log_lines():
+            m = regex.search(line)
+            if m:
+                return m
+        return None
+
     def wait_screen(self, name, timeout=30):
         """Waits for "SCREEN <name>" and returns its detail ("" without one)."""
         m = self.wait_log(rf"\bSCREEN {re.escape(name)}(?:: (.*))?$", timeout)
@@ -364,7 +377,10 @@ class App:
 
     def screenshot(self, label):
         """Keeps the screen as <n>-<label>.png among the artefacts; returns the frame."""
-        frame = self.grab()
+        return self.keep(self.grab(), label)
+
+    def keep(self, frame, label):
+        """Keeps a frame (a part of a screenshot) as <n>-<label>.png among the artefacts."""
         with open(self.session.next_shot(label), "wb") as f:
             f.write(frame.png())
         return frame
