@@ -13,7 +13,7 @@ namespace zv {
 
 namespace {
 
-const QString scopeSeparator = QStringLiteral("::");
+const QString playlistScopeSeparator = QStringLiteral("::");
 
 // Base key and content type of the synced sets.
 const std::array<std::pair<QString, QString>, 4> &syncedBases()
@@ -33,7 +33,7 @@ std::optional<std::pair<QString, QString>> splitKey(const QString &key)
     for (const auto &[base, contentType] : syncedBases()) {
         if (key == base)
             return std::pair{contentType, QString()};
-        const QString prefix = base + scopeSeparator;
+        const QString prefix = base + playlistScopeSeparator;
         if (key.startsWith(prefix) && key.size() > prefix.size())
             return std::pair{contentType, key.mid(prefix.size())};
     }

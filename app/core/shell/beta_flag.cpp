@@ -6,7 +6,7 @@ namespace zv {
 
 namespace {
 
-const QString kKey = QStringLiteral("beta_features");
+const QString kBetaKey = QStringLiteral("beta_features");
 
 struct Flag
 {
@@ -30,7 +30,7 @@ bool BetaFlag::enabled()
 void BetaFlag::load(PreferencesStore &prefs)
 {
     flag().prefs = &prefs;
-    flag().enabled = prefs.getBool(kKey).value_or(false);
+    flag().enabled = prefs.getBool(kBetaKey).value_or(false);
 }
 
 void BetaFlag::load()
@@ -44,7 +44,7 @@ void BetaFlag::set(bool enabled)
     if (f.enabled == enabled)
         return;
     f.enabled = enabled;
-    (f.prefs ? *f.prefs : PreferencesStore::instance()).setBool(kKey, enabled);
+    (f.prefs ? *f.prefs : PreferencesStore::instance()).setBool(kBetaKey, enabled);
 }
 
 } // namespace zv

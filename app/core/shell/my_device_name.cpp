@@ -6,7 +6,7 @@ namespace zv {
 
 namespace {
 
-const QString kKey = QStringLiteral("my_device_name");
+const QString kDeviceNameKey = QStringLiteral("my_device_name");
 
 PreferencesStore *&store()
 {
@@ -30,7 +30,7 @@ QString MyDeviceName::value()
 void MyDeviceName::load(PreferencesStore &prefs)
 {
     store() = &prefs;
-    listenable().setValue(prefs.getString(kKey).value_or(QString()));
+    listenable().setValue(prefs.getString(kDeviceNameKey).value_or(QString()));
 }
 
 void MyDeviceName::load()
@@ -44,7 +44,7 @@ void MyDeviceName::set(const QString &name, Empty empty)
     if (trimmed == value() || (trimmed.isEmpty() && empty != Empty::Allow))
         return;
     listenable().setValue(trimmed);
-    (store() ? *store() : PreferencesStore::instance()).setString(kKey, trimmed);
+    (store() ? *store() : PreferencesStore::instance()).setString(kDeviceNameKey, trimmed);
 }
 
 } // namespace zv

@@ -7,7 +7,7 @@ namespace zv {
 
 namespace {
 
-const QString kKey = QStringLiteral("ui_scale");
+const QString kScaleKey = QStringLiteral("ui_scale");
 
 double clamped(double scale)
 {
@@ -20,7 +20,7 @@ double clamped(double scale)
 } // namespace
 
 UiScaleNotifier::UiScaleNotifier(PreferencesStore &prefs)
-    : Notifier(clamped(prefs.getDouble(kKey).value_or(kDefault)))
+    : Notifier(clamped(prefs.getDouble(kScaleKey).value_or(kDefault)))
     , m_prefs(prefs)
 {
 }
@@ -31,7 +31,7 @@ void UiScaleNotifier::set(double scale)
     if (next == state())
         return;
     setState(next);
-    m_prefs.setDouble(kKey, next);
+    m_prefs.setDouble(kScaleKey, next);
 }
 
 } // namespace zv

@@ -409,6 +409,13 @@ QString Impl::scoped(const QString &key) const
 
 // --- ContentRepository ---------------------------------------------------------------------
 
+ContentRepositoryOptions ContentRepository::localOptions(Clock *clock)
+{
+    ContentRepositoryOptions options;
+    options.clock = clock;
+    return options;
+}
+
 ContentRepository::ContentRepository(std::shared_ptr<XtreamApi> api, AppDatabase &database, QString scope, Options options)
     : m_d(std::make_shared<Impl>())
 {

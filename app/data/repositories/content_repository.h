@@ -58,6 +58,16 @@ public:
     static constexpr int persistStep = 500;
     // A stored copy of this age or younger counts as "any stored copy".
     static constexpr std::chrono::seconds anyAge{315'360'000};
+    // Imported guide rows answer the short guide up to 12 hours ahead, at most six of them, and
+    // the full guide from 6 hours back to eight days ahead (epoch seconds).
+    static constexpr qint64 shortGuideAhead = 43'200;
+    static constexpr int shortGuideLimit = 6;
+    static constexpr qint64 fullGuideBehind = 21'600;
+    static constexpr qint64 fullGuideAhead = 691'200;
+
+    // Options of a repository that answers from data of its own and borrows only the caching
+    // (the M3U and demo repositories): nothing but the clock.
+    static ContentRepositoryOptions localOptions(Clock *clock);
     // A stale copy is served without a refresh while more background jobs than this wait.
     static constexpr int maxQueuedForRevalidation = 50;
     static constexpr std::chrono::milliseconds slowFetch{1'500};

@@ -19,22 +19,18 @@ using std::chrono::seconds;
 namespace {
 
 using Impl = ContentRepository::Impl;
-using ListRequest = ContentRepository::CachedListRequest<EpgProgramme>;
+using GuideListRequest = ContentRepository::CachedListRequest<EpgProgramme>;
 
 constexpr seconds kShortFreshness{300};
 constexpr seconds kFullFreshness{43'200};
 constexpr seconds kCatchupFreshness{900};
-constexpr qint64 kShortRowsAhead = 43'200;
-constexpr qint64 kGuideHorizon = 691'200; // eight days
-constexpr qint64 kGuideBehind = 21'600;
 constexpr qint64 kPooledReach = 108'000; // a guide in memory that reaches 30 hours ahead is not asked for
-constexpr int kShortLimit = 6;
 constexpr int kMaxPooledChannels = 120;
 
-ListRequest guideRequest(QString key, seconds freshness, std::function<QCoro::Task<QList<EpgProgramme>>(RequestContext)> fetch,
+GuideListRequest guideRequest(QString key, seconds freshness, std::function<QCoro::Task<QList<EpgProgramme>>(RequestContext)> fetch,
                bool stored)
 {
-    ListRequest request;
+    GuideListRequest request;
     request.fetch = std::move(fetch);
     request.fromJson = &ContentRepository::epgFromCacheJson;
     request.key = std::move(key);
@@ -70,14 +66,14 @@ QCoro::Task<QList<EpgProgramme>> guideRows(std::shared_ptr<Impl> d, QString stre
 QCoro::Task<QList<EpgProgramme>> shortEpgOf(std::shared_ptr<Impl> d, QString streamId)
 {
     const auto api = d->api;
-    ListRequest request = guideRequest(QStringLiteral("short_epg:%1:6").arg(streamId), kShortFreshness,
+    GuideListRequest request = guideRequest(QStringLiteral("short_epg:%1:6").arg(streamId), kShortFreshness,
                           [api, streamId](RequestContext ctx) { return api->getShortEpg(streamId, std::move(ctx)); }, true);
     auto reading = cachedListImpl<EpgProgramme>(d, std::move(request));
     QList<EpgProgramme> provider = co_await std::move(reading);
     if (!provider.isEmpty())
         co_return provider;
     const qint64 now = d->nowSecs();
-    auto rowsReading = guideRows(d, streamId, now, now + kShortRowsAhead, kShortLimit);
+    auto rowsReading = guideRows(d, streamId, now, now + ContentRepository::shortGuideAhead, ContentRepository::shortGuideLimit);
     QList<EpgProgramme> rows = co_await std::move(rowsReading);
     co_return rows;
 }
@@ -85,18 +81,19 @@ QCoro::Task<QList<EpgProgramme>> shortEpgOf(std::shared_ptr<Impl> d, QString str
 QCoro::Task<QList<EpgProgramme>> fullEpgOf(std::shared_ptr<Impl> d, QString streamId, seconds freshness)
 {
     const auto api = d->api;
-    ListRequest request = guideRequest(QStringLiteral("full_epg:") + streamId, freshness,
+    GuideListRequest request = guideRequest(QStringLiteral("full_epg:") + streamId, freshness,
                           [api, streamId](RequestContext ctx) { return api->getSimpleDataTable(streamId, std::move(ctx)); }, true);
     auto reading = cachedListImpl<EpgProgramme>(d, std::move(request));
     QList<EpgProgramme> provider = co_await std::move(reading);
     const qint64 now = d->nowSecs();
     if (provider.isEmpty()) {
-        auto rowsReading = guideRows(d, streamId, now - kGuideBehind, now + kGuideHorizon, std::nullopt);
+        auto rowsReading = guideRows(d, streamId, now - ContentRepository::fullGuideBehind,
+                                     now + ContentRepository::fullGuideAhead, std::nullopt);
         QList<EpgProgramme> rows = co_await std::move(rowsReading);
         co_return rows;
     }
     const qint64 lastEnd = latestStop(provider);
-    const qint64 horizon = now + kGuideHorizon;
+    const qint64 horizon = now + ContentRepository::fullGuideAhead;
     if (lastEnd >= horizon)
         co_return provider;
     auto rowsReading = guideRows(d, streamId, lastEnd, horizon, std::nullopt);
@@ -119,7 +116,7 @@ QCoro::Task<QList<EpgProgramme>> catchupEpgOf(std::shared_ptr<Impl> d, QString s
     // The guide came from somewhere without archive marks: ask the provider's table again and
     // keep the answer in memory only.
     const auto api = d->api;
-    ListRequest request = guideRequest(QStringLiteral("catchup_full_epg:") + streamId, kCatchupFreshness,
+    GuideListRequest request = guideRequest(QStringLiteral("catchup_full_epg:") + streamId, kCatchupFreshness,
                           [api, streamId](RequestContext ctx) { return api->getSimpleDataTable(streamId, std::move(ctx)); }, false);
     auto reading = cachedListImpl<EpgProgramme>(d, std::move(request));
     QList<EpgProgramme> table = co_await std::move(reading);

@@ -213,22 +213,15 @@ const Movie &filmById(const QString &id)
 
 // The base asks its client only for what this repository answers itself, so the client points
 // at a local address that no request ever reaches.
-std::shared_ptr<XtreamApi> placeholderClient()
+std::shared_ptr<XtreamApi> demoPlaceholderClient()
 {
     return std::make_shared<XtreamApi>(QStringLiteral("http://demo.localhost"), QStringLiteral("demo"), QStringLiteral("demo"));
-}
-
-ContentRepositoryOptions baseOptions(Clock *clock)
-{
-    ContentRepositoryOptions options;
-    options.clock = clock;
-    return options;
 }
 
 } // namespace
 
 DemoContentRepository::DemoContentRepository(AppDatabase &database, Options options)
-    : ContentRepository(placeholderClient(), database, demoScope, baseOptions(options.clock))
+    : ContentRepository(demoPlaceholderClient(), database, demoScope, localOptions(options.clock))
 {
 }
 

@@ -49,24 +49,13 @@ namespace {
 
 using State = M3uContentRepository::State;
 
-constexpr qint64 kShortAhead = 43'200;
-constexpr qint64 kGuideBehind = 21'600;
-constexpr qint64 kGuideAhead = 691'200; // eight days
-constexpr int kShortLimit = 6;
 
 // The base class asks a client only for what this repository answers itself, so its client
 // points at an address that no request ever reaches.
-std::shared_ptr<XtreamApi> placeholderClient()
+std::shared_ptr<XtreamApi> m3uPlaceholderClient()
 {
     return std::make_shared<XtreamApi>(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("m3u-playlist"),
                                        QStringLiteral("m3u-playlist"));
-}
-
-ContentRepositoryOptions baseOptions(Clock *clock)
-{
-    ContentRepositoryOptions options;
-    options.clock = clock;
-    return options;
 }
 
 // URL → the first 64 bits of its SHA-1, for the life of the process: playlists are indexed
@@ -273,7 +262,7 @@ QCoro::Task<QList<EpgProgramme>> shortGuide(std::shared_ptr<State> s, QString st
     if (key.isEmpty())
         co_return QList<EpgProgramme>{};
     const qint64 now = s->clock->nowMs() / 1000;
-    auto reading = guideRows(s, key, now, now + kShortAhead, kShortLimit);
+    auto reading = guideRows(s, key, now, now + ContentRepository::shortGuideAhead, ContentRepository::shortGuideLimit);
     QList<EpgProgramme> programmes = co_await std::move(reading);
     co_return programmes;
 }
@@ -294,7 +283,7 @@ QCoro::Task<QList<EpgProgramme>> fullGuide(std::shared_ptr<State> s, QString str
         const QString key = catalogue->guideKeys.value(streamId);
         if (!key.isEmpty()) {
             const qint64 now = s->clock->nowMs() / 1000;
-            auto reading = guideRows(s, key, now - kGuideBehind, now + kGuideAhead, std::nullopt);
+            auto reading = guideRows(s, key, now - ContentRepository::fullGuideBehind, now + ContentRepository::fullGuideAhead, std::nullopt);
             QList<EpgProgramme> programmes = co_await std::move(reading);
             if (!programmes.isEmpty())
                 co_return programmes;
@@ -320,7 +309,7 @@ QCoro::Task<T> refused(QString what)
 } // namespace
 
 M3uContentRepository::M3uContentRepository(AppDatabase &database, QString m3uUrl, QString scope, Options options)
-    : ContentRepository(placeholderClient(), database, std::move(scope), baseOptions(options.clock))
+    : ContentRepository(m3uPlaceholderClient(), database, std::move(scope), localOptions(options.clock))
     , m_s(std::make_shared<State>(database, std::move(m3uUrl), options.clock ? *options.clock : systemClock()))
 {
     m_s->owner = this;

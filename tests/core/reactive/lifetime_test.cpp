@@ -19,9 +19,9 @@
 namespace zv {
 namespace {
 
-FakeClock *gClock = nullptr;
+FakeClock *gLifetimeClock = nullptr;
 Observable<int> *gRevision = nullptr;
-std::map<QString, int> counts;
+std::map<QString, int> lifetimeCounts;
 std::vector<QString> hookLog;
 
 void nextTurn()
@@ -31,19 +31,19 @@ void nextTurn()
 
 // Members that log their builds and disposals.
 const auto autoItems = Family<QString, Provider<QString>>([](Ref &ref, const QString &key) {
-                           ++counts["auto build " + key];
-                           ref.onDispose([key] { ++counts["auto gone " + key]; });
+                           ++lifetimeCounts["auto build " + key];
+                           ref.onDispose([key] { ++lifetimeCounts["auto gone " + key]; });
                            return "item " + key;
                        }).autoDispose();
 const auto keptItems = Family<QString, Provider<QString>>([](Ref &ref, const QString &key) {
-    ++counts["kept build " + key];
-    ref.onDispose([key] { ++counts["kept gone " + key]; });
+    ++lifetimeCounts["kept build " + key];
+    ref.onDispose([key] { ++lifetimeCounts["kept gone " + key]; });
     return "item " + key;
 });
 
 // An auto-dispose holder kept alive only by an auto-dispose family member.
 const auto sharedSource = Provider<int>([](Ref &ref) {
-                              ref.onDispose([] { ++counts["source gone"]; });
+                              ref.onDispose([] { ++lifetimeCounts["source gone"]; });
                               return 40;
                           }).autoDispose();
 const auto sourceUsers = Family<int, Provider<int>>([](Ref &ref, int k) { return ref.watch(sharedSource) + k; }).autoDispose();
@@ -54,20 +54,20 @@ const auto database = Provider<std::shared_ptr<int>>([](Ref &ref) {
     return std::make_shared<int>(1);
 });
 const auto repositoryFlavour = SettableProvider<QString>(QStringLiteral("xtream"));
-const auto repository = Provider<QString>([](Ref &ref) {
+const auto lifetimeRepository = Provider<QString>([](Ref &ref) {
     ref.watch(database);
     const QString flavour = ref.watch(repositoryFlavour);
     ref.onDispose([flavour] { hookLog.push_back("repository " + flavour); });
     return flavour;
 });
 const auto repoMembers = Family<QString, Provider<QString>>([](Ref &ref, const QString &key) {
-    ref.watch(repository);
+    ref.watch(lifetimeRepository);
     ref.onDispose([key] { hookLog.push_back("member " + key); });
     return key;
 });
 const auto pendingBuild = AsyncProvider<int>([](Ref ref) -> QCoro::Task<int> {
     ref.onDispose([] { hookLog.push_back("pending"); });
-    co_await gClock->sleepMs(100);
+    co_await gLifetimeClock->sleepMs(100);
     co_return 1;
 });
 
@@ -85,11 +85,11 @@ class CounterNotifier : public Notifier<int>
 public:
     CounterNotifier(int initial, bool load) : Notifier(initial)
     {
-        ++counts["notifier made"];
+        ++lifetimeCounts["notifier made"];
         if (load)
             start(loadStored());
     }
-    ~CounterNotifier() override { ++counts["notifier gone"]; }
+    ~CounterNotifier() override { ++lifetimeCounts["notifier gone"]; }
 
     void increment() { setState(state() + 1); }
 
@@ -97,9 +97,9 @@ private:
     QCoro::Task<void> loadStored()
     {
         const auto alive = lifeCheck();
-        co_await gClock->sleepMs(100);
+        co_await gLifetimeClock->sleepMs(100);
         if (!alive) {
-            ++counts["load abandoned"];
+            ++lifetimeCounts["load abandoned"];
             co_return;
         }
         setState(state() + 100);
@@ -114,14 +114,14 @@ const auto bumpInBuild = Provider<int>([](Ref &ref) {
 });
 
 const auto revision = Provider<int>([](Ref &ref) {
-    ++counts["revision build"];
+    ++lifetimeCounts["revision build"];
     return ref.watch(*gRevision);
 });
 
 // Holders that a container overrides.
 const auto vodScope = Provider<QString>([](Ref &) { return QStringLiteral("all"); });
 const auto serverName = AsyncProvider<QString>([](Ref) -> QCoro::Task<QString> {
-    co_await gClock->sleepMs(10);
+    co_await gLifetimeClock->sleepMs(10);
     co_return QStringLiteral("real");
 });
 const auto startTab = SettableProvider<int>(0);
@@ -141,11 +141,11 @@ size_t qHash(const FavouriteKey &k, size_t seed = 0)
 }
 
 const auto favourites = Family<FavouriteKey, Provider<QString>>([](Ref &, const FavouriteKey &k) {
-    ++counts["favourite " + k.title];
+    ++lifetimeCounts["favourite " + k.title];
     return k.kind + ':' + k.refId;
 });
 const auto categories = Family<std::optional<QString>, Provider<QString>>([](Ref &, const std::optional<QString> &id) {
-    ++counts["category " + id.value_or("none")];
+    ++lifetimeCounts["category " + id.value_or("none")];
     return id.value_or("all");
 });
 
@@ -154,14 +154,14 @@ class ReactiveLifetime : public ::testing::Test
 protected:
     void SetUp() override
     {
-        counts.clear();
+        lifetimeCounts.clear();
         hookLog.clear();
-        gClock = &m_clock;
+        gLifetimeClock = &m_clock;
         gRevision = &m_revision;
     }
     void TearDown() override
     {
-        gClock = nullptr;
+        gLifetimeClock = nullptr;
         gRevision = nullptr;
     }
 
@@ -181,7 +181,7 @@ TEST_F(ReactiveLifetime, AutoDisposeGoesOneTurnAfterItsLastWatcherAndKeepAliveSt
     const Case cases[] = {{"auto-dispose", autoItems, "auto", true}, {"keep-alive", keptItems, "kept", false}};
     for (const Case &cs : cases) {
         SCOPED_TRACE(cs.what);
-        counts.clear();
+        lifetimeCounts.clear();
         ProviderContainer c;
         const QString built = QString::fromLatin1(cs.prefix) + " build a", gone = QString::fromLatin1(cs.prefix) + " gone a";
 
@@ -193,14 +193,14 @@ TEST_F(ReactiveLifetime, AutoDisposeGoesOneTurnAfterItsLastWatcherAndKeepAliveSt
 
         second.close();
         EXPECT_TRUE(c.contains(cs.family("a"))); // not within the same turn
-        EXPECT_EQ(counts[gone], 0);
+        EXPECT_EQ(lifetimeCounts[gone], 0);
         nextTurn();
         EXPECT_EQ(c.contains(cs.family("a")), !cs.disposes);
-        EXPECT_EQ(counts[gone], cs.disposes ? 1 : 0);
+        EXPECT_EQ(lifetimeCounts[gone], cs.disposes ? 1 : 0);
 
         // Watched again: built afresh only if it went.
         auto third = c.listen(cs.family("a"), [](const QString *, const QString &) {});
-        EXPECT_EQ(counts[built], cs.disposes ? 2 : 1);
+        EXPECT_EQ(lifetimeCounts[built], cs.disposes ? 2 : 1);
     }
 }
 
@@ -213,8 +213,8 @@ TEST_F(ReactiveLifetime, WatcherComingBackWithinTheTurnCancelsTheDisposal)
     auto recreated = c.listen(autoItems("b"), [](const QString *, const QString &) {});
     nextTurn();
     EXPECT_TRUE(c.contains(autoItems("b")));
-    EXPECT_EQ(counts["auto build b"], 1);
-    EXPECT_EQ(counts["auto gone b"], 0);
+    EXPECT_EQ(lifetimeCounts["auto build b"], 1);
+    EXPECT_EQ(lifetimeCounts["auto gone b"], 0);
 }
 
 TEST_F(ReactiveLifetime, UnwatchedReadAndChainsOfAutoDisposeHoldersGoTogether)
@@ -231,7 +231,7 @@ TEST_F(ReactiveLifetime, UnwatchedReadAndChainsOfAutoDisposeHoldersGoTogether)
     nextTurn();
     EXPECT_FALSE(c.contains(sourceUsers(2)));
     EXPECT_FALSE(c.contains(sharedSource));
-    EXPECT_EQ(counts["source gone"], 1);
+    EXPECT_EQ(lifetimeCounts["source gone"], 1);
 }
 
 TEST_F(ReactiveLifetime, RecomputeRunsThePreviousBuildsHooksFirstInOrder)
@@ -260,17 +260,17 @@ TEST_F(ReactiveLifetime, DisposingTheScopeRunsEveryDisposeHookOnceWatchersFirst)
         ++runs[entry];
     const std::map<QString, int> once{{"database", 1}, {"repository m3u", 1}, {"member a", 1}, {"member b", 1}, {"pending", 1}};
     EXPECT_EQ(runs, once);
-    EXPECT_EQ(counts["notifier gone"], 1);
+    EXPECT_EQ(lifetimeCounts["notifier gone"], 1);
     const auto at = [&](const char *name) { return std::find(hookLog.begin(), hookLog.end(), QString::fromLatin1(name)) - hookLog.begin(); };
     EXPECT_LT(at("member a"), at("repository m3u"));
     EXPECT_LT(at("repository m3u"), at("database"));
 
-    EXPECT_THROW(c->read(repository), HolderDisposedError);
+    EXPECT_THROW(c->read(lifetimeRepository), HolderDisposedError);
     c->dispose();
     c.reset();
     m_clock.advanceMs(200); // the pending build ends with nobody to tell
     EXPECT_EQ(hookLog.size(), once.size());
-    EXPECT_EQ(counts["load abandoned"], 1);
+    EXPECT_EQ(lifetimeCounts["load abandoned"], 1);
 }
 
 TEST_F(ReactiveLifetime, OverridesApplyToOneContainerAndSurviveASoftRestart)
@@ -311,26 +311,26 @@ TEST_F(ReactiveLifetime, FamilyKeysCompareByValue)
     EXPECT_EQ(c.read(favourites(key)), "vod:12");
     EXPECT_EQ(c.read(favourites(FavouriteKey{"vod", "12", "Alien"})), "vod:12");
     EXPECT_EQ(c.read(favourites(FavouriteKey{"series", "12", "Aliens"})), "series:12");
-    EXPECT_EQ(counts["favourite Alien"], 1);
-    EXPECT_EQ(counts["favourite Aliens"], 1);
+    EXPECT_EQ(lifetimeCounts["favourite Alien"], 1);
+    EXPECT_EQ(lifetimeCounts["favourite Aliens"], 1);
 
     EXPECT_EQ(c.read(categories(std::nullopt)), "all");
     EXPECT_EQ(c.read(categories(std::optional<QString>("7"))), "7");
     EXPECT_EQ(c.read(categories(std::nullopt)), "all");
-    EXPECT_EQ(counts["category none"], 1);
-    EXPECT_EQ(counts["category 7"], 1);
+    EXPECT_EQ(lifetimeCounts["category none"], 1);
+    EXPECT_EQ(lifetimeCounts["category 7"], 1);
 
     c.invalidate(favourites(key)); // one member
     c.read(favourites(key));
     c.read(favourites(FavouriteKey{"series", "12", "Aliens"}));
-    EXPECT_EQ(counts["favourite Alien"], 2);
-    EXPECT_EQ(counts["favourite Aliens"], 1);
+    EXPECT_EQ(lifetimeCounts["favourite Alien"], 2);
+    EXPECT_EQ(lifetimeCounts["favourite Aliens"], 1);
 
     c.invalidate(categories); // the whole family
     c.read(categories(std::nullopt));
     c.read(categories(std::optional<QString>("7")));
-    EXPECT_EQ(counts["category none"], 2);
-    EXPECT_EQ(counts["category 7"], 2);
+    EXPECT_EQ(lifetimeCounts["category none"], 2);
+    EXPECT_EQ(lifetimeCounts["category 7"], 2);
 }
 
 TEST_F(ReactiveLifetime, NotifierOwnsStateAndOperationsAndItsLoadChecksForDisposal)
@@ -350,11 +350,11 @@ TEST_F(ReactiveLifetime, NotifierOwnsStateAndOperationsAndItsLoadChecksForDispos
     EXPECT_EQ(c.read(counter), 101);
 
     c.set(counterStart, 5); // rebuilt: a new object, whose load is still pending
-    EXPECT_EQ(counts["notifier gone"], 1);
+    EXPECT_EQ(lifetimeCounts["notifier gone"], 1);
     EXPECT_EQ(c.read(counter), 5);
     c.set(counterStart, 6);
     m_clock.advanceMs(100);
-    EXPECT_EQ(counts["load abandoned"], 1);
+    EXPECT_EQ(lifetimeCounts["load abandoned"], 1);
     EXPECT_EQ(c.read(counter), 106);
     EXPECT_EQ(changes, (std::vector<QString>{"none->0", "0->1", "1->101", "101->5", "5->6", "6->106"}));
 }
@@ -369,11 +369,11 @@ TEST_F(ReactiveLifetime, HolderMirrorsAPlainObservable)
     m_revision.notify();    // announced: rebuilt, but the value did not change
     m_revision.setValue(2);
     EXPECT_EQ(seen, (std::vector<int>{1, 2}));
-    EXPECT_EQ(counts["revision build"], 4);
+    EXPECT_EQ(lifetimeCounts["revision build"], 4);
 
     c.reset();
     m_revision.setValue(3);
-    EXPECT_EQ(counts["revision build"], 4);
+    EXPECT_EQ(lifetimeCounts["revision build"], 4);
 }
 
 } // namespace

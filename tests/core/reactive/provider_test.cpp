@@ -17,14 +17,14 @@ namespace {
 
 std::map<QString, int> builds;
 
-struct Playlist
+struct TestPlaylist
 {
     QString id;
     QString type;
     QString serverUrl;
     QString name;
     QString password;
-    bool operator==(const Playlist &) const = default;
+    bool operator==(const TestPlaylist &) const = default;
 };
 
 // A source that is watched, one that is only read, and a holder over both.
@@ -44,10 +44,10 @@ const auto diamondTop = Provider<QString>([](Ref &ref) {
     return QStringLiteral("%1/%2").arg(ref.watch(diamondLeft)).arg(ref.watch(diamondRight));
 });
 
-const auto activePlaylist = SettableProvider<Playlist>(Playlist{"p1", "xtream", "http://a", "Home", "secret"});
+const auto activePlaylist = SettableProvider<TestPlaylist>(TestPlaylist{"p1", "xtream", "http://a", "Home", "secret"});
 const auto probeKey = Provider<QString>([](Ref &ref) {
     ++builds["probe"];
-    return ref.watch(activePlaylist.select([](const Playlist &p) { return p.id + '|' + p.type + '|' + p.serverUrl; }));
+    return ref.watch(activePlaylist.select([](const TestPlaylist &p) { return p.id + '|' + p.type + '|' + p.serverUrl; }));
 });
 
 // A gate that watches demo mode only while there is no playlist.
@@ -144,7 +144,7 @@ TEST_F(ReactiveValue, SelectiveWatchIgnoresChangesOutsideItsProjection)
 {
     ProviderContainer c;
     std::vector<QString> selected;
-    auto direct = c.listen(activePlaylist.select([](const Playlist &p) { return p.id; }),
+    auto direct = c.listen(activePlaylist.select([](const TestPlaylist &p) { return p.id; }),
                            [&](const QString *previous, const QString &next) { selected.push_back(*previous + "->" + next); });
     auto sub = c.listen(probeKey, [](const QString *, const QString &) {});
     ASSERT_EQ(builds["probe"], 1);
@@ -152,19 +152,19 @@ TEST_F(ReactiveValue, SelectiveWatchIgnoresChangesOutsideItsProjection)
     struct Step
     {
         const char *what;
-        void (*change)(Playlist &);
+        void (*change)(TestPlaylist &);
         int probeBuilds;
     };
     const Step steps[] = {
-        {"name", [](Playlist &p) { p.name = "Renamed"; }, 1},
-        {"password", [](Playlist &p) { p.password = "other"; }, 1},
-        {"server", [](Playlist &p) { p.serverUrl = "http://b"; }, 2},
-        {"type", [](Playlist &p) { p.type = "m3u"; }, 3},
-        {"id", [](Playlist &p) { p.id = "p2"; }, 4},
+        {"name", [](TestPlaylist &p) { p.name = "Renamed"; }, 1},
+        {"password", [](TestPlaylist &p) { p.password = "other"; }, 1},
+        {"server", [](TestPlaylist &p) { p.serverUrl = "http://b"; }, 2},
+        {"type", [](TestPlaylist &p) { p.type = "m3u"; }, 3},
+        {"id", [](TestPlaylist &p) { p.id = "p2"; }, 4},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
-        c.update(activePlaylist, [&](Playlist p) {
+        c.update(activePlaylist, [&](TestPlaylist p) {
             step.change(p);
             return p;
         });

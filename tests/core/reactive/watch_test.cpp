@@ -21,7 +21,7 @@ namespace zv {
 namespace {
 
 FakeClock *gClock = nullptr;
-std::map<QString, int> counts;
+std::map<QString, int> watchCounts;
 
 const auto counterHolder = SettableProvider<int>(1);
 const auto greeting = AsyncProvider<QString>([](Ref ref) -> QCoro::Task<QString> {
@@ -31,8 +31,8 @@ const auto greeting = AsyncProvider<QString>([](Ref ref) -> QCoro::Task<QString>
 });
 const auto broken = Provider<int>([](Ref &) -> int { throw std::runtime_error("no database"); });
 const auto posters = Family<QString, Provider<QString>>([](Ref &ref, const QString &url) {
-                         ++counts["built " + url];
-                         ref.onDispose([url] { ++counts["gone " + url]; });
+                         ++watchCounts["built " + url];
+                         ref.onDispose([url] { ++watchCounts["gone " + url]; });
                          return "poster " + url;
                      }).autoDispose();
 
@@ -50,7 +50,7 @@ protected:
 
     void SetUp() override
     {
-        counts.clear();
+        watchCounts.clear();
         gClock = &m_clock;
         prepareEngine(m_engine);
         m_container = std::make_unique<ProviderContainer>();
@@ -130,9 +130,9 @@ TEST_F(ReactiveWatch, KeepsAFamilyMemberAliveWhileItWatchesIt)
 
     poster->setProperty("args", QStringLiteral("b"));
     EXPECT_EQ(shown(poster).value.toString(), "poster b");
-    EXPECT_EQ(counts["gone a"], 0); // not within the same turn
+    EXPECT_EQ(watchCounts["gone a"], 0); // not within the same turn
     QCoreApplication::processEvents();
-    EXPECT_EQ(counts["gone a"], 1);
+    EXPECT_EQ(watchCounts["gone a"], 1);
     EXPECT_FALSE(m_container->contains(posters("a")));
 
     // A C++ watcher of the same member keeps it after the QML one is gone.
@@ -143,8 +143,8 @@ TEST_F(ReactiveWatch, KeepsAFamilyMemberAliveWhileItWatchesIt)
     listener.close();
     QCoreApplication::processEvents();
     EXPECT_FALSE(m_container->contains(posters("b")));
-    EXPECT_EQ(counts["built b"], 1);
-    EXPECT_EQ(counts["gone b"], 1);
+    EXPECT_EQ(watchCounts["built b"], 1);
+    EXPECT_EQ(watchCounts["gone b"], 1);
 }
 
 TEST_F(ReactiveWatch, FollowsTheContainerAcrossASoftRestart)

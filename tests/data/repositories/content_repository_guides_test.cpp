@@ -3,6 +3,7 @@
 #include "core/http/http_client.h"
 #include "core/http/query_encoding.h"
 #include "data/repositories/content_repository_fixture.h"
+#include "support/catalogue_texts.h"
 #include "support/stand_in_server.h"
 
 #include <QJsonArray>
@@ -64,14 +65,6 @@ QJsonObject pooled(const QString &title, qint64 start, qint64 end)
 {
     return {{QStringLiteral("t"), title}, {QStringLiteral("d"), title + QStringLiteral(" in brief")},
             {QStringLiteral("s"), QString::number(start)}, {QStringLiteral("e"), end}};
-}
-
-QStringList titlesOf(const QList<EpgProgramme> &programmes)
-{
-    QStringList titles;
-    for (const auto &p : programmes)
-        titles << p.title();
-    return titles;
 }
 
 EpgEntriesCompanion guideRow(const QString &channel, qint64 start, qint64 end, const QString &title)

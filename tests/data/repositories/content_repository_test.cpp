@@ -2,6 +2,7 @@
 
 #include "data/db_test_util.h"
 #include "data/repositories/content_repository_fixture.h"
+#include "support/catalogue_texts.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -16,14 +17,6 @@ using namespace zv;
 using namespace zv::test;
 
 namespace {
-
-QStringList namesOf(const QList<LiveChannel> &channels)
-{
-    QStringList names;
-    for (const auto &c : channels)
-        names << c.name();
-    return names;
-}
 
 // Keeps every thread of the global pool busy until released.
 class PoolHold

@@ -4,6 +4,7 @@
 #include "data/database/app_database.h"
 #include "data/db_test_util.h"
 #include "data/sources/xtream_api.h"
+#include "support/catalogue_texts.h"
 #include "support/run_task.h"
 
 #include <QSet>
@@ -18,15 +19,6 @@ using namespace zv;
 using namespace zv::test;
 
 namespace {
-
-template<typename T>
-QStringList namesOf(const QList<T> &items)
-{
-    QStringList out;
-    for (const T &item : items)
-        out << item.name();
-    return out;
-}
 
 QStringList categoriesOf(const QList<Category> &categories)
 {

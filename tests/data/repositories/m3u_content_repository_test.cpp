@@ -3,6 +3,7 @@
 #include "core/async/clock.h"
 #include "data/database/app_database.h"
 #include "data/db_test_util.h"
+#include "support/catalogue_texts.h"
 #include "support/fixtures.h"
 #include "support/run_task.h"
 #include "support/stand_in_server.h"
@@ -48,22 +49,6 @@ QStringList idsOf(const QList<Category> &categories)
     QStringList out;
     for (const Category &c : categories)
         out << c.categoryId() + QLatin1Char('=') + c.categoryName();
-    return out;
-}
-
-QStringList namesOf(const QList<LiveChannel> &channels)
-{
-    QStringList out;
-    for (const LiveChannel &c : channels)
-        out << c.name();
-    return out;
-}
-
-QStringList titlesOf(const QList<EpgProgramme> &programmes)
-{
-    QStringList out;
-    for (const EpgProgramme &p : programmes)
-        out << p.title();
     return out;
 }
 

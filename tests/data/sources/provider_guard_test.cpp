@@ -20,7 +20,7 @@ namespace {
 constexpr std::int64_t kSecond = 1'000'000;
 
 // Lets queued resumptions (grants, failures) run.
-void settle()
+void settleGuard()
 {
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::sendPostedEvents();
@@ -29,11 +29,11 @@ void settle()
 }
 
 // Collects the governor's debug lines while alive.
-class LogCapture
+class GuardLogCapture
 {
 public:
-    LogCapture() { s_lines = &m_lines, m_previous = qInstallMessageHandler(&LogCapture::handle); }
-    ~LogCapture()
+    GuardLogCapture() { s_lines = &m_lines, m_previous = qInstallMessageHandler(&GuardLogCapture::handle); }
+    ~GuardLogCapture()
     {
         qInstallMessageHandler(m_previous);
         s_lines = nullptr;
@@ -116,7 +116,7 @@ protected:
                     any = true;
                 }
             }
-            settle();
+            settleGuard();
             if (!any)
                 break;
         }
@@ -126,20 +126,20 @@ protected:
     void advanceMs(std::int64_t ms)
     {
         clock.advanceMs(ms);
-        settle();
+        settleGuard();
     }
 
     // Moves time from one wake-up to the next until `done` holds; false when nothing is left to wait for.
     bool runUntil(const std::function<bool()> &done, std::int64_t limitMs = 24 * 3600 * 1000)
     {
-        settle();
+        settleGuard();
         const std::int64_t end = clock.monotonicMicros() + limitMs * 1000;
         while (!done()) {
             const std::int64_t next = clock.nextDeadlineMicros();
             if (next < 0 || next > end)
                 return false;
             clock.advance(std::chrono::microseconds(next - clock.monotonicMicros()));
-            settle();
+            settleGuard();
         }
         return true;
     }
@@ -150,7 +150,7 @@ protected:
         auto a = std::make_shared<Admission>();
         admissions.push_back(a);
         tasks.push_back(admitInto(guard, user, RequestContext{lane, walker, std::move(cancel)}, attempt, a));
-        settle();
+        settleGuard();
         return *a;
     }
 
@@ -159,7 +159,7 @@ protected:
         auto a = std::make_shared<Admission>();
         admissions.push_back(a);
         tasks.push_back(admitUnguardedInto(guard, a));
-        settle();
+        settleGuard();
         return *a;
     }
 
@@ -308,7 +308,7 @@ TEST_F(HostGuardTest, ANewHostGrantsABurstPerLaneButSpacesItsStarts)
             confirmations.push_back(conf);
             tasks.push_back(confirmInto(&*a->ticket, conf));
         }
-        settle();
+        settleGuard();
         for (int step = 0; step < c.granted; ++step) {
             const auto before = std::count_if(confirmations.begin(), confirmations.end(), [](auto &x) { return x->done; });
             EXPECT_EQ(before, step + 1) << "after " << step * 200 << " ms";
@@ -316,7 +316,7 @@ TEST_F(HostGuardTest, ANewHostGrantsABurstPerLaneButSpacesItsStarts)
         }
         for (auto &a : admissions)
             a->ticket.reset();
-        settle();
+        settleGuard();
     }
 }
 
@@ -324,7 +324,7 @@ TEST_F(HostGuardTest, StartsFollowTheBucketRateAfterTheBurst)
 {
     // A hundred requests at once on a fresh host: the first twenty ride the full bucket 200 ms apart,
     // then every further start waits for a token (one per 1.5 s).
-    LogCapture log;
+    GuardLogCapture log;
     constexpr int n = 100;
     std::vector<std::int64_t> startsMs;
     for (int i = 0; i < n; ++i)
@@ -357,7 +357,7 @@ TEST_F(HostGuardTest, AHeadThatNeedsMoreThanTheBucketWaitsUntilAReservationIsGiv
     EXPECT_TRUE(background.pending());
 
     held.front()->ticket.reset(); // dropped before confirm: finished as neutral
-    settle();
+    settleGuard();
     EXPECT_TRUE(background.ticket.has_value());
     EXPECT_EQ(guard->reserved(), 10);
 }
@@ -389,7 +389,7 @@ TEST_F(HostGuardTest, LanesAreServedInOrderAndARetryJoinsTheFrontOfItsLane)
     for (const auto &s : steps) {
         while (released < s.released)
             held[released++]->ticket.reset();
-        settle();
+        settleGuard();
         EXPECT_EQ(detail.ticket.has_value(), s.detail) << s.released;
         EXPECT_EQ(user2.ticket.has_value(), s.user2) << s.released;
         EXPECT_EQ(user1.ticket.has_value(), s.user1) << s.released;
@@ -426,7 +426,7 @@ TEST_F(HostGuardTest, TwoNoAnswersInARowOpenTheBreaker)
 
 TEST_F(HostGuardTest, EachOpeningWithoutAnAnswerDoublesThePauseUpToTwoHours)
 {
-    LogCapture log;
+    GuardLogCapture log;
     openBreaker();
     EXPECT_EQ(secondsUntil(guard->breaker().openUntil()), 600);
     EXPECT_EQ(blockOf(GuardLane::background), GuardBlock::breakerOpen);
@@ -517,7 +517,7 @@ TEST_F(HostGuardTest, WaitersQueuedBeforeAnOpeningFailWithTheBreakerKind)
     held[0]->ticket->finish(GuardOutcome::noAnswer);
     ASSERT_EQ(confirm(*held[1]->ticket), std::nullopt);
     held[1]->ticket->finish(GuardOutcome::noAnswer);
-    settle();
+    settleGuard();
 
     ASSERT_TRUE(guard->breaker().isOpen());
     EXPECT_EQ(detail.block, GuardBlock::breakerOpen);
@@ -538,7 +538,7 @@ TEST_F(HostGuardTest, WaitersQueuedBeforeAnOpeningFailWithTheBreakerKind)
 
 TEST_F(HostGuardTest, A429CoolsTheHostBackgroundFailsAndUsersTapOnceAMinute)
 {
-    LogCapture log;
+    GuardLogCapture log;
     std::vector<Admission *> held;
     for (int i = 0; i < 20; ++i)
         held.push_back(&admit(GuardLane::detail));
@@ -549,7 +549,7 @@ TEST_F(HostGuardTest, A429CoolsTheHostBackgroundFailsAndUsersTapOnceAMinute)
     ASSERT_EQ(confirm(first), std::nullopt);
     first.onStatusLine(429, "120");
     first.finish(GuardOutcome::answered);
-    settle();
+    settleGuard();
 
     EXPECT_EQ(secondsUntil(guard->breaker().coolUntil()), 120);
     EXPECT_EQ(queuedUser.block, GuardBlock::slowDown); // swept: nobody may tap right after a 429
@@ -636,7 +636,7 @@ TEST_F(HostGuardTest, ARefusedLineStopsOnlyItsOwnBackgroundWorkForFifteenMinutes
         EXPECT_EQ(guard->backgroundBlock(QStringLiteral("alice"), false) == GuardBlock::lineRefused, s.refuses) << s.status;
     }
 
-    LogCapture log;
+    GuardLogCapture log;
     guard = HostGuard::create(QStringLiteral("lines"), clock);
     guard->markLineRefused(QStringLiteral("alice"), 401);
     EXPECT_EQ(blockOf(GuardLane::background, QStringLiteral("alice")), GuardBlock::lineRefused);
@@ -673,11 +673,11 @@ TEST_F(HostGuardTest, QueuedBackgroundWorkOfARefusedLineFailsAtTheHead)
     Admission &alice = admit(GuardLane::background, QStringLiteral("alice"));
     Admission &bob = admit(GuardLane::background, QStringLiteral("bob"));
     guard->markLineRefused(QStringLiteral("alice"), 401);
-    settle();
+    settleGuard();
     EXPECT_TRUE(alice.pending()); // no sweep for a refusal
     held[0]->ticket.reset();
     held[1]->ticket.reset();
-    settle();
+    settleGuard();
     EXPECT_EQ(alice.block, GuardBlock::lineRefused);
     EXPECT_TRUE(bob.ticket.has_value());
 }
@@ -761,10 +761,10 @@ TEST_F(HostGuardTest, ACancelledRequestIsNeverStarted)
     Admission &waiting = admit(GuardLane::user, QStringLiteral("alice"), Attempt::first, queued.token());
     ASSERT_TRUE(waiting.pending());
     queued.cancel();
-    settle();
+    settleGuard();
     EXPECT_TRUE(waiting.pending());
     held[0]->ticket.reset();
-    settle();
+    settleGuard();
     EXPECT_EQ(waiting.block, GuardBlock::cancelled);
     EXPECT_EQ(guard->reserved(), 17);
 
@@ -776,7 +776,7 @@ TEST_F(HostGuardTest, ACancelledRequestIsNeverStarted)
     ASSERT_TRUE(late.ticket.has_value());
     auto c = std::make_shared<Confirmation>();
     tasks.push_back(confirmInto(&*late.ticket, c));
-    settle();
+    settleGuard();
     EXPECT_FALSE(c->done); // waiting for its slot 200 ms after the previous start
     inSlot.cancel();
     ASSERT_TRUE(runUntil([&] { return c->done; }));

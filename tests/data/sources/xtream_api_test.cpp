@@ -144,15 +144,15 @@ std::optional<GuardBlock> pausedBlock(const std::exception_ptr &error)
 }
 
 // Collects debug lines while alive.
-class LogCapture
+class XtreamLogCapture
 {
 public:
-    LogCapture()
+    XtreamLogCapture()
     {
         s_current = this;
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
+        m_previous = qInstallMessageHandler(&XtreamLogCapture::handle);
     }
-    ~LogCapture()
+    ~XtreamLogCapture()
     {
         qInstallMessageHandler(m_previous);
         s_current = nullptr;
@@ -171,13 +171,13 @@ public:
 private:
     static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
     {
-        if (LogCapture *capture = s_current) {
+        if (XtreamLogCapture *capture = s_current) {
             QMutexLocker lock(&capture->m_mutex);
             capture->m_lines.append(message);
         }
     }
 
-    static inline LogCapture *s_current = nullptr;
+    static inline XtreamLogCapture *s_current = nullptr;
     QtMessageHandler m_previous = nullptr;
     mutable QMutex m_mutex;
     QStringList m_lines;
@@ -503,7 +503,7 @@ TEST_F(XtreamApiTest, ServerErrorsAreRetriedAfterHalfASecondThenTwoSeconds)
 {
     panel.queueFaults(XtreamPanel::anyAction, {PanelFault::htmlError(503), PanelFault::serverError(503)});
     auto api = client();
-    LogCapture log;
+    XtreamLogCapture log;
     std::vector<std::int64_t> arrivals;
     const QList<Category> categories = runOnFakeClock(clock, api->getLiveCategories(), &panel, &arrivals);
     EXPECT_EQ(categories.size(), panel.catalogue().liveCategories);
@@ -549,7 +549,7 @@ TEST_F(XtreamApiTest, TransportFailuresAreRetriedAndEndWithTheLastOne)
         XtreamPanel fresh;
         fresh.setFault(XtreamPanel::anyAction, c.fault);
         XtreamApi api(fresh.baseUrl(), fresh.account().username, fresh.account().password);
-        LogCapture log;
+        XtreamLogCapture log;
         const std::optional<XtreamException> failure = failureOf(clock, api.getLiveCategories());
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->kind(), XtreamErrorKind::network);
@@ -624,7 +624,7 @@ TEST_F(XtreamApiTest, ABackgroundRetryNeedsRoomInTheHourlyAllowance)
     const std::shared_ptr<HostGuard> guard = api->guard();
     for (int i = 0; i < BackgroundBudget::hourlyCap; ++i)
         ASSERT_TRUE(guard->budget().reserve(guard->now(), false));
-    LogCapture log;
+    XtreamLogCapture log;
     const std::optional<XtreamException> failure = failureOf(clock, api->getLiveCategories(backgroundContext()));
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->message(), QStringLiteral("Server error 503")) << "the previous attempt's failure, not the pause";
@@ -954,7 +954,7 @@ TEST_F(XtreamApiTest, ErrorTextsAndLogsNeverCarryTheCredentials)
         {"redirect without a target", panel.baseUrl(), PanelFault::status(302), {}},
         {"host not found", QStringLiteral("http://no-such-host.invalid"), {}, {}},
     };
-    LogCapture log;
+    XtreamLogCapture log;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         panel.clearFaults();
