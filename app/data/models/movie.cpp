@@ -28,7 +28,7 @@ std::optional<qint64> firstIntOf(const QJsonValue &a, const QJsonValue &b)
 }
 
 // Film rows and details name their release date in these keys, in this order.
-const std::initializer_list<QLatin1StringView> kReleaseDateKeys = {
+const std::initializer_list<QLatin1StringView> kFilmReleaseDateKeys = {
     "releasedate"_key, "release_date"_key, "releaseDate"_key};
 
 void writeBackdrop(CacheJsonWriter &w, const std::optional<QString> &backdrop)
@@ -54,7 +54,7 @@ Movie Movie::fromStream(const QJsonObject &o)
     f.streamIcon =
         parseFirstString(o, {"stream_icon"_key, "movie_image"_key, "cover_big"_key, "cover"_key});
     f.rating = parseDouble(o.value("rating"_key));
-    f.year = parseYear(o, kReleaseDateKeys);
+    f.year = parseYear(o, kFilmReleaseDateKeys);
     f.categoryId = parseString(o.value("category_id"_key));
     f.containerExtension = parseString(o.value("container_extension"_key));
     f.added = parseInt(o.value("added"_key));
@@ -77,7 +77,7 @@ Movie Movie::fromInfo(const QJsonObject &o)
     f.streamIcon = parseFirstString(
         info, {"movie_image"_key, "cover_big"_key, "cover"_key, "stream_icon"_key});
     f.rating = parseDouble(info.value("rating"_key));
-    f.year = parseYear(info, kReleaseDateKeys);
+    f.year = parseYear(info, kFilmReleaseDateKeys);
     f.categoryId =
         firstOf(parseString(data.value("category_id"_key)), info.value("category_id"_key));
     f.containerExtension = parseString(data.value("container_extension"_key));

@@ -17,7 +17,7 @@ const std::shared_ptr<const SeriesFields> &emptySeries()
 }
 
 // Series name their release date in these keys, in this order.
-const std::initializer_list<QLatin1StringView> kReleaseDateKeys = {
+const std::initializer_list<QLatin1StringView> kSeriesReleaseDateKeys = {
     "releaseDate"_key, "release_date"_key, "releasedate"_key};
 
 // The fields that a list row and the details' info object share under the same keys.
@@ -29,7 +29,7 @@ void readCommon(const QJsonObject &o, SeriesFields &f)
     f.plot = parseFirstString(o, {"plot"_key, "description"_key});
     f.rating = parseDouble(o.value("rating"_key));
     f.genre = parseString(o.value("genre"_key));
-    f.year = parseYear(o, kReleaseDateKeys);
+    f.year = parseYear(o, kSeriesReleaseDateKeys);
     f.categoryId = parseString(o.value("category_id"_key));
     f.backdropPath = parseBackdrop(o.value("backdrop_path"_key));
     f.youtubeTrailer = parseString(o.value("youtube_trailer"_key));
