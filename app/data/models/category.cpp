@@ -1,23 +1,13 @@
 #include "data/models/category.h"
 
-#include "data/models/cache_json_writer.h"
+#include "data/models/model_support.h"
 #include "data/models/parse_helpers.h"
 
 #include <QDebug>
 
 namespace zv {
 
-namespace {
-
-const std::shared_ptr<const CategoryFields> &emptyCategory()
-{
-    static const auto empty = std::make_shared<const CategoryFields>();
-    return empty;
-}
-
-} // namespace
-
-Category::Category() : m_d(emptyCategory()) {}
+Category::Category() : m_d(emptyFields<Fields>()) {}
 
 Category::Category(Fields fields) : m_d(std::make_shared<const Fields>(std::move(fields))) {}
 
@@ -42,10 +32,7 @@ void Category::writeJson(CacheJsonWriter &writer) const
 
 QByteArray Category::toJson() const
 {
-    QByteArray out;
-    CacheJsonWriter writer(out);
-    writeJson(writer);
-    return out;
+    return cacheJsonOf(*this, &Category::writeJson);
 }
 
 QString Category::toString() const
@@ -55,9 +42,7 @@ QString Category::toString() const
 
 QDebug operator<<(QDebug debug, const Category &category)
 {
-    QDebugStateSaver saver(debug);
-    debug.noquote() << category.toString();
-    return debug;
+    return debugModelText(std::move(debug), category.toString());
 }
 
 } // namespace zv

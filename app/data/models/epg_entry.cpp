@@ -1,6 +1,6 @@
 #include "data/models/epg_entry.h"
 
-#include "data/models/cache_json_writer.h"
+#include "data/models/model_support.h"
 #include "data/models/parse_helpers.h"
 
 #include <QDateTime>
@@ -11,12 +11,6 @@
 namespace zv {
 
 namespace {
-
-const std::shared_ptr<const EpgProgrammeFields> &emptyProgramme()
-{
-    static const auto empty = std::make_shared<const EpgProgrammeFields>();
-    return empty;
-}
 
 // A positive epoch timestamp, else the date text, else nothing.
 std::optional<qint64> instantOf(const QJsonValue &timestamp, const QJsonValue &dateText)
@@ -39,7 +33,7 @@ bool isDigits(QStringView text)
 
 } // namespace
 
-EpgProgramme::EpgProgramme() : m_d(emptyProgramme()) {}
+EpgProgramme::EpgProgramme() : m_d(emptyFields<Fields>()) {}
 
 EpgProgramme::EpgProgramme(Fields fields)
 {
@@ -112,10 +106,7 @@ void EpgProgramme::writeCache(CacheJsonWriter &w) const
 
 QByteArray EpgProgramme::toCacheJson() const
 {
-    QByteArray out;
-    CacheJsonWriter writer(out);
-    writeCache(writer);
-    return out;
+    return cacheJsonOf(*this, &EpgProgramme::writeCache);
 }
 
 QString EpgProgramme::toString() const
@@ -126,9 +117,7 @@ QString EpgProgramme::toString() const
 
 QDebug operator<<(QDebug debug, const EpgProgramme &programme)
 {
-    QDebugStateSaver saver(debug);
-    debug.noquote() << programme.toString();
-    return debug;
+    return debugModelText(std::move(debug), programme.toString());
 }
 
 } // namespace zv

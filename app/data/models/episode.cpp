@@ -1,28 +1,13 @@
 #include "data/models/episode.h"
 
-#include "data/models/cache_json_writer.h"
+#include "data/models/model_support.h"
 #include "data/models/parse_helpers.h"
 
 #include <QDebug>
 
 namespace zv {
 
-namespace {
-
-const std::shared_ptr<const EpisodeFields> &emptyEpisode()
-{
-    static const auto empty = std::make_shared<const EpisodeFields>();
-    return empty;
-}
-
-bool isAbsent(const QJsonValue &value)
-{
-    return value.isUndefined() || value.isNull();
-}
-
-} // namespace
-
-Episode::Episode() : m_d(emptyEpisode()) {}
+Episode::Episode() : m_d(emptyFields<Fields>()) {}
 
 Episode::Episode(Fields fields) : m_d(std::make_shared<const Fields>(std::move(fields))) {}
 
@@ -35,9 +20,7 @@ Episode Episode::fromJson(const QJsonObject &o, qint64 defaultSeason)
     f.season = parseInt(o.value("season"_key)).value_or(defaultSeason);
     f.title = parseString(o.value("title"_key));
     f.containerExtension = parseString(o.value("container_extension"_key));
-    f.durationSecs = parseHmsSecs(info.value("duration"_key));
-    if (!f.durationSecs)
-        f.durationSecs = parseRuntimeSecs(info.value("duration_secs"_key));
+    f.durationSecs = parseInfoDurationSecs(info);
     if (!f.durationSecs)
         f.durationSecs = parseRuntimeSecs(o.value("duration_secs"_key));
     f.bitrate = parseInt(info.value("bitrate"_key));
@@ -48,9 +31,7 @@ Episode Episode::fromJson(const QJsonObject &o, qint64 defaultSeason)
     f.added = parseInt(o.value("added"_key));
     if (!f.added)
         f.added = parseInt(info.value("added"_key));
-    const QJsonValue infoSubtitles = info.value("subtitles"_key);
-    f.subtitles = SubtitleSource::parseList(isAbsent(infoSubtitles) ? o.value("subtitles"_key)
-                                                                    : infoSubtitles);
+    f.subtitles = SubtitleSource::parseDetailList(info, o);
     return Episode(std::move(f));
 }
 
@@ -81,9 +62,7 @@ QString Episode::toString() const
 
 QDebug operator<<(QDebug debug, const Episode &episode)
 {
-    QDebugStateSaver saver(debug);
-    debug.noquote() << episode.toString();
-    return debug;
+    return debugModelText(std::move(debug), episode.toString());
 }
 
 } // namespace zv

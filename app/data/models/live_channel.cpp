@@ -1,6 +1,6 @@
 #include "data/models/live_channel.h"
 
-#include "data/models/cache_json_writer.h"
+#include "data/models/model_support.h"
 #include "data/models/parse_helpers.h"
 
 #include <QDebug>
@@ -8,12 +8,6 @@
 namespace zv {
 
 namespace {
-
-const std::shared_ptr<const LiveChannelFields> &emptyChannel()
-{
-    static const auto empty = std::make_shared<const LiveChannelFields>();
-    return empty;
-}
 
 QMap<QString, QString> headersOf(const QJsonValue &value)
 {
@@ -28,7 +22,7 @@ QMap<QString, QString> headersOf(const QJsonValue &value)
 
 } // namespace
 
-LiveChannel::LiveChannel() : m_d(emptyChannel()) {}
+LiveChannel::LiveChannel() : m_d(emptyFields<Fields>()) {}
 
 LiveChannel::LiveChannel(Fields fields) : m_d(std::make_shared<const Fields>(std::move(fields))) {}
 
@@ -85,10 +79,7 @@ void LiveChannel::writeCache(CacheJsonWriter &w) const
 
 QByteArray LiveChannel::toCacheJson() const
 {
-    QByteArray out;
-    CacheJsonWriter writer(out);
-    writeCache(writer);
-    return out;
+    return cacheJsonOf(*this, &LiveChannel::writeCache);
 }
 
 QString LiveChannel::toString() const
@@ -98,9 +89,7 @@ QString LiveChannel::toString() const
 
 QDebug operator<<(QDebug debug, const LiveChannel &channel)
 {
-    QDebugStateSaver saver(debug);
-    debug.noquote() << channel.toString();
-    return debug;
+    return debugModelText(std::move(debug), channel.toString());
 }
 
 } // namespace zv

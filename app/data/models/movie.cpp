@@ -1,6 +1,6 @@
 #include "data/models/movie.h"
 
-#include "data/models/cache_json_writer.h"
+#include "data/models/model_support.h"
 #include "data/models/parse_helpers.h"
 
 #include <QDebug>
@@ -8,12 +8,6 @@
 namespace zv {
 
 namespace {
-
-const std::shared_ptr<const MovieFields> &emptyMovie()
-{
-    static const auto empty = std::make_shared<const MovieFields>();
-    return empty;
-}
 
 std::optional<QString> firstOf(std::optional<QString> a, const QJsonValue &b)
 {
@@ -31,17 +25,9 @@ std::optional<qint64> firstIntOf(const QJsonValue &a, const QJsonValue &b)
 const std::initializer_list<QLatin1StringView> kFilmReleaseDateKeys = {
     "releasedate"_key, "release_date"_key, "releaseDate"_key};
 
-void writeBackdrop(CacheJsonWriter &w, const std::optional<QString> &backdrop)
-{
-    w.key("backdrop_path").beginArray();
-    if (backdrop)
-        w.value(*backdrop);
-    w.endArray();
-}
-
 } // namespace
 
-Movie::Movie() : m_d(emptyMovie()) {}
+Movie::Movie() : m_d(emptyFields<Fields>()) {}
 
 Movie::Movie(Fields fields) : m_d(std::make_shared<const Fields>(std::move(fields))) {}
 
@@ -87,25 +73,16 @@ Movie Movie::fromInfo(const QJsonObject &o)
     f.genre = parseString(info.value("genre"_key));
     f.director = parseString(info.value("director"_key));
     f.cast = parseFirstString(info, {"cast"_key, "actors"_key});
-    f.durationSecs = parseHmsSecs(info.value("duration"_key));
-    if (!f.durationSecs)
-        f.durationSecs = parseRuntimeSecs(info.value("duration_secs"_key));
+    f.durationSecs = parseInfoDurationSecs(info);
     f.youtubeTrailer = parseFirstString(info, {"youtube_trailer"_key, "trailer"_key});
     f.backdropPath = parseBackdrop(info.value("backdrop_path"_key));
-    const QJsonValue infoSubtitles = info.value("subtitles"_key);
-    f.subtitles = SubtitleSource::parseList(
-        infoSubtitles.isUndefined() || infoSubtitles.isNull() ? o.value("subtitles"_key)
-                                                              : infoSubtitles);
+    f.subtitles = SubtitleSource::parseDetailList(info, o);
     return Movie(std::move(f));
 }
 
 Movie Movie::withPlaylist(const QString &playlistId) const
 {
-    if (playlistId.trimmed().isEmpty())
-        return *this;
-    Fields f = *m_d;
-    f.playlistId = playlistId;
-    return Movie(std::move(f));
+    return withPlaylistId(*this, playlistId);
 }
 
 void Movie::writeStreamCache(CacheJsonWriter &w) const
@@ -130,10 +107,7 @@ void Movie::writeStreamCache(CacheJsonWriter &w) const
 
 QByteArray Movie::toStreamCacheJson() const
 {
-    QByteArray out;
-    CacheJsonWriter writer(out);
-    writeStreamCache(writer);
-    return out;
+    return cacheJsonOf(*this, &Movie::writeStreamCache);
 }
 
 void Movie::writeInfoCache(CacheJsonWriter &w) const
@@ -151,7 +125,7 @@ void Movie::writeInfoCache(CacheJsonWriter &w) const
         .field("cast", f.cast)
         .field("duration_secs", f.durationSecs)
         .field("youtube_trailer", f.youtubeTrailer);
-    writeBackdrop(w, f.backdropPath);
+    writeBackdropPath(w, f.backdropPath);
     w.key("subtitles");
     SubtitleSource::writeList(w, f.subtitles);
     w.endObject();
@@ -167,10 +141,7 @@ void Movie::writeInfoCache(CacheJsonWriter &w) const
 
 QByteArray Movie::toInfoCacheJson() const
 {
-    QByteArray out;
-    CacheJsonWriter writer(out);
-    writeInfoCache(writer);
-    return out;
+    return cacheJsonOf(*this, &Movie::writeInfoCache);
 }
 
 QString Movie::toString() const
@@ -180,9 +151,7 @@ QString Movie::toString() const
 
 QDebug operator<<(QDebug debug, const Movie &movie)
 {
-    QDebugStateSaver saver(debug);
-    debug.noquote() << movie.toString();
-    return debug;
+    return debugModelText(std::move(debug), movie.toString());
 }
 
 } // namespace zv

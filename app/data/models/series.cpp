@@ -1,6 +1,6 @@
 #include "data/models/series.h"
 
-#include "data/models/cache_json_writer.h"
+#include "data/models/model_support.h"
 #include "data/models/parse_helpers.h"
 
 #include <QDebug>
@@ -9,12 +9,6 @@
 namespace zv {
 
 namespace {
-
-const std::shared_ptr<const SeriesFields> &emptySeries()
-{
-    static const auto empty = std::make_shared<const SeriesFields>();
-    return empty;
-}
 
 // Series name their release date in these keys, in this order.
 const std::initializer_list<QLatin1StringView> kSeriesReleaseDateKeys = {
@@ -64,17 +58,31 @@ QMap<qint64, QList<Episode>> seasonsOf(const QJsonValue &episodes)
     return seasons;
 }
 
-void writeBackdrop(CacheJsonWriter &w, const std::optional<QString> &backdrop)
+// The fields that the list form and the details' info object write alike, read back by
+// readCommon. Only the list form carries the title database id, between the category and the
+// backdrop.
+enum class TmdbField { Written, Left };
+
+void writeCommon(CacheJsonWriter &w, const SeriesFields &f, TmdbField tmdb)
 {
-    w.key("backdrop_path").beginArray();
-    if (backdrop)
-        w.value(*backdrop);
-    w.endArray();
+    w.field("name", f.name)
+        .field("cover", f.cover)
+        .field("plot", f.plot)
+        .field("rating", f.rating)
+        .field("genre", f.genre)
+        .field("year", f.year)
+        .field("category_id", f.categoryId);
+    if (tmdb == TmdbField::Written)
+        w.field("tmdb", f.tmdb);
+    writeBackdropPath(w, f.backdropPath);
+    w.field("youtube_trailer", f.youtubeTrailer)
+        .field("director", f.director)
+        .field("cast", f.cast);
 }
 
 } // namespace
 
-Series::Series() : m_d(emptySeries()) {}
+Series::Series() : m_d(emptyFields<Fields>()) {}
 
 Series::Series(Fields fields) : m_d(std::make_shared<const Fields>(std::move(fields))) {}
 
@@ -99,11 +107,7 @@ Series Series::fromInfo(const QJsonObject &o, const QString &requestedId)
 
 Series Series::withPlaylist(const QString &playlistId) const
 {
-    if (playlistId.trimmed().isEmpty())
-        return *this;
-    Fields f = *m_d;
-    f.playlistId = playlistId;
-    return Series(std::move(f));
+    return withPlaylistId(*this, playlistId);
 }
 
 Series Series::copyWithCategory(const std::optional<QString> &categoryId) const
@@ -117,48 +121,23 @@ Series Series::copyWithCategory(const std::optional<QString> &categoryId) const
 void Series::writeSummaryCache(CacheJsonWriter &w) const
 {
     const Fields &f = *m_d;
-    w.beginObject()
-        .field("series_id", f.seriesId)
-        .field("name", f.name)
-        .field("cover", f.cover)
-        .field("plot", f.plot)
-        .field("rating", f.rating)
-        .field("genre", f.genre)
-        .field("year", f.year)
-        .field("category_id", f.categoryId)
-        .field("tmdb", f.tmdb);
-    writeBackdrop(w, f.backdropPath);
-    w.field("youtube_trailer", f.youtubeTrailer)
-        .field("director", f.director)
-        .field("cast", f.cast)
-        .endObject();
+    w.beginObject().field("series_id", f.seriesId);
+    writeCommon(w, f, TmdbField::Written);
+    w.endObject();
 }
 
 QByteArray Series::toSummaryCacheJson() const
 {
-    QByteArray out;
-    CacheJsonWriter writer(out);
-    writeSummaryCache(writer);
-    return out;
+    return cacheJsonOf(*this, &Series::writeSummaryCache);
 }
 
 void Series::writeInfoCache(CacheJsonWriter &w) const
 {
     const Fields &f = *m_d;
     w.beginObject().field("series_id", f.seriesId);
-    w.key("info").beginObject()
-        .field("name", f.name)
-        .field("cover", f.cover)
-        .field("plot", f.plot)
-        .field("rating", f.rating)
-        .field("genre", f.genre)
-        .field("year", f.year)
-        .field("category_id", f.categoryId);
-    writeBackdrop(w, f.backdropPath);
-    w.field("youtube_trailer", f.youtubeTrailer)
-        .field("director", f.director)
-        .field("cast", f.cast)
-        .endObject();
+    w.key("info").beginObject();
+    writeCommon(w, f, TmdbField::Left);
+    w.endObject();
     w.key("episodes").beginObject();
     for (auto it = f.episodes.cbegin(); it != f.episodes.cend(); ++it) {
         w.key(QByteArray::number(it.key()).constData()).beginArray();
@@ -171,10 +150,7 @@ void Series::writeInfoCache(CacheJsonWriter &w) const
 
 QByteArray Series::toInfoCacheJson() const
 {
-    QByteArray out;
-    CacheJsonWriter writer(out);
-    writeInfoCache(writer);
-    return out;
+    return cacheJsonOf(*this, &Series::writeInfoCache);
 }
 
 QString Series::toString() const
@@ -184,9 +160,7 @@ QString Series::toString() const
 
 QDebug operator<<(QDebug debug, const Series &series)
 {
-    QDebugStateSaver saver(debug);
-    debug.noquote() << series.toString();
-    return debug;
+    return debugModelText(std::move(debug), series.toString());
 }
 
 } // namespace zv

@@ -1,6 +1,6 @@
 #include "data/models/subtitle_source.h"
 
-#include "data/models/cache_json_writer.h"
+#include "data/models/model_support.h"
 #include "data/models/parse_helpers.h"
 
 #include <QJsonArray>
@@ -32,6 +32,13 @@ QList<SubtitleSource> SubtitleSource::parseList(const QJsonValue &value)
     return out;
 }
 
+QList<SubtitleSource> SubtitleSource::parseDetailList(const QJsonObject &info,
+                                                      const QJsonObject &outer)
+{
+    const QJsonValue own = info.value("subtitles"_key);
+    return parseList(own.isUndefined() || own.isNull() ? outer.value("subtitles"_key) : own);
+}
+
 void SubtitleSource::writeJson(CacheJsonWriter &writer) const
 {
     writer.beginObject().field("url", url).optionalField("lang", lang).endObject();
@@ -39,10 +46,7 @@ void SubtitleSource::writeJson(CacheJsonWriter &writer) const
 
 QByteArray SubtitleSource::toJson() const
 {
-    QByteArray out;
-    CacheJsonWriter writer(out);
-    writeJson(writer);
-    return out;
+    return cacheJsonOf(*this, &SubtitleSource::writeJson);
 }
 
 void SubtitleSource::writeList(CacheJsonWriter &writer, const QList<SubtitleSource> &list)

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QJsonObject;
+
 namespace zv {
 
 class CacheJsonWriter;
@@ -21,6 +23,9 @@ struct SubtitleSource
     // A `subtitles` value of any shape: texts and objects with an http address are kept in
     // order, everything else is skipped.
     static QList<SubtitleSource> parseList(const QJsonValue &value);
+    // The subtitles of a film's or episode's details: those of its `info` object when that
+    // holds the key with a value, else those of the outer object.
+    static QList<SubtitleSource> parseDetailList(const QJsonObject &info, const QJsonObject &outer);
 
     // {"url", "lang" only when present}
     void writeJson(CacheJsonWriter &writer) const;
