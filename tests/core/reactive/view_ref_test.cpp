@@ -15,7 +15,7 @@
 namespace zv {
 namespace {
 
-std::map<QString, int> counts;
+std::map<QString, int> viewCounts;
 
 const auto mode = SettableProvider<QString>(QStringLiteral("onboarding"));
 const auto useDemo = SettableProvider<bool>(false);
@@ -23,7 +23,7 @@ const auto demoLabel = Provider<QString>([](Ref &ref) { return ref.watch(useDemo
 const auto tab = SettableProvider<int>(0);
 const auto modeLength = SettableProvider<int>(0);
 const auto tiles = Family<int, Provider<int>>([](Ref &ref, int k) {
-                       ref.onDispose([k] { ++counts[QStringLiteral("tile gone %1").arg(k)]; });
+                       ref.onDispose([k] { ++viewCounts[QStringLiteral("tile gone %1").arg(k)]; });
                        return k * 2;
                    }).autoDispose();
 
@@ -50,7 +50,7 @@ public:
 class ReactiveViewRef : public ::testing::Test
 {
 protected:
-    void SetUp() override { counts.clear(); }
+    void SetUp() override { viewCounts.clear(); }
 };
 
 TEST_F(ReactiveViewRef, RebuildsOncePerChangeWithDependenciesCollectedAnew)
@@ -100,7 +100,7 @@ TEST_F(ReactiveViewRef, WatchingKeepsAutoDisposeHoldersUntilTheViewRefGoes)
     ref.reset();
     QCoreApplication::processEvents();
     EXPECT_FALSE(c.contains(tiles(3)));
-    EXPECT_EQ(counts["tile gone 3"], 1);
+    EXPECT_EQ(viewCounts["tile gone 3"], 1);
 }
 
 TEST_F(ReactiveViewRef, WatchBeforeBindIsAMistake)

@@ -20,13 +20,13 @@
 namespace zv {
 namespace {
 
-FakeClock *gClock = nullptr;
+FakeClock *gWatchClock = nullptr;
 std::map<QString, int> watchCounts;
 
 const auto counterHolder = SettableProvider<int>(1);
 const auto greeting = AsyncProvider<QString>([](Ref ref) -> QCoro::Task<QString> {
     const int n = ref.watch(counterHolder);
-    co_await gClock->sleepMs(10);
+    co_await gWatchClock->sleepMs(10);
     co_return QStringLiteral("hello %1").arg(n);
 });
 const auto broken = Provider<int>([](Ref &) -> int { throw std::runtime_error("no database"); });
@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         watchCounts.clear();
-        gClock = &m_clock;
+        gWatchClock = &m_clock;
         prepareEngine(m_engine);
         m_container = std::make_unique<ProviderContainer>();
         QmlContainerLink::attach(m_engine, m_container.get());
@@ -59,7 +59,7 @@ protected:
     void TearDown() override
     {
         m_clock.advanceMs(100);
-        gClock = nullptr;
+        gWatchClock = nullptr;
     }
 
     std::unique_ptr<QObject> watch(const QByteArray &body)

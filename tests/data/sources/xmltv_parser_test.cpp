@@ -13,9 +13,9 @@ using test::xmltvBulk;
 using test::xmltvFixture;
 
 // The fixture guide is built around Friday 15 March 2024 12:00:00 UTC.
-constexpr qint64 kNow = 1710504000;
-constexpr qint64 kWindowStart = kNow - 86'400;
-constexpr qint64 kWindowEnd = kNow + 691'200;
+constexpr qint64 kParseNow = 1710504000;
+constexpr qint64 kWindowStart = kParseNow - 86'400;
+constexpr qint64 kWindowEnd = kParseNow + 691'200;
 
 QList<EpgRow> readAll(const QByteArray &document, qsizetype pieceSize, qint64 from = kWindowStart,
                       qint64 to = kWindowEnd)
@@ -147,7 +147,7 @@ TEST(XmltvParser, MalformedOrUnfinishedDocumentsFail)
 
 TEST(XmltvParser, ASinkThatSaysStopEndsTheReading)
 {
-    const QByteArray document = xmltvBulk(10, kNow, 2);
+    const QByteArray document = xmltvBulk(10, kParseNow, 2);
     XmltvParser parser(kWindowStart, kWindowEnd);
     int seen = 0;
     const XmltvParser::RowSink sink = [&seen](EpgRow &&) { return ++seen < 3; };
