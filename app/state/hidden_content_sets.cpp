@@ -206,12 +206,6 @@ HiddenSetServices servicesOf(Ref &ref)
                              ref.watch(memoryClockProvider)};
 }
 
-QString activePlaylistIdOf(const AsyncValue<std::optional<Playlist>> &active)
-{
-    const auto *value = active.valueOrNull();
-    return value && *value ? (*value)->id : QString();
-}
-
 enum class Scope : quint8 { activePlaylist, vodPlaylist };
 
 NotifierProvider<HiddenSetNotifier> catalogueSet(const char *name, const QString &base, Scope scope)
