@@ -18,13 +18,10 @@ PcShellInput::PcShellInput(QQuickItem *parent) : QQuickItem(parent)
     // Host notifications must arrive from the first frame on.
     DesktopWindow::listen();
     // A parent given here was set before this class's itemChange could see it.
-    watchWindow(window());
+    m_windowSeat.watch(window());
 }
 
-PcShellInput::~PcShellInput()
-{
-    watchWindow(nullptr);
-}
+PcShellInput::~PcShellInput() = default;
 
 void PcShellInput::setNavigator(QObject *navigator)
 {
@@ -68,24 +65,13 @@ PcShellInput::KeyAnswer PcShellInput::backAnswer(QEvent::Type type, int key, boo
 void PcShellInput::itemChange(ItemChange change, const ItemChangeData &value)
 {
     if (change == ItemSceneChange)
-        watchWindow(value.window);
+        m_windowSeat.watch(value.window);
     QQuickItem::itemChange(change, value);
-}
-
-void PcShellInput::watchWindow(QQuickWindow *window)
-{
-    if (m_window == window)
-        return;
-    if (m_window)
-        m_window->removeEventFilter(this);
-    m_window = window;
-    if (m_window)
-        m_window->installEventFilter(this);
 }
 
 bool PcShellInput::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_window)
+    if (watched != m_windowSeat.window())
         return QQuickItem::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::ShortcutOverride:
@@ -104,7 +90,7 @@ bool PcShellInput::eventFilter(QObject *watched, QEvent *event)
         }
         // Keys that no item inside can see would otherwise never reach the Back handler.
         if (event->type() == QEvent::KeyPress) {
-            QQuickItem *focused = m_window->activeFocusItem();
+            QQuickItem *focused = m_windowSeat.window()->activeFocusItem();
             if (!focused || (focused != this && !isAncestorOf(focused)))
                 return onBackKey(key);
         }
@@ -164,7 +150,8 @@ void PcShellInput::pop()
 QCoro::Task<void> PcShellInput::runBack(QString source)
 {
     QPointer<PcShellInput> self(this);
-    QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
+    QQuickWindow *watched = m_windowSeat.window();
+    QQuickItem *focused = watched ? watched->activeFocusItem() : nullptr;
     if (focused && isInsideTextEditor(focused)) {
         focused->setFocus(false);
         co_return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/window_event_filter_seat.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QQuickItem>
@@ -58,14 +60,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void watchWindow(QQuickWindow *window);
     bool onBackKey(QKeyEvent *event);
     bool canPop() const;
     void pop();
     QCoro::Task<void> runBack(QString source);
 
     QPointer<QObject> m_navigator;
-    QPointer<QQuickWindow> m_window;
+    WindowEventFilterSeat m_windowSeat{this};
 };
 
 } // namespace zv

@@ -1,7 +1,5 @@
 #include "widgets/tv_keyboard_controller.h"
 
-#include "core/reactive/provider_container.h"
-#include "core/reactive/qml_container_link.h"
 #include "widgets/own_keyboard_switch.h"
 #include "widgets/text_limit.h"
 
@@ -163,23 +161,17 @@ int TvKeyboardController::keyHeight(bool large)
     return large ? kLargeKeyUnit : kKeyUnit;
 }
 
-TvKeyboardController::TvKeyboardController(QObject *parent) : QObject(parent)
+TvKeyboardController::TvKeyboardController(QObject *parent) : ContainerBoundController(parent)
 {
     rebuild();
 }
 
 TvKeyboardController::~TvKeyboardController() = default;
 
-void TvKeyboardController::attach(ProviderContainer &container)
-{
-    m_container = &container;
-}
-
 void TvKeyboardController::componentComplete()
 {
     m_complete = true;
-    if (!m_container)
-        m_container = QmlContainerLink::containerOf(this);
+    ContainerBoundController::componentComplete();
 }
 
 void TvKeyboardController::setText(const QString &text)
@@ -408,7 +400,7 @@ void TvKeyboardController::activate(const QString &id)
         clear();
         break;
     case Action::DeviceKeyboard:
-        OwnKeyboardSwitch::store(m_container, false);
+        OwnKeyboardSwitch::store(container(), false);
         Q_EMIT done();
         break;
     case Action::Done:

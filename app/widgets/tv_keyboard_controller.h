@@ -1,15 +1,13 @@
 #pragma once
 
+#include "core/reactive/container_bound_controller.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QQmlEngine>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 
 namespace zv {
-
-class ProviderContainer;
 
 // The state of the on-screen keyboard panel: layers, shift, the key rows and their position ids,
 // the text with its length limit, and what physical keys do. TvOnScreenKeyboard draws it:
@@ -22,11 +20,10 @@ class ProviderContainer;
 // "c0" to "c4" hold characters and "fn" the function keys; the numeric layout has rows "n0" to
 // "n3". maxLength counts UTF-16 units (0: none); a cut never splits a surrogate pair. Shift and
 // the physical-typing flag last as long as the panel. UI thread only.
-class TvKeyboardController : public QObject, public QQmlParserStatus
+class TvKeyboardController : public zv::ContainerBoundController
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
 
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged FINAL)
     Q_PROPERTY(QString hint READ hint WRITE setHint NOTIFY configChanged FINAL)
@@ -136,8 +133,6 @@ public:
     // Any other physical key (key-down and repeat): true when it was used.
     Q_INVOKABLE bool handleHardwareKey(int key, const QString &text);
 
-    void attach(ProviderContainer &container);
-    void classBegin() override {}
     void componentComplete() override;
 
 Q_SIGNALS:
@@ -169,7 +164,6 @@ private:
     bool m_shift = false;
     bool m_typedOnHardware = false;
     QList<Row> m_rows;
-    QPointer<ProviderContainer> m_container;
 };
 
 } // namespace zv

@@ -8,20 +8,11 @@ import ZelvoView
 FocusScope {
     id: root
 
-    enum Step { AddPlaylist, Personalise }
+    // While true the root gate keeps showing the flow, even once a playlist exists.
+    readonly property bool holdsGate: flow.holdsGate
 
-    // True from the start of a save until the personalise step is over: the playlist that the
-    // save stores must not end the flow before the user has seen that step.
-    property bool holdsGate: false
-
-    function releaseUnlessPersonalising() {
-        if (flow.step !== OnboardingFlow.Personalise)
-            root.holdsGate = false
-    }
-
-    QtObject {
+    OnboardingFlowController {
         id: flow
-        property int step: OnboardingFlow.AddPlaylist
     }
 
     Loader {
@@ -29,7 +20,7 @@ FocusScope {
         objectName: "onboardingStep"
         anchors.fill: parent
         focus: true
-        sourceComponent: flow.step === OnboardingFlow.AddPlaylist ? addPlaylistStep : personaliseStep
+        sourceComponent: flow.step === OnboardingFlowController.AddPlaylist ? addPlaylistStep : personaliseStep
         onLoaded: item.forceActiveFocus()
     }
 
@@ -40,15 +31,15 @@ FocusScope {
             id: adding
             objectName: "onboardingAddPlaylist"
             isFromShell: false
-            onDone: flow.step = OnboardingFlow.Personalise
+            onDone: flow.playlistAdded()
             Component.onCompleted: ScreenTrace.shown("onboarding")
             Connections {
                 target: adding.form
                 function onBusyChanged() {
                     if (adding.form.busy)
-                        root.holdsGate = true
+                        flow.saveStarted()
                     else
-                        Qt.callLater(root.releaseUnlessPersonalising)
+                        flow.saveEnded()
                 }
             }
         }
@@ -60,7 +51,7 @@ FocusScope {
         PersonaliseStep {
             objectName: "onboardingPersonalise"
             // The root gate moves on to the shell once the flow lets go.
-            onDone: root.holdsGate = false
+            onDone: flow.personaliseDone()
         }
     }
 

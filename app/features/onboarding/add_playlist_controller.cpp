@@ -5,7 +5,6 @@
 #include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
 #include "core/reactive/provider_container.h"
-#include "core/reactive/qml_container_link.h"
 #include "core/reactive/view_ref.h"
 #include "core/secure/secure_backend.h"
 #include "data/repositories/playlist_repository.h"
@@ -62,7 +61,7 @@ QCoro::Task<void> saveWith(std::shared_ptr<PlaylistRepository> repository, AddPl
 } // namespace
 
 AddPlaylistController::AddPlaylistController(QObject *parent)
-    : QObject(parent)
+    : ContainerBoundController(parent)
     , m_accountPush(&pushPlaylistEdit)
 {
     connect(&LocaleController::instance(), &LocaleController::languageChanged, this, [this] {
@@ -75,15 +74,7 @@ AddPlaylistController::AddPlaylistController(QObject *parent)
 
 AddPlaylistController::~AddPlaylistController() = default;
 
-void AddPlaylistController::componentComplete()
-{
-    if (m_ref)
-        return;
-    if (ProviderContainer *container = QmlContainerLink::containerOf(this))
-        attach(*container);
-}
-
-void AddPlaylistController::attach(ProviderContainer &container)
+void AddPlaylistController::onAttached(ProviderContainer &container)
 {
     m_ref = std::make_unique<ViewRef>(container);
     startPrefill();

@@ -3,13 +3,13 @@
 #include "core/async/cancel_token.h"
 #include "core/async/life_guard.h"
 #include "core/http/http_client.h"
+#include "core/reactive/container_bound_controller.h"
 #include "data/sources/xtream_errors.h"
 #include "state/maker_service_placeholder.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QQmlParserStatus>
 #include <QString>
 
 #include <chrono>
@@ -35,10 +35,9 @@ class ViewRef;
 //
 // Typed passwords stay in `password` only: they are never logged and never part of an error
 // text. UI thread only.
-class AddPlaylistController : public QObject, public QQmlParserStatus
+class AddPlaylistController : public zv::ContainerBoundController
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString playlistId READ playlistId WRITE setPlaylistId NOTIFY playlistIdChanged FINAL)
     Q_PROPERTY(QString accountPin READ accountPin WRITE setAccountPin NOTIFY accountPinChanged FINAL)
@@ -72,8 +71,6 @@ public:
     explicit AddPlaylistController(QObject *parent = nullptr);
     ~AddPlaylistController() override;
 
-    // For C++ owners and tests; QML-made controllers find the engine's container.
-    void attach(ProviderContainer &container);
     // The clock of the save's time limit. Null: systemClock().
     void setClock(Clock *clock);
     // Client options of the M3U download (tests trust their own CA).
@@ -122,9 +119,6 @@ public:
     Q_INVOKABLE void exploreFree();
     Q_INVOKABLE void dismissNotice();
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 Q_SIGNALS:
     void playlistIdChanged();
     void accountPinChanged();
@@ -155,6 +149,7 @@ private:
     struct SaveInput;
     struct Run;
 
+    void onAttached(ProviderContainer &container) override;
     QCoro::Task<void> runSubmit(SaveInput input);
     QCoro::Task<void> prefill(QString id);
     static QCoro::Task<void> watchTimeout(QPointer<AddPlaylistController> self, std::shared_ptr<Run> run, Clock *clock);

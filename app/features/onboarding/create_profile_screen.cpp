@@ -2,7 +2,6 @@
 
 #include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
-#include "core/reactive/qml_container_link.h"
 #include "core/reactive/ref.h"
 #include "core/reactive/view_ref.h"
 #include "data/repositories/profile_repository.h"
@@ -30,19 +29,11 @@ bool hasStoredPin(const std::optional<Profile> &profile)
 
 } // namespace
 
-CreateProfileController::CreateProfileController(QObject *parent) : QObject(parent) {}
+CreateProfileController::CreateProfileController(QObject *parent) : ContainerBoundController(parent) {}
 
 CreateProfileController::~CreateProfileController() = default;
 
-void CreateProfileController::componentComplete()
-{
-    if (m_ref)
-        return;
-    if (ProviderContainer *container = QmlContainerLink::containerOf(this))
-        attach(*container);
-}
-
-void CreateProfileController::attach(ProviderContainer &container)
+void CreateProfileController::onAttached(ProviderContainer &container)
 {
     m_ref = std::make_unique<ViewRef>(container);
     m_ref->bind([this] { rebuild(); });

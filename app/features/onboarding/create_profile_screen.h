@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/async/life_guard.h"
+#include "core/reactive/container_bound_controller.h"
 #include "data/database/db_rows.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
-#include <QQmlParserStatus>
 #include <QString>
 
 #include <memory>
@@ -21,10 +21,9 @@ class ViewRef;
 // profile. It never creates, deletes or switches profiles; Save rewrites the given one.
 // The fields take the profile's values once, when it first appears in the profile list.
 // UI thread only.
-class CreateProfileController : public QObject, public QQmlParserStatus
+class CreateProfileController : public zv::ContainerBoundController
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString profileId READ profileId WRITE setProfileId NOTIFY profileIdChanged FINAL)
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed FINAL)
@@ -49,8 +48,6 @@ public:
     explicit CreateProfileController(QObject *parent = nullptr);
     ~CreateProfileController() override;
 
-    // For C++ owners and tests; QML-made controllers find the engine's container.
-    void attach(ProviderContainer &container);
 
     static int maxNameLength() { return kMaxNameLength; }
     QString profileId() const { return m_profileId; }
@@ -83,15 +80,13 @@ public:
     Q_INVOKABLE void save();
     QCoro::Task<void> saveAsync();
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 Q_SIGNALS:
     void profileIdChanged();
     void changed();
     void saved(const QString &profileId);
 
 private:
+    void onAttached(ProviderContainer &container) override;
     void rebuild();
     void takeProfile(const Profile &profile);
     void setMessage(const QString &key, const QString &detail = {});

@@ -1,6 +1,5 @@
 #include "features/onboarding/personalise_step.h"
 
-#include "core/reactive/qml_container_link.h"
 #include "core/reactive/view_ref.h"
 #include "state/state_spine.h"
 
@@ -8,7 +7,7 @@
 
 namespace zv {
 
-PersonaliseStepController::PersonaliseStepController(QObject *parent) : QObject(parent) {}
+PersonaliseStepController::PersonaliseStepController(QObject *parent) : ContainerBoundController(parent) {}
 
 PersonaliseStepController::~PersonaliseStepController() = default;
 
@@ -22,15 +21,7 @@ std::optional<QString> PersonaliseStepController::chooseProfile(const QList<Prof
     return profiles.first().id;
 }
 
-void PersonaliseStepController::componentComplete()
-{
-    if (m_ref)
-        return;
-    if (ProviderContainer *container = QmlContainerLink::containerOf(this))
-        attach(*container);
-}
-
-void PersonaliseStepController::attach(ProviderContainer &container)
+void PersonaliseStepController::onAttached(ProviderContainer &container)
 {
     m_ref = std::make_unique<ViewRef>(container);
     m_ref->bind([this] { rebuild(); });

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/reactive/container_bound_controller.h"
 #include "data/database/db_rows.h"
 
 #include <QList>
 #include <QObject>
 #include <QQmlEngine>
-#include <QQmlParserStatus>
 #include <QString>
 
 #include <memory>
@@ -19,10 +19,9 @@ class ViewRef;
 // The onboarding step after the first playlist: offers the main profile ("default", else the
 // first one) for personalising. With no profile at all there is nothing to personalise, and
 // the step reports done by itself once the current frame is out.
-class PersonaliseStepController : public QObject, public QQmlParserStatus
+class PersonaliseStepController : public zv::ContainerBoundController
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY changed FINAL)
     Q_PROPERTY(QString profileId READ profileId NOTIFY changed FINAL)
@@ -37,15 +36,10 @@ public:
     // The profile to personalise: "default" when present, else the first; none for none.
     static std::optional<QString> chooseProfile(const QList<Profile> &profiles);
 
-    // For C++ owners and tests; QML-made controllers find the engine's container.
-    void attach(ProviderContainer &container);
 
     bool loading() const { return m_loading; }
     QString profileId() const { return m_profileId; }
     bool hasProfile() const { return !m_profileId.isEmpty(); }
-
-    void classBegin() override {}
-    void componentComplete() override;
 
 Q_SIGNALS:
     void changed();
@@ -53,6 +47,7 @@ Q_SIGNALS:
     void done();
 
 private:
+    void onAttached(ProviderContainer &container) override;
     void rebuild();
 
     std::unique_ptr<ViewRef> m_ref;

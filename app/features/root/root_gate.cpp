@@ -3,7 +3,6 @@
 #include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
 #include "core/prefs/preferences_store.h"
-#include "core/reactive/qml_container_link.h"
 #include "core/reactive/ref.h"
 #include "core/reactive/view_ref.h"
 #include "core/secure/secure_backend.h"
@@ -115,19 +114,11 @@ QString startupErrorText(const std::exception_ptr &error, const QString &languag
     return AppStrings::translate(language, QStringLiteral("startup_error")).replace(QStringLiteral("%s"), text);
 }
 
-RootGateController::RootGateController(QObject *parent) : QObject(parent) {}
+RootGateController::RootGateController(QObject *parent) : ContainerBoundController(parent) {}
 
 RootGateController::~RootGateController() = default;
 
-void RootGateController::componentComplete()
-{
-    if (m_ref)
-        return;
-    if (ProviderContainer *container = QmlContainerLink::containerOf(this))
-        attach(*container);
-}
-
-void RootGateController::attach(ProviderContainer &container)
+void RootGateController::onAttached(ProviderContainer &container)
 {
     m_ref = std::make_unique<ViewRef>(container);
     m_ref->bind([this] { rebuild(); });

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/reactive/container_bound_controller.h"
 #include "core/reactive/provider.h"
 
 #include <QObject>
 #include <QQmlEngine>
-#include <QQmlParserStatus>
 #include <QString>
 
 #include <exception>
@@ -32,10 +32,9 @@ extern const AsyncProvider<StartupOutcome> startupProvider;
 QString startupErrorText(const std::exception_ptr &error, const QString &language);
 
 // Chooses between the splash, the error screen, onboarding and the navigation shell.
-class RootGateController : public QObject, public QQmlParserStatus
+class RootGateController : public zv::ContainerBoundController
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(Phase phase READ phase NOTIFY changed FINAL)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed FINAL)
@@ -51,8 +50,6 @@ public:
     explicit RootGateController(QObject *parent = nullptr);
     ~RootGateController() override;
 
-    // For C++ owners and tests; QML-made controllers find the engine's container.
-    void attach(ProviderContainer &container);
 
     Phase phase() const { return m_phase; }
     QString errorText() const { return m_errorText; }
@@ -63,14 +60,12 @@ public:
     // Rebuilds the database holder too, so a lock that has gone meanwhile can succeed.
     Q_INVOKABLE void retry();
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 Q_SIGNALS:
     void changed();
     void onboardingHeldChanged();
 
 private:
+    void onAttached(ProviderContainer &container) override;
     void rebuild();
 
     std::unique_ptr<ViewRef> m_ref;

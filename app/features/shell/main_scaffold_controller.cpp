@@ -1,7 +1,6 @@
 #include "features/shell/main_scaffold_controller.h"
 
 #include "core/async/clock.h"
-#include "core/reactive/qml_container_link.h"
 #include "core/reactive/view_ref.h"
 #include "core/shell/desktop_exit.h"
 #include "core/shell/fullscreen_player.h"
@@ -139,7 +138,7 @@ struct MainScaffoldController::Dialog
 };
 
 MainScaffoldController::MainScaffoldController(QObject *parent)
-    : QObject(parent)
+    : ContainerBoundController(parent)
     , m_exit([] { exitApp(); })
 {
 }
@@ -149,7 +148,6 @@ MainScaffoldController::~MainScaffoldController()
     m_life.reset();
     if (m_removeConfirm)
         m_removeConfirm();
-    watchWindow(nullptr);
     appRouteObserver().unsubscribe(this);
     // Waiting questions end after this turn, without touching the shell.
     for (const auto &dialog : std::as_const(m_dialogs)) {
@@ -176,16 +174,20 @@ bool MainScaffoldController::needsPlaylist(int tab)
 
 void MainScaffoldController::componentComplete()
 {
-    if (!m_ref) {
-        if (ProviderContainer *container = QmlContainerLink::containerOf(this))
-            attach(*container, systemClock());
-    }
+    ContainerBoundController::componentComplete();
     Q_EMIT navigatorChanged();
 }
 
 void MainScaffoldController::attach(ProviderContainer &container, Clock &clock)
 {
     m_clock = &clock;
+    ContainerBoundController::attach(container);
+}
+
+void MainScaffoldController::onAttached(ProviderContainer &container)
+{
+    if (!m_clock)
+        m_clock = &systemClock();
     m_ref = std::make_unique<ViewRef>(container);
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -415,8 +417,8 @@ void MainScaffoldController::setView(QQuickItem *view)
         disconnect(m_view, nullptr, this, nullptr);
     m_view = view;
     if (m_view) {
-        connect(m_view, &QQuickItem::windowChanged, this, [this](QQuickWindow *window) { watchWindow(window); });
-        watchWindow(m_view->window());
+        connect(m_view, &QQuickItem::windowChanged, this, [this](QQuickWindow *window) { m_windowSeat.watch(window); });
+        m_windowSeat.watch(m_view->window());
         // The route gets its item once the navigator's view has made it.
         if (Navigator *nav = Navigator::rootNavigator())
             connect(nav, &Navigator::routeItemsChanged, this, &MainScaffoldController::resolveRoute, Qt::UniqueConnection);
@@ -510,28 +512,18 @@ bool MainScaffoldController::focusNavTab()
     return moveFocusFirst(candidates);
 }
 
-void MainScaffoldController::watchWindow(QQuickWindow *window)
-{
-    if (m_window == window)
-        return;
-    if (m_window)
-        m_window->removeEventFilter(this);
-    m_window = window;
-    if (m_window)
-        m_window->installEventFilter(this);
-}
-
 bool MainScaffoldController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::KeyPress)
+    if (watched == m_windowSeat.window() && event->type() == QEvent::KeyPress)
         return onAnyKey(static_cast<QKeyEvent *>(event));
     return QObject::eventFilter(watched, event);
 }
 
 QQuickItem *MainScaffoldController::focusedItem() const
 {
-    QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
-    if (!focused || focused == m_window->contentItem())
+    QQuickWindow *window = m_windowSeat.window();
+    QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
+    if (!focused || focused == window->contentItem())
         return nullptr;
     // A scope holding the focus with nothing inside it, or a plain container: nothing to act on.
     if (focused->flags().testFlag(QQuickItem::ItemIsFocusScope))
@@ -557,7 +549,8 @@ bool MainScaffoldController::upKey(bool autoRepeat)
 {
     if (m_tab == kLive || !m_clock)
         return false;
-    QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
+    QQuickWindow *window = m_windowSeat.window();
+    QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
     QQuickItem *scroll = nearestVerticalScroll(focused);
     if (autoRepeat) {
         if (isScrolledAway(scroll) && focusNavTab()) {
@@ -579,9 +572,9 @@ bool MainScaffoldController::upKey(bool autoRepeat)
             return true;
         }
     }
-    const bool moved = m_window && moveFocusDirectionally(m_window, DpadFocus::Direction::Up);
+    const bool moved = window && moveFocusDirectionally(window, DpadFocus::Direction::Up);
     if (moved) {
-        QQuickItem *now = m_window->activeFocusItem();
+        QQuickItem *now = window->activeFocusItem();
         if (now && !(m_topNav && m_topNav->isAncestorOf(now)))
             return true;
         focusNavTab();

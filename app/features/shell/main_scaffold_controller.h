@@ -2,12 +2,13 @@
 
 #include "core/async/life_guard.h"
 #include "core/navigation/navigator.h"
+#include "core/reactive/container_bound_controller.h"
+#include "widgets/window_event_filter_seat.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QQuickItem>
 #include <QString>
 #include <QVariant>
@@ -33,10 +34,9 @@ class ViewRef;
 // going to the background and back, what lies over the shell, the keys it takes (any key, Up,
 // Back) and the dialogs it asks with (closing on Home, quitting while recordings run).
 // MainScaffold.qml lays it out. UI thread only.
-class MainScaffoldController : public QObject, public QQmlParserStatus, private RouteAware
+class MainScaffoldController : public zv::ContainerBoundController, private RouteAware
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(int tab READ tab NOTIFY tabChanged FINAL)
     Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged FINAL)
@@ -121,7 +121,6 @@ public:
     // The process-wide memory of the update check (not one shell's), for tests.
     static void forgetUpdateCheck();
 
-    void classBegin() override {}
     void componentComplete() override;
 
 Q_SIGNALS:
@@ -142,6 +141,7 @@ private:
     };
     using Tick = void (MainScaffoldController::*)();
 
+    void onAttached(ProviderContainer &container) override;
     void didPushNext() override;
     void didPopNext() override;
 
@@ -160,7 +160,6 @@ private:
     void startPolls();
     bool updateCheckIsDue(bool strictlyOlder) const;
     void resolveRoute();
-    void watchWindow(QQuickWindow *window);
     QQuickItem *focusedItem() const;
     bool snapNearestScroll(QQuickItem *from);
     QCoro::Task<bool> askDialog(QString title, QString message, bool answerWhenGone);
@@ -173,7 +172,7 @@ private:
     Screen m_screen = Screen::Shell;
     QPointer<QQuickItem> m_view;
     QPointer<QQuickItem> m_topNav;
-    QPointer<QQuickWindow> m_window;
+    WindowEventFilterSeat m_windowSeat{this};
     QPointer<QQuickItem> m_homeNode;
     QList<QPointer<QQuickItem>> m_tabNodes;
     QPointer<NavRoute> m_route;
