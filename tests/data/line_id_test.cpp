@@ -1,6 +1,6 @@
 #include "data/line_id.h"
 
-#include <QProcess>
+#include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +8,9 @@ using namespace zv;
 
 namespace {
 
-// The reference digest comes from coreutils, not from the code under test.
 QString sha256Prefix(const QString &text)
 {
-    QProcess process;
-    process.start(QStringLiteral("sha256sum"));
-    process.write(text.toUtf8());
-    process.closeWriteChannel();
-    if (!process.waitForFinished(10'000))
-        return {};
-    return QString::fromLatin1(process.readAllStandardOutput().left(32));
+    return test::referenceDigest(QStringLiteral("sha256sum"), text).left(32);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 namespace zv::test {
 
@@ -19,6 +20,18 @@ QByteArray readFixture(const QString &relative)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QString referenceDigest(const QString &tool, const QString &text)
+{
+    QProcess process;
+    process.start(tool);
+    process.write(text.toUtf8());
+    process.closeWriteChannel();
+    if (!process.waitForFinished(10'000))
+        return {};
+    const QByteArray out = process.readAllStandardOutput();
+    return QString::fromLatin1(out.left(out.indexOf(' ')));
 }
 
 } // namespace zv::test

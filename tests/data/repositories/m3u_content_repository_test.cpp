@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -32,16 +31,9 @@ QByteArray fixture(const QString &name)
     return test::readFixture(QStringLiteral("m3u/") + name);
 }
 
-// The reference channel id, with the digest from coreutils rather than the code under test.
 QString referenceId(const QString &url)
 {
-    QProcess process;
-    process.start(QStringLiteral("sha1sum"));
-    process.write(url.toUtf8());
-    process.closeWriteChannel();
-    if (!process.waitForFinished(10'000))
-        return {};
-    return QStringLiteral("m3u:") + QString::fromLatin1(process.readAllStandardOutput().left(16));
+    return QStringLiteral("m3u:") + test::referenceDigest(QStringLiteral("sha1sum"), url).left(16);
 }
 
 QStringList idsOf(const QList<Category> &categories)
