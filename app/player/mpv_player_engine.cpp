@@ -1,5 +1,6 @@
 #include "player/mpv_player_engine.h"
 
+#include "core/async/timeout.h"
 #include "player/hls_fast_start.h"
 #include "player/mpv_core.h"
 #include "player/mpv_video_controller.h"
@@ -61,8 +62,9 @@ void say(const QString &line)
 
 // The base configuration, set before libmpv starts. Scripts (built-in ones too), config files,
 // youtube-dl and default key bindings stay off: nothing but this engine decides what the core
-// does. Without
-// a sound device the null output keeps playback going instead of failing every stream.
+// does. Without a sound device the null output keeps playback going instead of failing every
+// stream. The audio outputs are named: libmpv's own probe goes on to SDL, whose audio state is
+// one per process, so cores probing it side by side crash or hang inside it.
 MpvCore::Options baseOptions()
 {
     // No "file": a network playlist must not make the demuxer read local files.
@@ -77,6 +79,7 @@ MpvCore::Options baseOptions()
         {"load-auto-profiles", "no"},
         {"ytdl", "no"},
         {"input-default-bindings", "no"},
+        {"ao", "pipewire,pulse,alsa"},
         {"audio-fallback-to-null", "yes"},
         {"vid", "no"},
         {"idle", "yes"},
@@ -1109,8 +1112,11 @@ QCoro::Task<void> MpvPlayerEngine::dispose()
     cancelLiveTimers();
     if (!m_core)
         co_return;
+    // Bounded: a core that stopped answering must not hold up the quit sequence; shutdown
+    // below lets go of it all the same.
     try {
-        co_await m_core->command(args(QString::fromUtf8("stop")));
+        auto stopping = withTimeout(m_core->command(args(QString::fromUtf8("stop"))), kReleaseLimit);
+        co_await std::move(stopping);
     } catch (const std::exception &) {
     }
     if (!alive)
