@@ -75,7 +75,7 @@ public:
     // Plays a file of this computer. Only local-media callers use it; open() refuses every
     // address that is not http, https, rtmp, rtsp, udp or rtp. `path` must be absolute and
     // name a regular file.
-    QCoro::Task<void> openLocalFile(QString path, Duration startPosition = Duration{0});
+    QCoro::Task<void> openLocalFile(QString path, Duration startPosition = Duration{0}) override;
 
     Duration position() const override { return m_position; }
     Duration duration() const override { return m_duration; }
@@ -97,6 +97,8 @@ public:
     bool audioUnsupported() const override { return false; }
 
     bool desktop() const { return m_config.desktop; }
+    bool desktopMode() const override { return m_config.desktop; }
+    bool waitingOnSource() const override { return m_seeking || m_pausedForCache || m_buffering; }
     bool seeking() const { return m_seeking; }
     bool pausedForCache() const { return m_pausedForCache; }
     bool isDisposed() const { return m_disposed; }

@@ -180,8 +180,8 @@ Q_SIGNALS:
     void errorStream(const std::optional<zv::PlayerError> &error);
 };
 
-// The base under which the full-screen player holds its engine. It adds nothing to the
-// contract; both engine kinds derive from it.
+// The engine as the full-screen player holds it: what its supervision reads beyond the
+// common contract, and local files, which open() refuses.
 class LiveSupervisable : public PlayerEngine
 {
     Q_OBJECT
@@ -189,6 +189,13 @@ class LiveSupervisable : public PlayerEngine
     QML_UNCREATABLE("made by the screen that plays")
 public:
     using PlayerEngine::PlayerEngine;
+
+    // Plays a file of this computer; `path` must be absolute and name a regular file.
+    virtual QCoro::Task<void> openLocalFile(QString path, Duration startPosition) = 0;
+    // Built for the desktop player (every engine of this platform is).
+    virtual bool desktopMode() const = 0;
+    // Seeking, paused for its cache, or buffering: the source is slow, not the engine stuck.
+    virtual bool waitingOnSource() const = 0;
 };
 
 } // namespace zv

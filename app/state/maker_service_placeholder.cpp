@@ -1,5 +1,6 @@
 #include "state/maker_service_placeholder.h"
 
+#include "core/reactive/provider_container.h"
 #include "core/reactive/ref.h"
 
 namespace zv {
@@ -12,6 +13,35 @@ QCoro::Task<ServerPlaylistStatus> askServerPlaylistStatus(bool)
 QCoro::Task<void> pushPlaylistEdit(PlaylistEditPush)
 {
     co_return;
+}
+
+QCoro::Task<LineBusyAnswer> ZelvonetRepository::lineBusy(LineBusyQuery)
+{
+    co_return LineBusyAnswer{};
+}
+
+void ZelvonetRepository::reportPlay(QString) {}
+
+void CrossDeviceHistory::push(bool) {}
+
+const Provider<std::shared_ptr<ZelvonetRepository>> zelvonetRepositoryProvider =
+    Provider<std::shared_ptr<ZelvonetRepository>>([](Ref) { return std::make_shared<ZelvonetRepository>(); })
+        .named("zelvonetRepositoryProvider");
+
+const Provider<std::shared_ptr<CrossDeviceHistory>> crossDeviceHistoryPusherProvider =
+    Provider<std::shared_ptr<CrossDeviceHistory>>([](Ref) { return std::make_shared<CrossDeviceHistory>(); })
+        .named("crossDeviceHistoryPusherProvider");
+
+const Provider<TakeOverConfirmer> takeOverConfirmerProvider =
+    Provider<TakeOverConfirmer>([](Ref) -> TakeOverConfirmer {
+        return [](QString, std::optional<PendingLineCheck>) -> QCoro::Task<bool> { co_return true; };
+    }).named("takeOverConfirmerProvider");
+
+QCoro::Task<bool> confirmTakeOverLine(ProviderContainer &ref, QString playlistId, std::optional<PendingLineCheck> check)
+{
+    const TakeOverConfirmer confirm = ref.read(takeOverConfirmerProvider);
+    auto asking = confirm(std::move(playlistId), std::move(check));
+    co_return co_await asking;
 }
 
 const AsyncProvider<LinkInfo> linkInfoProvider =

@@ -7,9 +7,13 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace zv {
+
+class ProviderContainer;
 
 // What the state layer needs of the maker's service, answered neutrally until the service
 // client is built: the device is not linked, has no key, and the service knows nothing about a
@@ -54,6 +58,53 @@ struct PlaylistEditPush
 
 // Never fails; does nothing while the device is not linked.
 QCoro::Task<void> pushPlaylistEdit(PlaylistEditPush edit);
+
+// A line-busy probe a screen started before it asked to play, handed to the player entry.
+struct PendingLineCheck
+{
+    QString playlistId;
+};
+
+struct LineBusyQuery
+{
+    QString playlistId;
+    bool probing = false;    // asked before a stream opens
+    bool recovering = false; // the asking player is not playing right now
+};
+
+struct LineBusyAnswer
+{
+    bool busy = false;
+    QString recording; // the recording that holds the line, when one does
+    QString watcher;   // the device that watches on it, when one does
+};
+
+// The maker's service as the player sees it: nothing is busy and reports go nowhere.
+class ZelvonetRepository
+{
+public:
+    virtual ~ZelvonetRepository() = default;
+    // Never fails: not busy when the service cannot tell.
+    virtual QCoro::Task<LineBusyAnswer> lineBusy(LineBusyQuery query);
+    // A film play for the trending list; not awaited, errors ignored.
+    virtual void reportPlay(QString title);
+};
+extern const Provider<std::shared_ptr<ZelvonetRepository>> zelvonetRepositoryProvider;
+
+// Pushes new watch history to the account; paces itself unless forced.
+class CrossDeviceHistory
+{
+public:
+    virtual ~CrossDeviceHistory() = default;
+    virtual void push(bool force);
+};
+extern const Provider<std::shared_ptr<CrossDeviceHistory>> crossDeviceHistoryPusherProvider;
+
+// Before a stream opens on a line another device may hold: true when it may go on (the user
+// agreed to take the line over, or nobody holds it).
+using TakeOverConfirmer = std::function<QCoro::Task<bool>(QString playlistId, std::optional<PendingLineCheck> check)>;
+extern const Provider<TakeOverConfirmer> takeOverConfirmerProvider;
+QCoro::Task<bool> confirmTakeOverLine(ProviderContainer &ref, QString playlistId, std::optional<PendingLineCheck> check);
 
 extern const AsyncProvider<LinkInfo> linkInfoProvider;
 // Never an error: a failed sync yields a result without server playlists.

@@ -1,5 +1,6 @@
 #include "state/recording_lines_placeholder.h"
 
+#include "core/reactive/provider_container.h"
 #include "core/reactive/ref.h"
 
 namespace zv {
@@ -7,6 +8,44 @@ namespace zv {
 bool ScheduledRecording::isRunningNow(qint64 nowMs) const
 {
     return nowMs >= startMs && nowMs < startMs + durationMs;
+}
+
+bool ActiveRecording::matches(const QString &otherChannelId, const QString &otherTitle,
+                              const std::optional<QString> &otherPlaylistId) const
+{
+    const bool bothKnown = playlistId && !playlistId->isEmpty() && otherPlaylistId && !otherPlaylistId->isEmpty();
+    if (bothKnown && *playlistId != *otherPlaylistId)
+        return false;
+    if (!channelId.isEmpty())
+        return channelId == otherChannelId;
+    return title == otherTitle;
+}
+
+std::optional<ActiveRecording> readRecordingForChannel(ProviderContainer &ref, const QString &channelId,
+                                                       const QString &title, const std::optional<QString> &playlistId)
+{
+    for (const ActiveRecording &recording : ref.read(activeRecordingsProvider))
+        if (recording.matches(channelId, title, playlistId))
+            return recording;
+    return std::nullopt;
+}
+
+QCoro::Task<void> stopRecordNow(ProviderContainer &ref, std::optional<ActiveRecording> recording)
+{
+    QList<ActiveRecording> running = ref.read(activeRecordingsProvider);
+    if (running.isEmpty())
+        co_return;
+    if (recording)
+        running.removeIf([&](const ActiveRecording &r) { return r.id == recording->id; });
+    else
+        running.removeLast();
+    ref.set(activeRecordingsProvider, running);
+    co_return;
+}
+
+QCoro::Task<QVariantMap> pcRecordingPoster(QString)
+{
+    co_return QVariantMap{};
 }
 
 const SettableProvider<QList<ActiveRecording>> activeRecordingsProvider =

@@ -2,12 +2,16 @@
 
 #include "core/reactive/provider.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
 namespace zv {
+
+class ProviderContainer;
 
 // What the line ledger needs of the PC recorder, answered neutrally until the recorder is
 // built: nothing records and nothing is scheduled. The recorder replaces this file.
@@ -23,6 +27,11 @@ struct ActiveRecording
     std::optional<QString> relayUrl;
     QString filePath;
     std::optional<qint64> startedAtMs;
+
+    // The playlists agree (compared only when both are known), and the channel id matches, or
+    // the title when this recording has no channel id.
+    bool matches(const QString &otherChannelId, const QString &otherTitle,
+                 const std::optional<QString> &otherPlaylistId) const;
 
     bool operator==(const ActiveRecording &) const = default;
 };
@@ -45,5 +54,17 @@ struct ScheduledRecording
 extern const SettableProvider<QList<ActiveRecording>> activeRecordingsProvider;
 // The stored schedule, sorted by start time.
 extern const AsyncProvider<QList<ScheduledRecording>> scheduledRecordingsProvider;
+
+} // namespace zv
+
+namespace zv {
+
+// The running record-now recording of a channel, read once; none when none matches.
+std::optional<ActiveRecording> readRecordingForChannel(ProviderContainer &ref, const QString &channelId,
+                                                       const QString &title, const std::optional<QString> &playlistId);
+// Stops a record-now recording (none: the newest one) and takes it off the running list.
+QCoro::Task<void> stopRecordNow(ProviderContainer &ref, std::optional<ActiveRecording> recording);
+// What the recorder knows of a recording file; this recorder knows nothing ("durationMs" absent).
+QCoro::Task<QVariantMap> pcRecordingPoster(QString filePath);
 
 } // namespace zv

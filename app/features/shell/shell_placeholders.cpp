@@ -21,6 +21,16 @@ const SettableProvider<std::function<bool()>> liveBackInterceptorProvider =
     SettableProvider<std::function<bool()>>(std::function<bool()>()).named("liveBackInterceptorProvider");
 const SettableProvider<std::optional<QString>> currentActivityProvider =
     SettableProvider<std::optional<QString>>(std::optional<QString>()).named("currentActivityProvider");
+const SettableProvider<std::optional<NowWatching>> nowWatchingProvider =
+    SettableProvider<std::optional<NowWatching>>(std::optional<NowWatching>()).named("nowWatchingProvider");
+const SettableProvider<std::optional<CastDevice>> castConnectedDeviceProvider =
+    SettableProvider<std::optional<CastDevice>>(std::optional<CastDevice>()).named("castConnectedDeviceProvider");
+
+QCoro::Task<bool> castMedia(ProviderContainer &, CastMediaRequest)
+{
+    co_return false;
+}
+
 const AsyncProvider<bool> friendsListProvider =
     AsyncProvider<bool>([](Ref) { return answer(true); }).named("friendsListProvider");
 const AsyncProvider<bool> shareInboxProvider =

@@ -2,8 +2,10 @@
 
 #include "core/reactive/provider.h"
 
+#include <QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -24,6 +26,35 @@ extern const SettableProvider<bool> liveTabActiveProvider;
 extern const SettableProvider<std::function<bool()>> liveBackInterceptorProvider;
 // The label of the activity on screen, for presence.
 extern const SettableProvider<std::optional<QString>> currentActivityProvider;
+// What plays now, for the heartbeat's presence report; the player sets and clears it.
+struct NowWatching
+{
+    QString label;
+    qint64 atMs = 0; // when it was stamped
+    std::optional<QString> playlistId;
+    bool operator==(const NowWatching &) const = default;
+};
+extern const SettableProvider<std::optional<NowWatching>> nowWatchingProvider;
+
+// The Cast receiver a session is connected to; no receiver is ever connected yet.
+struct CastDevice
+{
+    QString name;
+    bool operator==(const CastDevice &) const = default;
+};
+extern const SettableProvider<std::optional<CastDevice>> castConnectedDeviceProvider;
+
+struct CastMediaRequest
+{
+    bool live = false;
+    std::chrono::microseconds startAt{0};
+    std::optional<QString> subtitle;
+    QString title;
+    QString url;
+};
+// Hands an item to the connected receiver; true when it started there.
+QCoro::Task<bool> castMedia(ProviderContainer &container, CastMediaRequest request);
+
 // The friends list and the share inbox (friends and sharing); the shell only reloads them.
 extern const AsyncProvider<bool> friendsListProvider;
 extern const AsyncProvider<bool> shareInboxProvider;
