@@ -130,6 +130,16 @@ QString Playable::toString() const
     return QStringLiteral("Playable(") + playKindName(kind) + QStringLiteral(", ") + title + u')';
 }
 
+QString Playable::shownTitle() const
+{
+    return title;
+}
+
+std::optional<QString> Playable::shownSubtitle() const
+{
+    return subtitle;
+}
+
 std::optional<Playable> guardedProviderPlayable(Playable playable)
 {
     if (!StreamRequestGuard::isAllowedUrl(playable.url))
@@ -153,6 +163,11 @@ std::optional<QString> EpisodeQueue::nextImage() const
     if (!next)
         return std::nullopt;
     return next->image();
+}
+
+QString EpisodeQueue::nextLabel() const
+{
+    return nextEpisode() ? QStringLiteral("Next episode") : QString();
 }
 
 EpisodeQueue EpisodeQueue::advance() const

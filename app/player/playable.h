@@ -90,6 +90,12 @@ struct Playable
     Playable copyWith(const PlayableChanges &changes) const;
     // "Playable(<kind name>, <title>)"
     QString toString() const;
+
+    // The title as the player shows it: provider tags spelled out for network films and
+    // episodes; a channel's and a local item's title as it stands.
+    QString shownTitle() const;
+    // The second line as the player shows it; an episode's title part is cleaned like a title.
+    std::optional<QString> shownSubtitle() const;
 };
 
 // An item built from a provider's catalogue, made fit for the player: none when its address
@@ -106,6 +112,9 @@ struct EpisodeQueue
 
     std::optional<Episode> nextEpisode() const;
     std::optional<QString> nextImage() const;
+    // "S1 E2 · Name", the label or the name alone, "Next episode" with neither; empty when
+    // there is no next episode.
+    QString nextLabel() const;
     EpisodeQueue advance() const;
 };
 
