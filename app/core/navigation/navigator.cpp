@@ -1,8 +1,12 @@
 #include "core/navigation/navigator.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 #include <algorithm>
+#include <coroutine>
+#include <utility>
+#include <vector>
 
 namespace zv {
 
@@ -22,12 +26,85 @@ QList<PopGuard *> &guards()
 
 } // namespace
 
-NavRoute::NavRoute(Navigator *navigator, QVariant page, QVariantMap properties)
+// Kept apart from the route, so waiters outlive a deleted route.
+struct NavRoute::End
+{
+    bool done = false;
+    std::optional<QVariant> result;
+    std::vector<std::coroutine_handle<>> waiters;
+};
+
+QCoro::Task<std::optional<QVariant>> NavRoute::awaitEnd(std::shared_ptr<End> end)
+{
+    struct Awaiter
+    {
+        std::shared_ptr<End> end;
+        bool await_ready() const noexcept { return end->done; }
+        void await_suspend(std::coroutine_handle<> h) const { end->waiters.push_back(h); }
+        void await_resume() const noexcept {}
+    };
+    // A named awaiter: GCC 12 destroys a braced temporary awaiter twice.
+    Awaiter awaiter{end};
+    co_await awaiter;
+    std::optional<QVariant> result = end->result;
+    co_return result;
+}
+
+NavTransition NavTransition::fade(int enterMs, int exitMs, QColor barrier)
+{
+    return NavTransition{Kind::fade, enterMs, exitMs, std::move(barrier)};
+}
+
+NavTransition NavTransition::fromMap(const QVariantMap &map)
+{
+    if (map.value(QStringLiteral("kind")).toString() != QLatin1String("fade"))
+        return {};
+    const QVariant barrier = map.value(QStringLiteral("barrier"));
+    return fade(std::max(0, map.value(QStringLiteral("enterMs")).toInt()), std::max(0, map.value(QStringLiteral("exitMs")).toInt()),
+                barrier.isValid() ? barrier.value<QColor>() : QColor());
+}
+
+NavRoute::NavRoute(Navigator *navigator, QVariant page, QVariantMap properties, NavTransition transition)
     : QObject(navigator)
     , m_navigator(navigator)
     , m_page(std::move(page))
     , m_properties(std::move(properties))
+    , m_transition(std::move(transition))
+    , m_end(std::make_shared<End>())
 {
+}
+
+NavRoute::~NavRoute()
+{
+    end(std::nullopt);
+}
+
+QString NavRoute::transitionKind() const
+{
+    return m_transition.kind == NavTransition::Kind::fade ? QStringLiteral("fade") : QStringLiteral("platform");
+}
+
+QCoro::Task<std::optional<QVariant>> NavRoute::ended() const
+{
+    return awaitEnd(m_end);
+}
+
+bool NavRoute::hasEnded() const
+{
+    return m_end->done;
+}
+
+void NavRoute::end(std::optional<QVariant> result)
+{
+    if (m_end->done)
+        return;
+    m_end->done = true;
+    m_end->result = std::move(result);
+    // Waiters run after the pop (or the destructor) has finished, so none of them sees a
+    // navigator halfway through a change.
+    const auto waiters = std::move(m_end->waiters);
+    for (const auto h : waiters)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
 }
 
 void NavRoute::setItem(QQuickItem *item)
@@ -129,6 +206,8 @@ Navigator::~Navigator()
 {
     if (rootSlot() == this)
         rootSlot() = nullptr;
+    // Routes end (without a result) while the navigator is still whole.
+    qDeleteAll(std::exchange(m_routes, {}));
 }
 
 bool Navigator::isRoot() const
@@ -156,11 +235,21 @@ Navigator *Navigator::rootNavigator()
     return rootSlot();
 }
 
-NavRoute *Navigator::push(const QVariant &page, const QVariantMap &properties)
+NavRoute *Navigator::push(const QVariant &page, const QVariantMap &properties, const QVariantMap &transition)
+{
+    return push(page, properties, NavTransition::fromMap(transition));
+}
+
+NavRoute *Navigator::push(const QVariant &page, const QVariantMap &properties, const NavTransition &transition)
 {
     NavRoute *previous = currentRoute();
-    auto *route = new NavRoute(this, page, properties);
+    auto *route = new NavRoute(this, page, properties, transition);
     m_routes.append(route);
+    // A route deleted while on the stack leaves it; its view is not told.
+    connect(route, &QObject::destroyed, this, [this, route] {
+        if (m_routes.removeOne(route))
+            Q_EMIT depthChanged();
+    });
     Q_EMIT routePushed(route);
     Q_EMIT depthChanged();
     if (isRoot())
@@ -170,13 +259,25 @@ NavRoute *Navigator::push(const QVariant &page, const QVariantMap &properties)
 
 bool Navigator::pop()
 {
+    return popTop(std::nullopt);
+}
+
+bool Navigator::popWith(const QVariant &result)
+{
+    return popTop(result);
+}
+
+bool Navigator::popTop(std::optional<QVariant> result)
+{
     if (!canPop())
         return false;
     NavRoute *route = m_routes.takeLast();
+    Q_EMIT route->closing();
     Q_EMIT routePopped(route);
     Q_EMIT depthChanged();
     if (isRoot())
         appRouteObserver().didPop(route, currentRoute());
+    route->end(std::move(result));
     route->deleteLater();
     return true;
 }

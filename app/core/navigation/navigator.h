@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -8,11 +10,34 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+#include <optional>
+
 namespace zv {
 
 class Navigator;
 
-// One page on a navigator's stack: what was pushed and the item the view made of it.
+// How the view brings a route's page in and takes it out. The platform kind is the stack's
+// own push and pop; a fade shows the page over an opaque barrier and fades it in and out.
+struct NavTransition
+{
+    enum class Kind { platform, fade };
+
+    Kind kind = Kind::platform;
+    int enterMs = 0;
+    int exitMs = 0;
+    QColor barrier; // invalid: no barrier
+
+    static NavTransition fade(int enterMs, int exitMs, QColor barrier = Qt::black);
+    // The QML form: {"kind": "fade", "enterMs": 220, "exitMs": 160, "barrier": "black"}. An
+    // empty map or an unknown kind is the platform's transition.
+    static NavTransition fromMap(const QVariantMap &map);
+
+    bool operator==(const NavTransition &) const = default;
+};
+
+// One page on a navigator's stack: what was pushed, how it comes and goes, and the item the
+// view made of it.
 class NavRoute : public QObject
 {
     Q_OBJECT
@@ -23,29 +48,57 @@ class NavRoute : public QObject
     Q_PROPERTY(QQuickItem *item READ item WRITE setItem NOTIFY itemChanged FINAL)
     // The view made the item and destroys it when the route is popped.
     Q_PROPERTY(bool ownedByView MEMBER m_ownedByView FINAL)
+    // "platform" or "fade", with the fade's times and barrier.
+    Q_PROPERTY(QString transitionKind READ transitionKind CONSTANT FINAL)
+    Q_PROPERTY(int enterMs READ enterMs CONSTANT FINAL)
+    Q_PROPERTY(int exitMs READ exitMs CONSTANT FINAL)
+    Q_PROPERTY(QColor barrierColor READ barrierColor CONSTANT FINAL)
 
 public:
-    NavRoute(Navigator *navigator, QVariant page, QVariantMap properties);
+    NavRoute(Navigator *navigator, QVariant page, QVariantMap properties, NavTransition transition = {});
+    // A route destroyed before it was popped ends without a result.
+    ~NavRoute() override;
 
     Navigator *navigator() const { return m_navigator; }
     const QVariant &page() const { return m_page; }
     const QVariantMap &properties() const { return m_properties; }
     QQuickItem *item() const { return m_item; }
     void setItem(QQuickItem *item);
+    const NavTransition &transition() const { return m_transition; }
+    QString transitionKind() const;
+    int enterMs() const { return m_transition.enterMs; }
+    int exitMs() const { return m_transition.exitMs; }
+    QColor barrierColor() const { return m_transition.barrier; }
 
     // The top route of its navigator.
     bool isCurrent() const;
     bool isFirst() const;
 
+    // Completes once the route has left its stack: with the result given to popWith, or none
+    // when it was popped plainly, by popToFirst, or destroyed (with its navigator too) without
+    // a pop. Awaited after the end it completes at once. Waiters resume from the event loop,
+    // never inside the pop, and the route object may be deleted while they wait.
+    QCoro::Task<std::optional<QVariant>> ended() const;
+    bool hasEnded() const;
+
 Q_SIGNALS:
     void itemChanged();
+    // Its pop has begun: the route is off the stack, the view has not yet taken the page down.
+    void closing();
 
 private:
+    friend class Navigator;
+    struct End;
+    static QCoro::Task<std::optional<QVariant>> awaitEnd(std::shared_ptr<End> end);
+    void end(std::optional<QVariant> result);
+
     QPointer<Navigator> m_navigator;
     QVariant m_page;
     QVariantMap m_properties;
+    NavTransition m_transition;
     QPointer<QQuickItem> m_item;
     bool m_ownedByView = false;
+    std::shared_ptr<End> m_end;
 };
 
 // Told when a route is pushed over the route it subscribed to, or popped off it.
@@ -125,10 +178,16 @@ public:
     NavRoute *currentRoute() const { return m_routes.isEmpty() ? nullptr : m_routes.last(); }
     const QList<NavRoute *> &routes() const { return m_routes; }
 
-    // `page` is a Component, a URL or anything else the view can show.
-    Q_INVOKABLE zv::NavRoute *push(const QVariant &page, const QVariantMap &properties = {});
-    // Pops the top route unless it is the first; answers whether it did.
+    // `page` is a Component, a URL or anything else the view can show (a fade route's page is
+    // a Component or a URL). `transition` is NavTransition's QML form.
+    Q_INVOKABLE zv::NavRoute *push(const QVariant &page, const QVariantMap &properties = {},
+                                   const QVariantMap &transition = {});
+    zv::NavRoute *push(const QVariant &page, const QVariantMap &properties, const NavTransition &transition);
+    // Pops the top route unless it is the first; answers whether it did. The route ends
+    // without a result.
     Q_INVOKABLE bool pop();
+    // As pop(), handing the route `result` (NavRoute::ended).
+    Q_INVOKABLE bool popWith(const QVariant &result);
     // Closes the newest open dialog first; else pops unless a guard of the top route refuses
     // (it then hears of the attempt). Answers whether the attempt was used: false only when
     // nothing refused and the first route is on top.
@@ -153,6 +212,8 @@ Q_SIGNALS:
     void routeItemsChanged();
 
 private:
+    bool popTop(std::optional<QVariant> result);
+
     QList<NavRoute *> m_routes;
     QList<QPointer<QObject>> m_dialogs;
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zv::test {
@@ -155,6 +156,106 @@ TEST_F(NavigatorTest, NativeBackPopsTheRootNavigatorOnlyWhenItCan)
     EXPECT_FALSE(runTask(player.invokeMethod(QStringLiteral("seek"), 3)).isValid());
     EXPECT_EQ(m_nav.depth(), 2);
     m_nav.setRoot(false);
+}
+
+TEST_F(NavigatorTest, EveryWayOutEndsTheRouteAndOnlyPopWithGivesAResult)
+{
+    const struct
+    {
+        const char *how;
+        std::function<void(Navigator &, NavRoute *)> leave;
+        std::optional<QVariant> result;
+    } cases[] = {
+        {"popWith", [](Navigator &nav, NavRoute *) { EXPECT_TRUE(nav.popWith(QStringLiteral("channel 7"))); }, QVariant(QStringLiteral("channel 7"))},
+        {"popWith an empty value", [](Navigator &nav, NavRoute *) { nav.popWith(QVariant()); }, QVariant()},
+        {"pop", [](Navigator &nav, NavRoute *) { nav.pop(); }, std::nullopt},
+        {"maybePop", [](Navigator &nav, NavRoute *) { nav.maybePop(); }, std::nullopt},
+        {"popToFirst", [](Navigator &nav, NavRoute *) { nav.popToFirst(); }, std::nullopt},
+        {"deleted on the stack", [](Navigator &, NavRoute *route) { delete route; }, std::nullopt},
+    };
+    push("home");
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.how);
+        push("below");
+        NavRoute *route = push("player");
+        auto waiting = route->ended();
+        t.leave(m_nav, route);
+        EXPECT_FALSE(waiting.isReady()) << "waiters resume from the event loop, not inside the pop";
+        EXPECT_EQ(runTask(std::move(waiting)), t.result);
+        m_nav.popToFirst();
+        EXPECT_EQ(m_nav.depth(), 1);
+    }
+}
+
+TEST_F(NavigatorTest, AnEndedRouteAnswersAtOnceWithTheKeptResult)
+{
+    push("home");
+    QPointer<NavRoute> route = push("player");
+    EXPECT_FALSE(route->hasEnded());
+    EXPECT_TRUE(m_nav.popWith(7));
+    ASSERT_TRUE(route);
+    EXPECT_TRUE(route->hasEnded());
+    auto late = route->ended();
+    EXPECT_TRUE(late.isReady());
+    EXPECT_EQ(runTask(std::move(late)), QVariant(7));
+    EXPECT_FALSE(m_nav.popWith(8)) << "the first route is never popped, not even with a result";
+}
+
+TEST_F(NavigatorTest, ARouteHearsItsOwnCloseBeginBeforeTheViewTakesItDown)
+{
+    push("home");
+    NavRoute *lower = push("settings");
+    NavRoute *upper = push("player");
+    std::vector<QString> heard;
+    for (NavRoute *route : {lower, upper})
+        QObject::connect(route, &NavRoute::closing, [&heard, route, this] {
+            heard.push_back(QStringLiteral("closing %1, depth %2, current %3")
+                                .arg(route->page().toString())
+                                .arg(m_nav.depth())
+                                .arg(route->isCurrent()));
+        });
+    QObject::connect(&m_nav, &Navigator::routePopped,
+                     [&heard](NavRoute *route) { heard.push_back(QStringLiteral("popped ") + route->page().toString()); });
+    m_nav.popWith(1);
+    m_nav.pop();
+    EXPECT_EQ(heard, (std::vector<QString>{QStringLiteral("closing player, depth 2, current 0"), QStringLiteral("popped player"),
+                                           QStringLiteral("closing settings, depth 1, current 0"), QStringLiteral("popped settings")}));
+}
+
+TEST(NavigatorLifetime, RoutesOfADestroyedNavigatorEndWithoutAResult)
+{
+    auto nav = std::make_unique<Navigator>();
+    nav->push(QStringLiteral("home"));
+    NavRoute *player = nav->push(QStringLiteral("player"));
+    auto first = nav->routes().first()->ended();
+    auto top = player->ended();
+    nav.reset();
+    EXPECT_EQ(runTask(std::move(top)), std::nullopt);
+    EXPECT_EQ(runTask(std::move(first)), std::nullopt) << "the first route ends too";
+}
+
+TEST(NavTransition, TheQmlFormGivesAFadeAndAnythingElseThePlatformsOwn)
+{
+    Navigator nav;
+    NavRoute *plain = nav.push(QStringLiteral("home"));
+    EXPECT_EQ(plain->transitionKind(), QStringLiteral("platform"));
+    EXPECT_EQ(plain->transition(), NavTransition());
+
+    const QVariantMap fade{{QStringLiteral("kind"), QStringLiteral("fade")},
+                           {QStringLiteral("enterMs"), 220},
+                           {QStringLiteral("exitMs"), 160},
+                           {QStringLiteral("barrier"), QStringLiteral("black")}};
+    NavRoute *player = nav.push(QStringLiteral("player"), {}, fade);
+    EXPECT_EQ(player->transition(), NavTransition::fade(220, 160, Qt::black));
+    EXPECT_EQ(player->transitionKind(), QStringLiteral("fade"));
+    EXPECT_EQ(player->property("enterMs").toInt(), 220) << "the view reads the route's properties";
+    EXPECT_EQ(player->property("exitMs").toInt(), 160);
+    EXPECT_EQ(player->property("barrierColor").value<QColor>(), QColor(Qt::black));
+
+    EXPECT_EQ(NavTransition::fromMap({{QStringLiteral("kind"), QStringLiteral("slide")}, {QStringLiteral("enterMs"), 300}}), NavTransition());
+    EXPECT_EQ(NavTransition::fromMap({{QStringLiteral("kind"), QStringLiteral("fade")}, {QStringLiteral("enterMs"), -5}}),
+              NavTransition::fade(0, 0, QColor()))
+        << "negative times are none, no barrier named is none";
 }
 
 } // namespace
