@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/reactive/provider.h"
+#include "features/shell/shell_placeholders.h"
+#include "player/live_handoff_offer.h"
+#include "player/playable.h"
+#include "state/maker_service_placeholder.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace zv {
+
+class ProviderContainer;
+
+// The one way every screen starts playback: it keeps two opens from racing, refuses a second
+// player unless asked to replace the first, settles the provider's connection limit (take-over
+// from another device, a recording that must give way), notes the player's line use, hands the
+// item to a connected Cast receiver, or else pushes the full-screen player and waits for it to
+// close. Process-wide state, UI thread only.
+
+struct OpenPlayerOptions
+{
+    // The series episodes around an episode (series detail screen).
+    std::optional<EpisodeQueue> episodes;
+    // On exit, park the live engine for the preview that handed it over.
+    bool handBack = false;
+    // A running preview engine offered to the player; never made on this platform.
+    std::optional<LiveHandoffOffer> handoff;
+    // A line-busy probe the caller started early.
+    std::optional<PendingLineCheck> lineCheck;
+    // Open the in-player guide once the player is on screen.
+    bool openGuide = false;
+    // The live address behind a recording watched through the local relay.
+    std::optional<QString> recordingLiveUrl;
+    // Close a player that is on screen and open this item in its place.
+    bool replaceExisting = false;
+    // The channel list for zapping.
+    std::optional<LiveZapContext> zap;
+};
+
+// `context` stands for the calling screen: after every await the call goes on only while it
+// still exists (a QQuickItem also only while it is in a window) and `ref` is not disposed;
+// otherwise it ends silently. Completes when the player route has closed, when the item went
+// to a Cast receiver, or when the call was dropped or refused.
+QCoro::Task<void> openPlayer(QObject *context, ProviderContainer &ref, Playable playable, OpenPlayerOptions options = {});
+
+// Whether a preview's offer of its engine may serve this item: never while a Cast receiver is
+// connected or a player is on screen, only for a live item on a network address that is not
+// the machine itself, and only when the addresses are the same.
+bool liveHandoffApplies(bool castConnected, const QString &offerUrl, const Playable &playable, bool playerOnScreen);
+
+// A player route pushed by openPlayer is on screen (the shell and the recording bar read it).
+bool playerOnScreen();
+// What the last closed player route returned: the live item on screen when the viewer left
+// from the player itself, else none. Cleared by every accepted call.
+std::optional<Playable> lastPlayerResult();
+// Forgets every open and player; for tests, whose navigators come and go.
+void resetPlayerEntryForTests();
+
+// Tells of playerOnScreen changes: `instance()` in C++, one object per engine in QML.
+class PlayerEntry : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool playerOnScreen READ playerOnScreen NOTIFY playerOnScreenChanged FINAL)
+
+public:
+    static PlayerEntry *instance();
+    static PlayerEntry *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+
+    bool playerOnScreen() const { return zv::playerOnScreen(); }
+
+Q_SIGNALS:
+    void playerOnScreenChanged();
+
+private:
+    using QObject::QObject;
+};
+
+// The page the player route shows (a URL or a Component); tests put their own here.
+extern const Provider<QVariant> playerPageProvider;
+
+// Asks whether to stop the recordings that fill the line; true: continue. The default shows
+// PlayerLineLimitDialog over the window of `context`; tests answer it themselves.
+using LineLimitDialog = std::function<QCoro::Task<bool>(QObject *context, QString title, QString body)>;
+extern const Provider<LineLimitDialog> lineLimitDialogProvider;
+
+// Shows a short notice; the default shows PlayerSnackBar over the window of `context`.
+using PlayerSnack = std::function<void(QObject *context, QString text, std::chrono::milliseconds shownFor)>;
+extern const Provider<PlayerSnack> playerSnackProvider;
+
+// Hands an item to the connected Cast receiver (castMedia); true when it started there.
+using PlayerCast = std::function<QCoro::Task<bool>(ProviderContainer &ref, CastMediaRequest request)>;
+extern const Provider<PlayerCast> playerCastProvider;
+
+} // namespace zv
