@@ -52,7 +52,7 @@ struct EntryState
     std::optional<Playable> lastResult;
 };
 
-EntryState &entry()
+EntryState &entryState()
 {
     static EntryState state;
     return state;
@@ -60,7 +60,7 @@ EntryState &entry()
 
 void setOnScreen(quint64 owner, NavRoute *route)
 {
-    EntryState &state = entry();
+    EntryState &state = entryState();
     const bool was = state.onScreenOwner != 0;
     state.onScreenOwner = owner;
     state.onScreenRoute = route;
@@ -72,7 +72,7 @@ void setOnScreen(quint64 owner, NavRoute *route)
 // here: the replaced call resumes only later and must leave the next player's flag alone.
 void closePlayerOnScreen()
 {
-    const QPointer<NavRoute> route = entry().onScreenRoute;
+    const QPointer<NavRoute> route = entryState().onScreenRoute;
     Navigator *navigator = route ? route->navigator() : nullptr;
     while (route && navigator && navigator->routes().contains(route.data()) && navigator->pop()) {
     }
@@ -80,10 +80,10 @@ void closePlayerOnScreen()
 }
 
 // The calling screen is still there and so is the state it reads.
-class Mounted
+class CallerMounted
 {
 public:
-    Mounted(QObject *context, ProviderContainer &ref) : m_context(context), m_item(qobject_cast<QQuickItem *>(context)), m_ref(&ref)
+    CallerMounted(QObject *context, ProviderContainer &ref) : m_context(context), m_item(qobject_cast<QQuickItem *>(context)), m_ref(&ref)
     {
     }
     explicit operator bool() const
@@ -104,19 +104,19 @@ struct InFlightMark
     quint64 token;
     ~InFlightMark()
     {
-        if (entry().openInFlight == token)
-            entry().openInFlight = 0;
+        if (entryState().openInFlight == token)
+            entryState().openInFlight = 0;
     }
 };
 
-QString tr(const char *key)
+QString entryText(const char *key)
 {
     return AppStrings::translate(LocaleController::instance().language(), QString::fromLatin1(key));
 }
 
 QString lineLimitBody(const LineAnswer &answer)
 {
-    return tr("recording_in_progress_body") + QStringLiteral(" \"") + answer.names() + QStringLiteral("\".");
+    return entryText("recording_in_progress_body") + QStringLiteral(" \"") + answer.names() + QStringLiteral("\".");
 }
 
 std::optional<ActiveRecording> runningRecordNow(ProviderContainer &ref, qint64 id)
@@ -127,9 +127,9 @@ std::optional<ActiveRecording> runningRecordNow(ProviderContainer &ref, qint64 i
     return std::nullopt;
 }
 
-bool stillFirst(const Mounted &mounted, quint64 token)
+bool openStillFirst(const CallerMounted &mounted, quint64 token)
 {
-    return mounted && entry().openInFlight == token && !playerOnScreen();
+    return mounted && entryState().openInFlight == token && !playerOnScreen();
 }
 
 } // namespace
@@ -145,18 +145,21 @@ bool liveHandoffApplies(bool castConnected, const QString &offerUrl, const Playa
 
 bool playerOnScreen()
 {
-    return entry().onScreenOwner != 0;
+    return entryState().onScreenOwner != 0;
 }
 
 std::optional<Playable> lastPlayerResult()
 {
-    return entry().lastResult;
+    return entryState().lastResult;
 }
 
 void resetPlayerEntryForTests()
 {
     setOnScreen(0, nullptr);
-    entry() = EntryState{};
+    // Serial numbers go on, so a call from before the reset never matches a later one.
+    const quint64 lastToken = entryState().lastToken;
+    entryState() = EntryState{};
+    entryState().lastToken = lastToken;
 }
 
 PlayerEntry *PlayerEntry::instance()
@@ -188,7 +191,7 @@ const Provider<PlayerCast> playerCastProvider =
 QCoro::Task<void> openPlayer(QObject *context, ProviderContainer &ref, Playable playable, OpenPlayerOptions options)
 {
     // 1. One open at a time, unless the one under way looks stuck.
-    EntryState &state = entry();
+    EntryState &state = entryState();
     Clock &clock = *ref.read(playerClockProvider);
     const std::int64_t now = clock.monotonicMicros();
     if (state.openInFlight != 0 && now - state.openInFlightAtMicros < kInFlightMicros)
@@ -198,7 +201,7 @@ QCoro::Task<void> openPlayer(QObject *context, ProviderContainer &ref, Playable 
     state.openInFlightAtMicros = now;
     state.lastResult.reset();
     const InFlightMark mark{token};
-    const Mounted mounted(context, ref);
+    const CallerMounted mounted(context, ref);
 
     // 2. A preview's engine serves only the very stream it plays.
     std::optional<LiveHandoffOffer> offer = std::move(options.handoff);
@@ -248,7 +251,7 @@ QCoro::Task<void> openPlayer(QObject *context, ProviderContainer &ref, Playable 
         // 7. Only the viewer may stop a recording; one that was scheduled keeps running.
         if (!answer.free) {
             const LineLimitDialog ask = ref.read(lineLimitDialogProvider);
-            auto asking = ask(context, tr("recording_in_progress_title"), lineLimitBody(answer));
+            auto asking = ask(context, entryText("recording_in_progress_title"), lineLimitBody(answer));
             const bool proceed = co_await asking;
             if (!proceed || !mounted)
                 co_return;
@@ -285,15 +288,15 @@ QCoro::Task<void> openPlayer(QObject *context, ProviderContainer &ref, Playable 
             if (!mounted)
                 co_return;
             const std::optional<CastDevice> device = ref.read(castConnectedDeviceProvider);
-            const QString receiver = device && !device->name.isEmpty() ? device->name : tr("your_tv");
+            const QString receiver = device && !device->name.isEmpty() ? device->name : entryText("your_tv");
             const PlayerSnack snack = ref.read(playerSnackProvider);
-            snack(context, tr("casting_to") + QLatin1Char(' ') + receiver + QStringLiteral(" · ") + request.title, kSnackTime);
+            snack(context, entryText("casting_to") + QLatin1Char(' ') + receiver + QStringLiteral(" · ") + request.title, kSnackTime);
             co_return;
         }
     }
 
     // 10. A later call took over, or a player came up meanwhile.
-    if (!stillFirst(mounted, token))
+    if (!openStillFirst(mounted, token))
         co_return;
 
     // 11. The preview parks its engine for the player; without it the line is the player's to take.
@@ -311,7 +314,7 @@ QCoro::Task<void> openPlayer(QObject *context, ProviderContainer &ref, Playable 
             if (!agreed)
                 co_return;
         }
-        if (!stillFirst(mounted, token)) {
+        if (!openStillFirst(mounted, token)) {
             if (handoffToken) {
                 auto releasing = LiveHandoff::releaseHandoff(*handoffToken);
                 co_await releasing;

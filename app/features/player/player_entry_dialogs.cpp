@@ -22,7 +22,7 @@ Q_LOGGING_CATEGORY(lcEntryDialogs, "zv.player.entry")
 const QUrl kLineLimitDialogUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/PlayerLineLimitDialog.qml"));
 const QUrl kSnackBarUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/PlayerSnackBar.qml"));
 
-QQuickWindow *windowOf(QObject *object)
+QQuickWindow *popupWindowOf(QObject *object)
 {
     for (QObject *at = object; at; at = at->parent())
         if (auto *item = qobject_cast<QQuickItem *>(at))
@@ -31,23 +31,23 @@ QQuickWindow *windowOf(QObject *object)
 }
 
 // Where a caller's popup goes: its own window and engine, else the root navigator's.
-struct Stage
+struct PopupStage
 {
     QQuickWindow *window = nullptr;
     QQmlEngine *engine = nullptr;
 };
 
-Stage stageFor(QObject *context)
+PopupStage popupStageFor(QObject *context)
 {
     for (QObject *candidate : {context, static_cast<QObject *>(Navigator::rootNavigator())}) {
-        Stage stage{windowOf(candidate), candidate ? qmlEngine(candidate) : nullptr};
+        PopupStage stage{popupWindowOf(candidate), candidate ? qmlEngine(candidate) : nullptr};
         if (stage.window && stage.engine)
             return stage;
     }
     return {};
 }
 
-QObject *makePopup(const Stage &stage, const QUrl &url, QVariantMap properties)
+QObject *makePopup(const PopupStage &stage, const QUrl &url, QVariantMap properties)
 {
     QQmlComponent component(stage.engine, url);
     properties.insert(QStringLiteral("parent"), QVariant::fromValue<QObject *>(stage.window->contentItem()));
@@ -61,7 +61,7 @@ QObject *makePopup(const Stage &stage, const QUrl &url, QVariantMap properties)
     return popup;
 }
 
-struct PendingAnswer
+struct LineLimitPending
 {
     ReadyLatch latch;
     bool proceed = false;
@@ -73,7 +73,7 @@ class LineLimitReply : public QObject
 {
     Q_OBJECT
 public:
-    LineLimitReply(QObject *dialog, std::shared_ptr<PendingAnswer> pending) : QObject(dialog), m_pending(std::move(pending)) {}
+    LineLimitReply(QObject *dialog, std::shared_ptr<LineLimitPending> pending) : QObject(dialog), m_pending(std::move(pending)) {}
     ~LineLimitReply() override { m_pending->latch.open(); }
 
 public Q_SLOTS:
@@ -87,14 +87,14 @@ public Q_SLOTS:
     }
 
 private:
-    std::shared_ptr<PendingAnswer> m_pending;
+    std::shared_ptr<LineLimitPending> m_pending;
 };
 
 } // namespace
 
 QCoro::Task<bool> showLineLimitDialog(QObject *context, QString title, QString body)
 {
-    const Stage stage = stageFor(context);
+    const PopupStage stage = popupStageFor(context);
     if (!stage.window) {
         qCWarning(lcEntryDialogs) << "no window to ask about the line in";
         co_return false;
@@ -105,7 +105,7 @@ QCoro::Task<bool> showLineLimitDialog(QObject *context, QString title, QString b
                                  {QStringLiteral("navigator"), QVariant::fromValue<QObject *>(Navigator::rootNavigator())}});
     if (!dialog)
         co_return false;
-    auto pending = std::make_shared<PendingAnswer>();
+    auto pending = std::make_shared<LineLimitPending>();
     auto *reply = new LineLimitReply(dialog, pending);
     QObject::connect(dialog, SIGNAL(answered(bool)), reply, SLOT(take(bool)));
     if (context)
@@ -119,7 +119,7 @@ QCoro::Task<bool> showLineLimitDialog(QObject *context, QString title, QString b
 
 void showPlayerSnack(QObject *context, QString text, std::chrono::milliseconds shownFor)
 {
-    const Stage stage = stageFor(context);
+    const PopupStage stage = popupStageFor(context);
     if (!stage.window)
         return;
     QObject *snack = makePopup(stage, kSnackBarUrl,

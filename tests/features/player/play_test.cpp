@@ -19,10 +19,10 @@
 namespace zv::test {
 namespace {
 
-constexpr qint64 kNow = 1'700'000'000'000;
-constexpr qint64 kMinute = 60'000;
+constexpr qint64 kPlayNow = 1'700'000'000'000;
+constexpr qint64 kPlayMinute = 60'000;
 
-Playable item(const QString &url, const QString &title, const QString &contentId = QStringLiteral("101"),
+Playable entryItem(const QString &url, const QString &title, const QString &contentId = QStringLiteral("101"),
               const QString &playlistId = QStringLiteral("p"), PlayKind kind = PlayKind::live)
 {
     Playable p;
@@ -34,12 +34,12 @@ Playable item(const QString &url, const QString &title, const QString &contentId
     return p;
 }
 
-Playable channel(const QString &title, const QString &contentId = QStringLiteral("101"))
+Playable entryChannel(const QString &title, const QString &contentId = QStringLiteral("101"))
 {
-    return item(QStringLiteral("https://panel.example/live/u/pw/%1.ts").arg(contentId), title, contentId);
+    return entryItem(QStringLiteral("https://panel.example/live/u/pw/%1.ts").arg(contentId), title, contentId);
 }
 
-ActiveRecording recordNow(qint64 id, const QString &playlistId, const QString &channelId, const QString &title)
+ActiveRecording entryRecording(qint64 id, const QString &playlistId, const QString &channelId, const QString &title)
 {
     ActiveRecording r;
     r.id = id;
@@ -51,7 +51,7 @@ ActiveRecording recordNow(qint64 id, const QString &playlistId, const QString &c
 }
 
 // One question the entry asked: answered at once, or when the test lets it go.
-struct Question
+struct EntryQuestion
 {
     ReadyLatch latch;
     bool answer = true;
@@ -59,7 +59,7 @@ struct Question
     QString body;
 };
 
-QCoro::Task<bool> answerOf(std::shared_ptr<Question> question)
+QCoro::Task<bool> entryAnswerOf(std::shared_ptr<EntryQuestion> question)
 {
     auto waiting = question->latch.wait();
     co_await waiting;
@@ -68,22 +68,22 @@ QCoro::Task<bool> answerOf(std::shared_ptr<Question> question)
 }
 
 // Takes the entry's questions of one kind. While `hold` is set they wait for release().
-struct Desk
+struct EntryDesk
 {
     bool hold = false;
     bool answer = true;
-    std::vector<std::shared_ptr<Question>> asked;
+    std::vector<std::shared_ptr<EntryQuestion>> asked;
 
     QCoro::Task<bool> ask(QString title = {}, QString body = {})
     {
-        auto question = std::make_shared<Question>();
+        auto question = std::make_shared<EntryQuestion>();
         question->answer = answer;
         question->title = std::move(title);
         question->body = std::move(body);
         if (!hold)
             question->latch.open();
         asked.push_back(question);
-        return answerOf(question);
+        return entryAnswerOf(question);
     }
     void release(bool withAnswer = true)
     {
@@ -95,14 +95,14 @@ struct Desk
     }
 };
 
-struct CastDesk
+struct EntryCastDesk
 {
     bool starts = true;
     std::vector<CastMediaRequest> requests;
     std::vector<QString> snacks;
 };
 
-QCoro::Task<bool> answered(bool value)
+QCoro::Task<bool> castAnswer(bool value)
 {
     co_return value;
 }
@@ -146,7 +146,7 @@ protected:
             LineLimitDialog([desk = &m_dialogs](QObject *, QString title, QString body) { return desk->ask(title, body); })));
         overrides.push_back(playerCastProvider.overrideWithValue(PlayerCast([cast = &m_cast](ProviderContainer &, CastMediaRequest request) {
             cast->requests.push_back(request);
-            return answered(cast->starts);
+            return castAnswer(cast->starts);
         })));
         overrides.push_back(playerSnackProvider.overrideWithValue(
             PlayerSnack([cast = &m_cast](QObject *, QString text, std::chrono::milliseconds) { cast->snacks.push_back(text); })));
@@ -199,17 +199,17 @@ protected:
         m_nav.popToFirst();
         settle();
         resetPlayerEntryForTests();
-        m_takeOvers = Desk{};
-        m_dialogs = Desk{};
+        m_takeOvers = EntryDesk{};
+        m_dialogs = EntryDesk{};
         m_onScreenHeard.clear();
     }
 
-    FakeClock m_clock{kNow};
+    FakeClock m_clock{kPlayNow};
     Navigator m_nav;
     std::unique_ptr<QObject> m_screen = std::make_unique<QObject>();
-    Desk m_takeOvers;
-    Desk m_dialogs;
-    CastDesk m_cast;
+    EntryDesk m_takeOvers;
+    EntryDesk m_dialogs;
+    EntryCastDesk m_cast;
     std::vector<bool> m_onScreenHeard;
     std::vector<Override> m_base;
     std::vector<std::unique_ptr<QCoro::Task<void>>> m_calls;
@@ -220,8 +220,8 @@ TEST_F(PlayTest, ThePlayerRouteFadesInOverBlackAndOwnsItsLaunch)
     OpenPlayerOptions options;
     options.openGuide = true;
     options.recordingLiveUrl = QStringLiteral("https://panel.example/live/u/pw/101.ts");
-    options.zap = LiveZapContext{{channel(QStringLiteral("News")), channel(QStringLiteral("Sport"), QStringLiteral("102"))}, 1, std::nullopt};
-    play(channel(QStringLiteral("Sport"), QStringLiteral("102")), options);
+    options.zap = LiveZapContext{{entryChannel(QStringLiteral("News")), entryChannel(QStringLiteral("Sport"), QStringLiteral("102"))}, 1, std::nullopt};
+    play(entryChannel(QStringLiteral("Sport"), QStringLiteral("102")), options);
 
     ASSERT_EQ(players(), 1);
     NavRoute *route = m_nav.currentRoute();
@@ -257,10 +257,10 @@ TEST_F(PlayTest, ASecondCallDuringTheFirstsLineChecksIsDroppedUnlessTheFirstLook
         SCOPED_TRACE(t.gapMs);
         startOver();
         m_takeOvers.hold = true;
-        QCoro::Task<void> &first = play(channel(QStringLiteral("News")));
+        QCoro::Task<void> &first = play(entryChannel(QStringLiteral("News")));
         m_clock.advanceMs(t.gapMs);
         m_takeOvers.hold = false;
-        QCoro::Task<void> &second = play(channel(QStringLiteral("Sport"), QStringLiteral("102")));
+        QCoro::Task<void> &second = play(entryChannel(QStringLiteral("Sport"), QStringLiteral("102")));
         EXPECT_EQ(m_takeOvers.asked.size(), t.takeOversAsked);
         m_takeOvers.release(true);
         settle();
@@ -274,11 +274,11 @@ TEST_F(PlayTest, ASecondCallDuringTheFirstsLineChecksIsDroppedUnlessTheFirstLook
 
 TEST_F(PlayTest, APlayerOnScreenRefusesOtherCallsAndIsReplacedOnlyWhenAsked)
 {
-    QCoro::Task<void> &first = play(channel(QStringLiteral("News")));
+    QCoro::Task<void> &first = play(entryChannel(QStringLiteral("News")));
     ASSERT_EQ(shownTitle(), QStringLiteral("News"));
     NavRoute *firstRoute = m_nav.currentRoute();
 
-    QCoro::Task<void> &refused = play(channel(QStringLiteral("Sport"), QStringLiteral("102")));
+    QCoro::Task<void> &refused = play(entryChannel(QStringLiteral("Sport"), QStringLiteral("102")));
     EXPECT_TRUE(refused.isReady());
     EXPECT_EQ(players(), 1);
     EXPECT_EQ(shownTitle(), QStringLiteral("News"));
@@ -286,7 +286,7 @@ TEST_F(PlayTest, APlayerOnScreenRefusesOtherCallsAndIsReplacedOnlyWhenAsked)
 
     OpenPlayerOptions replace;
     replace.replaceExisting = true;
-    QCoro::Task<void> &replacing = play(channel(QStringLiteral("Kids"), QStringLiteral("103")), replace);
+    QCoro::Task<void> &replacing = play(entryChannel(QStringLiteral("Kids"), QStringLiteral("103")), replace);
     EXPECT_EQ(players(), 1);
     EXPECT_EQ(shownTitle(), QStringLiteral("Kids"));
     EXPECT_TRUE(firstRoute->hasEnded());
@@ -295,7 +295,7 @@ TEST_F(PlayTest, APlayerOnScreenRefusesOtherCallsAndIsReplacedOnlyWhenAsked)
     EXPECT_TRUE(playerOnScreen()) << "the replaced call ends late and leaves the new player's flag alone";
     EXPECT_FALSE(replacing.isReady());
 
-    const Playable zappedTo = channel(QStringLiteral("Music"), QStringLiteral("104"));
+    const Playable zappedTo = entryChannel(QStringLiteral("Music"), QStringLiteral("104"));
     m_nav.popWith(playerResultValue(zappedTo));
     settle();
     EXPECT_TRUE(replacing.isReady());
@@ -313,7 +313,7 @@ TEST_F(PlayTest, TheClosedPlayersResultLastsUntilTheNextAcceptedCall)
         std::function<void(Navigator &)> close;
         std::optional<QString> result;
     } cases[] = {
-        {"left from the player on a live item", [](Navigator &nav) { nav.popWith(playerResultValue(channel(QStringLiteral("Music")))); },
+        {"left from the player on a live item", [](Navigator &nav) { nav.popWith(playerResultValue(entryChannel(QStringLiteral("Music")))); },
          QStringLiteral("Music")},
         {"closed plainly", [](Navigator &nav) { nav.pop(); }, std::nullopt},
         {"something else than an item", [](Navigator &nav) { nav.popWith(42); }, std::nullopt},
@@ -322,7 +322,7 @@ TEST_F(PlayTest, TheClosedPlayersResultLastsUntilTheNextAcceptedCall)
     for (const auto &t : cases) {
         SCOPED_TRACE(t.how);
         startOver();
-        play(channel(QStringLiteral("News")));
+        play(entryChannel(QStringLiteral("News")));
         ASSERT_EQ(players(), 1);
         t.close(m_nav);
         settle();
@@ -332,12 +332,12 @@ TEST_F(PlayTest, TheClosedPlayersResultLastsUntilTheNextAcceptedCall)
     }
 
     startOver();
-    play(channel(QStringLiteral("News")));
-    m_nav.popWith(playerResultValue(channel(QStringLiteral("Music"))));
+    play(entryChannel(QStringLiteral("News")));
+    m_nav.popWith(playerResultValue(entryChannel(QStringLiteral("Music"))));
     settle();
     ASSERT_TRUE(lastPlayerResult());
     m_takeOvers.hold = true;
-    play(channel(QStringLiteral("Sport"), QStringLiteral("102")));
+    play(entryChannel(QStringLiteral("Sport"), QStringLiteral("102")));
     EXPECT_FALSE(lastPlayerResult()) << "cleared as the next call is accepted, before its checks end";
 }
 
@@ -358,9 +358,9 @@ TEST_F(PlayTest, ItemsOffTheProviderLineSkipTheLineChecksAndNetworkItemsNoteThei
     for (const auto &t : cases) {
         SCOPED_TRACE(t.url.toStdString());
         startOver();
-        record({recordNow(7, QStringLiteral("p"), QStringLiteral("55"), QStringLiteral("Docs"))});
+        record({entryRecording(7, QStringLiteral("p"), QStringLiteral("55"), QStringLiteral("Docs"))});
         c().set(playerLineUseProvider, std::optional<LineUse>(stale));
-        play(item(t.url, QStringLiteral("Sport"), QStringLiteral("101"), QStringLiteral(" p ")));
+        play(entryItem(t.url, QStringLiteral("Sport"), QStringLiteral("101"), QStringLiteral(" p ")));
         settle();
 
         EXPECT_EQ(players(), 1);
@@ -379,9 +379,9 @@ TEST_F(PlayTest, ItemsOffTheProviderLineSkipTheLineChecksAndNetworkItemsNoteThei
 TEST_F(PlayTest, AFullLineAsksTheViewerAndStopsOnlyARecordNowThatHoldsIt)
 {
     const QList<ScheduledRecording> match{
-        {5, QStringLiteral("Match"), QStringLiteral("https://panel.example/live/u/pw/300.ts"), kNow - kMinute, 60 * kMinute, QStringLiteral("p")}};
-    const ActiveRecording news = recordNow(7, QStringLiteral("p"), QStringLiteral("55"), QStringLiteral("News"));
-    const ActiveRecording elsewhere = recordNow(9, QStringLiteral("q"), QStringLiteral("77"), QStringLiteral("Docs"));
+        {5, QStringLiteral("Match"), QStringLiteral("https://panel.example/live/u/pw/300.ts"), kPlayNow - kPlayMinute, 60 * kPlayMinute, QStringLiteral("p")}};
+    const ActiveRecording news = entryRecording(7, QStringLiteral("p"), QStringLiteral("55"), QStringLiteral("News"));
+    const ActiveRecording elsewhere = entryRecording(9, QStringLiteral("q"), QStringLiteral("77"), QStringLiteral("Docs"));
     const struct
     {
         const char *what;
@@ -406,7 +406,7 @@ TEST_F(PlayTest, AFullLineAsksTheViewerAndStopsOnlyARecordNowThatHoldsIt)
         record(t.running);
         m_dialogs.answer = t.proceed;
 
-        play(channel(QStringLiteral("Sport")));
+        play(entryChannel(QStringLiteral("Sport")));
         settle();
 
         ASSERT_EQ(m_dialogs.asked.size(), 1u);
@@ -432,11 +432,11 @@ TEST_F(PlayTest, ACallerThatGoesAwayMidCallEndsItSilently)
     for (const auto &t : cases) {
         SCOPED_TRACE(t.during);
         startOver();
-        Desk &desk = t.inDialog ? m_dialogs : m_takeOvers;
-        record({recordNow(7, QStringLiteral("p"), QStringLiteral("55"), QStringLiteral("News"))});
+        EntryDesk &desk = t.inDialog ? m_dialogs : m_takeOvers;
+        record({entryRecording(7, QStringLiteral("p"), QStringLiteral("55"), QStringLiteral("News"))});
         desk.hold = true;
         auto screen = std::make_unique<QObject>();
-        QCoro::Task<void> &call = play(channel(QStringLiteral("Sport")), {}, screen.get());
+        QCoro::Task<void> &call = play(entryChannel(QStringLiteral("Sport")), {}, screen.get());
         ASSERT_EQ(desk.asked.size(), 1u);
         screen.reset();
         desk.release(true);
@@ -449,14 +449,14 @@ TEST_F(PlayTest, ACallerThatGoesAwayMidCallEndsItSilently)
 
         desk.hold = false;
         m_dialogs.answer = false;
-        play(channel(QStringLiteral("Sport")));
+        play(entryChannel(QStringLiteral("Sport")));
         EXPECT_EQ(desk.asked.size(), 2u) << "the next call need not wait out the first one's 20 s";
     }
 }
 
 TEST_F(PlayTest, AConnectedReceiverPlaysTheItemAndOnlyAFailedCastOpensThePlayerHere)
 {
-    Playable film = item(QStringLiteral("https://panel.example/movie/u/pw/900.mkv"), QStringLiteral("Big Film"), QStringLiteral("900"),
+    Playable film = entryItem(QStringLiteral("https://panel.example/movie/u/pw/900.mkv"), QStringLiteral("Big Film"), QStringLiteral("900"),
                          QStringLiteral("p"), PlayKind::vod);
     film.startAt = std::chrono::seconds(90);
     const struct
@@ -468,17 +468,17 @@ TEST_F(PlayTest, AConnectedReceiverPlaysTheItemAndOnlyAFailedCastOpensThePlayerH
         std::chrono::microseconds startAt;
         QString snack;
     } cases[] = {
-        {"a live channel starts at zero", channel(QStringLiteral("News")), QStringLiteral("Living room"), true, std::chrono::microseconds(0),
+        {"a live channel starts at zero", entryChannel(QStringLiteral("News")), QStringLiteral("Living room"), true, std::chrono::microseconds(0),
          QStringLiteral("Casting to Living room · News")},
         {"a film at its resume point", film, QString(), true, std::chrono::seconds(90),
          QStringLiteral("Casting to your TV · ") + film.shownTitle()},
-        {"a receiver that is no longer there", channel(QStringLiteral("News")), QStringLiteral("Living room"), false,
+        {"a receiver that is no longer there", entryChannel(QStringLiteral("News")), QStringLiteral("Living room"), false,
          std::chrono::microseconds(0), QString()},
     };
     for (const auto &t : cases) {
         SCOPED_TRACE(t.what);
         startOver();
-        m_cast = CastDesk{t.starts, {}, {}};
+        m_cast = EntryCastDesk{t.starts, {}, {}};
         c().set(castConnectedDeviceProvider, std::optional<CastDevice>(CastDevice{t.device}));
         play(t.playable);
         settle();
@@ -521,7 +521,7 @@ TEST(LiveHandoffApplies, OnlyTheSameNetworkLiveStreamWithNothingElseOnScreen)
     };
     for (const auto &t : cases) {
         SCOPED_TRACE(t.what);
-        const Playable playable = item(t.itemUrl, QStringLiteral("News"), QStringLiteral("101"), QStringLiteral("p"), t.kind);
+        const Playable playable = entryItem(t.itemUrl, QStringLiteral("News"), QStringLiteral("101"), QStringLiteral("p"), t.kind);
         EXPECT_EQ(liveHandoffApplies(t.cast, t.offerUrl, playable, t.onScreen), t.applies);
     }
 }
