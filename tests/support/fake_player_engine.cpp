@@ -2,6 +2,8 @@
 
 #include "core/async/clock.h"
 
+#include <QCoroSignal>
+
 #include <stdexcept>
 
 namespace zv::test {
@@ -29,6 +31,12 @@ void FakePlayerEngine::advance(Duration by)
     Q_EMIT listenable();
 }
 
+void FakePlayerEngine::releaseOpens(bool fail)
+{
+    holdOpens = false;
+    Q_EMIT opensReleased(fail);
+}
+
 void FakePlayerEngine::fail(const QString &code, const QString &message)
 {
     m_playing = false;
@@ -44,6 +52,11 @@ QCoro::Task<void> FakePlayerEngine::record(QString url, Duration start, bool loc
     m_playing = false;
     m_ended = false;
     Q_EMIT errorStream(std::nullopt);
+    if (holdOpens) {
+        const bool fail = co_await qCoro(this, &FakePlayerEngine::opensReleased);
+        if (fail)
+            throw std::runtime_error("connection refused");
+    }
     if (throwingOpens != 0) {
         if (throwingOpens > 0)
             --throwingOpens;

@@ -37,6 +37,9 @@ public:
     bool autoPlay = true;
     // While set the playhead stays where it is although the engine plays.
     bool frozen = false;
+    // While set an open waits until releaseOpens() lets it finish (or fail).
+    bool holdOpens = false;
+    void releaseOpens(bool fail);
 
     // Moves the playhead by `by` while playing (not frozen, not ended), then ticks.
     void advance(Duration by);
@@ -87,6 +90,9 @@ public:
     bool audioUnsupported() const override { return false; }
     bool desktopMode() const override { return m_config.desktop; }
     bool waitingOnSource() const override { return m_waiting || m_buffering; }
+
+Q_SIGNALS:
+    void opensReleased(bool fail);
 
 private:
     QCoro::Task<void> record(QString url, Duration start, bool local);

@@ -131,3 +131,35 @@ TEST_F(PlayerHistoryTest, LeavingSavesThePositionAndGivesBackWhatThePageHeld)
     ASSERT_TRUE(m_page.pops.front());
     EXPECT_EQ(m_page.pops.front()->url, liveItem().url);
 }
+
+TEST_F(PlayerHistoryTest, ThePageGoingAwayMidOpenShowsNothingAndKeepsNothing)
+{
+    m_prepareEngine = [](FakePlayerEngine &engine) { engine.holdOpens = true; };
+    start(filmItem());
+    FakePlayerEngine *engine = m_engine;
+    auto leaving = m_session->exit();
+    Q_UNUSED(leaving)
+    engine->releaseOpens(true); // the open fails after the viewer left
+    run(10'000);
+    EXPECT_TRUE(card().isEmpty());
+    EXPECT_EQ(engine->opens().size(), 1); // no retries once leaving
+    EXPECT_FALSE(row(QStringLiteral("55"), QStringLiteral("movie")));
+}
+
+TEST_F(PlayerHistoryTest, TheBackgroundStopsAndSavesThenTheForegroundReopensThere)
+{
+    start(filmItem());
+    m_engine->setDuration(seconds(7200));
+    run(42'000);
+    m_session->didChangeAppLifecycleState(AppLifecycle::inactive); // focus elsewhere: nothing
+    EXPECT_EQ(m_engine->stops(), 0);
+    m_session->didChangeAppLifecycleState(AppLifecycle::paused);
+    EXPECT_EQ(m_engine->stops(), 1);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto r = row(QStringLiteral("55"), QStringLiteral("movie"));
+        return r && r->positionSeconds == 42;
+    }));
+    m_session->didChangeAppLifecycleState(AppLifecycle::resumed);
+    ASSERT_EQ(m_engine->opens().size(), 2);
+    EXPECT_EQ(m_engine->opens().last().start, seconds(42));
+}
