@@ -1,5 +1,6 @@
 #include "core/shell/screen_awake.h"
 
+#include "support/env_override.h"
 #include "support/private_bus.h"
 #include "support/run_task.h"
 
@@ -191,7 +192,9 @@ TEST_F(ScreenAwakeTest, HoldsOnceWithItsReasonAndHandsBackTheCookieEvenWhenRelea
     EXPECT_EQ(m_saver.calls().at(7), unInhibit(44));
     m_saver.answer = StandInScreenSaver::Answer::Cookie;
     {
-        ScreenAwake holding(m_bus.address());
+        // Without an address of its own it holds on the session bus that the environment names.
+        const test::EnvOverride session("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8());
+        ScreenAwake holding;
         holding.hold(QStringLiteral("Playing Elite"));
         ASSERT_TRUE(callsBecome(9));
         test::spin(50);
