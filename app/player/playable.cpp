@@ -183,14 +183,19 @@ std::optional<QString> EpisodeQueue::nextImage() const
     return next->image();
 }
 
+std::optional<QString> seasonEpisodeLabel(const Episode &episode)
+{
+    if (!episode.episodeNum())
+        return std::nullopt;
+    return QStringLiteral("S%1 E%2").arg(episode.season()).arg(*episode.episodeNum());
+}
+
 QString EpisodeQueue::nextLabel() const
 {
     const std::optional<Episode> next = nextEpisode();
     if (!next)
         return {};
-    QString label;
-    if (const std::optional<qint64> number = next->episodeNum())
-        label = QStringLiteral("S%1 E%2").arg(next->season()).arg(*number);
+    const QString label = seasonEpisodeLabel(*next).value_or(QString());
     const QString name = displayTitle(next->title()).trimmed();
     if (!label.isEmpty() && !name.isEmpty())
         return label + kEpisodeLineSeparator + name;
