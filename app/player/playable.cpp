@@ -2,6 +2,7 @@
 
 #include "core/text/stream_request_guard.h"
 #include "core/text/stream_url_builder.h"
+#include "core/text/title_match.h"
 
 #include <QDateTime>
 #include <QUrl>
@@ -11,6 +12,13 @@
 using namespace std::chrono;
 
 namespace zv {
+
+namespace {
+
+// Between an episode's label and its title, on the player's lines.
+const QString kEpisodeLineSeparator = QStringLiteral(" · ");
+
+} // namespace
 
 QString playKindName(PlayKind kind)
 {
@@ -132,12 +140,22 @@ QString Playable::toString() const
 
 QString Playable::shownTitle() const
 {
-    return title;
+    if (kind == PlayKind::live || !isNetwork())
+        return title;
+    return displayTitle(title);
 }
 
 std::optional<QString> Playable::shownSubtitle() const
 {
-    return subtitle;
+    if (!subtitle || kind != PlayKind::episode)
+        return subtitle;
+    // An episode's line is its label, the separator and the episode title; only the title part
+    // can carry a provider tag.
+    const qsizetype at = subtitle->indexOf(kEpisodeLineSeparator);
+    if (at < 0)
+        return displayTitle(*subtitle);
+    const qsizetype titleStart = at + kEpisodeLineSeparator.size();
+    return subtitle->first(titleStart) + displayTitle(subtitle->sliced(titleStart));
 }
 
 std::optional<Playable> guardedProviderPlayable(Playable playable)
@@ -165,9 +183,27 @@ std::optional<QString> EpisodeQueue::nextImage() const
     return next->image();
 }
 
+std::optional<QString> seasonEpisodeLabel(const Episode &episode)
+{
+    if (!episode.episodeNum())
+        return std::nullopt;
+    return QStringLiteral("S%1 E%2").arg(episode.season()).arg(*episode.episodeNum());
+}
+
 QString EpisodeQueue::nextLabel() const
 {
-    return nextEpisode() ? QStringLiteral("Next episode") : QString();
+    const std::optional<Episode> next = nextEpisode();
+    if (!next)
+        return {};
+    const QString label = seasonEpisodeLabel(*next).value_or(QString());
+    const QString name = displayTitle(next->title()).trimmed();
+    if (!label.isEmpty() && !name.isEmpty())
+        return label + kEpisodeLineSeparator + name;
+    if (!label.isEmpty())
+        return label;
+    if (!name.isEmpty())
+        return name;
+    return QStringLiteral("Next episode");
 }
 
 EpisodeQueue EpisodeQueue::advance() const

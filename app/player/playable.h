@@ -103,6 +103,9 @@ struct Playable
 // "unable_to_play"), else the item with every request header that cannot be sent safely dropped.
 std::optional<Playable> guardedProviderPlayable(Playable playable);
 
+// "S<season> E<number>"; none for an episode without a number.
+std::optional<QString> seasonEpisodeLabel(const Episode &episode);
+
 // The episodes that follow the one being played, in the series screen's order.
 struct EpisodeQueue
 {

@@ -113,4 +113,6 @@ QCoro::Task<void> PlaybackDiag::flushOut()
     co_return;
 }
 
+void PlaybackDiag::note(const QString &, const std::optional<QString> &) {}
+
 } // namespace zv

@@ -53,6 +53,8 @@ public:
     static int openStreams();
     // Completes once standard output has taken the diagnostics lines, at most after 1 s.
     static QCoro::Task<void> flushOut();
+    // Adds a note ("card", "takeover" …) to the running recorders; there are none in this build.
+    static void note(const QString &tag, const std::optional<QString> &detail = std::nullopt);
 };
 
 } // namespace zv

@@ -1,14 +1,13 @@
 #include "runner/keep_awake.h"
 
+#include "support/private_bus.h"
 #include "support/run_task.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -51,44 +50,20 @@ QString pythonWithDbusmock()
 // when our end of the pipe is closed, as logind does.
 class PrivateSystemBus
 {
+    // Declared first: it is started before `address` is read from it.
+    test::PrivateBus m_daemon;
+
 public:
     PrivateSystemBus()
-        : m_watcherName(QStringLiteral("zv-test-system-bus-%1").arg(++s_instances))
+        : address(m_daemon.address())
+        , m_watcherName(QStringLiteral("zv-test-system-bus-%1").arg(++s_instances))
     {
-        const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        file.open(QIODevice::WriteOnly);
-        file.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>custom</type>
-  <listen>unix:path=%1/bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)").arg(m_dir.path()).toUtf8());
-        file.close();
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (m_daemon.waitForReadyRead(10000))
-            address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     }
 
     ~PrivateSystemBus()
     {
         QDBusConnection::disconnectFromBus(m_watcherName);
-        for (QProcess *p : {&m_logind, &m_daemon}) {
-            if (p->state() == QProcess::NotRunning)
-                continue;
-            p->terminate();
-            if (!p->waitForFinished(5000))
-                p->kill();
-            p->waitForFinished(5000);
-        }
+        test::stopProcess(m_logind);
     }
 
     bool startLogind()
@@ -175,8 +150,6 @@ private:
     QDBusConnection watcher() { return QDBusConnection::connectToBus(address, m_watcherName); }
 
     QString m_watcherName;
-    QTemporaryDir m_dir;
-    QProcess m_daemon;
     QProcess m_logind;
 };
 

@@ -58,14 +58,19 @@ protected:
         PlaylistRepositoryOptions playlists;
         playlists.preferences = m_prefs.get();
         playlists.apiOptions.clock = &m_instant;
-        return std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides{
             appDatabaseOptionsProvider.overrideWithValue(db),
             secureStorageProvider.overrideWithValue(m_secure.get()),
             playlistRepositoryOptionsProvider.overrideWithValue(playlists),
             preferencesStoreProvider.overrideWithValue(m_prefs.get()),
             healthClockProvider.overrideWithValue(static_cast<Clock *>(&m_wall)),
-        });
+        };
+        for (Override &extra : extraOverrides())
+            overrides.push_back(std::move(extra));
+        return std::make_unique<ProviderContainer>(std::move(overrides));
     }
+    // What a fixture adds to the scope's overrides.
+    virtual std::vector<Override> extraOverrides() { return {}; }
 
     ProviderContainer &c() { return *m_container; }
     AppDatabase &db() { return *c().read(appDatabaseProvider); }

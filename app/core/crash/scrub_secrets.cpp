@@ -72,7 +72,7 @@ QString redactPaths(const QString &text)
 
 QString scrubSecrets(const QString &text)
 {
-    static const QRegularExpression streamPath(QStringLiteral(R"(/(live|movie|series)/[^/\s]+/[^/\s]+/)"));
+    static const QRegularExpression streamPath(QStringLiteral(R"(/(live|movie|series|timeshift)/[^/\s]+/[^/\s]+/)"));
     static const QRegularExpression login(QStringLiteral(R"((username|password)=[^&\s]+)"));
     static const QRegularExpression secretParameter(
         QStringLiteral(R"((?<![A-Za-z0-9_])(password|pass|token|key|device_key|auth)=[^&\s]+)"),

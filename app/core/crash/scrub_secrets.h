@@ -8,8 +8,8 @@ namespace zv {
 // - user info ("user:password@") of every address is removed;
 // - every http or https address with a path keeps only scheme, host and "/[redacted-path]",
 //   unless its host is the maker's service host or one of its subdomains;
-// - provider stream paths "/live|movie|series/<user>/<password>/" become
-//   "/<kind>/[redacted]/[redacted]/";
+// - provider stream paths "/live|movie|series/<user>/<password>/" and catch-up archive paths
+//   "/timeshift/<user>/<password>/" become "/<kind>/[redacted]/[redacted]/";
 // - the values of "username=" and "password=", and of the query parameters "pass", "token",
 //   "key", "device_key" and "auth" (any case), become "[redacted]", on every host.
 // Safe to call from any thread.

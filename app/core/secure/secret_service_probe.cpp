@@ -1,12 +1,13 @@
 #include "core/secure/secret_service_probe.h"
 
+#include "core/shell/session_bus_address.h"
+
 #include <QCoroSignal>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
-#include <QFileInfo>
 
 #include <atomic>
 
@@ -16,17 +17,6 @@ namespace {
 
 constexpr int kCallTimeoutMs = 5000;
 const QString kSecrets = QStringLiteral("org.freedesktop.secrets");
-
-QString sessionBusAddress()
-{
-    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    if (!address.isEmpty())
-        return address;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")))
-        return QStringLiteral("unix:path=") + runtime + QStringLiteral("/bus");
-    return {};
-}
 
 QCoro::Task<QDBusMessage> call(QDBusConnection connection, QDBusMessage message)
 {

@@ -339,9 +339,7 @@ QCoro::Task<std::optional<Playable>> buildVodPlayable(ProviderContainer &contain
 
 QString episodeLabelOf(const Episode &episode)
 {
-    if (!episode.episodeNum())
-        return QStringLiteral("Episode");
-    return QStringLiteral("S%1 E%2").arg(episode.season()).arg(*episode.episodeNum());
+    return seasonEpisodeLabel(episode).value_or(QStringLiteral("Episode"));
 }
 
 QString episodeLineOf(const Episode &episode)

@@ -2,8 +2,10 @@
 
 #include "player/playable.h"
 
+#include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -41,4 +43,11 @@ private:
     PlayerScreenArgs m_args;
 };
 
+// The player route's result: the live item on screen when the viewer left from the player,
+// else nothing (an invalid QVariant).
+QVariant playerResultToVariant(const std::optional<Playable> &result);
+std::optional<Playable> playerResultFromVariant(const QVariant &value);
+
 } // namespace zv
+
+Q_DECLARE_METATYPE(zv::Playable)

@@ -19,6 +19,11 @@ const Provider<PlayerEngineFactory> playerEngineFactoryProvider =
         };
     }).named("playerEngineFactoryProvider");
 
+const Provider<DeliveryProbeCall> playerDeliveryProbeProvider =
+    Provider<DeliveryProbeCall>([](Ref) -> DeliveryProbeCall {
+        return [](QString url) { return DeliveryProbe::shared().probeDelivery(std::move(url)); };
+    }).named("playerDeliveryProbeProvider");
+
 bool fullPlayerOpen()
 {
     return g_fullPlayerOpen;

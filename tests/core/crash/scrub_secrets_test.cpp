@@ -47,6 +47,9 @@ TEST_F(ScrubSecretsTest, TakesCredentialsOutOfEveryAddress)
         // Stream paths outside a full address.
         {"path /movie/ann/s3cret/77.mkv", "path /movie/[redacted]/[redacted]/77.mkv"},
         {"https://zelvo.example/series/ann/s3cret/9.mp4", "https://zelvo.example/series/[redacted]/[redacted]/9.mp4"},
+        {"seek to /timeshift/ann/s3cret/45/2024-05-02:00-05/1234.ts",
+         "seek to /timeshift/[redacted]/[redacted]/45/2024-05-02:00-05/1234.ts"},
+        {"https://zelvo.example/timeshift/ann/s3cret/30/x/1.ts", "https://zelvo.example/timeshift/[redacted]/[redacted]/30/x/1.ts"},
         // Login values keep their names.
         {"username=ann&password=s3cret", "username=[redacted]&password=[redacted]"},
         {"Token=abc pass=x auth=y DEVICE_KEY=z", "Token=[redacted] pass=[redacted] auth=[redacted] DEVICE_KEY=[redacted]"},

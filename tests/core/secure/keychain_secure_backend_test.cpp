@@ -2,9 +2,10 @@
 #include "core/secure/app_secure_storage.h"
 #include "core/secure/keychain_secure_backend.h"
 #include "core/secure/secure_store.h"
+#include "support/env_override.h"
+#include "support/private_bus.h"
 #include "support/run_task.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -16,31 +17,6 @@ using namespace std::chrono_literals;
 using namespace zv;
 
 namespace {
-
-// Sets an environment variable for the life of the object.
-class EnvOverride
-{
-public:
-    EnvOverride(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvOverride()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 // A store operation run to its end; answers the kind of SecureStoreError it failed with.
 using Operation = std::function<QCoro::Task<void>(SecureStore &)>;
@@ -103,45 +79,18 @@ bool dbusSend(const QStringList &args, QString *out = nullptr)
 TEST(KeychainSecureBackend, WithoutASessionBusEveryOperationIsNotAvailable)
 {
     QTemporaryDir runtime;
-    const EnvOverride bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime.filePath(QStringLiteral("no-bus-here")).toUtf8());
-    const EnvOverride run("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    const test::EnvOverride bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime.filePath(QStringLiteral("no-bus-here")).toUtf8());
+    const test::EnvOverride run("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     expectEveryOperationNotAvailable();
 }
 
 TEST(KeychainSecureBackend, ABusWithoutASecretServiceIsNotAvailable)
 {
     // A private bus that offers no services at all, not even by activation.
-    QTemporaryDir dir;
-    QFile config(dir.filePath(QStringLiteral("bus.conf")));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=%1</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)").arg(dir.path()).toUtf8());
-    config.close();
-
-    QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    ASSERT_TRUE(daemon.waitForStarted(5000));
-    ASSERT_TRUE(test::waitUntil([&] { return daemon.canReadLine() || daemon.state() != QProcess::Running; }));
-    const QByteArray address = daemon.readLine().trimmed();
-    ASSERT_FALSE(address.isEmpty()) << daemon.readAllStandardError().toStdString();
-
-    {
-        const EnvOverride bus("DBUS_SESSION_BUS_ADDRESS", address);
-        expectEveryOperationNotAvailable();
-    }
-    daemon.terminate();
-    daemon.waitForFinished(5000);
+    const test::PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "could not start dbus-daemon";
+    const test::EnvOverride address("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    expectEveryOperationNotAvailable();
 }
 
 // The tests below talk to a real gnome-keyring in a private D-Bus session; ctest runs them

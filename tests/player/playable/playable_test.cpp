@@ -171,6 +171,53 @@ TEST(PlayableFields, HistoryNetworkAndCopies)
     EXPECT_EQ(contentTypeOf(PlayKind::episode), QStringLiteral("episode"));
 }
 
+TEST(PlayableFields, ShownTitlesSpellOutProviderTagsOfNetworkFilmsAndEpisodeTitles)
+{
+    const struct
+    {
+        PlayKind kind;
+        const char *url;
+        const char *title;
+        std::optional<const char *> subtitle;
+        const char *shownTitle;
+        std::optional<const char *> shownSubtitle;
+    } cases[] = {
+        // A channel shows its name and programme as the provider gives them.
+        {PlayKind::live, "http://panel/live/u/p/1.ts", "NF - Dark", "NF - News at ten", "NF - Dark", "NF - News at ten"},
+        {PlayKind::vod, "http://panel/movie/u/p/7.mp4", "NF - Dune", "2021", "Netflix - Dune", "2021"},
+        {PlayKind::vod, "https://panel/movie/u/p/7.mkv", "4K-NF | Dark", std::nullopt, "Netflix 4K - Dark", std::nullopt},
+        // Only a film's title: a catch-up programme's channel line stays.
+        {PlayKind::vod, "http://panel/timeshift/u/p/30/x/1.ts", "NF - Dark", "NF - Channel", "Netflix - Dark", "NF - Channel"},
+        // Local files and recordings keep their names; "HTTP://" is not a network address.
+        {PlayKind::vod, "/home/me/Movies/NF - Dune.mkv", "NF - Dune", std::nullopt, "NF - Dune", std::nullopt},
+        {PlayKind::vod, "HTTP://panel/movie/u/p/7.mp4", "NF - Dune", std::nullopt, "NF - Dune", std::nullopt},
+        // An episode's line keeps its label and separator; only the title after the first
+        // separator is cleaned.
+        {PlayKind::episode, "http://panel/series/u/p/9.mp4", "NF - Dark", "S1 E2 · NF - Secrets", "Netflix - Dark",
+         "S1 E2 · Netflix - Secrets"},
+        {PlayKind::episode, "http://panel/series/u/p/9.mp4", "Dark", "Episode · NF: Lies · Part 2", "Dark",
+         "Episode · Netflix - Lies · Part 2"},
+        {PlayKind::episode, "http://panel/series/u/p/9.mp4", "Dark", "NF - Secrets", "Dark", "Netflix - Secrets"},
+        {PlayKind::episode, "http://panel/series/u/p/9.mp4", "Dark", "S1 E2", "Dark", "S1 E2"},
+        {PlayKind::episode, "http://panel/series/u/p/9.mp4", "Dark", "S1 E2 ·   ", "Dark", "S1 E2 · "},
+        {PlayKind::episode, "http://panel/series/u/p/9.mp4", "Dark", std::nullopt, "Dark", std::nullopt},
+        {PlayKind::episode, "/home/me/Dark/e2.mkv", "NF - Dark", "S1 E2 · NF - Secrets", "NF - Dark",
+         "S1 E2 · Netflix - Secrets"},
+    };
+    const auto text = [](std::optional<const char *> s) {
+        return s ? std::optional<QString>(QString::fromUtf8(*s)) : std::nullopt;
+    };
+    for (const auto &c : cases) {
+        Playable p;
+        p.kind = c.kind;
+        p.url = QString::fromUtf8(c.url);
+        p.title = QString::fromUtf8(c.title);
+        p.subtitle = text(c.subtitle);
+        EXPECT_EQ(p.shownTitle(), QString::fromUtf8(c.shownTitle)) << c.url << " " << c.title;
+        EXPECT_EQ(p.shownSubtitle(), text(c.shownSubtitle)) << c.url << " " << c.subtitle.value_or("(none)");
+    }
+}
+
 TEST(PlayableGuard, ProviderItemsPlayOnlyFromStreamAddressesWithSafeHeaders)
 {
     const struct
@@ -222,6 +269,42 @@ TEST(PlayQueues, EpisodesFollowAndZappingStaysInTheList)
     EXPECT_EQ(zap.at(2).index, 2);
     EXPECT_EQ(zap.at(3 + 5).index, 2);
     EXPECT_EQ(zap.at(8).sourceLabel, QStringLiteral("News"));
+}
+
+TEST(PlayQueues, NextLabelNamesTheFollowingEpisodeByNumberAndCleanedTitle)
+{
+    const struct
+    {
+        qint64 season;
+        std::optional<qint64> number;
+        std::optional<const char *> title;
+        const char *label;
+    } cases[] = {
+        {1, 2, "Secrets", "S1 E2 · Secrets"},
+        {2, 3, "  NF: Finale  ", "S2 E3 · Netflix - Finale"},
+        {0, 0, "Pilot", "S0 E0 · Pilot"},
+        // A title left as given is still trimmed.
+        {1, 2, "NF - X  ", "S1 E2 · NF - X"},
+        {1, 2, "", "S1 E2"},
+        {1, 2, "   ", "S1 E2"},
+        {1, 2, std::nullopt, "S1 E2"},
+        {1, std::nullopt, "NF - Pilot", "Netflix - Pilot"},
+        {1, std::nullopt, "", "Next episode"},
+        {1, std::nullopt, std::nullopt, "Next episode"},
+    };
+    for (const auto &c : cases) {
+        EpisodeFields playing;
+        playing.id = QStringLiteral("e1");
+        EpisodeFields next;
+        next.id = QStringLiteral("e2");
+        next.season = c.season;
+        next.episodeNum = c.number;
+        if (c.title)
+            next.title = QString::fromUtf8(*c.title);
+        const EpisodeQueue queue{Series(), {Episode(playing), Episode(next)}, 0};
+        EXPECT_EQ(queue.nextLabel(), QString::fromUtf8(c.label)) << c.label;
+        EXPECT_EQ(queue.advance().nextLabel(), QString()) << "the last episode has nothing next";
+    }
 }
 
 TEST(PlayQueues, HistoryThrottleSavesOnceATenSecondStepAndEveryJumpBack)

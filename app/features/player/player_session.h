@@ -1,0 +1,228 @@
+#pragma once
+
+#include "core/async/clock_timer.h"
+#include "core/async/life_guard.h"
+#include "features/player/player_launch.h"
+#include "player/player_engine.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class Clock;
+class HistoryRepository;
+class LineLease;
+class ProviderContainer;
+class ScreenAwake;
+
+// The length of an on-demand item's seek bar: the catalogue's length, unless the stream runs
+// longer (and under 12 hours) for an item that is not catch-up; the engine's without one.
+Duration onDemandBarLength(std::optional<qint64> knownSeconds, bool catchup, Duration engineDuration);
+
+// What the session needs of the page that shows it. The controls, cards and snack bar of the
+// player screen answer through here; until they exist the defaults do nothing.
+class PlayerPage
+{
+public:
+    virtual ~PlayerPage() = default;
+
+    // The page's route is the top route of its navigator.
+    virtual bool routeIsCurrent() const = 0;
+    // Closes the page's route, handing `result` to whoever pushed it.
+    virtual void popWith(std::optional<Playable> result) = 0;
+
+    virtual void keepControls() {}
+    virtual void showControls() {}
+    virtual void scheduleHide() {}
+    virtual void focusErrorCard() {}
+    virtual void snack(const QString &text) { Q_UNUSED(text) }
+    virtual bool modalOpen() const { return false; }
+};
+
+// How the application stands, as the page hears it: paused covers hidden and suspended; focus
+// moving to another window (inactive) changes nothing.
+enum class AppLifecycle { resumed, inactive, paused, detached };
+
+// The state and rules of one full-screen player page: it opens the item on its own engine,
+// retries, keeps the stream playing through errors, stalls and reconnects, watches for another
+// device taking the provider line, and leaves resume points, recent channels and presence
+// behind. The page's screen pieces (keys, controls, guide, zapping …) work on the same object.
+//
+// Every timer runs on the clock of playerClockProvider, each its own; the engine comes from
+// playerEngineFactoryProvider. UI thread only.
+class PlayerSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    PlayerSession(ProviderContainer &ref, PlayerScreenArgs args, PlayerPage &page, QObject *parent = nullptr);
+    ~PlayerSession() override; // disposes when the page did not
+
+    // The page appeared: engine, lease, holds, timers, the first open.
+    void start();
+    // The page goes away, with or without exit().
+    void dispose();
+    // Back, close, end of play: saves, stops, gives the window back and pops the page.
+    QCoro::Task<void> exit();
+    void didChangeAppLifecycleState(AppLifecycle state);
+    // The page's route began to close.
+    void routeClosing();
+    // The error card's retry.
+    QCoro::Task<void> retryOpen();
+
+    LiveSupervisable *engine() const { return m_engine.get(); }
+    const Playable &playable() const { return m_playable; }
+    const std::optional<PlayerError> &error() const { return m_error; }
+    bool mounted() const { return m_mounted; }
+    bool exiting() const { return m_exiting; }
+    bool sawFirstFrame() const { return m_sawFirstFrame; }
+    bool playbackBegan() const { return m_playbackBegan; }
+    int reconnectStep() const { return m_reconnectStep; }
+    bool upNextShown() const { return m_upNextShown; }
+    int upNextCountdown() const { return m_upNextCountdown; }
+    const std::optional<QString> &upNextLabel() const { return m_upNextLabel; }
+    bool deliveryBlocked() const { return m_deliveryBlocked; }
+    bool holdsLineLease() const;
+
+    // Opens the current item (Zapping, up next and the guide switch items through here too).
+    struct OpenOptions
+    {
+        std::optional<Duration> resumeFrom;
+        bool keepReconnectBudget = false;
+    };
+    QCoro::Task<void> openCurrent(OpenOptions options);
+
+Q_SIGNALS:
+    // Something the page shows changed.
+    void changed();
+    // The viewer reached the end of an episode with another after it.
+    void episodeAdvanceRequested();
+
+private:
+    // Classification of the item on screen.
+    bool isLiveNetwork() const;
+    bool isLocalFile() const;
+    bool dependsOnLine() const;
+    bool streamIsOnActiveLine() const;
+    bool isTooHighRes(const Playable &item) const;
+    bool isRecordingPlayable() const;
+
+    void wireEngine();
+    QCoro::Task<void> tryOpen(Duration start);
+    QCoro::Task<void> probeRecordingDuration(QString url);
+    void restoreBrowseChrome();
+    void releasePcFullscreen();
+    void rebuild();
+
+    // Supervision.
+    void onEngineError(const std::optional<PlayerError> &error);
+    void maybeShowPendingError();
+    void showError(const PlayerError &error);
+    void probeDeliveryForError(const PlayerError &error);
+    bool trySkipDamage();
+    Duration effectiveDuration() const;
+    void onEngineTick();
+    void trackPlaybackHealth();
+    void recordHealthSuccess();
+    void recordHealthFailure(const QString &code);
+    void checkForStall();
+    void checkLineTakenOver();
+    QCoro::Task<void> askLineTakenOver();
+    void showTakeover(const std::optional<QString> &watcher, const std::optional<QString> &recording);
+    bool endedFarTooEarly() const;
+    void onEnded();
+    void advanceEpisode();
+    void scheduleReopen(std::chrono::milliseconds delay, OpenOptions options);
+
+    // History, presence, play reports.
+    QCoro::Task<void> writeHistory(qint64 seconds);
+    void maybeRecordHistory(bool force);
+    void recordLiveView();
+    void stampPresence();
+    void clearPresence();
+    void reportTrendingPlay();
+    void pushCrossDeviceHistory(bool force);
+
+    qint64 nowMs() const;
+
+    ProviderContainer &m_ref;
+    PlayerScreenArgs m_args;
+    PlayerPage &m_page;
+    Clock &m_clock;
+    LifeGuard m_life;
+    bool m_started = false;
+    bool m_mounted = false;
+    bool m_disposed = false;
+
+    std::unique_ptr<LiveSupervisable> m_engine;
+    Playable m_playable;
+    bool m_softwareFallback = false;
+    bool m_adoptHandoff = false;
+    bool m_handedBack = false;
+    bool m_fullscreenHolderIn = false;
+    std::optional<LiveZapContext> m_zapContext;
+    std::optional<EpisodeQueue> m_episodeQueue;
+    bool m_advancing = false;
+    bool m_upNextShown = false;
+    std::optional<QString> m_upNextLabel;
+    bool m_upNextDismissed = false;
+    int m_upNextCountdown = 20;
+    int m_upNextFocus = 0;
+    bool m_subtitlePrefApplied = false;
+    bool m_exiting = false;
+    std::optional<PlayerError> m_error;
+    QMetaObject::Connection m_errorSub;
+    QMetaObject::Connection m_tickSub;
+    int m_openRetries = 0;
+    std::optional<PlayerError> m_pendingError;
+    ClockTimer m_pendingErrorTimer;
+    int m_pendingRearms = 0;
+    int m_reconnectStep = 0;
+    ClockTimer m_reconnectTimer;
+    ClockTimer m_reconnectResetTimer;
+    int m_prerollReopens = 0;
+    std::optional<qint64> m_midPlayReopenAt;
+    bool m_healthFailureRecorded = false;
+    bool m_healthSuccessRecorded = false;
+    ClockTimer m_stallTimer;
+    ClockTimer m_lineCheckTimer;
+    bool m_stallCardClears = false;
+    std::optional<QString> m_takeoverRecording;
+    std::optional<QString> m_takeoverWatcher;
+    bool m_deliveryBlocked = false;
+    int m_damageSkips = 0;
+    bool m_tooHighRes = false;
+    bool m_wasPlaying = false;
+    bool m_sawFirstFrame = false;
+    bool m_playbackBegan = false;
+    std::optional<Duration> m_firstFramePosition;
+    Duration m_lastPosition{0};
+    std::optional<qint64> m_lastProgressAt;
+    qint64 m_maxPositionMs = 0;
+    bool m_lastWaiting = false;
+    int m_recSecondsShown = -1;
+    bool m_isRecordingFile = false;
+    std::optional<Duration> m_recordingDuration;
+    bool m_multiViewActive = false;
+    bool m_stoppedForCast = false;
+    bool m_casting = false;
+    bool m_inPip = false;
+    bool m_pausedInBackground = false;
+    std::optional<Duration> m_backgroundResumeAt;
+    HistoryThrottle m_historyThrottle;
+    std::shared_ptr<HistoryRepository> m_historyRepo;
+    std::optional<qint64> m_presenceStampedAt;
+    std::shared_ptr<LineLease> m_lineLease;
+    bool m_pcFullscreenHeld = false;
+    std::optional<QString> m_recordingLiveUrl;
+    bool m_controlsVisible = false;
+    std::unique_ptr<ScreenAwake> m_screenAwake;
+};
+
+} // namespace zv

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "state/app_scope_fixture.h"
+
+#include "features/player/player_services.h"
+#include "features/player/player_session.h"
+#include "features/shell/shell_placeholders.h"
+#include "state/maker_service_placeholder.h"
+#include "support/fake_player_engine.h"
+
+#include <functional>
+#include <memory>
+
+namespace zv::test {
+
+// Stands for the player page: records the pops and messages the session asks for.
+class RecordingPage final : public PlayerPage
+{
+public:
+    bool routeIsCurrent() const override { return current; }
+    void popWith(std::optional<Playable> result) override { pops.push_back(std::move(result)); }
+    void snack(const QString &text) override { snacks.append(text); }
+
+    bool current = true;
+    std::vector<std::optional<Playable>> pops;
+    QStringList snacks;
+};
+
+// The maker's service as the tests script it.
+class ScriptedService final : public ZelvonetRepository
+{
+public:
+    struct Ask
+    {
+        std::int64_t atMs = 0;
+        LineBusyQuery query;
+    };
+
+    explicit ScriptedService(Clock &clock) : m_clock(clock) {}
+
+    QCoro::Task<LineBusyAnswer> lineBusy(LineBusyQuery query) override
+    {
+        asks.append({m_clock.monotonicMicros() / 1000, query});
+        co_return answer ? answer(query) : LineBusyAnswer{};
+    }
+    void reportPlay(QString title) override { reports.append(title); }
+
+    std::function<LineBusyAnswer(const LineBusyQuery &)> answer;
+    QList<Ask> asks;
+    QStringList reports;
+
+private:
+    Clock &m_clock;
+};
+
+class CountingPusher final : public CrossDeviceHistory
+{
+public:
+    void push(bool force) override { pushes.append(force); }
+    QList<bool> pushes;
+};
+
+// A player session on a fake engine and a fake clock, over a real database. Time starts at 0
+// when the page starts; run() moves the clock and the playhead together in slices.
+class PlayerSessionTest : public AppScopeTest
+{
+protected:
+    std::vector<Override> extraOverrides() override
+    {
+        return {
+            playerClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)),
+            playerEngineFactoryProvider.overrideWithValue(PlayerEngineFactory(
+                [this](const MpvPlayerEngine::Config &config) -> std::unique_ptr<LiveSupervisable> {
+                    auto engine = std::make_unique<FakePlayerEngine>(m_clock, config);
+                    if (m_prepareEngine)
+                        m_prepareEngine(*engine);
+                    m_engine = engine.get();
+                    return engine;
+                })),
+            zelvonetRepositoryProvider.overrideWithValue(std::static_pointer_cast<ZelvonetRepository>(m_service)),
+            crossDeviceHistoryPusherProvider.overrideWithValue(std::static_pointer_cast<CrossDeviceHistory>(m_pusher)),
+            playerDeliveryProbeProvider.overrideWithValue(DeliveryProbeCall(
+                [](QString) -> QCoro::Task<DeliveryVerdict> { co_return DeliveryVerdict::unknown; })),
+        };
+    }
+
+    void TearDown() override
+    {
+        m_session.reset();
+        spin(0);
+        AppScopeTest::TearDown();
+    }
+
+    void start(Playable playable, std::optional<EpisodeQueue> episodes = std::nullopt)
+    {
+        PlayerScreenArgs args;
+        args.playable = std::move(playable);
+        args.episodes = std::move(episodes);
+        m_session = std::make_unique<PlayerSession>(c(), args, m_page);
+        QObject::connect(m_session.get(), &PlayerSession::changed, [this] { ++m_changes; });
+        m_session->start();
+    }
+
+    std::int64_t now() const { return m_clock.monotonicMicros() / 1000; }
+
+    // Moves time on by `ms` in slices; each slice advances the playhead and ticks, then `each` runs.
+    void run(std::int64_t ms, const std::function<void()> &each = {}, std::int64_t sliceMs = 100)
+    {
+        for (std::int64_t done = 0; done < ms; done += sliceMs) {
+            m_clock.advanceMs(sliceMs);
+            if (m_engine && m_session && m_session->engine() == m_engine)
+                m_engine->advance(std::chrono::milliseconds(sliceMs));
+            if (each)
+                each();
+        }
+    }
+
+    // The code on the card, or "" with no card.
+    QString card() const { return m_session->error() ? m_session->error()->code() : QString(); }
+
+    FakeClock m_clock{1'700'000'000'000};
+    std::shared_ptr<ScriptedService> m_service = std::make_shared<ScriptedService>(m_clock);
+    std::shared_ptr<CountingPusher> m_pusher = std::make_shared<CountingPusher>();
+    std::function<void(FakePlayerEngine &)> m_prepareEngine;
+    FakePlayerEngine *m_engine = nullptr;
+    RecordingPage m_page;
+    std::unique_ptr<PlayerSession> m_session;
+    int m_changes = 0;
+};
+
+inline Playable liveItem(const QString &url = QStringLiteral("https://panel.example/live/u/p/7.ts"))
+{
+    Playable item;
+    item.url = url;
+    item.title = QStringLiteral("News 24");
+    item.kind = PlayKind::live;
+    item.contentId = QStringLiteral("7");
+    item.playlistId = QStringLiteral("p");
+    return item;
+}
+
+inline Playable filmItem(qint64 catalogued = 7200)
+{
+    Playable item;
+    item.url = QStringLiteral("https://panel.example/movie/u/p/55.mkv");
+    item.title = QStringLiteral("The Long Film");
+    item.kind = PlayKind::vod;
+    item.subtitle = QStringLiteral("2021");
+    item.contentId = QStringLiteral("55");
+    item.playlistId = QStringLiteral("p");
+    item.durationSeconds = catalogued;
+    return item;
+}
+
+} // namespace zv::test

@@ -1,0 +1,137 @@
+#include "support/fake_player_engine.h"
+
+#include "core/async/clock.h"
+
+#include <QCoroSignal>
+
+#include <stdexcept>
+
+namespace zv::test {
+
+FakePlayerEngine::FakePlayerEngine(Clock &clock, MpvPlayerEngine::Config config, QObject *parent)
+    : LiveSupervisable(parent), m_clock(clock), m_config(std::move(config))
+{
+}
+
+void FakePlayerEngine::advance(Duration by)
+{
+    if (m_disposed)
+        return;
+    if (isPlaying() && !frozen) {
+        if (!m_firstPicture) {
+            m_firstPicture = true;
+            Q_EMIT errorStream(std::nullopt);
+        }
+        m_position += by;
+        if (m_duration > Duration{0} && m_position >= m_duration) {
+            m_position = m_duration;
+            m_ended = true;
+        }
+    }
+    Q_EMIT listenable();
+}
+
+void FakePlayerEngine::releaseOpens(bool fail)
+{
+    holdOpens = false;
+    Q_EMIT opensReleased(fail);
+}
+
+void FakePlayerEngine::fail(const QString &code, const QString &message)
+{
+    m_playing = false;
+    Q_EMIT errorStream(PlayerError(code, message));
+}
+
+QCoro::Task<void> FakePlayerEngine::record(QString url, Duration start, bool local)
+{
+    if (m_disposed)
+        co_return;
+    m_opens.append({url, start, local, m_clock.monotonicMicros() / 1000});
+    m_firstPicture = false;
+    m_playing = false;
+    m_ended = false;
+    Q_EMIT errorStream(std::nullopt);
+    if (holdOpens) {
+        const bool fail = co_await qCoro(this, &FakePlayerEngine::opensReleased);
+        if (fail)
+            throw std::runtime_error("connection refused");
+    }
+    if (throwingOpens != 0) {
+        if (throwingOpens > 0)
+            --throwingOpens;
+        throw std::runtime_error("connection refused");
+    }
+    m_position = start;
+    m_playing = autoPlay;
+    co_return;
+}
+
+QCoro::Task<void> FakePlayerEngine::open(OpenRequest request)
+{
+    return record(request.url, request.startPosition, false);
+}
+
+QCoro::Task<void> FakePlayerEngine::openLocalFile(QString path, Duration startPosition)
+{
+    return record(path, startPosition, true);
+}
+
+QCoro::Task<void> FakePlayerEngine::play()
+{
+    m_playing = true;
+    co_return;
+}
+
+QCoro::Task<void> FakePlayerEngine::pause()
+{
+    m_playing = false;
+    co_return;
+}
+
+QCoro::Task<void> FakePlayerEngine::seek(Duration position)
+{
+    m_position = position;
+    co_return;
+}
+
+QCoro::Task<void> FakePlayerEngine::stop()
+{
+    ++m_stops;
+    m_playing = false;
+    co_return;
+}
+
+QCoro::Task<void> FakePlayerEngine::setVolume(double)
+{
+    co_return;
+}
+
+QCoro::Task<void> FakePlayerEngine::setAudioTrack(AudioTrackInfo)
+{
+    co_return;
+}
+
+QCoro::Task<void> FakePlayerEngine::setSubtitle(std::optional<SubtitleTrackInfo>)
+{
+    co_return;
+}
+
+QCoro::Task<bool> FakePlayerEngine::reloadLive(bool)
+{
+    co_return false;
+}
+
+QQuickItem *FakePlayerEngine::buildVideo(VideoFit)
+{
+    return nullptr;
+}
+
+QCoro::Task<void> FakePlayerEngine::dispose()
+{
+    m_disposed = true;
+    m_playing = false;
+    co_return;
+}
+
+} // namespace zv::test
