@@ -8,7 +8,6 @@
 #include "core/shell/decoder_barrier.h"
 #include "features/player/player_entry_dialogs.h"
 #include "features/player/player_launch.h"
-#include "features/player/player_result.h"
 #include "features/player/player_services.h"
 #include "player/live_handoff.h"
 #include "state/line_ledger.h"
@@ -351,7 +350,7 @@ QCoro::Task<void> openPlayer(QObject *context, ProviderContainer &ref, Playable 
     const std::optional<QVariant> result = co_await ending;
     if (state.onScreenOwner != token)
         co_return;
-    state.lastResult = playerResultFrom(result);
+    state.lastResult = playerResultFromVariant(result.value_or(QVariant()));
     setOnScreen(0, nullptr);
 }
 

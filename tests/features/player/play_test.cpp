@@ -2,15 +2,19 @@
 
 #include "../../state/app_scope_fixture.h"
 
+#include "core/app_library.h"
 #include "core/navigation/navigator.h"
 #include "features/player/player_launch.h"
-#include "features/player/player_result.h"
 #include "features/player/player_services.h"
 #include "player/ready_latch.h"
 #include "state/line_ledger.h"
 #include "state/recording_lines_placeholder.h"
 
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include <memory>
 #include <optional>
@@ -139,7 +143,7 @@ protected:
         overrides.push_back(lineClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)));
         overrides.push_back(activePlaylistAccountProvider.overrideWithValue(
             std::optional<XtreamAccount>(XtreamAccount(QJsonObject{{QStringLiteral("max_connections"), 1}}))));
-        overrides.push_back(playerPageProvider.overrideWithValue(QVariant(QStringLiteral("player page"))));
+        overrides.push_back(playerPageProvider.overrideWithValue(m_page));
         overrides.push_back(takeOverConfirmerProvider.overrideWithValue(
             TakeOverConfirmer([desk = &m_takeOvers](QString, std::optional<PendingLineCheck>) { return desk->ask(); })));
         overrides.push_back(lineLimitDialogProvider.overrideWithValue(
@@ -205,6 +209,7 @@ protected:
     }
 
     FakeClock m_clock{kPlayNow};
+    QVariant m_page{QStringLiteral("player page")};
     Navigator m_nav;
     std::unique_ptr<QObject> m_screen = std::make_unique<QObject>();
     EntryDesk m_takeOvers;
@@ -239,6 +244,52 @@ TEST_F(PlayTest, ThePlayerRouteFadesInOverBlackAndOwnsItsLaunch)
     EXPECT_TRUE(playerOnScreen());
     EXPECT_TRUE(PlayerEntry::instance()->playerOnScreen());
     EXPECT_EQ(m_onScreenHeard, std::vector<bool>{true});
+}
+
+TEST_F(PlayTest, TheRootViewShowsThePlayerWithItsLaunchAndTakesItDownAfterItsResult)
+{
+    QQmlEngine engine;
+    prepareEngine(engine);
+    QQmlComponent scene(&engine);
+    scene.setData(R"(
+import QtQuick
+import ZelvoView
+ZelvoNavigator {
+    width: 800
+    height: 600
+    root: true
+    initialPage: Component { Item {} }
+    property Component playerPage: Component { Item { required property PlayerLaunch launch } }
+}
+)",
+                  QUrl(QStringLiteral("qrc:/play_test.qml")));
+    std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(scene.create()));
+    ASSERT_TRUE(view) << scene.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(800, 600);
+    view->setParentItem(window.contentItem());
+    window.show();
+    auto *navigator = view->property("navigator").value<Navigator *>();
+    ASSERT_EQ(Navigator::rootNavigator(), navigator);
+    m_page = QVariant::fromValue(view->property("playerPage").value<QQmlComponent *>());
+    restartWith({});
+
+    QCoro::Task<void> &call = play(entryChannel(QStringLiteral("News")));
+    ASSERT_EQ(navigator->depth(), 2);
+    NavRoute *route = navigator->currentRoute();
+    const QPointer<QQuickItem> page = route->item();
+    ASSERT_TRUE(page);
+    auto *launch = qobject_cast<PlayerLaunch *>(page->property("launch").value<QObject *>());
+    ASSERT_TRUE(launch) << "the page gets the launch as its required property";
+    EXPECT_EQ(launch->parent(), route);
+    EXPECT_EQ(launch->args().playable.title, QStringLiteral("News"));
+    EXPECT_TRUE(waitUntil([&] { return page->opacity() == 1.0; }));
+
+    navigator->popWith(playerResultToVariant(entryChannel(QStringLiteral("Music"))));
+    EXPECT_TRUE(waitUntil([&] { return call.isReady(); }));
+    ASSERT_TRUE(lastPlayerResult());
+    EXPECT_EQ(lastPlayerResult()->title, QStringLiteral("Music"));
+    EXPECT_TRUE(waitUntil([&] { return page.isNull(); })) << "the page goes once it has faded out";
 }
 
 TEST_F(PlayTest, ASecondCallDuringTheFirstsLineChecksIsDroppedUnlessTheFirstLooksStuck)
@@ -296,7 +347,7 @@ TEST_F(PlayTest, APlayerOnScreenRefusesOtherCallsAndIsReplacedOnlyWhenAsked)
     EXPECT_FALSE(replacing.isReady());
 
     const Playable zappedTo = entryChannel(QStringLiteral("Music"), QStringLiteral("104"));
-    m_nav.popWith(playerResultValue(zappedTo));
+    m_nav.popWith(playerResultToVariant(zappedTo));
     settle();
     EXPECT_TRUE(replacing.isReady());
     EXPECT_FALSE(playerOnScreen());
@@ -313,7 +364,7 @@ TEST_F(PlayTest, TheClosedPlayersResultLastsUntilTheNextAcceptedCall)
         std::function<void(Navigator &)> close;
         std::optional<QString> result;
     } cases[] = {
-        {"left from the player on a live item", [](Navigator &nav) { nav.popWith(playerResultValue(entryChannel(QStringLiteral("Music")))); },
+        {"left from the player on a live item", [](Navigator &nav) { nav.popWith(playerResultToVariant(entryChannel(QStringLiteral("Music")))); },
          QStringLiteral("Music")},
         {"closed plainly", [](Navigator &nav) { nav.pop(); }, std::nullopt},
         {"something else than an item", [](Navigator &nav) { nav.popWith(42); }, std::nullopt},
@@ -333,7 +384,7 @@ TEST_F(PlayTest, TheClosedPlayersResultLastsUntilTheNextAcceptedCall)
 
     startOver();
     play(entryChannel(QStringLiteral("News")));
-    m_nav.popWith(playerResultValue(entryChannel(QStringLiteral("Music"))));
+    m_nav.popWith(playerResultToVariant(entryChannel(QStringLiteral("Music"))));
     settle();
     ASSERT_TRUE(lastPlayerResult());
     m_takeOvers.hold = true;
@@ -492,6 +543,64 @@ TEST_F(PlayTest, AConnectedReceiverPlaysTheItemAndOnlyAFailedCastOpensThePlayerH
         EXPECT_EQ(m_cast.snacks, t.starts ? std::vector<QString>{t.snack} : std::vector<QString>{});
         EXPECT_EQ(players(), t.starts ? 0 : 1);
         EXPECT_TRUE(c().read(playerLineUseProvider).has_value()) << "the line is settled before the item leaves";
+    }
+}
+
+// A preview that offers its engine: how it was asked, and what parking yields.
+struct OfferingPreview
+{
+    std::optional<QString> parksWith;
+    int parks = 0;
+    int declines = 0;
+};
+
+QCoro::Task<std::optional<QString>> parkPreview(OfferingPreview *preview)
+{
+    ++preview->parks;
+    std::optional<QString> token = preview->parksWith;
+    co_return token;
+}
+
+QCoro::Task<void> declinePreview(OfferingPreview *preview)
+{
+    ++preview->declines;
+    co_return;
+}
+
+TEST_F(PlayTest, APreviewsEngineServesOnlyItsOwnStreamAndOtherwiseTheLineIsAskedFor)
+{
+    const QString previewUrl = QStringLiteral("https://panel.example/live/u/pw/101.ts");
+    const struct
+    {
+        const char *what;
+        QString playing;
+        std::optional<QString> parksWith;
+        int parks;
+        int declines;
+        size_t takeOvers;
+        std::optional<QString> token;
+    } cases[] = {
+        {"the previewed stream, parked", previewUrl, QStringLiteral("tok-1"), 1, 0, 0, QStringLiteral("tok-1")},
+        {"the previewed stream, not parked", previewUrl, std::nullopt, 1, 1, 1, std::nullopt},
+        {"another stream", QStringLiteral("https://panel.example/live/u/pw/102.ts"), QStringLiteral("tok-1"), 0, 1, 1, std::nullopt},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.what);
+        startOver();
+        OfferingPreview preview{t.parksWith};
+        const LiveHandoffOffer::Registry registry{[token = t.parksWith](const QString &) { return token; },
+                                                  [](QString) { return castAnswer(true); }};
+        OpenPlayerOptions options;
+        options.handoff = LiveHandoffOffer(
+            previewUrl, [&preview] { return parkPreview(&preview); }, [&preview] { return declinePreview(&preview); }, registry);
+        play(entryItem(t.playing, QStringLiteral("News")), options);
+        settle();
+
+        ASSERT_EQ(players(), 1);
+        EXPECT_EQ(preview.parks, t.parks);
+        EXPECT_EQ(preview.declines, t.declines);
+        EXPECT_EQ(m_takeOvers.asked.size(), t.takeOvers) << "an engine handed over already holds the line";
+        EXPECT_EQ(shown()->args().handoffToken, t.token);
     }
 }
 
