@@ -49,7 +49,8 @@ void PlayerScreenController::startWhenReady()
     m_session = std::make_unique<PlayerSession>(*m_container, m_launch->args(), *this);
     connect(m_session.get(), &PlayerSession::changed, this, &PlayerScreenController::stateChanged);
     m_route = route();
-    // MERGE: connect NavRoute::closing to routeClosing
+    if (m_route)
+        connect(m_route, &NavRoute::closing, m_session.get(), &PlayerSession::routeClosing);
     m_session->start();
     Q_EMIT engineChanged();
     Q_EMIT stateChanged();
@@ -118,8 +119,7 @@ void PlayerScreenController::popWith(std::optional<Playable> result)
         return;
     if (own && !own->isCurrent())
         return; // something was pushed over the player; its own close ends it
-    Q_UNUSED(result) // MERGE: popWith(playerResultToVariant(result))
-    navigator->pop();
+    navigator->popWith(playerResultToVariant(result));
 }
 
 void PlayerScreenController::onApplicationStateChanged(Qt::ApplicationState state)
