@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/ready_latch.h"
+#include "core/async/ready_latch.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "player/mpv_core.h"
-#include "player/ready_latch.h"
+#include "core/async/ready_latch.h"
 
 #include <QObject>
 

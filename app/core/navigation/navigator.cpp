@@ -1,12 +1,11 @@
 #include "core/navigation/navigator.h"
 
-#include <QCoreApplication>
+#include "core/async/ready_latch.h"
+
 #include <QMetaObject>
 
 #include <algorithm>
-#include <coroutine>
 #include <utility>
-#include <vector>
 
 namespace zv {
 
@@ -29,23 +28,14 @@ QList<PopGuard *> &guards()
 // Kept apart from the route, so waiters outlive a deleted route.
 struct NavRoute::End
 {
-    bool done = false;
+    ReadyLatch latch;
     std::optional<QVariant> result;
-    std::vector<std::coroutine_handle<>> waiters;
 };
 
 QCoro::Task<std::optional<QVariant>> NavRoute::awaitEnd(std::shared_ptr<End> end)
 {
-    struct Awaiter
-    {
-        std::shared_ptr<End> end;
-        bool await_ready() const noexcept { return end->done; }
-        void await_suspend(std::coroutine_handle<> h) const { end->waiters.push_back(h); }
-        void await_resume() const noexcept {}
-    };
-    // A named awaiter: GCC 12 destroys a braced temporary awaiter twice.
-    Awaiter awaiter{end};
-    co_await awaiter;
+    auto waiting = end->latch.wait();
+    co_await waiting;
     std::optional<QVariant> result = end->result;
     co_return result;
 }
@@ -91,20 +81,17 @@ QCoro::Task<std::optional<QVariant>> NavRoute::ended() const
 
 bool NavRoute::hasEnded() const
 {
-    return m_end->done;
+    return m_end->latch.isOpen();
 }
 
 void NavRoute::end(std::optional<QVariant> result)
 {
-    if (m_end->done)
+    if (m_end->latch.isOpen())
         return;
-    m_end->done = true;
     m_end->result = std::move(result);
-    // Waiters run after the pop (or the destructor) has finished, so none of them sees a
-    // navigator halfway through a change.
-    const auto waiters = std::move(m_end->waiters);
-    for (const auto h : waiters)
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+    // The latch wakes its waiters from the event loop, after the pop (or the destructor) has
+    // finished, so none of them sees a navigator halfway through a change.
+    m_end->latch.open();
 }
 
 void NavRoute::setItem(QQuickItem *item)

@@ -1,7 +1,7 @@
 #include "features/player/player_entry_dialogs.h"
 
 #include "core/navigation/navigator.h"
-#include "player/ready_latch.h"
+#include "core/async/ready_latch.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

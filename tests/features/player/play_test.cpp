@@ -6,7 +6,7 @@
 #include "core/navigation/navigator.h"
 #include "features/player/player_launch.h"
 #include "features/player/player_services.h"
-#include "player/ready_latch.h"
+#include "core/async/ready_latch.h"
 #include "state/line_ledger.h"
 #include "state/recording_lines_placeholder.h"
 

@@ -1,4 +1,4 @@
-#include "player/ready_latch.h"
+#include "core/async/ready_latch.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
