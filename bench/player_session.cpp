@@ -19,6 +19,7 @@
 #include "player/mpv_player_engine.h"
 #include "player/mpv_software_surface.h"
 #include "state/active_content.h"
+#include "state/line_arbiter.h"
 #include "state/playlist_health.h"
 #include "state/recording_lines_placeholder.h"
 #include "state/state_spine.h"
@@ -28,7 +29,6 @@
 #include "support/test_media.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -164,8 +164,12 @@ void tickFigures()
         engine->advance(kTickStep);
         return duration_cast<nanoseconds>(steady_clock::now() - before).count();
     };
-    while (!session->playbackBegan())
+    for (int i = 0; i < 100 && !session->playbackBegan(); ++i)
         step();
+    if (!session->playbackBegan()) {
+        std::printf("tick_us_p50: none (the film never began)\n");
+        return;
+    }
 
     std::vector<std::int64_t> nanos;
     nanos.reserve(kTicks);
@@ -190,12 +194,19 @@ void serveChannel(test::StandInServer &server)
     test::serveLive(server, kLivePath, {.file = media.liveTs, .bytesPerSecond = media.liveTsBytesPerSecond});
 }
 
-// One session on the real engine: from start() to the first picture the surface draws, or -1.
-double firstFrameMs(ProviderContainer &c, const QString &url)
+struct FirstFrameRun
 {
+    double firstFrameMs = -1; // from start() to the first picture the surface draws; -1: none
+    double firstRequestMs = -1; // from start() to the channel's request reaching the stand-in
+};
+
+// One session on the real engine, on the channel of `server`.
+FirstFrameRun firstFrame(ProviderContainer &c, test::StandInServer &server)
+{
+    server.clearRecords();
     StillPage page;
     PlayerScreenArgs args;
-    args.playable.url = url;
+    args.playable.url = server.url(kLivePath).toString();
     args.playable.title = QStringLiteral("Channel 1");
     args.playable.kind = PlayKind::live;
     args.playable.contentId = QStringLiteral("1");
@@ -203,24 +214,35 @@ double firstFrameMs(ProviderContainer &c, const QString &url)
     args.playable.uaFallback = true;
     PlayerSession session(c, args, page);
 
-    QElapsedTimer timer;
-    double firstAt = -1;
-    timer.start();
+    FirstFrameRun run;
+    const std::int64_t startMicros = systemClock().monotonicMicros();
+    const auto sinceStartMs = [startMicros](std::int64_t micros) { return double(micros - startMicros) / 1000.0; };
     session.start();
     // The engine waits for the render context of a surface attached before its load begins,
     // and the open reaches its load only after replies from libmpv's thread.
     auto *engine = qobject_cast<MpvPlayerEngine *>(session.engine());
+    if (!engine)
+        return run;
     auto surface = std::make_unique<MpvSoftwareSurface>(*engine);
     QObject::connect(surface.get(), &MpvSoftwareSurface::frameRendered, surface.get(), [&] {
-        if (firstAt < 0)
-            firstAt = double(timer.nsecsElapsed()) / 1e6;
+        if (run.firstFrameMs < 0)
+            run.firstFrameMs = sinceStartMs(systemClock().monotonicMicros());
     });
-    test::waitUntil([&] { return firstAt >= 0; }, seconds(15));
+    test::waitUntil([&] { return run.firstFrameMs >= 0; }, seconds(15));
 
     surface.reset();
     session.dispose();
     test::runTask(MpvCore::waitUntilNoCores(seconds(5)), seconds(10));
-    return firstAt;
+    if (const auto requests = server.requestsTo(kLivePath); !requests.isEmpty())
+        run.firstRequestMs = sinceStartMs(requests.first().receivedMicros);
+    return run;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void firstFrameFigure()
@@ -231,23 +253,27 @@ void firstFrameFigure()
     }
     test::StandInServer server;
     serveChannel(server);
-    const QString url = server.url(kLivePath).toString();
     BenchScope scope(systemClock(), {});
-    // The scope's database and line ledger are made once, as the app has them before any page.
+    // The database and the line ledger are made once, as the app has them before any page.
     scope.container().read(historyRepositoryProvider);
+    scope.container().read(lineArbiterProvider);
 
-    std::vector<double> runs;
+    std::vector<double> frames;
+    std::vector<double> requests;
+    QByteArray each;
     for (int i = 0; i < kFirstFrameRuns; ++i) {
-        const double ms = firstFrameMs(scope.container(), url);
-        std::printf("first_frame_run_ms: %.1f\n", ms);
-        if (ms < 0) {
+        const FirstFrameRun run = firstFrame(scope.container(), server);
+        if (run.firstFrameMs < 0) {
             std::printf("first_frame_ms: none (no picture within 15 s)\n");
             return;
         }
-        runs.push_back(ms);
+        frames.push_back(run.firstFrameMs);
+        requests.push_back(run.firstRequestMs);
+        each += ' ' + QByteArray::number(run.firstFrameMs, 'f', 1);
     }
-    std::sort(runs.begin(), runs.end());
-    std::printf("first_frame_ms: %.1f\n", (runs[kFirstFrameRuns / 2 - 1] + runs[kFirstFrameRuns / 2]) / 2);
+    std::printf("first_frame_runs_ms:%s\n", each.constData());
+    std::printf("first_request_ms: %.1f\n", median(requests));
+    std::printf("first_frame_ms: %.1f\n", median(frames));
 }
 
 } // namespace
@@ -256,6 +282,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "--serve-live") == 0) {
+        if (!test::TestMedia::shared().ok()) {
+            std::fprintf(stderr, "ffmpeg could not make the test media\n");
+            return 1;
+        }
         test::StandInServer server;
         serveChannel(server);
         std::printf("%s\n", server.url(kLivePath).toString().toUtf8().constData());
