@@ -24,6 +24,7 @@
 #include "state/recording_lines_placeholder.h"
 #include "state/state_spine.h"
 #include "support/fake_player_engine.h"
+#include "support/player_items.h"
 #include "support/run_task.h"
 #include "support/stand_in_server.h"
 #include "support/test_media.h"
@@ -123,19 +124,6 @@ QList<ActiveRecording> runningRecordings(qint64 nowMs)
     return running;
 }
 
-Playable film()
-{
-    Playable item;
-    item.url = QStringLiteral("https://panel.example/movie/u/p/55.mkv");
-    item.title = QStringLiteral("The Long Film");
-    item.kind = PlayKind::vod;
-    item.subtitle = QStringLiteral("2021");
-    item.contentId = QStringLiteral("55");
-    item.playlistId = QStringLiteral("p");
-    item.durationSeconds = 7200;
-    return item;
-}
-
 void tickFigures()
 {
     FakeClock clock;
@@ -151,7 +139,8 @@ void tickFigures()
 
     StillPage page;
     PlayerScreenArgs args;
-    args.playable = film();
+    // A network film catalogued at 7,200 s.
+    args.playable = test::filmItem(7200);
     auto session = std::make_unique<PlayerSession>(c, args, page);
     int changes = 0;
     QObject::connect(session.get(), &PlayerSession::changed, [&] { ++changes; });
@@ -206,11 +195,7 @@ FirstFrameRun firstFrame(ProviderContainer &c, test::StandInServer &server)
     server.clearRecords();
     StillPage page;
     PlayerScreenArgs args;
-    args.playable.url = server.url(kLivePath).toString();
-    args.playable.title = QStringLiteral("Channel 1");
-    args.playable.kind = PlayKind::live;
-    args.playable.contentId = QStringLiteral("1");
-    args.playable.playlistId = QStringLiteral("p");
+    args.playable = test::liveItem(server.url(kLivePath).toString());
     args.playable.uaFallback = true;
     PlayerSession session(c, args, page);
 
