@@ -205,7 +205,7 @@ public:
 private:
     struct Step
     {
-        enum Kind { Write, Wait, Forever, Reset, Close, Done } kind;
+        enum Kind { Write, StartBodyClock, Wait, Forever, Reset, Close, Done } kind;
         QByteArray bytes;
         int ms = 0;
     };
@@ -243,6 +243,8 @@ private:
         const bool clientCloses = HttpHeaders::sameName(request.headers.value("Connection"), "close");
         m_plan = plan(reply, request.method == "HEAD", clientCloses);
         m_next = 0;
+        m_bodyTimeLimitMs = reply.bodyTimeLimitMs;
+        ++m_generation;
         run();
     }
 
@@ -299,12 +301,14 @@ private:
         }
 
         const QByteArray body = isHead ? QByteArray() : reply.body;
-        const bool closing = reply.closeAfter || clientCloses || reply.declaredLength > reply.body.size();
+        const bool timeLimited = reply.bodyTimeLimitMs >= 0;
+        const bool chunked = reply.chunked && !timeLimited;
+        const bool closing = reply.closeAfter || clientCloses || timeLimited || reply.declaredLength > reply.body.size();
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
         for (const auto &[name, value] : reply.headers.fields())
             head += name + ": " + value + "\r\n";
-        if (!reply.headers.contains("Content-Length") && !reply.headers.contains("Transfer-Encoding")) {
-            if (reply.chunked)
+        if (!timeLimited && !reply.headers.contains("Content-Length") && !reply.headers.contains("Transfer-Encoding")) {
+            if (chunked)
                 head += "Transfer-Encoding: chunked\r\n";
             else
                 head += "Content-Length: "
@@ -314,12 +318,14 @@ private:
             head += "Connection: close\r\n";
         head += "\r\n";
         steps.push_back({Step::Write, head, 0});
+        if (timeLimited)
+            steps.push_back({Step::StartBodyClock, {}, 0});
 
         const bool midBodyFault = reply.fault == Fault::ResetMidBody || reply.fault == Fault::CloseMidBody;
         const auto write = [&](const QByteArray &piece) {
             if (piece.isEmpty())
                 return;
-            if (reply.chunked)
+            if (chunked)
                 steps.push_back({Step::Write, QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n", 0});
             else
                 steps.push_back({Step::Write, piece, 0});
@@ -352,7 +358,7 @@ private:
             steps.push_back({reply.fault == Fault::ResetMidBody ? Step::Reset : Step::Close, {}, 0});
             return steps;
         }
-        if (reply.chunked && !isHead)
+        if (chunked && !isHead)
             steps.push_back({Step::Write, "0\r\n\r\n", 0});
         steps.push_back({closing ? Step::Close : Step::Done, {}, 0});
         return steps;
@@ -366,8 +372,18 @@ private:
             case Step::Write:
                 m_socket->write(step.bytes);
                 break;
+            case Step::StartBodyClock:
+                QTimer::singleShot(m_bodyTimeLimitMs, this, [this, g = m_generation] {
+                    if (g == m_generation && m_answering)
+                        endBody();
+                });
+                break;
             case Step::Wait:
-                QTimer::singleShot(step.ms, this, &Connection::run);
+                // A wait of an answer that has been cut short by then does not go on with it.
+                QTimer::singleShot(step.ms, this, [this, g = m_generation] {
+                    if (g == m_generation)
+                        run();
+                });
                 return;
             case Step::Forever:
                 return;
@@ -389,6 +405,16 @@ private:
                 return;
             }
         }
+    }
+
+    // The body's time is up: what was written goes out, then the connection closes.
+    void endBody()
+    {
+        ++m_generation;
+        m_plan.clear();
+        m_next = 0;
+        answered();
+        m_socket->disconnectFromHost();
     }
 
     void answered()
@@ -426,6 +452,9 @@ private:
     bool m_counted = false;
     std::vector<Step> m_plan;
     size_t m_next = 0;
+    int m_bodyTimeLimitMs = -1;
+    // Counts the answers begun and cut short, so that timers of an earlier one do nothing.
+    quint64 m_generation = 0;
 };
 
 } // namespace

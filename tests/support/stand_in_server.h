@@ -51,6 +51,10 @@ struct StandInReply
     bool chunked = false;
     // Close the connection after this answer instead of keeping it alive.
     bool closeAfter = false;
+    // End the body this long after the head went out, wherever it got to, and close (FIN), as a
+    // live source that drops does; -1: no limit. Such a body goes without Content-Length or
+    // chunks, so the close is its clean end.
+    int bodyTimeLimitMs = -1;
 
     static StandInReply text(const QByteArray &body, const QByteArray &contentType = "text/plain; charset=utf-8",
                              int status = 200);

@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace zv::test {
 
@@ -194,7 +197,14 @@ void serveFiles(StandInServer &server, const QString &urlPrefix, const QString &
 void serveLive(StandInServer &server, const QString &path, const LiveChannel &channel)
 {
     auto body = std::make_shared<QByteArray>(readFile(channel.file));
-    server.route("GET", path, [channel, body](const StandInRequest &request) {
+    // The spans of refusal after each drop, as [from, until) on the requests' clock. Responders
+    // run one at a time on the server's thread, so the list needs no lock.
+    auto refusals = std::make_shared<std::vector<std::pair<std::int64_t, std::int64_t>>>();
+    server.route("GET", path, [channel, body, refusals](const StandInRequest &request) {
+        const std::int64_t at = request.receivedMicros;
+        std::erase_if(*refusals, [at](const auto &span) { return span.second <= at; });
+        if (std::any_of(refusals->cbegin(), refusals->cend(), [at](const auto &span) { return span.first <= at; }))
+            return StandInReply::withStatus(503, "Service Unavailable");
         if (channel.browserOnly && !request.headers.value("User-Agent").contains("Mozilla"))
             return StandInReply::withStatus(403, "Forbidden");
         StandInReply reply;
@@ -205,6 +215,12 @@ void serveLive(StandInServer &server, const QString &path, const LiveChannel &ch
         reply.slowChunkBytes = std::max(1, static_cast<int>(channel.bytesPerSecond / 10));
         reply.stallAt = channel.pauseAfterBytes;
         reply.stallMs = channel.pauseMs;
+        if (channel.endBodyAfterMs >= 0) {
+            reply.bodyTimeLimitMs = channel.endBodyAfterMs;
+            const std::int64_t end = at + std::int64_t(channel.endBodyAfterMs) * 1000;
+            if (channel.refuseForMs > 0)
+                refusals->push_back({end, end + std::int64_t(channel.refuseForMs) * 1000});
+        }
         return reply;
     });
 }

@@ -39,6 +39,12 @@ void serveFiles(StandInServer &server, const QString &urlPrefix, const QString &
 // A live-like channel at `path`: `file` sent at `bytesPerSecond` in small chunks; after
 // `pauseAfterBytes` the body stops for `pauseMs`, then goes on. A server that refuses agents
 // other than a browser answers 403 unless the User-Agent contains "Mozilla" (`browserOnly`).
+//
+// A channel that drops: `endBodyAfterMs` after a response began its body ends and the
+// connection closes cleanly (the body then has no Content-Length, so the close is its end);
+// from that end every request is answered 503 for `refuseForMs`, then the channel serves again,
+// and drops again. The drop is timed from the request's arrival, so keep `endBodyAfterMs`
+// within the file's paced length.
 struct LiveChannel
 {
     QString file{};
@@ -46,6 +52,8 @@ struct LiveChannel
     qint64 pauseAfterBytes = -1;
     int pauseMs = 0;
     bool browserOnly = false;
+    int endBodyAfterMs = -1;
+    int refuseForMs = 0;
 };
 void serveLive(StandInServer &server, const QString &path, const LiveChannel &channel);
 

@@ -2,6 +2,11 @@
 
 #include "core/http/http_client.h"
 #include "support/run_task.h"
+#include "support/test_media.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -64,4 +69,57 @@ TEST(StandInServer, RecordsRequestsAndKeepsConnectionsAlive)
     EXPECT_EQ(recorded[0].connectionId, recorded[1].connectionId);
     EXPECT_EQ(server.connectionsAccepted(), 1);
     EXPECT_EQ(server.maxOpenConnections(), 1);
+}
+
+TEST(StandInServer, ALiveChannelThatDropsEndsItsBodyRefusesForAWhileThenServesAgain)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("live.ts"));
+    QByteArray bytes(200'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 % 251);
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    StandInServer server;
+    // Four seconds of body at this rate; it drops after 0.6 s and stays away for 0.8 s.
+    serveLive(server, QStringLiteral("/drops.ts"),
+              {.file = file, .bytesPerSecond = 50'000, .endBodyAfterMs = 600, .refuseForMs = 800});
+    serveLive(server, QStringLiteral("/steady.ts"), {.file = file, .bytesPerSecond = 4'000'000});
+    HttpClient client;
+    QElapsedTimer clock;
+
+    const auto dropped = [&](const char *when) {
+        SCOPED_TRACE(when);
+        clock.start();
+        const HttpResponse answer = get(client, server.url("/drops.ts"));
+        const qint64 tookMs = clock.elapsed();
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_FALSE(answer.headers.contains("Content-Length"));
+        EXPECT_GE(tookMs, 600);
+        EXPECT_LT(tookMs, 1200);
+        EXPECT_GT(answer.body.size(), 0);
+        EXPECT_LT(answer.body.size(), bytes.size() / 2);
+        EXPECT_EQ(answer.body, bytes.left(answer.body.size())) << "the body is the file from its start";
+    };
+    dropped("first answer");
+    EXPECT_EQ(get(client, server.url("/drops.ts")).status, 503);
+    const auto first = server.requestsTo(QStringLiteral("/drops.ts")).first().receivedMicros;
+    waitUntil([&] { return systemClock().monotonicMicros() >= first + 1'450'000; });
+    dropped("after the refusals");
+
+    const auto requests = server.requestsTo(QStringLiteral("/drops.ts"));
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_GE(requests[1].receivedMicros - first, 600'000) << "refused only once the body has ended";
+    EXPECT_LT(requests[1].receivedMicros - first, 1'400'000);
+
+    // Without a drop the whole file comes, with its length, every time.
+    for (int i = 0; i < 2; ++i) {
+        const HttpResponse answer = get(client, server.url("/steady.ts"));
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(answer.headers.value("Content-Length"), QByteArray::number(bytes.size()));
+        EXPECT_EQ(answer.body, bytes);
+    }
 }

@@ -7,6 +7,7 @@
 #include "features/shell/shell_placeholders.h"
 #include "state/maker_service_placeholder.h"
 #include "support/fake_player_engine.h"
+#include "support/player_items.h"
 
 #include <functional>
 #include <memory>
@@ -127,29 +128,5 @@ protected:
     std::unique_ptr<PlayerSession> m_session;
     int m_changes = 0;
 };
-
-inline Playable liveItem(const QString &url = QStringLiteral("https://panel.example/live/u/p/7.ts"))
-{
-    Playable item;
-    item.url = url;
-    item.title = QStringLiteral("News 24");
-    item.kind = PlayKind::live;
-    item.contentId = QStringLiteral("7");
-    item.playlistId = QStringLiteral("p");
-    return item;
-}
-
-inline Playable filmItem(qint64 catalogued = 7200)
-{
-    Playable item;
-    item.url = QStringLiteral("https://panel.example/movie/u/p/55.mkv");
-    item.title = QStringLiteral("The Long Film");
-    item.kind = PlayKind::vod;
-    item.subtitle = QStringLiteral("2021");
-    item.contentId = QStringLiteral("55");
-    item.playlistId = QStringLiteral("p");
-    item.durationSeconds = catalogued;
-    return item;
-}
 
 } // namespace zv::test
