@@ -48,12 +48,29 @@ void PlayerScreenController::startWhenReady()
         return;
     m_session = std::make_unique<PlayerSession>(*m_container, m_launch->args(), *this);
     connect(m_session.get(), &PlayerSession::changed, this, &PlayerScreenController::stateChanged);
-    m_route = route();
-    if (m_route)
-        connect(m_route, &NavRoute::closing, m_session.get(), &PlayerSession::routeClosing);
+    // The view gives the route its item only after making the page, so the route may not be
+    // known yet; it is looked up again whenever some route gets its item.
+    if (!resolveRoute()) {
+        if (Navigator *navigator = Navigator::rootNavigator())
+            m_routeLookup = connect(navigator, &Navigator::routeItemsChanged, this, [this] {
+                if (resolveRoute())
+                    disconnect(m_routeLookup);
+            });
+    }
     m_session->start();
     Q_EMIT engineChanged();
     Q_EMIT stateChanged();
+}
+
+bool PlayerScreenController::resolveRoute()
+{
+    if (m_route)
+        return true;
+    m_route = route();
+    if (!m_route || !m_session)
+        return false;
+    connect(m_route, &NavRoute::closing, m_session.get(), &PlayerSession::routeClosing);
+    return true;
 }
 
 NavRoute *PlayerScreenController::route() const

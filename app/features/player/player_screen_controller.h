@@ -67,6 +67,7 @@ protected:
 private:
     void startWhenReady();
     NavRoute *route() const;
+    bool resolveRoute();
     void onApplicationStateChanged(Qt::ApplicationState state);
 
     QPointer<PlayerLaunch> m_launch;
@@ -74,6 +75,7 @@ private:
     ProviderContainer *m_container = nullptr;
     std::unique_ptr<PlayerSession> m_session;
     QPointer<NavRoute> m_route;
+    QMetaObject::Connection m_routeLookup;
 };
 
 } // namespace zv

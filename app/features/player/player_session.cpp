@@ -459,6 +459,10 @@ void PlayerSession::routeClosing()
         m_fullscreenHolderIn = false;
         FullscreenPlayer::exit(this);
     }
+    // A page closed from outside (replaced by another player) lets go of its stream now, not
+    // after its fade: on a line that allows one connection the two would overlap.
+    if (!m_exiting)
+        dispose();
 }
 
 void PlayerSession::restoreBrowseChrome()
@@ -480,7 +484,10 @@ void PlayerSession::dispose()
         return;
     m_disposed = true;
     setFullPlayerOpen(false);
-    routeClosing();
+    if (m_fullscreenHolderIn) {
+        m_fullscreenHolderIn = false;
+        FullscreenPlayer::exit(this);
+    }
     if (m_lineLease)
         m_lineLease->release();
     m_pendingErrorTimer.cancel();

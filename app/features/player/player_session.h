@@ -89,6 +89,7 @@ public:
     const std::optional<QString> &upNextLabel() const { return m_upNextLabel; }
     bool deliveryBlocked() const { return m_deliveryBlocked; }
     bool holdsLineLease() const;
+    std::shared_ptr<LineLease> lineLease() const { return m_lineLease; }
 
     // Opens the current item (Zapping, up next and the guide switch items through here too).
     struct OpenOptions
