@@ -503,6 +503,14 @@ QCoro::Task<void> MpvPlayerEngine::loadSource(QString url)
     if (!alive || m_disposed || m_openGeneration != generation)
         co_return;
     co_await m_core->command(args(QString::fromUtf8("loadfile"), url, QString::fromUtf8("replace")));
+    if (!alive || m_disposed || m_openGeneration != generation)
+        co_return;
+    // Once more: a file kept open at its end pauses itself again when it is unpaused, so the
+    // first unpause above does not reach the next file after a source that ended.
+    try {
+        co_await m_core->setProperty("pause", false);
+    } catch (const std::exception &) {
+    }
 }
 
 QCoro::Task<void> MpvPlayerEngine::seekCorrection(Duration target)

@@ -321,6 +321,25 @@ TEST_F(MpvPlayerEngineTest, AddressesOutsideTheStreamSchemesFailWithoutReachingL
     dispose(engine);
 }
 
+TEST_F(MpvPlayerEngineTest, AnOpenAfterALiveSourceEndedPlaysAgain)
+{
+    const auto &media = test::TestMedia::shared();
+    test::LiveChannel channel;
+    channel.file = media.patternTs;
+    channel.bytesPerSecond = test::readFile(media.patternTs).size() / 10.0;
+    channel.endBodyAfterMs = 1500;
+    test::serveLive(server, QStringLiteral("/live/drops.ts"), channel);
+    MpvPlayerEngine engine(desktopEngine(true));
+    const OpenRequest request{.url = url(QStringLiteral("/live/drops.ts"))};
+    open(engine, request);
+    ASSERT_TRUE(waitFor([&] { return engine.ended(); }, 9s));
+    test::spin(1000); // the reconnect ladder waits before it opens again
+    open(engine, request);
+    ASSERT_TRUE(waitFor([&] { return engine.isPlaying() && engine.position() > 500ms; }, 9s))
+        << "playing " << engine.isPlaying() << " at " << engine.positionMs() << " ms";
+    dispose(engine);
+}
+
 TEST_F(MpvPlayerEngineTest, StopLeavesTheEngineUsableAndDisposeEndsItForGood)
 {
     MpvPlayerEngine engine(desktopEngine(true));
