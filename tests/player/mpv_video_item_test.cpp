@@ -39,16 +39,7 @@ TEST(MpvVideoItemXvfb, DrawsTheDecodedPictureIntoTheWindow)
     ASSERT_TRUE(test::waitUntil([&] { return engine.hasRenderedFirstFrame() && frames > 10; }, 15s))
         << "frames drawn: " << frames;
 
-    const QImage shot = window.grabWindow();
-    ASSERT_FALSE(shot.isNull());
-    // The pattern: red over blue, filling the item.
-    const QColor top = shot.pixelColor(shot.width() / 2, shot.height() / 4);
-    const QColor bottom = shot.pixelColor(shot.width() / 2, shot.height() * 3 / 4);
-    EXPECT_GT(top.red(), 200) << top.name().toStdString();
-    EXPECT_LT(top.blue(), 60) << top.name().toStdString();
-    EXPECT_LT(top.green(), 60) << top.name().toStdString();
-    EXPECT_GT(bottom.blue(), 200) << bottom.name().toStdString();
-    EXPECT_LT(bottom.red(), 60) << bottom.name().toStdString();
+    test::expectRedOverBlue(window.grabWindow());
 
     test::runTask(engine.dispose());
     delete video;

@@ -1,5 +1,7 @@
 #include "support/test_media.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -223,6 +225,18 @@ void serveLive(StandInServer &server, const QString &path, const LiveChannel &ch
         }
         return reply;
     });
+}
+
+void expectRedOverBlue(const QImage &shot)
+{
+    ASSERT_FALSE(shot.isNull());
+    const QColor top = shot.pixelColor(shot.width() / 2, shot.height() / 4);
+    const QColor bottom = shot.pixelColor(shot.width() / 2, shot.height() * 3 / 4);
+    EXPECT_GT(top.red(), 200) << top.name().toStdString();
+    EXPECT_LT(top.blue(), 60) << top.name().toStdString();
+    EXPECT_LT(top.green(), 60) << top.name().toStdString();
+    EXPECT_GT(bottom.blue(), 200) << bottom.name().toStdString();
+    EXPECT_LT(bottom.red(), 60) << bottom.name().toStdString();
 }
 
 } // namespace zv::test

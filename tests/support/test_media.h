@@ -3,6 +3,7 @@
 #include "support/stand_in_server.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -58,5 +59,8 @@ struct LiveChannel
 void serveLive(StandInServer &server, const QString &path, const LiveChannel &channel);
 
 QByteArray readFile(const QString &path);
+
+// Checks that `shot` shows the pattern of `patternTs` filling it: red over blue.
+void expectRedOverBlue(const QImage &shot);
 
 } // namespace zv::test

@@ -138,6 +138,7 @@ private:
     void showTakeover(const std::optional<QString> &watcher, const std::optional<QString> &recording);
     bool endedFarTooEarly() const;
     void onEnded();
+    void finishEpisode();
     void advanceEpisode();
     void scheduleReopen(std::chrono::milliseconds delay, OpenOptions options);
 

@@ -292,17 +292,7 @@ void PlayerSession::onEngineTick()
         }
         m_upNextShown = upNextOpen;
         if (upNextOpen && m_playbackBegan && remaining <= 30s) {
-            if (endedFarTooEarly()) {
-                m_upNextDismissed = true;
-                m_upNextShown = false;
-                rebuild();
-                m_page.snack(QStringLiteral("This episode is not available from your provider"));
-                auto leaving = exit();
-                Q_UNUSED(leaving)
-            } else {
-                m_advancing = true;
-                advanceEpisode();
-            }
+            finishEpisode();
             return;
         }
     }
@@ -490,15 +480,7 @@ void PlayerSession::onEnded()
 {
     if (m_playable.kind == PlayKind::episode && m_episodeQueue && m_episodeQueue->nextEpisode() && !m_advancing
         && !m_upNextDismissed) {
-        if (endedFarTooEarly()) {
-            m_upNextDismissed = true;
-            m_page.snack(QStringLiteral("This episode is not available from your provider"));
-            auto leaving = exit();
-            Q_UNUSED(leaving)
-        } else {
-            m_advancing = true;
-            advanceEpisode();
-        }
+        finishEpisode();
         return;
     }
     if (m_playable.kind == PlayKind::vod && !isLocalFile() && !m_multiViewActive) {
@@ -511,6 +493,22 @@ void PlayerSession::onEnded()
     }
     auto leaving = exit();
     Q_UNUSED(leaving)
+}
+
+void PlayerSession::finishEpisode()
+{
+    // A provider's short placeholder is not followed by the next episode: the page closes.
+    if (endedFarTooEarly()) {
+        m_upNextDismissed = true;
+        m_upNextShown = false;
+        rebuild();
+        m_page.snack(QStringLiteral("This episode is not available from your provider"));
+        auto leaving = exit();
+        Q_UNUSED(leaving)
+        return;
+    }
+    m_advancing = true;
+    advanceEpisode();
 }
 
 void PlayerSession::advanceEpisode()

@@ -211,13 +211,7 @@ TEST_F(PlayerPageTest, XvfbALiveChannelPlaysComesBackByItselfAfterADropAndBackRe
 
     ASSERT_TRUE(waitUntil([&] { return engine->hasRenderedFirstFrame() && engine->isPlaying(); }, 15s));
     spin(500);
-    const QImage shot = m_window->grabWindow();
-    const QColor top = shot.pixelColor(shot.width() / 2, shot.height() / 4);
-    const QColor bottom = shot.pixelColor(shot.width() / 2, shot.height() * 3 / 4);
-    EXPECT_GT(top.red(), 200) << top.name().toStdString();
-    EXPECT_LT(top.blue(), 60) << top.name().toStdString();
-    EXPECT_GT(bottom.blue(), 200) << bottom.name().toStdString();
-    EXPECT_LT(bottom.red(), 60) << bottom.name().toStdString();
+    expectRedOverBlue(m_window->grabWindow());
 
     // The body ends 5 s in; the engine reports it, and the player comes back 8 s later.
     ASSERT_TRUE(waitUntil([&] { return !errorsAt.empty(); }, 20s));
