@@ -30,6 +30,22 @@ std::optional<ActiveRecording> readRecordingForChannel(ProviderContainer &ref, c
     return std::nullopt;
 }
 
+size_t qHash(const RecordingChannelKey &key, size_t seed) noexcept
+{
+    return qHashMulti(seed, key.channelId, key.title, key.playlistId.value_or(QString()), key.playlistId.has_value());
+}
+
+const Family<RecordingChannelKey, Provider<std::optional<ActiveRecording>>> recordingForChannelProvider =
+    Family<RecordingChannelKey, Provider<std::optional<ActiveRecording>>>(
+        [](Ref &ref, const RecordingChannelKey &key) -> std::optional<ActiveRecording> {
+            for (const ActiveRecording &recording : ref.watch(activeRecordingsProvider))
+                if (recording.matches(key.channelId, key.title, key.playlistId))
+                    return recording;
+            return std::nullopt;
+        })
+        .autoDispose()
+        .named("recordingForChannelProvider");
+
 QCoro::Task<void> stopRecordNow(ProviderContainer &ref, std::optional<ActiveRecording> recording)
 {
     QList<ActiveRecording> running = ref.read(activeRecordingsProvider);

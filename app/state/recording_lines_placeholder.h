@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/reactive/family.h"
 #include "core/reactive/provider.h"
 
 #include <QCoroTask>
@@ -62,6 +63,18 @@ namespace zv {
 // The running record-now recording of a channel, read once; none when none matches.
 std::optional<ActiveRecording> readRecordingForChannel(ProviderContainer &ref, const QString &channelId,
                                                        const QString &title, const std::optional<QString> &playlistId);
+// A channel as the recorder looks it up: its stream id, its name and its playlist.
+struct RecordingChannelKey
+{
+    QString channelId;
+    QString title;
+    std::optional<QString> playlistId;
+    bool operator==(const RecordingChannelKey &) const = default;
+};
+size_t qHash(const RecordingChannelKey &key, size_t seed = 0) noexcept;
+// The running record-now recording of a channel, followed as recordings start and stop.
+extern const Family<RecordingChannelKey, Provider<std::optional<ActiveRecording>>> recordingForChannelProvider;
+
 // Stops a record-now recording (none: the newest one) and takes it off the running list.
 QCoro::Task<void> stopRecordNow(ProviderContainer &ref, std::optional<ActiveRecording> recording);
 // What the recorder knows of a recording file; this recorder knows nothing ("durationMs" absent).
