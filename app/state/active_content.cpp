@@ -109,6 +109,11 @@ const AsyncProvider<std::shared_ptr<ContentRepository>> contentRepoForActivePlay
         co_return owning(new M3uContentRepository(*db, url, QStringLiteral("m3u:") + playlist.id), db);
     }).named("contentRepoForActivePlaylistProvider");
 
+const Family<QString, AsyncProvider<std::shared_ptr<ContentRepository>>> contentRepoForPlaylistProvider =
+    Family<QString, AsyncProvider<std::shared_ptr<ContentRepository>>>(
+        [](Ref, QString) -> QCoro::Task<std::shared_ptr<ContentRepository>> { co_return std::shared_ptr<ContentRepository>(); })
+        .named("contentRepoForPlaylistProvider");
+
 namespace {
 
 QCoro::Task<void> settle(QCoro::Task<QList<Category>> request)

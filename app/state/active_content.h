@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/reactive/family.h"
 #include "core/reactive/notifier.h"
 #include "core/reactive/provider.h"
 
@@ -38,6 +39,8 @@ extern const SettableProvider<bool> demoModeProvider;
 // The catalogue of the active playlist: a panel's repository (its client disposed with it), a
 // plain M3U playlist's, the demo catalogue in demo mode, or none.
 extern const AsyncProvider<std::shared_ptr<ContentRepository>> contentRepoForActivePlaylistProvider;
+// The catalogue of any playlist by its id, built like the active one's; none for an unknown id.
+extern const Family<QString, AsyncProvider<std::shared_ptr<ContentRepository>>> contentRepoForPlaylistProvider;
 // Warms the three category lists of the current repository; never fails.
 extern const AsyncProvider<bool> contentPrefetchProvider;
 

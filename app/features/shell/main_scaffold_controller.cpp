@@ -5,6 +5,7 @@
 #include "core/shell/desktop_exit.h"
 #include "core/shell/fullscreen_player.h"
 #include "core/shell/recording_presence.h"
+#include "features/parental/adult_filter.h"
 #include "features/shell/shell_placeholders.h"
 #include "features/shell/shell_requests.h"
 #include "state/active_content.h"

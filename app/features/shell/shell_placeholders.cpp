@@ -38,7 +38,6 @@ const AsyncProvider<bool> shareInboxProvider =
 const AsyncProvider<UpdateInfo> updateCheckProvider =
     AsyncProvider<UpdateInfo>([](Ref) { return answer(UpdateInfo()); }).named("updateCheckProvider");
 
-void lockAdult(ProviderContainer &) {}
 void runDueReminderCheck(ProviderContainer &) {}
 void armRecordingSoonWarning(ProviderContainer &) {}
 void cancelRecordingSoonWarning(ProviderContainer &) {}

@@ -68,8 +68,6 @@ struct UpdateInfo
 };
 extern const AsyncProvider<UpdateInfo> updateCheckProvider;
 
-// Ends the temporary adult-content unlock (parental control); nothing is unlocked yet.
-void lockAdult(ProviderContainer &container);
 // Shows the reminders that are due (programme reminders); none exist yet.
 void runDueReminderCheck(ProviderContainer &container);
 // Warns of recordings about to start (PC recorder); none are scheduled yet.
