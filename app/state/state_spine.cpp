@@ -1,5 +1,6 @@
 #include "state/state_spine.h"
 
+#include "core/prefs/preferences_store.h"
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/ref.h"
 #include "core/secure/app_secure_storage.h"
@@ -12,8 +13,15 @@
 #include "data/repositories/profile_repository.h"
 #include "data/repositories/settings_repository.h"
 #include "data/sources/epg_ingest.h"
+#include "state/active_content.h"
 #include "state/hidden_content_sets.h"
 #include "state/playlist_style.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <array>
 
 namespace zv {
 
@@ -212,8 +220,101 @@ const AsyncProvider<QString> rawDeviceIdProvider = AsyncProvider<QString>([](Ref
                                                        co_return co_await std::move(reading);
                                                    }).named("rawDeviceIdProvider");
 
+const Provider<Clock *> parentalClockProvider =
+    Provider<Clock *>([](Ref &) { return &systemClock(); }).named("parentalClockProvider");
+
+namespace {
+
+constexpr std::array<qint64, 5> kLockSeconds{30, 60, 300, 900, 3600};
+
+QString lockoutText(const PinLockoutState &record)
+{
+    const QJsonObject object{{QStringLiteral("failures"), record.failures},
+                             {QStringLiteral("lockedUntilMs"), QString::number(record.lockedUntilMs)},
+                             {QStringLiteral("locks"), record.locks}};
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+std::optional<PinLockoutState> lockoutFrom(const QString &text)
+{
+    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+    if (object.isEmpty())
+        return std::nullopt;
+    PinLockoutState record;
+    record.failures = std::max(0, object.value(QStringLiteral("failures")).toInt());
+    record.lockedUntilMs = std::max<qint64>(0, object.value(QStringLiteral("lockedUntilMs")).toString().toLongLong());
+    record.locks = std::max(0, object.value(QStringLiteral("locks")).toInt());
+    return record;
+}
+
+QHash<QString, PinLockoutState> storedLockouts(PreferencesStore *prefs)
+{
+    QHash<QString, PinLockoutState> records;
+    if (!prefs)
+        return records;
+    for (const QString &key : prefs->keys(PinLockoutNotifier::kPrefix))
+        if (const auto record = lockoutFrom(prefs->getString(key).value_or(QString())))
+            records.insert(key.mid(PinLockoutNotifier::kPrefix.size()), *record);
+    return records;
+}
+
+} // namespace
+
+PinLockoutNotifier::PinLockoutNotifier(PreferencesStore *prefs, Clock *clock)
+    : Notifier(storedLockouts(prefs)), m_prefs(prefs), m_clock(clock ? clock : &systemClock())
+{
+}
+
+PinLockoutState PinLockoutNotifier::stateFor(const QString &key) const
+{
+    return state().value(key);
+}
+
+bool PinLockoutNotifier::recordFailure(const QString &key)
+{
+    const qint64 now = m_clock->nowMs();
+    PinLockoutState record = stateFor(key);
+    if (record.lockedUntilMs != 0 && !record.isLocked(now)) {
+        record.failures = 0;
+        record.lockedUntilMs = 0;
+    }
+    ++record.failures;
+    const bool locks = record.failures >= kAttempts;
+    if (locks) {
+        const auto step = static_cast<std::size_t>(std::min<int>(record.locks, kLockSeconds.size() - 1));
+        record.lockedUntilMs = now + kLockSeconds[step] * 1000;
+        ++record.locks;
+    }
+    store(key, record);
+    return locks;
+}
+
+void PinLockoutNotifier::recordSuccess(const QString &key)
+{
+    if (state().contains(key))
+        store(key, std::nullopt);
+}
+
+void PinLockoutNotifier::store(const QString &key, std::optional<PinLockoutState> record)
+{
+    QHash<QString, PinLockoutState> next = state();
+    if (record)
+        next.insert(key, *record);
+    else
+        next.remove(key);
+    if (m_prefs) {
+        if (record)
+            m_prefs->setString(kPrefix + key, lockoutText(*record));
+        else
+            m_prefs->remove(kPrefix + key);
+    }
+    setState(std::move(next));
+}
+
 const NotifierProvider<PinLockoutNotifier> pinLockoutProvider =
-    NotifierProvider<PinLockoutNotifier>([](Ref &) { return std::make_unique<PinLockoutNotifier>(); }).named("pinLockoutProvider");
+    NotifierProvider<PinLockoutNotifier>([](Ref &ref) {
+        return std::make_unique<PinLockoutNotifier>(ref.watch(preferencesStoreProvider), ref.watch(parentalClockProvider));
+    }).named("pinLockoutProvider");
 
 const SettableProvider<QDateTime> lastInteractionAtProvider =
     SettableProvider<QDateTime>([](Ref &) { return QDateTime::currentDateTime(); }).named("lastInteractionAtProvider");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/clock.h"
 #include "core/reactive/async_value.h"
 #include "core/reactive/notifier.h"
 #include "core/reactive/provider.h"
@@ -22,6 +23,7 @@ class DeviceRepository;
 class EpgIngest;
 class FavouritesRepository;
 class HistoryRepository;
+class PreferencesStore;
 class ProfileRepository;
 class SecureStore;
 class SettingsRepository;
@@ -64,17 +66,48 @@ extern const Provider<std::shared_ptr<EpgIngest>> epgIngestProvider;
 extern const Provider<std::shared_ptr<DeviceRepository>> deviceRepositoryProvider;
 extern const AsyncProvider<QString> rawDeviceIdProvider;
 
-// Failed PIN entries per profile; the parental-control work adds the operations.
+// The time source of the PIN lock-outs and of the adult unlock.
+extern const Provider<Clock *> parentalClockProvider;
+
+// Failed PIN entries of one profile since its last success.
 struct PinLockoutState
 {
     int failures = 0;
+    // Epoch milliseconds; 0 when never locked.
     qint64 lockedUntilMs = 0;
+    // Locks since the last success; each makes the next one longer.
+    int locks = 0;
     bool operator==(const PinLockoutState &) const = default;
+
+    bool isLocked(qint64 nowMs) const { return lockedUntilMs > nowMs; }
+    // Whole seconds to the end of the lock, rounded toward zero; 0 when not locked.
+    int secondsRemaining(qint64 nowMs) const { return isLocked(nowMs) ? static_cast<int>((lockedUntilMs - nowMs) / 1000) : 0; }
 };
+
+// The lock-out records by profile id. They are kept in the preferences, so a restart does not
+// give a guesser three fresh attempts. UI thread only.
 class PinLockoutNotifier : public Notifier<QHash<QString, PinLockoutState>>
 {
 public:
-    PinLockoutNotifier() : Notifier(QHash<QString, PinLockoutState>()) {}
+    static constexpr int kAttempts = 3;
+    static inline const QString kPrefix = QStringLiteral("pin_lockout_v1::");
+
+    // Without preferences the records last for the run only.
+    explicit PinLockoutNotifier(PreferencesStore *prefs = nullptr, Clock *clock = nullptr);
+
+    PinLockoutState stateFor(const QString &key) const;
+    // True when this failure started a lock: 30 s the first time, then 60 s, 5 min, 15 min
+    // and 1 h until a success.
+    bool recordFailure(const QString &key);
+    void recordSuccess(const QString &key);
+
+    Clock &clock() const { return *m_clock; }
+
+private:
+    void store(const QString &key, std::optional<PinLockoutState> record);
+
+    PreferencesStore *m_prefs;
+    Clock *m_clock;
 };
 extern const NotifierProvider<PinLockoutNotifier> pinLockoutProvider;
 

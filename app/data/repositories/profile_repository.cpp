@@ -8,6 +8,11 @@
 
 namespace zv {
 
+QString ProfileRepository::defaultPin()
+{
+    return QStringLiteral(ZV_DEFAULT_PIN);
+}
+
 QCoro::Task<std::optional<Profile>> ProfileRepository::current()
 {
     auto step = m_db.getSettings();
@@ -48,12 +53,14 @@ QCoro::Task<bool> ProfileRepository::verifyPin(QString profileId, QString pin)
 {
     auto step7 = m_db.profileById(profileId);
     const auto profile = co_await std::move(step7);
-    if (profile && profile->parentalPin && !profile->parentalPin->isEmpty()) {
+    if (!profile)
+        co_return false;
+    if (profile->parentalPin && !profile->parentalPin->isEmpty()) {
         const QVariantMap args{{QStringLiteral("stored"), *profile->parentalPin}, {QStringLiteral("pin"), pin}};
         auto step8 = QtConcurrent::run(&PinHash::verifyEntry, args);
         co_return co_await std::move(step8);
     }
-    co_return pin == kDefaultPin;
+    co_return pin == defaultPin();
 }
 
 QCoro::Task<void> ProfileRepository::clearAutoSeededDefaultPins()
@@ -61,7 +68,7 @@ QCoro::Task<void> ProfileRepository::clearAutoSeededDefaultPins()
     auto step9 = m_db.allProfiles();
     const auto profiles = co_await std::move(step9);
     for (const auto &p : profiles) {
-        if (PinHash::verify(p.parentalPin, kDefaultPin)) {
+        if (PinHash::verify(p.parentalPin, defaultPin())) {
             auto step10 = m_db.patchProfile(p.id, {.parentalPin = OptText()});
             co_await std::move(step10);
         }

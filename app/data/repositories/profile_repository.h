@@ -10,8 +10,8 @@ class PreferencesStore;
 class ProfileRepository
 {
 public:
-    // What a profile without a stored PIN accepts.
-    static inline const QString kDefaultPin = QStringLiteral("5207");
+    // What an existing profile without a stored PIN accepts: the build's ZV_DEFAULT_PIN.
+    static QString defaultPin();
 
     explicit ProfileRepository(AppDatabase &db) : m_db(db) {}
 
@@ -23,7 +23,7 @@ public:
     QCoro::Task<void> update(QString profileId, QString name, QString avatar, bool isKid, bool adultContentVisible);
     QCoro::Task<void> setPin(QString profileId, QString pin);
     QCoro::Task<void> clearPin(QString profileId);
-    // The hash check runs on a worker thread.
+    // The hash check runs on a worker thread. An unknown profile verifies nothing.
     QCoro::Task<bool> verifyPin(QString profileId, QString pin);
     // Removes stored PINs that equal the default PIN.
     QCoro::Task<void> clearAutoSeededDefaultPins();

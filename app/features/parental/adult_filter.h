@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/async/clock.h"
 #include "core/reactive/family.h"
 #include "core/reactive/provider.h"
 #include "data/models/category.h"
 #include "data/models/live_channel.h"
 #include "data/models/movie.h"
 #include "data/models/series.h"
+#include "state/state_spine.h"
 
 #include <QDateTime>
 #include <QList>
@@ -36,12 +38,18 @@ QList<LiveChannel> filterAdultChannels(const QList<LiveChannel> &channels, Adult
                                        const QSet<QString> &adultCategoryIds, bool strict);
 QList<Category> filterAdultCategories(const QList<Category> &categories, AdultVisibility visibility);
 enum class FallOpen { allowed, never };
+// A kid profile's films and series never fall open, like its strict channel lists.
+FallOpen fallOpenFor(bool strict, FallOpen wanted = FallOpen::allowed);
 QList<Movie> filterAdultMovies(const QList<Movie> &movies, AdultVisibility visibility,
                                const QSet<QString> &adultCategoryIds, FallOpen fallOpen = FallOpen::allowed);
 QList<Series> filterAdultSeries(const QList<Series> &series, AdultVisibility visibility,
                                 const QSet<QString> &adultCategoryIds, FallOpen fallOpen = FallOpen::allowed);
 
-// The session's unlock: when the PIN was last entered in this run, none while locked.
+// The time source of the unlock and of the retries of failed category lists.
+inline const Provider<Clock *> &adultClockProvider = parentalClockProvider;
+
+// The session's unlock: when the PIN was last entered in this run, none while locked. It
+// belongs to the profile that was current then: switching profiles locks again.
 extern const SettableProvider<std::optional<QDateTime>> adultUnlockedAtProvider;
 QDateTime markAdultUnlocked(ProviderContainer &ref);
 void lockAdult(ProviderContainer &ref);

@@ -95,10 +95,12 @@ protected:
 
 TEST_F(ProfileRepositoryTest, PinsCurrentProfileAndCleanup)
 {
-    // Without a stored PIN only the default PIN, exactly as typed, is accepted.
+    // Without a stored PIN only the build's default PIN, exactly as typed, is accepted; an
+    // unknown profile accepts nothing.
+    ASSERT_EQ(ProfileRepository::defaultPin(), QStringLiteral("5207"));
     for (const auto &[pin, ok] : QList<std::pair<QString, bool>>{{"5207", true}, {" 5207", false}, {"5207 ", false}, {"1111", false}})
         EXPECT_EQ(runTask(repo.verifyPin(QStringLiteral("default"), pin)), ok) << pin.toStdString();
-    EXPECT_TRUE(runTask(repo.verifyPin(QStringLiteral("unknown"), QStringLiteral("5207"))));
+    EXPECT_FALSE(runTask(repo.verifyPin(QStringLiteral("unknown"), QStringLiteral("5207"))));
     raw().execute(QStringLiteral("UPDATE profiles SET parental_pin = ''"));
     EXPECT_TRUE(runTask(repo.verifyPin(QStringLiteral("default"), QStringLiteral("5207"))));
 
