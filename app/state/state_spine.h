@@ -80,8 +80,9 @@ struct PinLockoutState
     bool operator==(const PinLockoutState &) const = default;
 
     bool isLocked(qint64 nowMs) const { return lockedUntilMs > nowMs; }
-    // Whole seconds to the end of the lock, rounded toward zero; 0 when not locked.
-    int secondsRemaining(qint64 nowMs) const { return isLocked(nowMs) ? static_cast<int>((lockedUntilMs - nowMs) / 1000) : 0; }
+    // Whole seconds left before the lock ends, the running one not counted: a fresh 30-s lock
+    // reads 29, and the last second reads 0.
+    int secondsRemaining(qint64 nowMs) const { return isLocked(nowMs) ? static_cast<int>((lockedUntilMs - nowMs - 1) / 1000) : 0; }
 };
 
 // The lock-out records by profile id. They are kept in the preferences, so a restart does not

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QUrl>
+#include <QVariantMap>
+
+class QObject;
+class QQmlEngine;
+class QQuickWindow;
+
+namespace zv {
+
+// Popups that C++ shows over the window of the calling screen (or, for a caller without a
+// window of its own, the root navigator's). UI thread only.
+struct PopupStage
+{
+    QQuickWindow *window = nullptr;
+    QQmlEngine *engine = nullptr;
+};
+
+PopupStage popupStageFor(QObject *context);
+
+// The component at `url` made over the stage's window, owned by its content item; null (and a
+// warning) when it cannot be made.
+QObject *makePopup(const PopupStage &stage, const QUrl &url, QVariantMap properties);
+
+// Opens the popup at `url`, which emits `answered(bool)` once, and waits for that answer. The
+// window closing, the popup going without an answer or `context` going away all answer false.
+QCoro::Task<bool> askPopup(QObject *context, QUrl url, QVariantMap properties);
+
+} // namespace zv
