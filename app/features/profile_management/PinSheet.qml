@@ -89,7 +89,6 @@ Popup {
             width: 220
             horizontalAlignment: TextInput.AlignHCenter
             enabled: pinState.inputEnabled
-            placeholderText: "••••"
             echoMode: TextInput.Password
             passwordCharacter: "•"
             passwordMaskDelay: 0
@@ -109,6 +108,16 @@ Popup {
                 border.width: field.activeFocus ? 2 : 1
                 border.color: field.activeFocus ? ZelvoTheme.accent : ZelvoTheme.textSecondary
                 radius: 8
+                // The hint stays while the field has focus (the style hides a centred one).
+                Text {
+                    objectName: "pinHint"
+                    anchors.centerIn: parent
+                    visible: field.length === 0
+                    text: "••••"
+                    textFormat: Text.PlainText
+                    font: field.font
+                    color: ZelvoTheme.textSecondary
+                }
             }
         }
 
