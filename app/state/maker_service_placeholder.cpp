@@ -44,6 +44,10 @@ QCoro::Task<bool> confirmTakeOverLine(ProviderContainer &ref, QString playlistId
     co_return co_await asking;
 }
 
+const AsyncProvider<QList<RemoteHistoryRow>> crossDeviceHistoryProvider =
+    AsyncProvider<QList<RemoteHistoryRow>>([](Ref) -> QCoro::Task<QList<RemoteHistoryRow>> { co_return QList<RemoteHistoryRow>{}; })
+        .named("crossDeviceHistoryProvider");
+
 const AsyncProvider<LinkInfo> linkInfoProvider =
     AsyncProvider<LinkInfo>([](Ref) -> QCoro::Task<LinkInfo> { co_return LinkInfo{}; }).named("linkInfoProvider");
 

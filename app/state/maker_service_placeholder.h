@@ -106,6 +106,25 @@ using TakeOverConfirmer = std::function<QCoro::Task<bool>(QString playlistId, st
 extern const Provider<TakeOverConfirmer> takeOverConfirmerProvider;
 QCoro::Task<bool> confirmTakeOverLine(ProviderContainer &ref, QString playlistId, std::optional<PendingLineCheck> check);
 
+// A viewing on another device of the account, as the service's history lists it.
+struct RemoteHistoryRow
+{
+    QString contentType{};
+    QString contentId;
+    QString playlistId; // empty when the service sent none
+    std::optional<QString> categoryId{};
+    qint64 watchedAt = 0; // epoch seconds
+    bool isAdult = false;
+    QString title;
+    std::optional<QString> imageUrl{};
+
+    bool operator==(const RemoteHistoryRow &) const = default;
+};
+
+// The account's history from the other devices; empty while the device is not linked or when
+// the service fails.
+extern const AsyncProvider<QList<RemoteHistoryRow>> crossDeviceHistoryProvider;
+
 extern const AsyncProvider<LinkInfo> linkInfoProvider;
 // Never an error: a failed sync yields a result without server playlists.
 extern const AsyncProvider<SyncResult> subscriptionSyncProvider;
