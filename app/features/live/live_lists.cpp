@@ -61,7 +61,7 @@ QCoro::Task<QList<LiveChannel>> fetchLiveFiltered(std::shared_ptr<ContentReposit
     co_return filterAdultChannels(channels, visibility, adultIds, strict);
 }
 
-QCoro::Task<QList<LiveChannel>> buildRawChannels(Ref ref, QString key)
+QCoro::Task<QList<LiveChannel>> buildRawLiveChannels(Ref ref, QString key)
 {
     const AdultVisibility visibility = ref.watch(adultVisibilityProvider);
     const bool strict = ref.watch(adultStrictProvider);
@@ -103,7 +103,7 @@ QCoro::Task<QList<LiveChannel>> buildRawChannels(Ref ref, QString key)
     co_return stampLivePlaylist(channels, playlistId);
 }
 
-QCoro::Task<QList<LiveChannel>> buildDisplayChannels(Ref ref, QString key)
+QCoro::Task<QList<LiveChannel>> buildDisplayLiveChannels(Ref ref, QString key)
 {
     auto rawPending = ref.watch(allChannelsForCategoryProvider(key).future());
     const HiddenIds hiddenChannels = ref.watch(hiddenChannelsProvider);
@@ -157,7 +157,7 @@ QCoro::Task<void> rebuildLivePinWhenAnswered(Ref ref, CancelToken alive, QCoro::
         ref.invalidateSelf();
 }
 
-QCoro::Task<QList<LiveChannel>> pinnedChannels(Ref ref, QString selectionId)
+QCoro::Task<QList<LiveChannel>> buildPinnedLiveChannels(Ref ref, QString selectionId)
 {
     const QString playlistId = pinPlaylistOf(selectionId);
     const QString categoryId = pinCategoryOf(selectionId);
@@ -376,15 +376,15 @@ const AsyncProvider<QList<Category>> liveCategoriesProvider =
     }).named("liveCategoriesProvider");
 
 const Family<QString, AsyncProvider<QList<LiveChannel>>> allChannelsForCategoryProvider =
-    Family<QString, AsyncProvider<QList<LiveChannel>>>([](Ref ref, QString key) { return buildRawChannels(std::move(ref), std::move(key)); })
+    Family<QString, AsyncProvider<QList<LiveChannel>>>([](Ref ref, QString key) { return buildRawLiveChannels(std::move(ref), std::move(key)); })
         .named("allChannelsForCategoryProvider");
 
 const Family<QString, AsyncProvider<QList<LiveChannel>>> liveChannelsProvider =
-    Family<QString, AsyncProvider<QList<LiveChannel>>>([](Ref ref, QString key) { return buildDisplayChannels(std::move(ref), std::move(key)); })
+    Family<QString, AsyncProvider<QList<LiveChannel>>>([](Ref ref, QString key) { return buildDisplayLiveChannels(std::move(ref), std::move(key)); })
         .named("liveChannelsProvider");
 
 const Family<QString, AsyncProvider<QList<LiveChannel>>> pinnedCategoryChannelsProvider =
-    Family<QString, AsyncProvider<QList<LiveChannel>>>([](Ref ref, QString selectionId) { return pinnedChannels(std::move(ref), std::move(selectionId)); })
+    Family<QString, AsyncProvider<QList<LiveChannel>>>([](Ref ref, QString selectionId) { return buildPinnedLiveChannels(std::move(ref), std::move(selectionId)); })
         .named("pinnedCategoryChannelsProvider");
 
 const Provider<AsyncValue<QList<LiveChannel>>> catchupChannelsProvider =

@@ -119,7 +119,7 @@ QString recentKey(const std::optional<QString> &playlistId, const QString &strea
     return playlistId.value_or(QString()) + u'|' + streamId;
 }
 
-QList<LiveChannel> channelsOfRows(const QList<RecentChannelRow> &rows)
+QList<LiveChannel> recentChannelsOfRows(const QList<RecentChannelRow> &rows)
 {
     QList<LiveChannel> channels;
     channels.reserve(rows.size());
@@ -152,7 +152,7 @@ QList<LiveChannel> mergeRecentRows(QList<RecentChannelRow> rows, const QList<Rem
     std::stable_sort(rows.begin(), rows.end(), [](const RecentChannelRow &a, const RecentChannelRow &b) { return a.at > b.at; });
     if (rows.size() > recentChannelsLimit)
         rows.resize(recentChannelsLimit);
-    return channelsOfRows(rows);
+    return recentChannelsOfRows(rows);
 }
 
 struct LocalRecentsInputs
@@ -198,6 +198,13 @@ QCoro::Task<void> followLocalRecents(StreamSink<QList<RecentChannelRow>> sink, L
                 QCoreApplication::instance(), [weak] { if (const auto s = weak.lock()) s->reset(); }, Qt::QueuedConnection);
         });
 }
+
+// The whole list by stream id, made once per list rather than once per merge.
+const Provider<std::shared_ptr<const QHash<QString, LiveChannel>>> recentCatalogueIndexProvider =
+    Provider<std::shared_ptr<const QHash<QString, LiveChannel>>>([](Ref &ref) {
+        return std::make_shared<const QHash<QString, LiveChannel>>(
+            indexLiveByStreamId(ref.watch(liveChannelsProvider(QString())).valueOr({})));
+    }).named("recentCatalogueIndexProvider");
 
 template<typename Reader>
 std::optional<QString> playlistOfChannelWith(Reader &reader, const QString &streamId)
@@ -255,7 +262,7 @@ const AsyncProvider<QList<RecentChannelRow>> localRecentChannelRowsProvider =
 
 const Provider<AsyncValue<QList<LiveChannel>>> ownRecentlyWatchedChannelsProvider =
     Provider<AsyncValue<QList<LiveChannel>>>([](Ref &ref) {
-        return ref.watch(localRecentChannelRowsProvider).whenData(&channelsOfRows);
+        return ref.watch(localRecentChannelRowsProvider).whenData(&recentChannelsOfRows);
     }).named("ownRecentlyWatchedChannelsProvider");
 
 const Provider<AsyncValue<QList<LiveChannel>>> recentlyWatchedChannelsProvider =
@@ -263,10 +270,10 @@ const Provider<AsyncValue<QList<LiveChannel>>> recentlyWatchedChannelsProvider =
         using Value = AsyncValue<QList<LiveChannel>>;
         const AsyncValue<QList<RecentChannelRow>> local = ref.watch(localRecentChannelRowsProvider);
         if (!local.hasValue() || local.isLoading() || local.hasError())
-            return local.whenData(&channelsOfRows);
+            return local.whenData(&recentChannelsOfRows);
         const QList<RemoteHistoryRow> remote = ref.watch(crossDeviceHistoryProvider).valueOr({});
         if (remote.isEmpty())
-            return Value::data(channelsOfRows(*local.valueOrNull()));
+            return Value::data(recentChannelsOfRows(*local.valueOrNull()));
 
         RecentRules rules;
         rules.visibility = ref.watch(adultVisibilityProvider);
@@ -281,7 +288,7 @@ const Provider<AsyncValue<QList<LiveChannel>>> recentlyWatchedChannelsProvider =
         rules.hiddenChannels = ref.watch(hiddenByPlaylistProvider(hiddenChannelsKey)).valueOr({});
         rules.hiddenCategories = ref.watch(hiddenByPlaylistProvider(hiddenLiveCategoriesKey)).valueOr({});
         rules.playlistIds = ref.watch(playlistsProvider.select(&recentPlaylistIdsOf));
-        rules.catalogue = indexLiveByStreamId(ref.watch(liveChannelsProvider(QString())).valueOr({}));
+        rules.catalogue = *ref.watch(recentCatalogueIndexProvider);
         return Value::data(mergeRecentRows(*local.valueOrNull(), remote, rules));
     }).named("recentlyWatchedChannelsProvider");
 
