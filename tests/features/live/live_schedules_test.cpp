@@ -171,6 +171,35 @@ TEST_F(LiveSchedulesTest, AShortScheduleIsToppedUpOncePerRunAndOnlyForChannelsOf
     EXPECT_EQ(m_pooledAsks, QStringList{news});
 }
 
+TEST_F(LiveSchedulesTest, CatchUpListsEndedArchivedProgrammesThatCanBeReplayedNewestFirst)
+{
+    const qint64 now = nowSecs();
+    QJsonObject uncut = listing(QStringLiteral("Uncut"), now - 5 * kHour, now - 4 * kHour, true);
+    uncut.insert(QStringLiteral("start"), QStringLiteral("yesterday"));
+    const QJsonArray listings{
+        listing(QStringLiteral("Morning"), now - 3 * kHour, now - 2 * kHour, true),
+        uncut,
+        listing(QStringLiteral("Running"), now - 600, now + 600, true),
+        listing(QStringLiteral("Plain"), now - 2 * kHour, now - kHour),
+        listing(QStringLiteral("Noon"), now - 2 * kHour, now - kHour, true),
+    };
+    m_panel.setFault(QStringLiteral("get_simple_data_table"),
+                     PanelFault::body(QJsonDocument(QJsonObject{{QStringLiteral("epg_listings"), listings}}).toJson()));
+    addPanel();
+    waitForPlaylists(1);
+
+    auto watching = c().listen(catchupScheduleProvider(QStringLiteral("7")), [](const auto *, const auto &) {});
+    std::optional<QList<EpgProgramme>> archived;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto v = c().read(catchupScheduleProvider(QStringLiteral("7")));
+        if (!v.hasValue() || v.isLoading())
+            return false;
+        archived = *v.valueOrNull();
+        return true;
+    }));
+    EXPECT_EQ(titlesOf(*archived), (QStringList{QStringLiteral("Noon*"), QStringLiteral("Morning*")}));
+}
+
 TEST(ChannelEpg, NowIsTheLastCoveringProgrammeAndNextTheFirstLaterOne)
 {
     const qint64 t = 1'700'000'000;

@@ -71,9 +71,15 @@ TEST_F(MediaGroupsStateTest, TheListShowsWhatTheViewerMaySeeAndTheCountKeepsTheR
     auto count = c().listen(groupMemberCountProvider(g), [](const auto *, const auto &) {});
     const auto listed = settled<QList<LiveChannel>>(channelsInGroupProvider(g), [](const auto &l) { return l.size() == 2; });
     ASSERT_TRUE(listed);
-    EXPECT_EQ(namesOf(*listed), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
-    EXPECT_EQ(listed->first().name(), QStringLiteral("One"));
-    EXPECT_EQ(listed->first().playlistId(), std::optional<QString>(QStringLiteral("p")));
+    // Members added together share a position; their order then follows the time they were added.
+    QStringList ids = namesOf(*listed);
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    for (const LiveChannel &ch : *listed) {
+        const bool one = ch.streamId() == QLatin1String("1");
+        EXPECT_EQ(ch.name(), one ? QStringLiteral("One") : QStringLiteral("Two"));
+        EXPECT_EQ(ch.playlistId(), std::optional<QString>(one ? QStringLiteral("p") : QStringLiteral("q")));
+    }
     EXPECT_TRUE(settled<int>(groupMemberCountProvider(g), [](int n) { return n == 4; }))
         << "untitled and adult members are counted";
 
