@@ -32,25 +32,14 @@ protected:
     {
         c().invalidate(playlistColourOverridesProvider);
         c().invalidate(playlistIconOverridesProvider);
-        for (const auto *p : {&playlistColourOverridesProvider, &playlistIconOverridesProvider}) {
-            ASSERT_TRUE(waitUntil([&] {
-                const auto v = c().read(*p);
-                return v.hasValue() && !v.isLoading();
-            }));
-        }
+        ASSERT_TRUE(settledValue(playlistColourOverridesProvider));
+        ASSERT_TRUE(settledValue(playlistIconOverridesProvider));
     }
     std::shared_ptr<ContentRepository> repoOf(const QString &id)
     {
-        std::shared_ptr<ContentRepository> repo;
-        const bool ready = waitUntil([&] {
-            const auto v = c().read(contentRepoForPlaylistProvider(id));
-            if (!v.hasValue() || v.isLoading())
-                return false;
-            repo = *v.valueOrNull();
-            return true;
-        });
-        EXPECT_TRUE(ready) << id.toStdString();
-        return repo;
+        const auto repo = settledValue(contentRepoForPlaylistProvider(id));
+        EXPECT_TRUE(repo) << id.toStdString();
+        return repo.value_or(nullptr);
     }
 };
 
@@ -99,9 +88,7 @@ TEST_F(PlaylistStyleHoldersTest, APlaylistThatIsNotActiveReadsItsOwnCatalogue)
 {
     XtreamPanel other;
     addPanel(QStringLiteral("p"), true, 0);
-    addRow(QStringLiteral("q"), false, 1, other.baseUrl());
-    const auto account = other.account();
-    runTask(m_secure->write(playlistSecretKey(QStringLiteral("q")), XtreamCreds{account.username, account.password, {}, {}}.toJson()));
+    addPanel(QStringLiteral("q"), false, 1, &other);
     addM3u(QStringLiteral("m"), false, 2);
     waitForPlaylists(3);
 
@@ -124,9 +111,7 @@ TEST_F(PlaylistStyleHoldersTest, ABuildOvertakenWhileItsClientIsMadeYieldsNothin
     XtreamPanel other;
     other.queueFaults(XtreamPanel::authAction, {PanelFault::stall(400)});
     addPanel(QStringLiteral("p"), true, 0);
-    addRow(QStringLiteral("q"), false, 1, other.baseUrl());
-    const auto account = other.account();
-    runTask(m_secure->write(playlistSecretKey(QStringLiteral("q")), XtreamCreds{account.username, account.password, {}, {}}.toJson()));
+    addPanel(QStringLiteral("q"), false, 1, &other);
     waitForPlaylists(2);
 
     auto subscription = c().listen(contentRepoForPlaylistProvider(QStringLiteral("q")), [](const auto *, const auto &) {});

@@ -22,9 +22,7 @@ TEST_F(LiveDataSetupTest, TheItemActionsReachEveryPlaylistsOwnCatalogue)
 {
     XtreamPanel other;
     addPanel(QStringLiteral("p"), true, 0);
-    addRow(QStringLiteral("q"), false, 1, other.baseUrl());
-    const auto account = other.account();
-    runTask(m_secure->write(playlistSecretKey(QStringLiteral("q")), XtreamCreds{account.username, account.password, {}, {}}.toJson()));
+    addPanel(QStringLiteral("q"), false, 1, &other);
     waitForPlaylists(2);
     EXPECT_FALSE(viaHook(c(), QStringLiteral("q"))) << "neutral: only the active playlist";
 

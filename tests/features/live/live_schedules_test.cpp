@@ -68,15 +68,7 @@ protected:
 
     std::optional<QList<EpgProgramme>> scheduleOf(const QString &streamId)
     {
-        std::optional<QList<EpgProgramme>> value;
-        const bool ok = waitUntil([&] {
-            const auto v = c().read(channelFullScheduleProvider(streamId));
-            if (!v.hasValue() || v.isLoading())
-                return false;
-            value = *v.valueOrNull();
-            return true;
-        });
-        return ok ? value : std::nullopt;
+        return settledValue(channelFullScheduleProvider(streamId));
     }
 
     FakeClock m_live{QDateTime::currentMSecsSinceEpoch()};
@@ -189,14 +181,8 @@ TEST_F(LiveSchedulesTest, CatchUpListsEndedArchivedProgrammesThatCanBeReplayedNe
     waitForPlaylists(1);
 
     auto watching = c().listen(catchupScheduleProvider(QStringLiteral("7")), [](const auto *, const auto &) {});
-    std::optional<QList<EpgProgramme>> archived;
-    ASSERT_TRUE(waitUntil([&] {
-        const auto v = c().read(catchupScheduleProvider(QStringLiteral("7")));
-        if (!v.hasValue() || v.isLoading())
-            return false;
-        archived = *v.valueOrNull();
-        return true;
-    }));
+    const auto archived = settledValue(catchupScheduleProvider(QStringLiteral("7")));
+    ASSERT_TRUE(archived);
     EXPECT_EQ(titlesOf(*archived), (QStringList{QStringLiteral("Noon*"), QStringLiteral("Morning*")}));
 }
 

@@ -35,15 +35,7 @@ protected:
     template<typename T>
     std::optional<T> settled(const StreamProvider<T> &p, const std::function<bool(const T &)> &ready)
     {
-        std::optional<T> value;
-        const bool ok = waitUntil([&] {
-            const auto v = c().read(p);
-            if (!v.hasValue() || v.isLoading() || !ready(*v.valueOrNull()))
-                return false;
-            value = *v.valueOrNull();
-            return true;
-        });
-        return ok ? value : std::nullopt;
+        return settledValue(p, ready);
     }
 
     static QStringList namesOf(const QList<LiveChannel> &channels)
