@@ -80,7 +80,7 @@ QCoro::Task<void> topUpThenRefresh(Ref ref, std::shared_ptr<ContentRepository> r
 
 QCoro::Task<QList<EpgProgramme>> fullScheduleOf(Ref ref, QString streamId)
 {
-    // Tripped when the entry goes, so that nothing of it is asked for afterwards.
+    // Tripped when the entry goes, so that a guide request still waiting for its turn is not sent.
     auto cancel = std::make_shared<CancelSource>();
     ref.onDispose([cancel] { cancel->cancel(); });
     const CancelToken token = cancel->token();
@@ -90,7 +90,7 @@ QCoro::Task<QList<EpgProgramme>> fullScheduleOf(Ref ref, QString streamId)
         const std::shared_ptr<ContentRepository> repo = co_await std::move(finding);
         if (!repo || token.isCancelled())
             co_return QList<EpgProgramme>{};
-        auto fetching = repo->fullEpg(streamId);
+        auto fetching = repo->fullEpg(streamId, std::nullopt, token);
         const QList<EpgProgramme> guide = co_await std::move(fetching);
         token.throwIfCancelled();
 
