@@ -51,6 +51,13 @@ const AsyncProvider<QList<RemoteHistoryRow>> crossDeviceHistoryProvider =
 const AsyncProvider<LinkInfo> linkInfoProvider =
     AsyncProvider<LinkInfo>([](Ref) -> QCoro::Task<LinkInfo> { co_return LinkInfo{}; }).named("linkInfoProvider");
 
+const Provider<PooledEpgFetch> pooledEpgFetchProvider =
+    Provider<PooledEpgFetch>([](Ref) -> PooledEpgFetch {
+        return [](QString, QString, QJsonArray, int) -> QCoro::Task<QList<PooledChannelGuide>> {
+            co_return QList<PooledChannelGuide>{};
+        };
+    }).named("pooledEpgFetchProvider");
+
 const AsyncProvider<SyncResult> subscriptionSyncProvider =
     AsyncProvider<SyncResult>([](Ref) -> QCoro::Task<SyncResult> { co_return SyncResult{}; }).named("subscriptionSyncProvider");
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/reactive/provider.h"
+#include "data/repositories/content_source.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -126,6 +127,9 @@ struct RemoteHistoryRow
 extern const AsyncProvider<QList<RemoteHistoryRow>> crossDeviceHistoryProvider;
 
 extern const AsyncProvider<LinkInfo> linkInfoProvider;
+// The maker's pooled-guide call that repositories top short guides up from; the service
+// knows no programmes yet, so it answers none.
+extern const Provider<PooledEpgFetch> pooledEpgFetchProvider;
 // Never an error: a failed sync yields a result without server playlists.
 extern const AsyncProvider<SyncResult> subscriptionSyncProvider;
 
