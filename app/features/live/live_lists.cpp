@@ -1,5 +1,7 @@
 #include "features/live/live_lists.h"
 
+#include "features/live/live_clock.h"
+
 #include "core/async/cancel_token.h"
 #include "core/async/clock.h"
 #include "core/async/timeout.h"
@@ -166,7 +168,7 @@ QCoro::Task<QList<LiveChannel>> buildPinnedLiveChannels(Ref ref, QString selecti
 
     const AdultVisibility visibility = ref.watch(adultVisibilityProvider);
     const bool strict = ref.watch(adultStrictProvider);
-    Clock &clock = *ref.watch(liveListsClockProvider);
+    Clock &clock = *ref.watch(liveClockProvider);
     auto hiddenChannelsPending = hiddenByPlaylistOrNone(ref.watch(hiddenByPlaylistProvider(hiddenChannelsKey).future()));
     auto hiddenCategoriesPending = hiddenByPlaylistOrNone(ref.watch(hiddenByPlaylistProvider(hiddenLiveCategoriesKey).future()));
     const auto adultIdsOfPin = adultCategoryIdsForPlaylistProvider(playlistId);
@@ -247,8 +249,6 @@ QCoro::Task<QList<LiveChannel>> buildPinnedLiveChannels(Ref ref, QString selecti
 
 } // namespace
 
-const Provider<Clock *> liveListsClockProvider =
-    Provider<Clock *>([](Ref &) { return &systemClock(); }).named("liveListsClockProvider");
 
 bool isChannelDividerName(const QString &name)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/live/live_clock.h"
+
 #include "core/reactive/family.h"
 #include "core/reactive/provider.h"
 #include "data/models/category.h"
@@ -25,8 +27,6 @@ class ContentRepository;
 // A category key is a category id; the empty key (and a null one from QML) is the whole
 // playlist. UI thread only.
 
-// The clock of the Live lists' waits; tests put a FakeClock here.
-extern const Provider<Clock *> liveListsClockProvider;
 
 // Adult-filtered, in the saved live category order; failures give no categories.
 extern const AsyncProvider<QList<Category>> allLiveCategoriesProvider;

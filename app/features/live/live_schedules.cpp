@@ -1,5 +1,8 @@
 #include "features/live/live_schedules.h"
 
+#include "features/live/live_lists.h"
+#include "features/live/live_recents.h"
+
 #include "core/async/cancel_token.h"
 #include "core/async/clock.h"
 #include "core/reactive/ref.h"
@@ -233,7 +236,16 @@ QList<EpgProgramme> collapseExactDuplicateProgrammes(const QList<EpgProgramme> &
 }
 
 const Provider<ScheduleChannelLists> scheduleChannelListsProvider =
-    Provider<ScheduleChannelLists>([](Ref &) { return ScheduleChannelLists{}; }).named("scheduleChannelListsProvider");
+    Provider<ScheduleChannelLists>([](Ref &ref) {
+        ScheduleChannelLists lists;
+        const AsyncValue<QList<LiveChannel>> recents = ref.watch(recentlyWatchedChannelsProvider);
+        if (recents.hasValue())
+            lists.recents = *recents.valueOrNull();
+        const AsyncValue<QList<LiveChannel>> all = ref.watch(liveChannelsProvider(QString()));
+        if (all.hasValue())
+            lists.all = *all.valueOrNull();
+        return lists;
+    }).named("scheduleChannelListsProvider");
 
 std::optional<QString> playlistOfScheduledChannel(const ScheduleChannelLists &lists, const QString &streamId)
 {

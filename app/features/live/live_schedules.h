@@ -41,8 +41,7 @@ struct ChannelEpg
 QList<EpgProgramme> collapseExactDuplicateProgrammes(const QList<EpgProgramme> &sorted);
 
 // The lists a stream id is looked up in: the recently watched channels (newest first) and the
-// All list of the active playlist, none while it is not known. Read once, never watched. The
-// channel lists replace this neutral answer when they are wired in.
+// All list of the active playlist, none while it is not known. Read once, never watched.
 struct ScheduleChannelLists
 {
     QList<LiveChannel> recents;

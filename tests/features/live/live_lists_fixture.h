@@ -36,7 +36,7 @@ protected:
     std::vector<Override> extraOverrides() override
     {
         std::vector<Override> extra{
-            liveListsClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)),
+            liveClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)),
             adultVisibilityProvider.overrideWith([](Ref &ref) { return ref.watch(liveTestVisibility); }),
             adultStrictProvider.overrideWithValue(false),
             adultCategoryIdsProvider.overrideWithValue(QSet<QString>{}),
