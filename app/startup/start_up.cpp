@@ -11,6 +11,8 @@
 #include "core/shell/my_device_name.h"
 #include "core/theme/theme_choice_notifier.h"
 #include "data/device/device_repository.h"
+#include "features/live/live_data_setup.h"
+#include "features/live/live_list_holders.h"
 #include "player/playback_diag.h"
 #include "state/app_container.h"
 #include "state/line_arbiter.h"
@@ -64,6 +66,22 @@ int parseBuildNumber(const QString &text)
     return ok ? value : 0;
 }
 
+namespace {
+
+// What later features put into the shared hooks, and the holders their views watch by name.
+void installFeatureServices()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    installLiveContentActionHooks();
+    registerLiveListQmlHolders();
+    registerLiveDataQmlHolders();
+}
+
+} // namespace
+
 QCoro::Task<void> startApp(QQmlEngine &engine)
 {
     PreferencesStore &prefs = PreferencesStore::instance();
@@ -87,6 +105,7 @@ QCoro::Task<void> startApp(QQmlEngine &engine)
     Q_UNUSED(flushing);
 
     ShellServices::install();
+    installFeatureServices();
 
     std::vector<Override> overrides;
     if (vodScope)

@@ -7,6 +7,8 @@
 #include "data/repositories/m3u_content_repository.h"
 #include "state/state_spine.h"
 
+#include <algorithm>
+
 namespace zv {
 
 std::chrono::seconds listTtlFor(CatalogRefresh refresh)
@@ -70,6 +72,56 @@ std::shared_ptr<ContentRepository> demoOrNone(Ref &ref, bool demo)
 
 } // namespace
 
+namespace {
+
+// Builds the catalogue of one playlist: a panel's repository over its client, else a plain M3U
+// playlist's, else none. A build overtaken while the client was being made disposes that
+// client and yields none; otherwise the client goes with the holder's value.
+QCoro::Task<std::shared_ptr<ContentRepository>> repositoryOfPlaylist(Ref ref, Playlist playlist)
+{
+    const auto playlists = ref.read(playlistRepositoryProvider);
+    auto building = playlists->buildXtreamApi(playlist);
+    const std::shared_ptr<XtreamApi> api = co_await std::move(building);
+    if (!ref.isCurrent()) {
+        if (api)
+            api->dispose();
+        co_return std::shared_ptr<ContentRepository>();
+    }
+    if (api) {
+        const auto db = ref.watch(appDatabaseProvider);
+        const CatalogRefresh refresh = ref.watch(catalogRefreshProvider);
+        ref.onDispose([api] { api->dispose(); });
+        ContentRepository::Options options;
+        options.listTtl = listTtlFor(refresh);
+        co_return owning(new ContentRepository(api, *db, playlist.id, options), db);
+    }
+
+    auto reading = playlists->getCreds(playlist.id);
+    const std::optional<XtreamCreds> creds = co_await std::move(reading);
+    if (!ref.isCurrent())
+        co_return std::shared_ptr<ContentRepository>();
+    const QString url = creds ? creds->m3uUrl.value_or(QString()).trimmed() : QString();
+    if (url.isEmpty())
+        co_return std::shared_ptr<ContentRepository>();
+    const auto db = ref.watch(appDatabaseProvider);
+    co_return owning(new M3uContentRepository(*db, url, QStringLiteral("m3u:") + playlist.id), db);
+}
+
+// What a playlist's repository depends on, as for the active one: a rename changes nothing.
+std::optional<QString> identityOfPlaylistIn(const AsyncValue<QList<Playlist>> &list, const QString &playlistId)
+{
+    const QList<Playlist> *playlists = list.valueOrNull();
+    if (!playlists)
+        return std::nullopt;
+    for (const Playlist &p : *playlists) {
+        if (p.id == playlistId)
+            return activePlaylistIdentityOf(AsyncValue<std::optional<Playlist>>::data(p));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 const AsyncProvider<std::shared_ptr<ContentRepository>> contentRepoForActivePlaylistProvider =
     AsyncProvider<std::shared_ptr<ContentRepository>>([](Ref ref) -> QCoro::Task<std::shared_ptr<ContentRepository>> {
         const std::optional<QString> identity = ref.watch(activePlaylistProvider.select(&activePlaylistIdentityOf));
@@ -77,41 +129,27 @@ const AsyncProvider<std::shared_ptr<ContentRepository>> contentRepoForActivePlay
         const AsyncValue<std::optional<Playlist>> active = ref.read(activePlaylistProvider);
         if (!identity || !active.valueOrNull() || !*active.valueOrNull())
             co_return demoOrNone(ref, demo);
-        const Playlist playlist = **active.valueOrNull();
-
-        auto discarded = std::make_shared<bool>(false);
-        ref.onDispose([discarded] { *discarded = true; });
-        const auto playlists = ref.read(playlistRepositoryProvider);
-        auto building = playlists->buildXtreamApi(playlist);
-        const std::shared_ptr<XtreamApi> api = co_await std::move(building);
-        if (*discarded) {
-            if (api)
-                api->dispose();
-            co_return std::shared_ptr<ContentRepository>();
-        }
-        if (api) {
-            const auto db = ref.watch(appDatabaseProvider);
-            const CatalogRefresh refresh = ref.watch(catalogRefreshProvider);
-            ref.onDispose([api] { api->dispose(); });
-            ContentRepository::Options options;
-            options.listTtl = listTtlFor(refresh);
-            co_return owning(new ContentRepository(api, *db, playlist.id, options), db);
-        }
-
-        auto reading = playlists->getCreds(playlist.id);
-        const std::optional<XtreamCreds> creds = co_await std::move(reading);
-        if (*discarded)
-            co_return std::shared_ptr<ContentRepository>();
-        const QString url = creds ? creds->m3uUrl.value_or(QString()).trimmed() : QString();
-        if (url.isEmpty())
+        auto building = repositoryOfPlaylist(ref, **active.valueOrNull());
+        std::shared_ptr<ContentRepository> repo = co_await std::move(building);
+        if (!repo && ref.isCurrent())
             co_return demoOrNone(ref, demo);
-        const auto db = ref.watch(appDatabaseProvider);
-        co_return owning(new M3uContentRepository(*db, url, QStringLiteral("m3u:") + playlist.id), db);
+        co_return repo;
     }).named("contentRepoForActivePlaylistProvider");
 
 const Family<QString, AsyncProvider<std::shared_ptr<ContentRepository>>> contentRepoForPlaylistProvider =
     Family<QString, AsyncProvider<std::shared_ptr<ContentRepository>>>(
-        [](Ref, QString) -> QCoro::Task<std::shared_ptr<ContentRepository>> { co_return std::shared_ptr<ContentRepository>(); })
+        [](Ref ref, QString playlistId) -> QCoro::Task<std::shared_ptr<ContentRepository>> {
+            const std::optional<QString> identity = ref.watch(playlistsProvider.select(
+                [playlistId](const AsyncValue<QList<Playlist>> &list) { return identityOfPlaylistIn(list, playlistId); }));
+            if (!identity)
+                co_return std::shared_ptr<ContentRepository>();
+            const QList<Playlist> playlists = ref.read(playlistsProvider).valueOr({});
+            const auto self = std::find_if(playlists.cbegin(), playlists.cend(),
+                                           [&](const Playlist &p) { return p.id == playlistId; });
+            auto building = repositoryOfPlaylist(ref, *self);
+            std::shared_ptr<ContentRepository> repo = co_await std::move(building);
+            co_return repo;
+        })
         .named("contentRepoForPlaylistProvider");
 
 namespace {

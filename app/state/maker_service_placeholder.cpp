@@ -44,8 +44,19 @@ QCoro::Task<bool> confirmTakeOverLine(ProviderContainer &ref, QString playlistId
     co_return co_await asking;
 }
 
+const AsyncProvider<QList<RemoteHistoryRow>> crossDeviceHistoryProvider =
+    AsyncProvider<QList<RemoteHistoryRow>>([](Ref) -> QCoro::Task<QList<RemoteHistoryRow>> { co_return QList<RemoteHistoryRow>{}; })
+        .named("crossDeviceHistoryProvider");
+
 const AsyncProvider<LinkInfo> linkInfoProvider =
     AsyncProvider<LinkInfo>([](Ref) -> QCoro::Task<LinkInfo> { co_return LinkInfo{}; }).named("linkInfoProvider");
+
+const Provider<PooledEpgFetch> pooledEpgFetchProvider =
+    Provider<PooledEpgFetch>([](Ref) -> PooledEpgFetch {
+        return [](QString, QString, QJsonArray, int) -> QCoro::Task<QList<PooledChannelGuide>> {
+            co_return QList<PooledChannelGuide>{};
+        };
+    }).named("pooledEpgFetchProvider");
 
 const AsyncProvider<SyncResult> subscriptionSyncProvider =
     AsyncProvider<SyncResult>([](Ref) -> QCoro::Task<SyncResult> { co_return SyncResult{}; }).named("subscriptionSyncProvider");

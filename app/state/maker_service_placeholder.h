@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/reactive/provider.h"
+#include "data/repositories/content_source.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -106,7 +107,29 @@ using TakeOverConfirmer = std::function<QCoro::Task<bool>(QString playlistId, st
 extern const Provider<TakeOverConfirmer> takeOverConfirmerProvider;
 QCoro::Task<bool> confirmTakeOverLine(ProviderContainer &ref, QString playlistId, std::optional<PendingLineCheck> check);
 
+// A viewing on another device of the account, as the service's history lists it.
+struct RemoteHistoryRow
+{
+    QString contentType{};
+    QString contentId;
+    QString playlistId; // empty when the service sent none
+    std::optional<QString> categoryId{};
+    qint64 watchedAt = 0; // epoch seconds
+    bool isAdult = false;
+    QString title;
+    std::optional<QString> imageUrl{};
+
+    bool operator==(const RemoteHistoryRow &) const = default;
+};
+
+// The account's history from the other devices; empty while the device is not linked or when
+// the service fails.
+extern const AsyncProvider<QList<RemoteHistoryRow>> crossDeviceHistoryProvider;
+
 extern const AsyncProvider<LinkInfo> linkInfoProvider;
+// The maker's pooled-guide call that repositories top short guides up from; the service
+// knows no programmes yet, so it answers none.
+extern const Provider<PooledEpgFetch> pooledEpgFetchProvider;
 // Never an error: a failed sync yields a result without server playlists.
 extern const AsyncProvider<SyncResult> subscriptionSyncProvider;
 

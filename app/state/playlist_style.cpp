@@ -1,5 +1,9 @@
 #include "state/playlist_style.h"
 
+#include "core/reactive/ref.h"
+#include "state/active_content.h"
+#include "state/state_spine.h"
+
 #include <QUrl>
 
 #include <algorithm>
@@ -222,5 +226,25 @@ std::optional<QString> playlistIcon(const QString &playlistId, const PlaylistSty
         return std::nullopt;
     return playlistIconChoices.at(qsizetype(*chosen));
 }
+
+const AsyncProvider<PlaylistStyleOverrides> playlistColourOverridesProvider =
+    AsyncProvider<PlaylistStyleOverrides>([](Ref ref) { return allPlaylistColours(*ref.watch(preferencesStoreProvider)); })
+        .named("playlistColourOverridesProvider");
+
+const AsyncProvider<PlaylistStyleOverrides> playlistIconOverridesProvider =
+    AsyncProvider<PlaylistStyleOverrides>([](Ref ref) { return allPlaylistIcons(*ref.watch(preferencesStoreProvider)); })
+        .named("playlistIconOverridesProvider");
+
+const Family<QString, Provider<int>> playlistColourIndexProvider =
+    Family<QString, Provider<int>>([](Ref &ref, const QString &playlistId) {
+        const PlaylistStyleOverrides overrides = ref.watch(playlistColourOverridesProvider).valueOr({});
+        const QList<Playlist> playlists = ref.watch(playlistsProvider).valueOr({});
+        return playlistColourIndex(playlistId, overrides, playlists);
+    }).named("playlistColourIndexProvider");
+
+const Family<QString, Provider<std::optional<QString>>> playlistIconProvider =
+    Family<QString, Provider<std::optional<QString>>>([](Ref &ref, const QString &playlistId) {
+        return playlistIcon(playlistId, ref.watch(playlistIconOverridesProvider).valueOr({}));
+    }).named("playlistIconProvider");
 
 } // namespace zv

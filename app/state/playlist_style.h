@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/prefs/preferences_store.h"
+#include "core/reactive/family.h"
+#include "core/reactive/provider.h"
 #include "data/database/db_rows.h"
 
 #include <QCoroTask>
@@ -77,5 +79,15 @@ int playlistColourIndex(const QString &playlistId, const PlaylistStyleOverrides 
 // The chosen icon of a playlist; none when there is no choice or it is outside the table
 // (the mark then shows a dot in the playlist's colour). Pure.
 std::optional<QString> playlistIcon(const QString &playlistId, const PlaylistStyleOverrides &iconOverrides);
+
+// The stored choices of every playlist, read once from the preferences store and kept; the
+// edit dialog, the remote-style hook and the sync engine invalidate them after a change.
+extern const AsyncProvider<PlaylistStyleOverrides> playlistColourOverridesProvider;
+extern const AsyncProvider<PlaylistStyleOverrides> playlistIconOverridesProvider;
+// The palette index of a playlist by id (0 to 11); follows the overrides and the playlist list
+// (empty while either loads).
+extern const Family<QString, Provider<int>> playlistColourIndexProvider;
+// The icon name of a playlist by id, or none.
+extern const Family<QString, Provider<std::optional<QString>>> playlistIconProvider;
 
 } // namespace zv

@@ -100,6 +100,27 @@ protected:
         });
     }
 
+    // The first settled value of any asynchronous holder that passes `ready`; none when it
+    // does not come within the wait.
+    template<typename T, typename S, typename F>
+    std::optional<T> settledValue(const BasicProvider<AsyncValue<T>, S> &p, F ready)
+    {
+        std::optional<T> value;
+        const bool ok = waitUntil([&] {
+            const auto v = c().read(p);
+            if (!v.hasValue() || v.isLoading() || !ready(*v.valueOrNull()))
+                return false;
+            value = *v.valueOrNull();
+            return true;
+        });
+        return ok ? value : std::nullopt;
+    }
+    template<typename T, typename S>
+    std::optional<T> settledValue(const BasicProvider<AsyncValue<T>, S> &p)
+    {
+        return settledValue(p, [](const T &) { return true; });
+    }
+
     QTemporaryDir m_dir;
     SyncSignal m_sync;
     InstantRetries m_instant;

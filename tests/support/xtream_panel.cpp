@@ -155,6 +155,8 @@ struct XtreamPanel::State
     QHash<QString, PanelFault> standing;
     // Generated answers by action and id: the big lists take a while to write.
     QHash<QString, QByteArray> answers;
+    // Set by the test, by action and id.
+    QHash<QString, QByteArray> scripted;
     quint16 port = 0;
     bool tls = false;
 
@@ -226,6 +228,8 @@ struct XtreamPanel::State
             id = request.queryValue(QStringLiteral("stream_id"));
         else
             id = request.queryValue(QStringLiteral("category_id"));
+        if (const auto fixed = scripted.constFind(action + QLatin1Char('\n') + id); fixed != scripted.constEnd())
+            return jsonReply(*fixed);
         bool limitOk = false;
         int limit = request.queryValue(QStringLiteral("limit")).toInt(&limitOk);
         if (!limitOk)
@@ -315,6 +319,12 @@ XtreamCatalogue XtreamPanel::catalogue() const
 {
     QMutexLocker lock(&m_state->mutex);
     return m_state->catalogue;
+}
+
+void XtreamPanel::setAnswer(const QString &action, const QString &id, const QByteArray &json)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->scripted.insert(action + QLatin1Char('\n') + id, json);
 }
 
 void XtreamPanel::queueFaults(const QString &action, QList<PanelFault> faults)

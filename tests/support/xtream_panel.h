@@ -92,6 +92,10 @@ public:
     void setCatalogue(const XtreamCatalogue &catalogue);
     XtreamCatalogue catalogue() const;
 
+    // A fixed JSON answer to `action` for `id` (the category id of list actions, "" for a
+    // request without one), in place of the catalogue's; faults still apply to it.
+    void setAnswer(const QString &action, const QString &id, const QByteArray &json);
+
     // Faults for the next requests of `action` (authAction, an action name or anyAction), used
     // once each in order before normal answers resume. Queued faults of the exact action go
     // before those of anyAction.

@@ -89,7 +89,8 @@ public:
     QCoro::Task<Movie> vodInfo(QString vodId, FetchPriority priority = FetchPriority::user, CancelToken cancel = {}) override;
 
     QCoro::Task<QList<EpgProgramme>> shortEpg(QString streamId) override;
-    QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId, std::optional<std::chrono::seconds> ttl = std::nullopt) override;
+    QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId, std::optional<std::chrono::seconds> ttl = std::nullopt,
+                                             CancelToken cancel = {}) override;
     QCoro::Task<QList<EpgProgramme>> catchupEpg(QString streamId) override;
     QCoro::Task<QList<EpgProgramme>> pooledEpgFor(QString streamId) override;
     QCoro::Task<int> primePooledEpg(PooledEpgFetch pooledEpg, QString deviceId, QString deviceKey,

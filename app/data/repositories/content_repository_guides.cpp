@@ -78,11 +78,12 @@ QCoro::Task<QList<EpgProgramme>> shortEpgOf(std::shared_ptr<Impl> d, QString str
     co_return rows;
 }
 
-QCoro::Task<QList<EpgProgramme>> fullEpgOf(std::shared_ptr<Impl> d, QString streamId, seconds freshness)
+QCoro::Task<QList<EpgProgramme>> fullEpgOf(std::shared_ptr<Impl> d, QString streamId, seconds freshness, CancelToken cancel = {})
 {
     const auto api = d->api;
     GuideListRequest request = guideRequest(QStringLiteral("full_epg:") + streamId, freshness,
                           [api, streamId](RequestContext ctx) { return api->getSimpleDataTable(streamId, std::move(ctx)); }, true);
+    request.cancel = std::move(cancel);
     auto reading = cachedListImpl<EpgProgramme>(d, std::move(request));
     QList<EpgProgramme> provider = co_await std::move(reading);
     const qint64 now = d->nowSecs();
@@ -229,9 +230,9 @@ QCoro::Task<QList<EpgProgramme>> ContentRepository::shortEpg(QString streamId)
     return shortEpgOf(m_d, std::move(streamId));
 }
 
-QCoro::Task<QList<EpgProgramme>> ContentRepository::fullEpg(QString streamId, std::optional<seconds> ttl)
+QCoro::Task<QList<EpgProgramme>> ContentRepository::fullEpg(QString streamId, std::optional<seconds> ttl, CancelToken cancel)
 {
-    return fullEpgOf(m_d, std::move(streamId), ttl.value_or(kFullFreshness));
+    return fullEpgOf(m_d, std::move(streamId), ttl.value_or(kFullFreshness), std::move(cancel));
 }
 
 QCoro::Task<QList<EpgProgramme>> ContentRepository::catchupEpg(QString streamId)

@@ -86,8 +86,10 @@ public:
 
     // What is on now and next.
     virtual QCoro::Task<QList<EpgProgramme>> shortEpg(QString streamId) = 0;
-    // The channel's whole schedule.
-    virtual QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId, std::optional<std::chrono::seconds> ttl = std::nullopt) = 0;
+    // The channel's whole schedule. A provider request still waiting when `cancel` trips is
+    // not sent.
+    virtual QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId, std::optional<std::chrono::seconds> ttl = std::nullopt,
+                                                     CancelToken cancel = {}) = 0;
     // The schedule with catch-up marks.
     virtual QCoro::Task<QList<EpgProgramme>> catchupEpg(QString streamId) = 0;
     // The stored pooled guide of a channel; empty on any problem.

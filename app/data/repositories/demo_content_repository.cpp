@@ -280,7 +280,7 @@ QCoro::Task<Movie> DemoContentRepository::vodInfo(QString vodId, FetchPriority, 
 
 QCoro::Task<QList<EpgProgramme>> DemoContentRepository::shortEpg(QString) { co_return QList<EpgProgramme>{}; }
 
-QCoro::Task<QList<EpgProgramme>> DemoContentRepository::fullEpg(QString, std::optional<std::chrono::seconds>)
+QCoro::Task<QList<EpgProgramme>> DemoContentRepository::fullEpg(QString, std::optional<std::chrono::seconds>, CancelToken)
 {
     co_return QList<EpgProgramme>{};
 }

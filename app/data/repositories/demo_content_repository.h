@@ -50,7 +50,8 @@ public:
 
     // The sample channels have no guide: all three are always empty.
     QCoro::Task<QList<EpgProgramme>> shortEpg(QString streamId) override;
-    QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId, std::optional<std::chrono::seconds> ttl = std::nullopt) override;
+    QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId, std::optional<std::chrono::seconds> ttl = std::nullopt,
+                                             CancelToken cancel = {}) override;
     QCoro::Task<QList<EpgProgramme>> catchupEpg(QString streamId) override;
 };
 

@@ -350,7 +350,7 @@ QCoro::Task<Movie> M3uContentRepository::vodInfo(QString, FetchPriority, CancelT
 
 QCoro::Task<QList<EpgProgramme>> M3uContentRepository::shortEpg(QString streamId) { return shortGuide(m_s, std::move(streamId)); }
 
-QCoro::Task<QList<EpgProgramme>> M3uContentRepository::fullEpg(QString streamId, std::optional<std::chrono::seconds>)
+QCoro::Task<QList<EpgProgramme>> M3uContentRepository::fullEpg(QString streamId, std::optional<std::chrono::seconds>, CancelToken)
 {
     return fullGuide(m_s, std::move(streamId));
 }

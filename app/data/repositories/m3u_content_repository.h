@@ -71,7 +71,8 @@ public:
     QCoro::Task<QList<EpgProgramme>> shortEpg(QString streamId) override;
     // The guide rows from six hours ago to eight days ahead, else the pooled guide. `ttl` is
     // ignored.
-    QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId, std::optional<std::chrono::seconds> ttl = std::nullopt) override;
+    QCoro::Task<QList<EpgProgramme>> fullEpg(QString streamId, std::optional<std::chrono::seconds> ttl = std::nullopt,
+                                             CancelToken cancel = {}) override;
     QCoro::Task<QList<EpgProgramme>> catchupEpg(QString streamId) override;
 
     // Indexes parsed entries: category ids from the groups, channel ids "m3u:" + the first 16

@@ -10,6 +10,7 @@
 #include "core/shell/screen_awake.h"
 #include "core/text/high_res_rules.h"
 #include "features/player/player_log.h"
+#include "features/live/live_signals.h"
 #include "features/player/player_services.h"
 #include "features/shell/shell_placeholders.h"
 #include "player/player_fullscreen.h"

@@ -6,6 +6,7 @@
 #include "core/shell/fullscreen_player.h"
 #include "core/shell/recording_presence.h"
 #include "features/parental/adult_filter.h"
+#include "features/live/live_signals.h"
 #include "features/shell/shell_placeholders.h"
 #include "features/shell/shell_requests.h"
 #include "state/active_content.h"

@@ -16,9 +16,6 @@ const AsyncProvider<bool> homeReadyProvider =
     AsyncProvider<bool>([](Ref) { return answer(true); }).named("homeReadyProvider");
 const SettableProvider<std::optional<QString>> heroPreviewSlotProvider =
     SettableProvider<std::optional<QString>>(std::optional<QString>()).named("heroPreviewSlotProvider");
-const SettableProvider<bool> liveTabActiveProvider = SettableProvider<bool>(false).named("liveTabActiveProvider");
-const SettableProvider<std::function<bool()>> liveBackInterceptorProvider =
-    SettableProvider<std::function<bool()>>(std::function<bool()>()).named("liveBackInterceptorProvider");
 const SettableProvider<std::optional<QString>> currentActivityProvider =
     SettableProvider<std::optional<QString>>(std::optional<QString>()).named("currentActivityProvider");
 const SettableProvider<std::optional<NowWatching>> nowWatchingProvider =

@@ -20,10 +20,6 @@ class ProviderContainer;
 extern const AsyncProvider<bool> homeReadyProvider;
 // Which live hero preview owns the preview player (home screen); the shell empties it off Home.
 extern const SettableProvider<std::optional<QString>> heroPreviewSlotProvider;
-// True while the Live tab is shown, in the foreground and uncovered (Live tab's preview reads it).
-extern const SettableProvider<bool> liveTabActiveProvider;
-// The Live tab's own Back handling; true when it used the press. Empty: none installed.
-extern const SettableProvider<std::function<bool()>> liveBackInterceptorProvider;
 // The label of the activity on screen, for presence.
 extern const SettableProvider<std::optional<QString>> currentActivityProvider;
 // What plays now, for the heartbeat's presence report; the player sets and clears it.

@@ -230,6 +230,16 @@ TEST_F(ContentGuidesTest, FullGuideIsExtendedWithRowsThatStartAtOrAfterItsLastEn
     EXPECT_EQ(m_panel.requestCount(QStringLiteral("get_simple_data_table")), 1);
 }
 
+TEST_F(ContentGuidesTest, AGuideWhoseCallerWentIsNotAskedFor)
+{
+    ContentRepository &r = repo();
+    CancelSource gone;
+    gone.cancel();
+    EXPECT_THROW(runTask(r.fullEpg(XtreamCatalogue::liveStreamId(3), std::nullopt, gone.token())), RequestCancelledException);
+    EXPECT_EQ(m_panel.requestCount(QStringLiteral("get_simple_data_table")), 0);
+    EXPECT_FALSE(runTask(r.fullEpg(XtreamCatalogue::liveStreamId(3))).isEmpty());
+}
+
 TEST_F(ContentGuidesTest, FullGuideReachingBeyondEightDaysIsAnsweredUnchanged)
 {
     XtreamCatalogue long_;

@@ -24,10 +24,13 @@ protected:
         AppScopeTest::TearDown();
     }
 
-    void addPanel(const QString &id = QStringLiteral("p"), bool active = true, qint64 position = 0)
+    // A playlist on `panel`, the fixture's own by default.
+    void addPanel(const QString &id = QStringLiteral("p"), bool active = true, qint64 position = 0,
+                  const XtreamPanel *panel = nullptr)
     {
-        const auto account = m_panel.account();
-        addRow(id, active, position, m_panel.baseUrl());
+        const XtreamPanel &served = panel ? *panel : m_panel;
+        const auto account = served.account();
+        addRow(id, active, position, served.baseUrl());
         runTask(m_secure->write(playlistSecretKey(id), XtreamCreds{account.username, account.password, {}, {}}.toJson()));
     }
     // A plain M3U playlist: no panel login.

@@ -5,6 +5,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/shell/recording_presence.h"
+#include "features/live/live_signals.h"
 #include "features/shell/shell_placeholders.h"
 #include "features/shell/shell_requests.h"
 #include "state/active_content.h"

@@ -1,0 +1,89 @@
+#include "features/live/live_data_setup.h"
+
+#include "core/reactive/qml_holder_registry.h"
+#include "features/content_actions/content_action_hooks.h"
+#include "features/live/live_schedules.h"
+#include "features/live/live_signals.h"
+#include "features/live/media_groups_state.h"
+#include "state/active_content.h"
+#include "state/playlist_style.h"
+#include "state/state_spine.h"
+
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace zv {
+
+// Views read groups and programmes as lists of plain maps.
+template<>
+struct QmlValue<QList<MediaGroup>>
+{
+    static QVariant convert(const QList<MediaGroup> &groups)
+    {
+        QVariantList out;
+        out.reserve(groups.size());
+        for (const MediaGroup &g : groups)
+            out.append(g.toMap());
+        return out;
+    }
+};
+
+template<>
+struct QmlValue<QList<EpgProgramme>>
+{
+    static QVariant convert(const QList<EpgProgramme> &programmes)
+    {
+        QVariantList out;
+        out.reserve(programmes.size());
+        for (const EpgProgramme &p : programmes) {
+            out.append(QVariantMap{{QStringLiteral("title"), p.title()},
+                                   {QStringLiteral("description"), p.description().value_or(QString())},
+                                   {QStringLiteral("start"), p.start()},
+                                   {QStringLiteral("stop"), p.stop()},
+                                   {QStringLiteral("hasArchive"), p.hasArchive()}});
+        }
+        return out;
+    }
+};
+
+namespace {
+
+// The active playlist keeps its one repository; any other playlist gets its own.
+QCoro::Task<std::shared_ptr<ContentRepository>> liveRepoForPlaylist(ProviderContainer &c, QString playlistId)
+{
+    const QString activeId = activePlaylistIdOf(c.read(activePlaylistProvider));
+    if (playlistId.isEmpty() || playlistId == activeId) {
+        auto pending = c.read(contentRepoForActivePlaylistProvider.future());
+        std::shared_ptr<ContentRepository> repo = co_await std::move(pending);
+        co_return repo;
+    }
+    auto pending = c.read(contentRepoForPlaylistProvider(playlistId).future());
+    std::shared_ptr<ContentRepository> repo = co_await std::move(pending);
+    co_return repo;
+}
+
+} // namespace
+
+void installLiveContentActionHooks()
+{
+    contentActionHooks().contentRepoForPlaylist = &liveRepoForPlaylist;
+}
+
+void registerLiveDataQmlHolders()
+{
+    QmlHolderRegistry &registry = QmlHolderRegistry::instance();
+    registry.add(QStringLiteral("playlistColourIndexProvider"), playlistColourIndexProvider);
+    registry.add(QStringLiteral("playlistIconProvider"), playlistIconProvider);
+    registry.add(QStringLiteral("mediaGroupsProvider"), mediaGroupsProvider);
+    registry.add(QStringLiteral("groupMemberCountProvider"), groupMemberCountProvider);
+    registry.add(QStringLiteral("channelFullScheduleProvider"), channelFullScheduleProvider);
+    registry.add(QStringLiteral("catchupScheduleProvider"), catchupScheduleProvider);
+    registry.add(QStringLiteral("liveTabActiveProvider"), liveTabActiveProvider);
+    registry.add(QStringLiteral("livePreviewMutedProvider"), livePreviewMutedProvider);
+    registry.add(QStringLiteral("stopLivePreviewPulseProvider"), stopLivePreviewPulseProvider);
+    registry.add(QStringLiteral("restoreLivePreviewPulseProvider"), restoreLivePreviewPulseProvider);
+    registry.add(QStringLiteral("liveRestoreChannelFocusProvider"), liveRestoreChannelFocusProvider);
+    registry.add(QStringLiteral("liveRestoreCategoryFocusProvider"), liveRestoreCategoryFocusProvider);
+}
+
+} // namespace zv

@@ -1,0 +1,67 @@
+#include "features/live/live_list_holders.h"
+
+#include "core/reactive/qml_holder_registry.h"
+#include "features/live/live_lists.h"
+#include "features/live/live_recents.h"
+
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace zv {
+
+template<>
+struct QmlValue<QList<LiveChannel>>
+{
+    static QVariant convert(const QList<LiveChannel> &channels)
+    {
+        QVariantList out;
+        out.reserve(channels.size());
+        for (const LiveChannel &channel : channels) {
+            const auto optional = [](const std::optional<QString> &text) { return text ? QVariant(*text) : QVariant(); };
+            out.append(QVariantMap{
+                {QStringLiteral("streamId"), channel.streamId()},
+                {QStringLiteral("name"), channel.name()},
+                {QStringLiteral("streamIcon"), optional(channel.streamIcon())},
+                {QStringLiteral("categoryId"), optional(channel.categoryId())},
+                {QStringLiteral("playlistId"), optional(channel.playlistId())},
+                {QStringLiteral("identity"), channel.identity()},
+                {QStringLiteral("num"), channel.num() ? QVariant(*channel.num()) : QVariant()},
+                {QStringLiteral("isAdult"), channel.isAdult()},
+                {QStringLiteral("tvArchive"), channel.tvArchive()},
+            });
+        }
+        return out;
+    }
+};
+
+template<>
+struct QmlValue<QList<Category>>
+{
+    static QVariant convert(const QList<Category> &categories)
+    {
+        QVariantList out;
+        out.reserve(categories.size());
+        for (const Category &category : categories)
+            out.append(QVariantMap{
+                {QStringLiteral("categoryId"), category.categoryId()},
+                {QStringLiteral("categoryName"), category.categoryName()},
+            });
+        return out;
+    }
+};
+
+void registerLiveListQmlHolders()
+{
+    QmlHolderRegistry &registry = QmlHolderRegistry::instance();
+    registry.add(QStringLiteral("allLiveCategoriesProvider"), allLiveCategoriesProvider);
+    registry.add(QStringLiteral("liveCategoriesProvider"), liveCategoriesProvider);
+    registry.add(QStringLiteral("catchupChannelsProvider"), catchupChannelsProvider);
+    registry.add(QStringLiteral("recentlyWatchedChannelsProvider"), recentlyWatchedChannelsProvider);
+    registry.add(QStringLiteral("ownRecentlyWatchedChannelsProvider"), ownRecentlyWatchedChannelsProvider);
+    // A null or absent argument is the whole list, like "".
+    const std::function<QString(const QVariant &)> textKey = [](const QVariant &args) { return args.isNull() ? QString() : args.toString(); };
+    registry.add(QStringLiteral("liveChannelsProvider"), liveChannelsProvider, textKey);
+    registry.add(QStringLiteral("pinnedCategoryChannelsProvider"), pinnedCategoryChannelsProvider, textKey);
+}
+
+} // namespace zv
