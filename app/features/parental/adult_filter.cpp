@@ -84,30 +84,37 @@ bool fallsOpen(qsizetype total, qsizetype kept)
     return total > kFallOpenMinimum && kept < total / 5;
 }
 
-// Films and series: the category rule may fall open, the filing tag never does.
-template<typename T>
-QList<T> filterVod(const QList<T> &items, AdultVisibility visibility, const QSet<QString> &adultCategoryIds, FallOpen fallOpen,
-                   const char *what)
+// The rule of every list: an item that is marked adult (a filing tag, a flag) always stays out;
+// one in an adult category stays out unless the list falls open.
+template<typename T, typename Marked>
+QList<T> filterAdultItems(const QList<T> &items, AdultVisibility visibility, const QSet<QString> &adultCategoryIds, FallOpen fallOpen,
+                          Marked marked, const char *what)
 {
     if (visibility != AdultVisibility::hidden)
         return items;
-    QList<T> untagged;
+    QList<T> unmarked;
     QList<T> kept;
-    untagged.reserve(items.size());
+    unmarked.reserve(items.size());
     kept.reserve(items.size());
     for (const T &item : items) {
-        if (isAdultItemTitle(item.name()))
+        if (marked(item))
             continue;
-        untagged.append(item);
+        unmarked.append(item);
         if (!excludedByCategory(item.categoryId(), adultCategoryIds))
             kept.append(item);
     }
     if (fallOpen == FallOpen::allowed && fallsOpen(items.size(), kept.size())) {
         qCInfo(lcAdult).nospace() << "adult filter falls open for " << what << ": " << kept.size() << " of " << items.size()
-                                  << " kept, " << untagged.size() << " shown";
-        return untagged.size() == items.size() ? items : untagged;
+                                  << " kept, " << unmarked.size() << " shown";
+        return unmarked.size() == items.size() ? items : unmarked;
     }
     return kept;
+}
+
+template<typename T>
+bool hasFilingTag(const T &item)
+{
+    return isAdultItemTitle(item.name());
 }
 
 enum class CategoryList { live, vod, series };
@@ -428,25 +435,10 @@ bool isAdultRow(const QSet<QString> &adultCategoryIds, const std::optional<QStri
 QList<LiveChannel> filterAdultChannels(const QList<LiveChannel> &channels, AdultVisibility visibility,
                                        const QSet<QString> &adultCategoryIds, bool strict)
 {
-    if (visibility != AdultVisibility::hidden)
-        return channels;
-    QList<LiveChannel> unmarked;
-    QList<LiveChannel> kept;
-    unmarked.reserve(channels.size());
-    kept.reserve(channels.size());
-    for (const LiveChannel &channel : channels) {
-        if (channel.isAdult() || isAdultItemTitle(channel.name()) || (strict && isAdultCategoryName(channel.name())))
-            continue;
-        unmarked.append(channel);
-        if (!excludedByCategory(channel.categoryId(), adultCategoryIds))
-            kept.append(channel);
-    }
-    if (!strict && fallsOpen(channels.size(), kept.size())) {
-        qCInfo(lcAdult).nospace() << "adult filter falls open for channels: " << kept.size() << " of " << channels.size()
-                                  << " kept, " << unmarked.size() << " shown";
-        return unmarked;
-    }
-    return kept;
+    const auto marked = [strict](const LiveChannel &channel) {
+        return channel.isAdult() || hasFilingTag(channel) || (strict && isAdultCategoryName(channel.name()));
+    };
+    return filterAdultItems(channels, visibility, adultCategoryIds, fallOpenFor(strict), marked, "channels");
 }
 
 QList<Category> filterAdultCategories(const QList<Category> &categories, AdultVisibility visibility)
@@ -469,13 +461,13 @@ FallOpen fallOpenFor(bool strict, FallOpen wanted)
 QList<Movie> filterAdultMovies(const QList<Movie> &movies, AdultVisibility visibility, const QSet<QString> &adultCategoryIds,
                                FallOpen fallOpen)
 {
-    return filterVod(movies, visibility, adultCategoryIds, fallOpen, "films");
+    return filterAdultItems(movies, visibility, adultCategoryIds, fallOpen, &hasFilingTag<Movie>, "films");
 }
 
 QList<Series> filterAdultSeries(const QList<Series> &series, AdultVisibility visibility, const QSet<QString> &adultCategoryIds,
                                 FallOpen fallOpen)
 {
-    return filterVod(series, visibility, adultCategoryIds, fallOpen, "series");
+    return filterAdultItems(series, visibility, adultCategoryIds, fallOpen, &hasFilingTag<Series>, "series");
 }
 
 const SettableProvider<std::optional<QDateTime>> adultUnlockedAtProvider =
