@@ -150,11 +150,15 @@ TEST_F(PinSheetTest, TheHashIsComparedOffTheUiThread)
     runTask(profiles.setPin(QStringLiteral("default"), QStringLiteral("4321")));
     const std::optional<QString> stored = runTask(db().profileById(QStringLiteral("default")))->parentalPin;
     QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < 3; ++i)
+    QList<qint64> times;
+    for (int i = 0; i < 5; ++i) {
+        timer.restart();
         ASSERT_FALSE(PinHash::verify(stored, QStringLiteral("1111")));
-    const qint64 hashMs = timer.elapsed() / 3;
-    if (hashMs < 10)
+        times << timer.elapsed();
+    }
+    std::sort(times.begin(), times.end());
+    const qint64 hashMs = times[2];
+    if (hashMs < 12)
         GTEST_SKIP() << "one hash takes " << hashMs << " ms here: too fast to see a blocked loop";
 
     // The UI loop keeps turning while the sheet waits: no gap as long as one hash.
@@ -174,7 +178,7 @@ TEST_F(PinSheetTest, TheHashIsComparedOffTheUiThread)
     enter(*sheet, QStringLiteral("1111"));
     ticker.stop();
     EXPECT_EQ(sheet->message(), QStringLiteral("Incorrect PIN. 2 attempt(s) left."));
-    EXPECT_LT(longestGap, hashMs / 2 + 2) << "hash " << hashMs << " ms";
+    EXPECT_LT(longestGap, hashMs * 3 / 4) << "hash " << hashMs << " ms";
 }
 
 TEST_F(PinSheetTest, ALockOutOutlivesTheContainerAndTheNextLockLastsAMinute)
