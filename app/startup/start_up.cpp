@@ -13,6 +13,7 @@
 #include "data/device/device_repository.h"
 #include "features/live/live_data_setup.h"
 #include "features/live/live_list_holders.h"
+#include "features/parental/parental_wiring.h"
 #include "player/playback_diag.h"
 #include "state/app_container.h"
 #include "state/line_arbiter.h"
@@ -76,8 +77,10 @@ void installFeatureServices()
         return;
     installed = true;
     installLiveContentActionHooks();
+    installParentalContentActionHooks();
     registerLiveListQmlHolders();
     registerLiveDataQmlHolders();
+    registerParentalQmlHolders();
 }
 
 } // namespace
