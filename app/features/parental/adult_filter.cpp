@@ -403,10 +403,14 @@ const Provider<bool> adultUnlockOwnerProvider = Provider<bool>([](Ref &ref) {
 
 bool isAdultItemTitle(const QString &title)
 {
-    const QString head = title.trimmed().toLower();
-    if (head.startsWith(QLatin1String("[x]")) || head.startsWith(QLatin1String("(x)")))
+    // Read without copying: lists of tens of thousands of titles pass through here.
+    QStringView head(title);
+    while (!head.isEmpty() && head.front().isSpace())
+        head = head.sliced(1);
+    if (head.startsWith(QLatin1String("[x]"), Qt::CaseInsensitive) || head.startsWith(QLatin1String("(x)"), Qt::CaseInsensitive))
         return true;
-    return adultFilingTag().match(title).hasMatch();
+    // The filing mark holds an upper-case XXX; titles without one skip the pattern.
+    return title.contains(QLatin1String("XXX")) && adultFilingTag().match(title).hasMatch();
 }
 
 bool isAdultTitleStrict(const QString &title)
@@ -415,7 +419,8 @@ bool isAdultTitleStrict(const QString &title)
         return true;
     const QString lowered = title.toLower();
     for (const AdultWord &w : adultWords()) {
-        if (w.wholeWord ? w.wholeWord->match(lowered).hasMatch() : lowered.contains(w.word))
+        // A whole word is also a substring: the pattern runs only where the word occurs.
+        if (lowered.contains(w.word) && (!w.wholeWord || w.wholeWord->match(lowered).hasMatch()))
             return true;
     }
     return false;
