@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
 #include <concepts>
 #include <functional>
@@ -44,6 +45,17 @@ struct QmlValue<std::shared_ptr<T>>
 {
     static QVariant convert(const std::shared_ptr<T> &value) { return QVariant::fromValue(static_cast<QObject *>(value.get())); }
 };
+// A list as QML sees it: each item through `toQml` (usually into a QVariantMap).
+template<typename T, typename F>
+QVariant qmlListOf(const QList<T> &items, F toQml)
+{
+    QVariantList out;
+    out.reserve(items.size());
+    for (const T &item : items)
+        out.append(QVariant(toQml(item)));
+    return out;
+}
+
 template<>
 struct QmlValue<std::monostate>
 {

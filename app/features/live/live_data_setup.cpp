@@ -20,11 +20,7 @@ struct QmlValue<QList<MediaGroup>>
 {
     static QVariant convert(const QList<MediaGroup> &groups)
     {
-        QVariantList out;
-        out.reserve(groups.size());
-        for (const MediaGroup &g : groups)
-            out.append(g.toMap());
-        return out;
+        return qmlListOf(groups, [](const MediaGroup &g) { return g.toMap(); });
     }
 };
 
@@ -33,16 +29,13 @@ struct QmlValue<QList<EpgProgramme>>
 {
     static QVariant convert(const QList<EpgProgramme> &programmes)
     {
-        QVariantList out;
-        out.reserve(programmes.size());
-        for (const EpgProgramme &p : programmes) {
-            out.append(QVariantMap{{QStringLiteral("title"), p.title()},
-                                   {QStringLiteral("description"), p.description().value_or(QString())},
-                                   {QStringLiteral("start"), p.start()},
-                                   {QStringLiteral("stop"), p.stop()},
-                                   {QStringLiteral("hasArchive"), p.hasArchive()}});
-        }
-        return out;
+        return qmlListOf(programmes, [](const EpgProgramme &p) {
+            return QVariantMap{{QStringLiteral("title"), p.title()},
+                               {QStringLiteral("description"), p.description().value_or(QString())},
+                               {QStringLiteral("start"), p.start()},
+                               {QStringLiteral("stop"), p.stop()},
+                               {QStringLiteral("hasArchive"), p.hasArchive()}};
+        });
     }
 };
 

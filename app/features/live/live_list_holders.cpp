@@ -14,11 +14,9 @@ struct QmlValue<QList<LiveChannel>>
 {
     static QVariant convert(const QList<LiveChannel> &channels)
     {
-        QVariantList out;
-        out.reserve(channels.size());
-        for (const LiveChannel &channel : channels) {
-            const auto optional = [](const std::optional<QString> &text) { return text ? QVariant(*text) : QVariant(); };
-            out.append(QVariantMap{
+        const auto optional = [](const std::optional<QString> &text) { return text ? QVariant(*text) : QVariant(); };
+        return qmlListOf(channels, [&](const LiveChannel &channel) {
+            return QVariantMap{
                 {QStringLiteral("streamId"), channel.streamId()},
                 {QStringLiteral("name"), channel.name()},
                 {QStringLiteral("streamIcon"), optional(channel.streamIcon())},
@@ -28,9 +26,8 @@ struct QmlValue<QList<LiveChannel>>
                 {QStringLiteral("num"), channel.num() ? QVariant(*channel.num()) : QVariant()},
                 {QStringLiteral("isAdult"), channel.isAdult()},
                 {QStringLiteral("tvArchive"), channel.tvArchive()},
-            });
-        }
-        return out;
+            };
+        });
     }
 };
 
@@ -39,14 +36,12 @@ struct QmlValue<QList<Category>>
 {
     static QVariant convert(const QList<Category> &categories)
     {
-        QVariantList out;
-        out.reserve(categories.size());
-        for (const Category &category : categories)
-            out.append(QVariantMap{
+        return qmlListOf(categories, [](const Category &category) {
+            return QVariantMap{
                 {QStringLiteral("categoryId"), category.categoryId()},
                 {QStringLiteral("categoryName"), category.categoryName()},
-            });
-        return out;
+            };
+        });
     }
 };
 
