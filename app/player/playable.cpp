@@ -108,12 +108,14 @@ bool Playable::isNetwork() const
     return url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://"));
 }
 
+bool isLoopbackHost(const QString &host)
+{
+    return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
+}
+
 bool Playable::isLocalRelay() const
 {
-    if (!isNetwork())
-        return false;
-    const QString host = QUrl(url).host();
-    return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
+    return isNetwork() && isLoopbackHost(QUrl(url).host());
 }
 
 bool Playable::tracksHistory() const

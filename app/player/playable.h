@@ -98,6 +98,9 @@ struct Playable
     std::optional<QString> shownSubtitle() const;
 };
 
+// 127.0.0.1, localhost or ::1 (a URL's host, IPv6 without brackets).
+bool isLoopbackHost(const QString &host);
+
 // An item built from a provider's catalogue, made fit for the player: none when its address
 // is not an allowed stream address (a builder then has nothing to play and the caller shows
 // "unable_to_play"), else the item with every request header that cannot be sent safely dropped.

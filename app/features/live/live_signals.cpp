@@ -1,5 +1,7 @@
 #include "features/live/live_signals.h"
 
+#include "player/playable.h"
+
 #include "core/reactive/provider_container.h"
 
 #include <QSet>
@@ -31,9 +33,7 @@ bool isLoopbackStreamUrl(const std::optional<QString> &url)
     const QUrl parsed(*url, QUrl::StrictMode);
     if (!parsed.isValid())
         return false;
-    // QUrl gives an IPv6 host without its brackets.
-    const QString host = parsed.host();
-    return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
+    return isLoopbackHost(parsed.host());
 }
 
 bool pcARecordingEnded(const std::optional<QList<ActiveRecording>> &before, const QList<ActiveRecording> &now)

@@ -27,20 +27,6 @@ namespace zv {
 
 namespace {
 
-bool isLoopback(const QString &url)
-{
-    const QUrl parsed(url);
-    if (!parsed.isValid())
-        return false;
-    const QString host = parsed.host();
-    return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
-}
-
-bool startsNetwork(const QString &url)
-{
-    return url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://"));
-}
-
 // A path of this computer, as opposed to an address the engine fetches (http, rtmp, udp …).
 std::optional<QString> localPathOf(const QString &url)
 {
@@ -104,12 +90,12 @@ bool PlayerSession::holdsLineLease() const
 
 bool PlayerSession::isLiveNetwork() const
 {
-    return m_playable.kind == PlayKind::live && startsNetwork(m_playable.url);
+    return m_playable.kind == PlayKind::live && m_playable.isNetwork();
 }
 
 bool PlayerSession::isLocalFile() const
 {
-    return !startsNetwork(m_playable.url) || isLoopback(m_playable.url);
+    return !m_playable.isNetwork() || m_playable.isLocalRelay();
 }
 
 bool PlayerSession::dependsOnLine() const
@@ -117,7 +103,7 @@ bool PlayerSession::dependsOnLine() const
     if (!isLocalFile())
         return true;
     // A recording watched through the local relay still holds the provider line.
-    return m_playable.kind == PlayKind::live && startsNetwork(m_playable.url) && isLoopback(m_playable.url);
+    return m_playable.kind == PlayKind::live && m_playable.isLocalRelay();
 }
 
 bool PlayerSession::streamIsOnActiveLine() const
@@ -131,7 +117,7 @@ bool PlayerSession::streamIsOnActiveLine() const
 
 bool PlayerSession::isTooHighRes(const Playable &item) const
 {
-    if (item.kind == PlayKind::live || !startsNetwork(item.url))
+    if (item.kind == PlayKind::live || !item.isNetwork())
         return false;
     const int ram = DeviceTier::ramMb();
     if (ram <= 0 || ram >= 1600)
@@ -162,7 +148,7 @@ void PlayerSession::start()
     PlayerFullscreen::enter();
     m_pcFullscreenHeld = true;
 
-    const bool network = startsNetwork(m_playable.url);
+    const bool network = m_playable.isNetwork();
     if (network) {
         if (m_lineLease)
             m_lineLease->release();
