@@ -1,5 +1,6 @@
 #include "core/app_library.h"
 
+#include "core/image/artwork_image_provider.h"
 #include "core/theme/app_fonts.h"
 
 #include <QQmlEngine>
@@ -19,6 +20,9 @@ void prepareEngine(QQmlEngine &engine)
     // Before any view binds a font family: ZelvoIcons answers hasIconFont once.
     loadAppFonts();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // Every remote picture of the kit goes through the one artwork loader.
+    if (!engine.imageProvider(QLatin1String(kArtworkProviderName)))
+        engine.addImageProvider(QLatin1String(kArtworkProviderName), new ArtworkImageProvider);
 }
 
 QUrl rootViewUrl()

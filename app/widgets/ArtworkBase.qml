@@ -1,0 +1,127 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Shapes
+import ZelvoView
+
+// Remote artwork that never shows a broken image: the picture once it has loaded, else the
+// fallback (a diagonal gradient with the fallback icon, the product logo, or for adult
+// artwork the placeholder picture). The tries and their waits are ArtworkController's, which
+// hands the image a source only once the artwork loader has the picture, decoded at
+// `decodeWidth`. Screens use Artwork; this
+// element also takes the adult flag, whose artwork is never fetched.
+Item {
+    id: root
+
+    property string url
+    property string fallbackIcon: "movie_outlined"
+    property color fallbackColor: ZelvoTheme.textTertiary
+    // An Image.fillMode: cover is Image.PreserveAspectCrop, contain Image.PreserveAspectFit.
+    property int fit: Image.PreserveAspectCrop
+    property int alignment: Qt.AlignCenter
+    property bool logoFallback: false
+    property bool adult: false
+    property int decodeWidth: 360
+    // Asks for the decode width even where a device would hold smaller pictures; this desktop
+    // never shrinks them, so it changes nothing here.
+    property bool keepFullWidth: false
+
+    readonly property bool pictureShown: controller.stage === ArtworkController.Shown && picture.status === Image.Ready
+    readonly property alias controller: controller
+
+    implicitWidth: 120
+    implicitHeight: 180
+
+    ArtworkController {
+        id: controller
+        url: root.url
+        adult: root.adult
+        decodeWidth: root.decodeWidth
+    }
+
+    Item {
+        id: fallback
+        objectName: "artworkFallback"
+        anchors.fill: parent
+        visible: !root.pictureShown
+
+        Shape {
+            anchors.fill: parent
+            ShapePath {
+                strokeWidth: -1
+                fillGradient: LinearGradient {
+                    x1: 0; y1: 0
+                    x2: fallback.width; y2: fallback.height
+                    GradientStop { position: 0; color: ZelvoTheme.bgSecondary }
+                    GradientStop { position: 1; color: ZelvoTheme.bgTertiary }
+                }
+                startX: 0; startY: 0
+                PathLine { x: fallback.width; y: 0 }
+                PathLine { x: fallback.width; y: fallback.height }
+                PathLine { x: 0; y: fallback.height }
+                PathLine { x: 0; y: 0 }
+            }
+        }
+
+        // Adult: the placeholder picture over the whole box (the plain gradient while none ships).
+        Image {
+            objectName: "adultPlaceholder"
+            anchors.fill: parent
+            visible: root.adult
+            source: root.adult ? KitAssets.url("assets/adult_placeholder.jpg") : ""
+            fillMode: Image.PreserveAspectCrop
+        }
+
+        Item {
+            objectName: "logoFallback"
+            visible: !root.adult && root.logoFallback
+            anchors.centerIn: parent
+            width: parent.width * 0.62
+            height: parent.height
+            opacity: 0.9
+
+            Image {
+                id: logoPicture
+                anchors.fill: parent
+                source: parent.visible ? KitAssets.url("assets/logo.png") : ""
+                fillMode: Image.PreserveAspectFit
+                visible: source != ""
+            }
+            // While no logo picture ships: the product logo, scaled down to the same width.
+            ZelvoLogo {
+                id: logo
+                visible: !logoPicture.visible
+                anchors.centerIn: parent
+                height: 46
+                scale: implicitWidth > 0 ? Math.min(1, parent.width / implicitWidth) : 1
+            }
+        }
+
+        ZelvoIcon {
+            objectName: "fallbackIcon"
+            visible: !root.adult && !root.logoFallback
+            anchors.centerIn: parent
+            name: root.fallbackIcon
+            size: 32
+            color: root.fallbackColor
+        }
+    }
+
+    Image {
+        id: picture
+        objectName: "artworkPicture"
+        anchors.fill: parent
+        source: controller.source
+        // The loader keeps the one memory cache; the engine's own would hold every picture twice.
+        cache: false
+        asynchronous: true
+        smooth: true
+        fillMode: root.fit
+        horizontalAlignment: (root.alignment & Qt.AlignHorizontal_Mask) || Image.AlignHCenter
+        verticalAlignment: (root.alignment & Qt.AlignVertical_Mask) || Image.AlignVCenter
+        visible: root.pictureShown
+        onStatusChanged: {
+            if (status === Image.Error)
+                controller.imageFailed(source)
+        }
+    }
+}
