@@ -33,6 +33,8 @@ ArtworkController::ArtworkController(QObject *parent) : QObject(parent), m_retry
 
 ArtworkController::~ArtworkController()
 {
+    // Whatever the cancelled try still runs finds this controller gone.
+    m_life.reset();
     m_cancel.cancel();
 }
 
@@ -85,9 +87,10 @@ void ArtworkController::restart()
 {
     if (!m_complete)
         return;
+    // The old try's late answer, if any, is no longer current.
+    ++m_generation;
     m_retry.cancel();
     m_cancel.cancel();
-    ++m_generation;
     m_attempt = 0;
     const QString url = effectiveUrl();
     if (!isFetchableArtworkUrl(url) || isArtworkDead(url))

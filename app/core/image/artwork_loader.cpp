@@ -12,6 +12,7 @@
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -56,7 +57,8 @@ struct ArtworkLoader::Fetched
 
 bool isFetchableArtworkUrl(const QString &url)
 {
-    const QUrl parsed(url, QUrl::StrictMode);
+    // Tolerant: providers write spaces and other raw characters into their addresses.
+    const QUrl parsed(url);
     if (!parsed.isValid() || parsed.host().isEmpty())
         return false;
     const QString scheme = parsed.scheme().toLower();
@@ -155,6 +157,10 @@ QCoro::Task<ArtworkResult> ArtworkLoader::run(QString url, ArtworkBounds bounds,
 
     const auto alive = m_life.check();
     ++m_inFlight;
+    const auto leaving = qScopeGuard([this, alive] {
+        if (alive)
+            --m_inFlight;
+    });
     Fetched fetched;
     if (route == ArtworkRoute::Network) {
         auto fetching = fetchByNetwork(url, cancel);
@@ -178,7 +184,6 @@ QCoro::Task<ArtworkResult> ArtworkLoader::run(QString url, ArtworkBounds bounds,
         if (!decoded)
             fetched.verdict = ArtworkVerdict::Dead;
     }
-    --m_inFlight;
 
     if (cancel.isCancelled())
         co_return result;
@@ -205,25 +210,22 @@ QCoro::Task<ArtworkLoader::Fetched> ArtworkLoader::fetchByNetwork(QString url, C
     request.setMaximumRedirectsAllowed(5);
     request.setTransferTimeout(kNetworkIdleTimeoutMs);
     QPointer<QNetworkReply> reply = m_network->get(request);
+    // Aborts wait for the next loop turn, so this coroutine never resumes inside the code that
+    // aborted (a canceller's destructor, one of the reply's own signals).
+    const auto abortLater = [reply] {
+        if (reply)
+            QMetaObject::invokeMethod(reply, [reply] { if (reply) reply->abort(); }, Qt::QueuedConnection);
+    };
     // Set from the reply's signals, read once it has finished.
     auto tooLarge = std::make_shared<bool>(false);
-    const auto abortIfLarge = [reply, tooLarge](qint64 size) {
-        if (size > kMaxBodyBytes && reply && !*tooLarge) {
+    connect(reply, &QNetworkReply::downloadProgress, reply, [abortLater, tooLarge](qint64 received, qint64 total) {
+        if (std::max(received, total) > kMaxBodyBytes && !*tooLarge) {
             *tooLarge = true;
-            reply->abort();
+            abortLater();
         }
-    };
-    connect(reply, &QNetworkReply::downloadProgress, reply, [abortIfLarge](qint64 received, qint64 total) {
-        abortIfLarge(std::max(received, total));
     });
-    QTimer::singleShot(kNetworkTimeoutMs, reply, [reply] {
-        if (reply)
-            reply->abort();
-    });
-    const auto abortOnCancel = cancel.onCancel([reply] {
-        if (reply)
-            reply->abort();
-    });
+    QTimer::singleShot(kNetworkTimeoutMs, reply, abortLater);
+    const auto abortOnCancel = cancel.onCancel(abortLater);
 
     QNetworkReply *finished = reply.data();
     co_await finished;

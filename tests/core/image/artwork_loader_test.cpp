@@ -139,6 +139,20 @@ TEST_F(ArtworkLoaderTest, DecodesEachFormatToTheWidthAndKeepsItPerWidth)
     EXPECT_TRUE(loader().memoryCache().contains(artworkCacheKey(url.toString(), 220)));
 }
 
+TEST_F(ArtworkLoaderTest, TakesAddressesAsProvidersWriteThem)
+{
+    const QByteArray png = test::generatedImageBytes(ImageFormat::Png, {90, 60});
+    m_host.serve("/posters/My Film (2020).png", ImageHost::imageReply(png, ImageFormat::Png));
+    const QString raw = m_host.server().url("/").toString() + "posters/My Film (2020).png";
+    for (ArtworkRoute route : {ArtworkRoute::Network, ArtworkRoute::Software}) {
+        loader().clearCaches();
+        const ArtworkResult result = test::runTask(loader().load(raw, {360, 0}, route));
+        EXPECT_TRUE(result.loaded());
+        EXPECT_EQ(result.image.size(), QSize(90, 60));
+    }
+    EXPECT_EQ(m_host.requestCount("/posters/My Film (2020).png"), 2);
+}
+
 TEST_F(ArtworkLoaderTest, TheNetworkRouteSharesADiskCache)
 {
     const QUrl url = m_host.generated({600, 900}, QStringLiteral("disk"));
