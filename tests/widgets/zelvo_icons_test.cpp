@@ -2,6 +2,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "features/profile_management/profile_avatar.h"
+#include "widgets/channel_genre_icon.h"
 #include "widgets/tv_keyboard_controller.h"
 #include "widgets/zelvo_top_nav.h"
 
@@ -102,6 +103,9 @@ QStringList namesTheKitUses()
     for (const QString &key : AvatarToken::iconKeys())
         names.append(AvatarToken::materialIconOf(key));
     names.append(ProfileAvatarStyle::iconOf(AvatarToken::letterFor(QStringLiteral("Sam"), 0)));
+    for (const ChannelGenreGroup &group : channelGenreGroups())
+        names.append(group.icons);
+    names.append(channelGenreIconChoices(QString()));
     names.removeDuplicates();
     return names;
 }
@@ -134,8 +138,9 @@ TEST(ZelvoIcons, EveryKnownNameIsItsCodepointInTheIconFont)
 TEST(ZelvoIcons, EveryNameTheKitUsesHasAGlyphInTheIconFont)
 {
     const QStringList used = namesTheKitUses();
-    // The collection reaches each source: the module's QML, the tabs, the keyboard, avatars.
-    for (const char *name : {"error_outline", "settings_outlined", "home_outlined", "keyboard_capslock", "pin", "rocket_launch", "person"})
+    // The collection reaches each source: the module's QML, the tabs, the keyboard, avatars,
+    // the live tiles' genre icons.
+    for (const char *name : {"error_outline", "settings_outlined", "home_outlined", "keyboard_capslock", "pin", "rocket_launch", "person", "sports_handball", "connected_tv"})
         EXPECT_TRUE(used.contains(QLatin1String(name))) << name;
 
     const QFontMetrics metrics{QFont(ZelvoIcons::family())};
