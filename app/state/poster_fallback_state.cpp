@@ -122,19 +122,10 @@ QCoro::Task<PosterDetail> posterDetailOf(std::shared_ptr<ContentRepository> repo
     co_return PosterDetail{series.name(), series.cover(), series.backdropPath()};
 }
 
-// The poster of a detail record of the active playlist. With `sharedTitle`, the record must
-// carry that title, else it is another title under the same id.
-QCoro::Task<PosterAddress> posterFromDetails(Ref ref, PosterDetailKind kind, QString id, std::optional<QString> sharedTitle)
+// Runs the lookup `start` makes while holding a gate slot, which goes back on every path.
+template<typename F>
+QCoro::Task<PosterAddress> posterThroughGate(Ref ref, F start)
 {
-    std::shared_ptr<ContentRepository> repo;
-    try {
-        auto pending = ref.watch(contentRepoForActivePlaylistProvider.future());
-        repo = co_await std::move(pending);
-    } catch (...) {
-    }
-    if (!repo || !ref.isCurrent())
-        co_return std::nullopt;
-
     PosterGate &gate = posterGate();
     auto acquiring = gate.acquire();
     co_await std::move(acquiring);
@@ -142,7 +133,15 @@ QCoro::Task<PosterAddress> posterFromDetails(Ref ref, PosterDetailKind kind, QSt
     // A card that went away while it waited asks nobody.
     if (!ref.isCurrent())
         co_return std::nullopt;
+    auto looking = start();
+    co_return co_await std::move(looking);
+}
 
+// With `sharedTitle`, the record must carry that title, else it is another title under the
+// same id.
+QCoro::Task<PosterAddress> posterOfDetail(std::shared_ptr<ContentRepository> repo, PosterDetailKind kind, QString id,
+                                          std::optional<QString> sharedTitle)
+{
     std::optional<PosterDetail> detail;
     try {
         auto reading = posterDetailOf(repo, kind, id);
@@ -156,28 +155,31 @@ QCoro::Task<PosterAddress> posterFromDetails(Ref ref, PosterDetailKind kind, QSt
     co_return posterOrBackdrop(detail->poster, detail->backdrop);
 }
 
-QCoro::Task<PosterAddress> posterFromService(Ref ref, ExternalPosterKey key)
+// The poster of a detail record of the active playlist.
+QCoro::Task<PosterAddress> posterFromDetails(Ref ref, PosterDetailKind kind, QString id, std::optional<QString> sharedTitle)
 {
-    const QString title = key.title.trimmed();
-    if (title.size() < 2)
+    std::shared_ptr<ContentRepository> repo;
+    try {
+        auto pending = ref.watch(contentRepoForActivePlaylistProvider.future());
+        repo = co_await std::move(pending);
+    } catch (...) {
+    }
+    if (!repo || !ref.isCurrent())
         co_return std::nullopt;
+    auto looking = posterThroughGate(ref, [repo, kind, id, sharedTitle] { return posterOfDetail(repo, kind, id, sharedTitle); });
+    co_return co_await std::move(looking);
+}
 
-    PosterGate &gate = posterGate();
-    auto acquiring = gate.acquire();
-    co_await std::move(acquiring);
-    const PosterGate::Slot slot(gate);
-    if (!ref.isCurrent())
-        co_return std::nullopt;
-
+QCoro::Task<PosterAddress> askPosterService(std::shared_ptr<HttpClient> client, QString title, bool isSeries)
+{
     QueryItems query{{QStringLiteral("title"), title}};
-    if (key.isSeries)
+    if (isSeries)
         query.append({QStringLiteral("series"), QStringLiteral("1")});
     HttpRequest request;
     request.url = withQuery(makerServiceUrl(QStringLiteral("/api/poster.php")), query);
     request.timeout = kPosterServiceTimeout;
     std::optional<HttpResponse> response;
     try {
-        const std::shared_ptr<HttpClient> client = ref.read(posterFallbackHttpProvider);
         auto sending = client->send(std::move(request));
         response = co_await std::move(sending);
     } catch (...) {
@@ -191,6 +193,17 @@ QCoro::Task<PosterAddress> posterFromService(Ref ref, ExternalPosterKey key)
     if (!url.isString() || url.toString().isEmpty())
         co_return std::nullopt;
     co_return url.toString();
+}
+
+QCoro::Task<PosterAddress> posterFromService(Ref ref, ExternalPosterKey key)
+{
+    const QString title = key.title.trimmed();
+    if (title.size() < 2)
+        co_return std::nullopt;
+    const std::shared_ptr<HttpClient> client = ref.read(posterFallbackHttpProvider);
+    const bool isSeries = key.isSeries;
+    auto looking = posterThroughGate(ref, [client, title, isSeries] { return askPosterService(client, title, isSeries); });
+    co_return co_await std::move(looking);
 }
 
 // The plain search title without its parenthesised years.
