@@ -201,9 +201,7 @@ Item {
             verify(!page.belt.cameBackFromRoute)
             nav.pop()
             verify(page.belt.cameBackFromRoute)
-            // The page below takes the focus back; the item that had it is inside the rail.
-            if (!inside(page.belt, focused()))
-                tile.forceActiveFocus()
+            compare(focused(), tile, "the page below takes the focus back to where it was")
             tryVerify(() => !page.belt.cameBackFromRoute, 500, "the entry takes the mark")
             wait(50)
             settle(list)
