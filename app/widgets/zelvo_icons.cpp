@@ -26,6 +26,7 @@ struct Icon
 // style is filled, so they draw their filled glyph (a selected tab still shows by its pill).
 constexpr Icon kIcons[] = {
     {"animation", 0xe71c, 0},
+    {"arrow_forward", 0xe5c8, u'\u2192'},
     {"backspace", 0xe14a, u'\u232B'},
     {"bolt", 0xea0b, 0},
     {"bookmark_border", 0xe867, u'\u2610'},
