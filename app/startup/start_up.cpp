@@ -16,6 +16,7 @@
 #include "features/parental/parental_wiring.h"
 #include "player/playback_diag.h"
 #include "state/app_container.h"
+#include "state/channel_logo_state.h"
 #include "state/line_arbiter.h"
 #include "state/preference_switches.h"
 #include "startup/shell_services.h"
@@ -106,6 +107,7 @@ QCoro::Task<void> startApp(QQmlEngine &engine)
     // Started, not awaited: the first frame does not wait for the keychain.
     auto flushing = flushCrashes();
     Q_UNUSED(flushing);
+    auto loadingLogos = loadChannelLogoCache();
 
     ShellServices::install();
     installFeatureServices();
