@@ -33,7 +33,8 @@ ZelvoFocusable {
     showRing: true
     scaleOnFocus: false
     implicitWidth: 2 * sideSpace + iconPart + (hasLabel ? labelText.implicitWidth : 0) + badgePart
-    implicitHeight: Math.max(hasIcon ? 20 : 0, hasLabel ? labelText.implicitHeight : 0, hasBadge ? 24 : 0) + 16
+    // One height for every chip of a bar, badge or not.
+    implicitHeight: 40
 
     Rectangle {
         objectName: "chipFace"

@@ -184,6 +184,16 @@ Item {
             compare(host.grid.gridState.focusedIndex(), 1)
         }
 
+        // Under section chips the grid's own scrolling decides whether Up goes to the chip.
+        function test_the_first_row_is_the_top_of_the_content() {
+            const host = createTemporaryObject(scene, root, { count: 30 })
+            focusPoster(host.grid, 1)
+            verify(SectionChipFocus.atChipContentTop(host.grid))
+            focusPoster(host.grid, 7)
+            settle(host.grid, 7)
+            verify(!SectionChipFocus.atChipContentTop(host.grid))
+        }
+
         function test_down_leaves_only_from_the_last_row() {
             const host = createTemporaryObject(scene, root)
             focusPoster(host.grid, 3)
