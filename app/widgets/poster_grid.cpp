@@ -95,33 +95,29 @@ void PosterGridState::syncNodes()
 
 void PosterGridState::setAvailableWidth(double width)
 {
-    if (width == m_width)
-        return;
-    m_width = width;
-    relayout();
+    setLayoutInput(m_width, width);
 }
 
 void PosterGridState::setAvailableHeight(double height)
 {
-    if (height == m_height)
-        return;
-    m_height = height;
-    relayout();
+    setLayoutInput(m_height, height);
 }
 
 void PosterGridState::setPadding(double padding)
 {
-    if (padding == m_padding)
-        return;
-    m_padding = padding;
-    relayout();
+    setLayoutInput(m_padding, padding);
 }
 
 void PosterGridState::setGridSpacing(double spacing)
 {
-    if (spacing == m_spacing)
+    setLayoutInput(m_spacing, spacing);
+}
+
+void PosterGridState::setLayoutInput(double &field, double value)
+{
+    if (value == field)
         return;
-    m_spacing = spacing;
+    field = value;
     relayout();
 }
 

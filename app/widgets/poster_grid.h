@@ -114,6 +114,7 @@ Q_SIGNALS:
 
 private:
     void syncNodes();
+    void setLayoutInput(double &field, double value);
     void relayout();
     bool focusNode(int index);
     bool callUpHandler();
