@@ -13,6 +13,7 @@
 #include "data/device/device_repository.h"
 #include "features/live/live_data_setup.h"
 #include "features/live/live_list_holders.h"
+#include "features/onboarding/add_playlist_page.h"
 #include "features/parental/parental_wiring.h"
 #include "player/playback_diag.h"
 #include "state/app_container.h"
@@ -20,6 +21,7 @@
 #include "state/line_arbiter.h"
 #include "state/preference_switches.h"
 #include "startup/shell_services.h"
+#include "widgets/playlist_screens.h"
 
 #include <QLoggingCategory>
 #include <QQmlEngine>
@@ -113,6 +115,7 @@ QCoro::Task<void> startApp(QQmlEngine &engine)
     installFeatureServices();
 
     std::vector<Override> overrides;
+    overrides.push_back(addPlaylistPageProvider.overrideWithValue(AddPlaylistPage(&pushAddPlaylistPage)));
     if (vodScope)
         overrides.push_back(vodScopeProvider.overrideWithValue(vodScope));
     ProviderContainer &container = makeAppContainer(std::move(overrides));

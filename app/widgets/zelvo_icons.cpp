@@ -27,6 +27,8 @@ struct Icon
 constexpr Icon kIcons[] = {
     {"animation", 0xe71c, 0},
     {"arrow_forward", 0xe5c8, u'\u2192'},
+    {"add", 0xe145, u'+'},
+    {"all_inclusive", 0xeb3d, u'\u221E'},
     {"backspace", 0xe14a, u'\u232B'},
     {"bolt", 0xea0b, 0},
     {"bookmark_border", 0xe867, u'\u2610'},
@@ -44,7 +46,9 @@ constexpr Icon kIcons[] = {
     {"directions_bike", 0xe52f, 0},
     {"directions_car", 0xe531, 0},
     {"downhill_skiing", 0xe509, 0},
+    {"edit_outlined", 0xe3c9, u'\u270E'},
     {"error_outline", 0xe001, u'\u26A0'},
+    {"expand_more", 0xe5cf, u'\u25BE'},
     {"face", 0xe87c, 0},
     {"favorite", 0xe87d, u'\u2665'},
     {"favorite_border", 0xe87e, u'\u2661'},
@@ -118,11 +122,100 @@ constexpr Icon kIcons[] = {
     {"workspace_premium", 0xe7af, 0},
 };
 
+// The icons a playlist may wear (playlistIconChoices) that the list above does not hold. The
+// table's "four_k" is Flutter's name of the font's "4k".
+constexpr Icon kPlaylistIcons[] = {
+    {"ac_unit", 0xeb3b, 0},
+    {"album", 0xe019, 0},
+    {"anchor", 0xf1cd, 0},
+    {"auto_awesome", 0xe65f, 0},
+    {"auto_stories", 0xe666, 0},
+    {"bookmark", 0xe866, 0},
+    {"cake", 0xe7e9, 0},
+    {"camera_roll", 0xe3b3, 0},
+    {"casino", 0xeb40, 0},
+    {"cast", 0xe307, 0},
+    {"category", 0xe574, 0},
+    {"closed_caption", 0xe01c, 0},
+    {"devices", 0xe1b1, 0},
+    {"diamond", 0xead5, 0},
+    {"emoji_emotions", 0xea22, 0},
+    {"emoji_events", 0xea23, 0},
+    {"emoji_food_beverage", 0xea1b, 0},
+    {"emoji_nature", 0xea1c, 0},
+    {"explore", 0xe87a, 0},
+    {"family_restroom", 0xf1a2, 0},
+    {"fastfood", 0xe57a, 0},
+    {"festival", 0xea68, 0},
+    {"filter_7", 0xe3d7, 0},
+    {"filter_8", 0xe3d8, 0},
+    {"filter_9", 0xe3d9, 0},
+    {"flag", 0xe153, 0},
+    {"forest", 0xea99, 0},
+    {"four_k", 0xe072, 0},
+    {"hd", 0xe052, 0},
+    {"headphones", 0xf01f, 0},
+    {"high_quality", 0xe024, 0},
+    {"hiking", 0xe50a, 0},
+    {"history_edu", 0xea3e, 0},
+    {"icecream", 0xea69, 0},
+    {"kayaking", 0xe50c, 0},
+    {"key", 0xe73c, 0},
+    {"label", 0xe892, 0},
+    {"language", 0xe894, 0},
+    {"library_music", 0xe030, 0},
+    {"liquor", 0xea60, 0},
+    {"local_bar", 0xe540, 0},
+    {"local_cafe", 0xe541, 0},
+    {"local_fire_department", 0xef55, 0},
+    {"local_florist", 0xe545, 0},
+    {"local_library", 0xe54b, 0},
+    {"local_pizza", 0xe552, 0},
+    {"looks_3", 0xe3fb, 0},
+    {"looks_4", 0xe3fd, 0},
+    {"looks_5", 0xe3fe, 0},
+    {"looks_6", 0xe3ff, 0},
+    {"looks_one", 0xe400, 0},
+    {"looks_two", 0xe401, 0},
+    {"map", 0xe55b, 0},
+    {"menu_book", 0xea19, 0},
+    {"mic", 0xe029, 0},
+    {"military_tech", 0xea3f, 0},
+    {"movie_filter", 0xe43a, 0},
+    {"music_video", 0xe063, 0},
+    {"nightlife", 0xea62, 0},
+    {"nightlight", 0xf03d, 0},
+    {"paid", 0xf041, 0},
+    {"park", 0xea63, 0},
+    {"place", 0xe55f, 0},
+    {"podcasts", 0xf048, 0},
+    {"queue_music", 0xe03d, 0},
+    {"router", 0xe328, 0},
+    {"satellite_alt", 0xeb3a, 0},
+    {"shield", 0xe9e0, 0},
+    {"slideshow", 0xe41b, 0},
+    {"smart_display", 0xf06a, 0},
+    {"smart_toy", 0xf06c, 0},
+    {"snowboarding", 0xe513, 0},
+    {"sports_bar", 0xf1f3, 0},
+    {"subscriptions", 0xe064, 0},
+    {"surfing", 0xe515, 0},
+    {"surround_sound", 0xe049, 0},
+    {"verified", 0xef76, 0},
+    {"videocam", 0xe04b, 0},
+    {"waves", 0xe176, 0},
+    {"wb_sunny", 0xe430, 0},
+    {"whatshot", 0xe80e, 0},
+    {"wifi", 0xe63e, 0},
+};
+
 const QHash<QString, const Icon *> &iconsByName()
 {
     static const QHash<QString, const Icon *> map = [] {
         QHash<QString, const Icon *> m;
         for (const Icon &icon : kIcons)
+            m.insert(QLatin1String(icon.name), &icon);
+        for (const Icon &icon : kPlaylistIcons)
             m.insert(QLatin1String(icon.name), &icon);
         return m;
     }();
@@ -166,6 +259,8 @@ QStringList ZelvoIcons::names()
 {
     QStringList out;
     for (const Icon &icon : kIcons)
+        out.append(QLatin1String(icon.name));
+    for (const Icon &icon : kPlaylistIcons)
         out.append(QLatin1String(icon.name));
     return out;
 }
