@@ -13,12 +13,15 @@
 #include "data/device/device_repository.h"
 #include "features/live/live_data_setup.h"
 #include "features/live/live_list_holders.h"
+#include "features/onboarding/add_playlist_page.h"
 #include "features/parental/parental_wiring.h"
 #include "player/playback_diag.h"
 #include "state/app_container.h"
+#include "state/channel_logo_state.h"
 #include "state/line_arbiter.h"
 #include "state/preference_switches.h"
 #include "startup/shell_services.h"
+#include "widgets/playlist_screens.h"
 
 #include <QLoggingCategory>
 #include <QQmlEngine>
@@ -106,11 +109,13 @@ QCoro::Task<void> startApp(QQmlEngine &engine)
     // Started, not awaited: the first frame does not wait for the keychain.
     auto flushing = flushCrashes();
     Q_UNUSED(flushing);
+    auto loadingLogos = loadChannelLogoCache();
 
     ShellServices::install();
     installFeatureServices();
 
     std::vector<Override> overrides;
+    overrides.push_back(addPlaylistPageProvider.overrideWithValue(AddPlaylistPage(&pushAddPlaylistPage)));
     if (vodScope)
         overrides.push_back(vodScopeProvider.overrideWithValue(vodScope));
     ProviderContainer &container = makeAppContainer(std::move(overrides));

@@ -24,7 +24,7 @@ constexpr const char *kIconNames[] = {
     "diamond", "paid", "four_k", "hd", "high_quality", "surround_sound", "closed_caption", "sports_baseball",
     "sports_golf", "sports_hockey", "sports_mma", "sports_rugby", "sports_volleyball", "sports_esports",
     "fitness_center", "surfing", "downhill_skiing", "directions_bike", "theater_comedy", "festival",
-    "celebration", "nightlife", "casino", "auto_stories", "local_library", "history_ed", "headphones",
+    "celebration", "nightlife", "casino", "auto_stories", "local_library", "history_edu", "headphones",
     "queue_music", "library_music", "podcasts", "album", "toys", "smart_toy", "family_restroom", "cake",
     "icecream", "restaurant", "local_pizza", "liquor", "sports_bar", "language", "map", "travel_explore",
     "place", "explore", "anchor", "park", "forest", "waves", "ac_unit", "wb_sunny", "nightlight",

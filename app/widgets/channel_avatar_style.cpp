@@ -30,12 +30,17 @@ QColor fromHsl(double hue, double saturation, double lightness)
 
 } // namespace
 
-QColor ChannelAvatarStyle::colorFor(const QString &name)
+quint32 ChannelAvatarStyle::nameHash(const QString &name)
 {
-    qint64 hash = 0;
+    quint64 hash = 0;
     for (const QChar c : name)
         hash = (hash * 31 + c.unicode()) & 0x7FFFFFFF;
-    return fromHsl(182 + double(hash % 56), 0.46, 0.40);
+    return quint32(hash);
+}
+
+QColor ChannelAvatarStyle::colorFor(const QString &name)
+{
+    return fromHsl(182 + double(nameHash(name) % 56), 0.46, 0.40);
 }
 
 QString ChannelAvatarStyle::initialsOf(const QString &name)

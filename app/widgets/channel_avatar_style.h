@@ -18,6 +18,9 @@ public:
 
     // A muted cyan-to-blue shade that depends only on the name.
     Q_INVOKABLE static QColor colorFor(const QString &name);
+    // The 31-bit hash of the name's UTF-16 code units that the colour, and a live tile's
+    // motion, derive from; 0 for an empty name.
+    static quint32 nameHash(const QString &name);
     // Up to two capital letters or digits; "?" when the name has none.
     Q_INVOKABLE static QString initialsOf(const QString &name);
 };

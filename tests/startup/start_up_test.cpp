@@ -4,10 +4,13 @@
 #include "core/reactive/provider_container.h"
 #include "core/shell/desktop_exit.h"
 #include "state/app_container.h"
+#include "state/channel_logo_state.h"
 #include "state/preference_switches.h"
 #include "support/run_task.h"
 
+#include <QFile>
 #include <QQmlEngine>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +36,23 @@ TEST(StartUp, ASavedSingleScopeStartsTheContainerAndTheQuitSequenceIsReady)
     EXPECT_FALSE(appVersion().isEmpty());
     saveVodScope(std::nullopt, PreferencesStore::instance());
     appContainer()->dispose();
+}
+
+TEST(StartUp, TheChannelLogoCacheIsReadWhileStarting)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("channel_logos.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"bbc one": {"u": "https://l.test/a.png", "d": 1}})");
+    file.close();
+    resetChannelLogoStateForTests(systemClock(), path);
+
+    QQmlEngine engine;
+    runTask(startApp(engine));
+    EXPECT_TRUE(waitUntil([] { return canonicalLogoFor(QStringLiteral("BBC One")).has_value(); }));
+    appContainer()->dispose();
+    resetChannelLogoStateForTests(systemClock(), QString());
 }
 
 } // namespace

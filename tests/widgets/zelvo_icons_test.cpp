@@ -2,6 +2,8 @@
 
 #include "core/theme/app_fonts.h"
 #include "features/profile_management/profile_avatar.h"
+#include "widgets/channel_genre_icon.h"
+#include "state/playlist_style.h"
 #include "widgets/tv_keyboard_controller.h"
 #include "widgets/zelvo_top_nav.h"
 
@@ -102,6 +104,10 @@ QStringList namesTheKitUses()
     for (const QString &key : AvatarToken::iconKeys())
         names.append(AvatarToken::materialIconOf(key));
     names.append(ProfileAvatarStyle::iconOf(AvatarToken::letterFor(QStringLiteral("Sam"), 0)));
+    for (const ChannelGenreGroup &group : channelGenreGroups())
+        names.append(group.icons);
+    names.append(channelGenreIconChoices(QString()));
+    names.append(playlistIconChoices);
     names.removeDuplicates();
     return names;
 }
@@ -121,7 +127,8 @@ TEST(ZelvoIcons, EveryKnownNameIsItsCodepointInTheIconFont)
     for (const QString &name : ZelvoIcons::names()) {
         SCOPED_TRACE(name.toStdString());
         // Flutter's "_outlined" names have no entry; the font's one (filled) style draws them.
-        QString listed = name;
+        // Flutter spells the font's "4k" as "four_k".
+        QString listed = name == u"four_k" ? QStringLiteral("4k") : name;
         if (!codepoints.contains(listed) && listed.endsWith(u"_outlined"))
             listed.chop(int(qstrlen("_outlined")));
         ASSERT_TRUE(codepoints.contains(listed));
@@ -134,8 +141,9 @@ TEST(ZelvoIcons, EveryKnownNameIsItsCodepointInTheIconFont)
 TEST(ZelvoIcons, EveryNameTheKitUsesHasAGlyphInTheIconFont)
 {
     const QStringList used = namesTheKitUses();
-    // The collection reaches each source: the module's QML, the tabs, the keyboard, avatars.
-    for (const char *name : {"error_outline", "settings_outlined", "home_outlined", "keyboard_capslock", "pin", "rocket_launch", "person"})
+    // The collection reaches each source: the module's QML, the tabs, the keyboard, avatars,
+    // the live tiles' genre icons and the playlist icons.
+    for (const char *name : {"error_outline", "settings_outlined", "home_outlined", "keyboard_capslock", "pin", "rocket_launch", "person", "sports_handball", "connected_tv", "looks_one"})
         EXPECT_TRUE(used.contains(QLatin1String(name))) << name;
 
     const QFontMetrics metrics{QFont(ZelvoIcons::family())};

@@ -163,8 +163,13 @@ void resetPlayerEntryForTests()
 
 PlayerEntry *PlayerEntry::instance()
 {
-    static PlayerEntry notifier;
+    static PlayerEntry notifier(nullptr);
     return &notifier;
+}
+
+PlayerEntry::PlayerEntry(QObject *parent)
+    : QObject(parent)
+{
 }
 
 PlayerEntry *PlayerEntry::create(QQmlEngine *qmlEngine, QJSEngine *)

@@ -86,7 +86,9 @@ Q_SIGNALS:
     void playerOnScreenChanged();
 
 private:
-    using QObject::QObject;
+    // Not default-constructible on purpose: QML would build its own instance and never call
+    // create(), so bindings on playerOnScreen would not hear the changes.
+    explicit PlayerEntry(QObject *parent);
 };
 
 // The page the player route shows (a URL or a Component); tests put their own here.

@@ -260,6 +260,7 @@ ZelvoNavigator {
     root: true
     initialPage: Component { Item {} }
     property Component playerPage: Component { Item { required property PlayerLaunch launch } }
+    readonly property bool playerShown: PlayerEntry.playerOnScreen
 }
 )",
                   QUrl(QStringLiteral("qrc:/play_test.qml")));
@@ -284,9 +285,11 @@ ZelvoNavigator {
     EXPECT_EQ(launch->parent(), route);
     EXPECT_EQ(launch->args().playable.title, QStringLiteral("News"));
     EXPECT_TRUE(waitUntil([&] { return page->opacity() == 1.0; }));
+    EXPECT_TRUE(view->property("playerShown").toBool()) << "QML hears the player come on screen";
 
     navigator->popWith(playerResultToVariant(entryChannel(QStringLiteral("Music"))));
     EXPECT_TRUE(waitUntil([&] { return call.isReady(); }));
+    EXPECT_FALSE(view->property("playerShown").toBool());
     ASSERT_TRUE(lastPlayerResult());
     EXPECT_EQ(lastPlayerResult()->title, QStringLiteral("Music"));
     EXPECT_TRUE(waitUntil([&] { return page.isNull(); })) << "the page goes once it has faded out";

@@ -1,0 +1,82 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import ZelvoView
+
+// A vertically scrolling grid of posters that the arrow keys walk cell by cell:
+//
+//     PosterGrid {
+//         itemCount: films.count
+//         itemBuilder: Component { PosterCard { required property int index; ... } }
+//         upHandler: () => DpadFocus.moveFocus(selectedChip)
+//     }
+//
+// itemBuilder makes poster i; it gets `index` and is laid over its cell. Only the posters in
+// reach of the view are built, so the grid stays light at any count. Screens put the focus in
+// with focusFirst().
+Item {
+    id: root
+
+    required property int itemCount
+    required property Component itemBuilder
+    // () => bool: Up in the first row; true when it moved the focus.
+    required property var upHandler
+    property real padding: 16
+    property real gridSpacing: 16
+    readonly property PosterGridState gridState: nodes
+    readonly property GridView view: grid
+
+    function focusFirst(): bool {
+        return nodes.focusFirst()
+    }
+
+    clip: true
+    Keys.onPressed: (event) => event.accepted = nodes.handleKey(event.key)
+
+    PosterGridState {
+        id: nodes
+        itemCount: root.itemCount
+        availableWidth: root.width
+        availableHeight: root.height
+        padding: root.padding
+        gridSpacing: root.gridSpacing
+        upHandler: root.upHandler
+        onRevealRequested: (index) => grid.positionViewAtIndex(index, GridView.Contain)
+    }
+
+    GridView {
+        id: grid
+        objectName: "posterGridView"
+        x: root.padding
+        // Each cell carries its gap on the right and below; the slack keeps rounding from
+        // dropping a column.
+        width: nodes.columns * cellWidth + 0.5
+        height: root.height
+        topMargin: root.padding
+        bottomMargin: Math.max(0, root.padding - root.gridSpacing)
+        cellWidth: nodes.posterWidth + root.gridSpacing
+        cellHeight: nodes.posterHeight + root.gridSpacing
+        model: nodes
+        keyNavigationEnabled: false
+        boundsBehavior: Flickable.StopAtBounds
+
+        delegate: Item {
+            id: cell
+            required property int index
+            required property string nodeName
+            property Item poster: null
+
+            objectName: nodeName
+            width: nodes.posterWidth
+            height: nodes.posterHeight
+
+            Component.onCompleted: {
+                poster = root.itemBuilder.createObject(cell, { index: cell.index })
+                if (poster) {
+                    poster.anchors.fill = cell
+                    nodes.attach(index, poster)
+                }
+            }
+            Component.onDestruction: nodes.detach(index, poster)
+        }
+    }
+}

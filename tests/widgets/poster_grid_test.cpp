@@ -1,0 +1,235 @@
+#include "widgets/poster_grid.h"
+
+#include "widgets/focus_scene.h"
+
+#include <QJSEngine>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace zv::test {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(CatalogTileWidth, FollowsTheHeightWithinItsClamps)
+{
+    const struct
+    {
+        double height;
+        double width;
+    } cases[] = {
+        {kInf, 200},
+        {-kInf, 200},
+        {kNaN, 200},
+        {0, 200},
+        {-5, 200},
+        {std::numeric_limits<double>::denorm_min(), 120}, // above 0 already follows the rule
+        {40, 120},
+        {100, 120},
+        {120 / 0.554 + 40, 120},
+        {300, 144.04},
+        {400, 199.44},
+        {401, 360 * 0.554 + 0.554},
+        {402, 200},
+        {1e9, 200},
+    };
+    for (const auto &c : cases)
+        EXPECT_NEAR(catalogTileWidth(c.height), c.width, 1e-9) << c.height;
+}
+
+TEST(PosterGridLayout, ColumnsRoundUpAndShareTheWidth)
+{
+    const struct
+    {
+        double width;
+        double height;
+        int columns;
+        double posterWidth;
+    } cases[] = {
+        {400, 200, 3, 112},                   // tile 120: ceiling(368 / 136)
+        {400, 300, 3, 112},                   // tile 144.04: ceiling(368 / 160.04)
+        {464, kInf, 2, 208},                  // tile 200: exactly two tiles and their gap
+        {465, kInf, 3, (465 - 32 - 32) / 3.0}, // a pixel more starts a third column
+        {200, kInf, 1, 168},
+        {20, 300, 1, 0},                      // narrower than the padding
+        {kNaN, 300, 1, 0},
+        {kInf, 300, 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const PosterGridLayout layout = PosterGridLayout::compute(c.width, c.height, 16, 16);
+        EXPECT_EQ(layout.columns, c.columns);
+        EXPECT_NEAR(layout.posterWidth, c.posterWidth, 1e-9);
+        EXPECT_NEAR(layout.posterHeight, c.posterWidth / 0.554, 1e-9);
+    }
+}
+
+TEST(PosterGridLayout, TheStateFollowsItsSpace)
+{
+    PosterGridState state;
+    EXPECT_EQ(state.columns(), 1) << "before any layout";
+    QSignalSpy changed(&state, &PosterGridState::geometryChanged);
+    state.setAvailableHeight(200);
+    state.setAvailableWidth(400);
+    EXPECT_EQ(state.columns(), 3);
+    EXPECT_DOUBLE_EQ(state.tileWidth(), 120);
+    EXPECT_DOUBLE_EQ(state.posterWidth(), 112);
+    state.setGridSpacing(0);
+    state.setPadding(0);
+    EXPECT_EQ(state.columns(), 4) << "ceiling(400 / 120)";
+    EXPECT_DOUBLE_EQ(state.posterWidth(), 100);
+    EXPECT_EQ(changed.count(), 4);
+}
+
+std::vector<std::uint64_t> idsOf(const PosterGridState &state, int from, int to)
+{
+    std::vector<std::uint64_t> ids;
+    for (int i = from; i < to; ++i)
+        ids.push_back(state.nodeId(i));
+    return ids;
+}
+
+TEST(PosterGridNodes, KeptWhileBelowTheCountNewAboveItDroppedWhenBeyond)
+{
+    PosterGridState state;
+    QSignalSpy inserted(&state, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&state, &QAbstractItemModel::rowsRemoved);
+    state.setItemCount(10);
+    ASSERT_EQ(state.rowCount(), 10);
+    const std::vector<std::uint64_t> first = idsOf(state, 0, 10);
+    EXPECT_EQ(std::set<std::uint64_t>(first.begin(), first.end()).size(), 10u) << "one node each";
+    QQuickItem nine;
+    QQuickItem three;
+    state.attach(9, &nine);
+    state.attach(3, &three);
+
+    state.setItemCount(12);
+    EXPECT_EQ(idsOf(state, 0, 10), first);
+    EXPECT_EQ(state.nodeName(10), "poster10");
+    EXPECT_EQ(state.nodeName(11), "poster11");
+    const std::uint64_t ten = state.nodeId(10);
+    const std::uint64_t eleven = state.nodeId(11);
+    EXPECT_NE(ten, 0u);
+    EXPECT_NE(ten, eleven);
+    EXPECT_EQ(std::count(first.begin(), first.end(), ten), 0);
+    EXPECT_EQ(state.attachedItem(9), &nine);
+    ASSERT_EQ(inserted.count(), 2);
+    EXPECT_EQ(inserted[1][1].toInt(), 10);
+    EXPECT_EQ(inserted[1][2].toInt(), 11);
+
+    state.setItemCount(8);
+    EXPECT_EQ(state.rowCount(), 8);
+    EXPECT_EQ(idsOf(state, 0, 8), std::vector<std::uint64_t>(first.begin(), first.begin() + 8));
+    EXPECT_EQ(state.nodeName(8), "");
+    EXPECT_EQ(state.nodeId(9), 0u);
+    EXPECT_EQ(state.attachedItem(9), nullptr) << "the dropped node lets go of its poster";
+    EXPECT_EQ(state.attachedItem(3), &three);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 8);
+    EXPECT_EQ(removed[0][2].toInt(), 11);
+
+    state.setItemCount(10);
+    EXPECT_EQ(state.nodeName(9), "poster9");
+    EXPECT_NE(state.nodeId(8), first[8]) << "a node that was dropped does not come back";
+    EXPECT_NE(state.nodeId(9), first[9]);
+    EXPECT_NE(state.nodeId(9), state.nodeId(8));
+    EXPECT_EQ(state.attachedItem(9), nullptr);
+
+    state.setItemCount(10);
+    EXPECT_EQ(inserted.count(), 3);
+    EXPECT_EQ(removed.count(), 1);
+    state.setItemCount(-4);
+    EXPECT_EQ(state.rowCount(), 0);
+    EXPECT_EQ(state.attachedItem(3), nullptr);
+}
+
+TEST(PosterGridNodes, ModelRowsNameTheirNodes)
+{
+    PosterGridState state;
+    state.setItemCount(3);
+    const QHash<int, QByteArray> roles = state.roleNames();
+    ASSERT_TRUE(roles.contains(PosterGridState::NodeNameRole));
+    EXPECT_EQ(roles[PosterGridState::NodeNameRole], "nodeName");
+    EXPECT_EQ(state.data(state.index(2), PosterGridState::NodeNameRole).toString(), "poster2");
+    EXPECT_FALSE(state.data(state.index(2), Qt::DisplayRole).isValid());
+    EXPECT_EQ(state.nodeName(-1), "");
+}
+
+TEST(PosterGridNodes, OnlyTheHolderDetachesAndOnlyNodesAttach)
+{
+    PosterGridState state;
+    state.setItemCount(4);
+    QQuickItem poster;
+    QQuickItem stale;
+    state.attach(4, &poster);
+    EXPECT_EQ(state.attachedItem(4), nullptr) << "no node 4";
+    state.attach(2, &stale);
+    state.attach(2, &poster);
+    state.detach(2, &stale);
+    EXPECT_EQ(state.attachedItem(2), &poster) << "a released view's late detach leaves the new poster";
+    state.detach(2, &poster);
+    EXPECT_EQ(state.attachedItem(2), nullptr);
+    {
+        QQuickItem gone;
+        state.attach(1, &gone);
+    }
+    EXPECT_EQ(state.attachedItem(1), nullptr);
+}
+
+class PosterGridKeysTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(scene.isActive());
+        state.setAvailableHeight(200);
+        state.setAvailableWidth(400); // three columns
+        state.setItemCount(5);
+        for (int i = 0; i < 3; ++i)
+            state.attach(i, scene.target({10.0 + 130 * i, 10, 112, 100}));
+    }
+    FocusScene scene;
+    PosterGridState state;
+};
+
+TEST_F(PosterGridKeysTest, ABrokenUpHandlerPassesTheKeyOn)
+{
+    QJSEngine engine;
+    state.setUpHandler(engine.evaluate(QStringLiteral("(function () { throw new Error('no chips') })")));
+    state.attachedItem(1)->forceActiveFocus();
+    EXPECT_FALSE(state.handleKey(Qt::Key_Up));
+    EXPECT_EQ(scene.focused(), state.attachedItem(1));
+    state.setUpHandler(engine.evaluate(QStringLiteral("(function () { return true })")));
+    EXPECT_TRUE(state.handleKey(Qt::Key_Up));
+    state.setUpHandler(QJSValue());
+    EXPECT_FALSE(state.handleKey(Qt::Key_Up)) << "no handler: nothing moved";
+}
+
+TEST_F(PosterGridKeysTest, AnUnbuiltTargetIsRequestedFromTheView)
+{
+    QSignalSpy reveal(&state, &PosterGridState::revealRequested);
+    QQuickItem *four = scene.target({140, 140, 112, 100});
+    QObject::connect(&state, &PosterGridState::revealRequested, &state, [&](int index) {
+        if (index == 4)
+            state.attach(index, four);
+    });
+    state.attachedItem(1)->forceActiveFocus();
+    EXPECT_TRUE(state.handleKey(Qt::Key_Down));
+    ASSERT_EQ(reveal.count(), 1);
+    EXPECT_EQ(reveal[0][0].toInt(), 4);
+    EXPECT_EQ(scene.focused(), four);
+    EXPECT_EQ(state.focusedIndex(), 4);
+
+    state.attachedItem(0)->forceActiveFocus();
+    EXPECT_FALSE(state.handleKey(Qt::Key_Down)) << "poster 3 never came: the key goes on";
+    EXPECT_EQ(scene.focused(), state.attachedItem(0));
+}
+
+} // namespace
+} // namespace zv::test
