@@ -1,0 +1,186 @@
+#include "core/app_library.h"
+#include "core/crash/maker_service_base.h"
+#include "core/reactive/qml_container_link.h"
+#include "state/channel_logo_state.h"
+#include "state/state_spine.h"
+
+#include "../state/app_scope_fixture.h"
+#include "support/artwork_scope.h"
+#include "support/image_host.h"
+#include "support/logo_directory_host.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTest>
+
+#include <memory>
+
+namespace zv::test {
+namespace {
+
+QStringList g_qmlWarnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void collectQmlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const bool fromQml = (context.file && QByteArray(context.file).endsWith(".qml")) || message.contains(QLatin1String(".qml:"))
+        || QByteArray(context.category ? context.category : "").startsWith("qt.qml");
+    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
+        g_qmlWarnings.append(message);
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+QByteArray pngOf(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A wide logo lost in the middle of a transparent canvas: the tile crops it.
+QByteArray smallLogoOnBigCanvas()
+{
+    QImage canvas(400, 400, QImage::Format_RGBA8888);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.fillRect(QRect(150, 180, 100, 40), QColor(0xE5, 0x39, 0x35));
+    painter.fillRect(QRect(160, 190, 30, 20), Qt::white);
+    painter.end();
+    return pngOf(canvas);
+}
+
+QByteArray tinyLogo()
+{
+    QImage logo(50, 50, QImage::Format_RGBA8888);
+    logo.fill(QColor(0x33, 0x66, 0x99));
+    return pngOf(logo);
+}
+
+QByteArray lightLogo()
+{
+    QImage logo(320, 120, QImage::Format_RGBA8888);
+    logo.fill(Qt::transparent);
+    QPainter painter(&logo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0x12, 0x1A, 0x2B));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(10, 20, 300, 80), 20, 20);
+    painter.end();
+    return pngOf(logo);
+}
+
+// The kit gallery in a real OpenGL window: ctest runs it on its own under xvfb-run
+// ("kit_gallery_xvfb") and keeps gallery.png in artefacts/ of the build folder.
+class KitGalleryXvfb : public AppScopeTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet("ZV_XVFB_TEST") || QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs a real display (ctest: kit_gallery_xvfb)";
+        AppScopeTest::SetUp();
+        m_previousBase = makerServiceBase();
+        setMakerServiceBase(m_logos.base());
+        resetChannelLogoStateForTests(systemClock(), m_dir.filePath(QStringLiteral("channel_logos.json")));
+        g_qmlWarnings.clear();
+        g_previousHandler = qInstallMessageHandler(collectQmlWarnings);
+    }
+
+    void TearDown() override
+    {
+        if (!m_container)
+            return;
+        m_root.reset();
+        m_window.reset();
+        spin(50);
+        m_qml.reset();
+        qInstallMessageHandler(g_previousHandler);
+        setMakerServiceBase(m_previousBase);
+        AppScopeTest::TearDown();
+    }
+
+    // Saves the window as `name` in artefacts/ and answers how many colours it shows.
+    int keepPicture(const QString &name)
+    {
+        const QImage picture = m_window->grabWindow();
+        const QString folder = qEnvironmentVariable("ZV_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/artefacts");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + name)) << folder.toStdString();
+        QSet<QRgb> colours;
+        for (int y = 0; y < picture.height(); y += 4)
+            for (int x = 0; x < picture.width(); x += 4)
+                colours.insert(picture.pixel(x, y));
+        return int(colours.size());
+    }
+
+    ImageHost m_images;
+    LogoDirectoryHost m_logos;
+    ArtworkScope m_artwork;
+    QUrl m_previousBase;
+    std::unique_ptr<QQmlEngine> m_qml;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QQuickItem> m_root;
+};
+
+TEST_F(KitGalleryXvfb, ShowsEveryPieceWithoutAQmlWarning)
+{
+    addRow(QStringLiteral("gallery-a"), true, 0, QStringLiteral("http://alpha.example"));
+    addRow(QStringLiteral("gallery-b"), false, 1, QStringLiteral("http://beta.example"));
+    ASSERT_TRUE(settledValue(playlistsProvider, [](const QList<Playlist> &l) { return l.size() == 2; }));
+
+    const QUrl poster = m_images.generated(QSize(600, 900), QStringLiteral("gallery-poster"));
+    const QUrl missing = m_images.missing(QStringLiteral("gallery-poster.jpg"));
+    const QUrl cropped = m_images.serveBytes(QStringLiteral("/logos/cropped.png"), smallLogoOnBigCanvas(), "image/png");
+    const QUrl blank = m_images.serveBytes(QStringLiteral("/logos/tiny.png"), tinyLogo(), "image/png");
+    const QUrl canonical = m_images.serveBytes(QStringLiteral("/logos/canonical.png"), lightLogo(), "image/png");
+    // The directory knows the avatar's channel, on a light plate.
+    m_logos.setRule([canonical](const QString &sid) -> std::optional<DirectoryLogo> {
+        if (sid == QLatin1String("film 4 hd"))
+            return DirectoryLogo{canonical.toString(), true};
+        return std::nullopt;
+    });
+
+    m_qml = std::make_unique<QQmlEngine>();
+    prepareEngine(*m_qml);
+    QmlContainerLink::attach(*m_qml, m_container.get());
+    const QString file = qEnvironmentVariable("ZV_SOURCE_DIR") + QStringLiteral("/tests/qml/gallery/KitGallery.qml");
+    QQmlComponent component(m_qml.get(), QUrl::fromLocalFile(file));
+    m_root.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties({
+        {QStringLiteral("posterUrl"), poster.toString()},
+        {QStringLiteral("missingPosterUrl"), missing.toString()},
+        {QStringLiteral("croppedLogoUrl"), cropped.toString()},
+        {QStringLiteral("blankLogoUrl"), blank.toString()},
+        {QStringLiteral("canonicalLogoUrl"), canonical.toString()},
+    })));
+    ASSERT_TRUE(m_root) << component.errorString().toStdString();
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(1280, 1000);
+    m_root->setParentItem(m_window->contentItem());
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+
+    // Everything that loads has loaded and the missing poster has given up on every route.
+    EXPECT_TRUE(waitUntil([&] { return m_images.requestCount(missing.path()) >= 5; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(waitUntil([&] { return !m_logos.calls().isEmpty(); }));
+    spin(1500);
+
+    QObject *selector = m_root->property("selector").value<QObject *>();
+    ASSERT_TRUE(selector);
+    QMetaObject::invokeMethod(selector->property("selector").value<QObject *>(), "open");
+    spin(600);
+
+    EXPECT_GT(keepPicture(QStringLiteral("gallery.png")), 50) << "a page of pictures, not a blank window";
+    EXPECT_TRUE(g_qmlWarnings.isEmpty()) << g_qmlWarnings.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+} // namespace zv::test
