@@ -12,6 +12,7 @@
 #include "support/image_host.h"
 #include "support/logo_directory_host.h"
 #include "support/run_task.h"
+#include "support/warning_log.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -37,6 +38,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         prepareEngine(m_engine);
+        m_warnings.emplace();
         setMakerServiceBase(m_directory.base());
         resetChannelLogoStateForTests(m_clock, m_dir.filePath(QStringLiteral("channel_logos.json")));
         m_canonical = m_images.serveImage("/canonical/news.png", ImageFormat::Png, {300, 150}, 1);
@@ -48,8 +50,11 @@ protected:
             return std::nullopt;
         });
     }
+    // A logo that fails is the avatar's business: the engine has nothing to warn about.
     void TearDown() override
     {
+        EXPECT_EQ(m_warnings->warnings(), QStringList());
+        m_warnings.reset();
         resetChannelLogoStateForTests(systemClock(), QString());
         setMakerServiceBase(QUrl());
     }
@@ -93,6 +98,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    std::optional<test::WarningLog> m_warnings;
     QQmlEngine m_engine;
     FakeClock m_clock;
     test::ArtworkScope m_scope{&m_clock};

@@ -9,6 +9,7 @@
 #include "support/artwork_scope.h"
 #include "support/image_host.h"
 #include "support/run_task.h"
+#include "support/warning_log.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -27,18 +28,6 @@ using test::ImageFormat;
 using test::ImageHost;
 using test::spin;
 using test::waitUntil;
-
-QStringList &logoTileWarnings()
-{
-    static QStringList warnings;
-    return warnings;
-}
-
-void collectLogoTileWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg)
-        logoTileWarnings() << message;
-}
 
 // A PNG of `canvas` that is transparent except for a solid block of ink at `ink`.
 QByteArray inkedPng(QSize canvas, QRect ink, QColor colour = QColor(0xE5, 0x39, 0x35))
@@ -63,13 +52,12 @@ protected:
     {
         prepareEngine(m_engine);
         resetChannelLogoVerdictsForTests();
-        logoTileWarnings().clear();
-        m_previousHandler = qInstallMessageHandler(collectLogoTileWarnings);
+        m_warnings.emplace();
     }
     void TearDown() override
     {
-        qInstallMessageHandler(m_previousHandler);
-        EXPECT_EQ(logoTileWarnings(), QStringList());
+        EXPECT_EQ(m_warnings->warnings(), QStringList());
+        m_warnings.reset();
         resetChannelLogoVerdictsForTests();
     }
 
@@ -121,7 +109,7 @@ protected:
         }, std::chrono::seconds(20));
     }
 
-    QtMessageHandler m_previousHandler = nullptr;
+    std::optional<test::WarningLog> m_warnings;
     QQmlEngine m_engine;
     FakeClock m_clock;
     test::ArtworkScope m_scope{&m_clock};
