@@ -10,6 +10,7 @@
 #include "support/artwork_scope.h"
 #include "support/image_host.h"
 #include "support/run_task.h"
+#include "support/warning_log.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -27,18 +28,6 @@ using test::StandInReply;
 using test::spin;
 using test::waitUntil;
 
-QStringList &artworkWarnings()
-{
-    static QStringList warnings;
-    return warnings;
-}
-
-void collectArtworkWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg)
-        artworkWarnings() << message;
-}
-
 class ArtworkTest : public ::testing::Test
 {
 protected:
@@ -47,13 +36,12 @@ protected:
     void SetUp() override
     {
         prepareEngine(m_engine);
-        artworkWarnings().clear();
-        m_previousHandler = qInstallMessageHandler(collectArtworkWarnings);
+        m_warnings.emplace();
     }
     void TearDown() override
     {
-        qInstallMessageHandler(m_previousHandler);
-        EXPECT_EQ(artworkWarnings(), QStringList());
+        EXPECT_EQ(m_warnings->warnings(), QStringList());
+        m_warnings.reset();
     }
 
     std::unique_ptr<QQuickItem> make(const QVariantMap &properties, const char *type = "ArtworkBase")
@@ -98,7 +86,7 @@ protected:
         }, std::chrono::seconds(20)));
     }
 
-    QtMessageHandler m_previousHandler = nullptr;
+    std::optional<test::WarningLog> m_warnings;
     QQmlEngine m_engine;
     FakeClock m_clock;
     test::ArtworkScope m_scope{&m_clock};
