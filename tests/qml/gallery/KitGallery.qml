@@ -32,13 +32,6 @@ Rectangle {
 
         Row {
             spacing: 24
-            PlaylistSelector {
-                id: selector
-                objectName: "gallerySelector"
-                scope: PlaylistSelectorState.VodScope
-                showAll: true
-                scopeOnly: true
-            }
             SectionChip { label: "Films"; selected: true; count: 3 }
             SectionChip { label: "Series"; count: 12 }
             SectionChip { label: ""; icon: "search" }
@@ -49,6 +42,13 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "A title far too long to fit in its line scrolls to its end and back"
                 color: "white"
+            }
+            PlaylistSelector {
+                id: selector
+                objectName: "gallerySelector"
+                scope: PlaylistSelectorState.VodScope
+                showAll: true
+                scopeOnly: true
             }
         }
 
@@ -94,7 +94,7 @@ Rectangle {
                 width: 196; height: 110; channelName: "Canonical Three"
                 canonicalLogoUrl: gallery.canonicalLogoUrl; canonicalLightPlate: true
             }
-            ChannelLogoTile { width: 196; height: 110; channelName: "+++"; logoUrl: "" }
+            ChannelLogoTile { width: 196; height: 110; channelName: "★ ☆"; logoUrl: "" }
             ChannelAvatar { width: 64; height: 64; channelName: "UK| News One" }
             ChannelAvatar { width: 64; height: 64; channelName: "Film 4 HD"; logoUrl: gallery.croppedLogoUrl; showLogo: true }
         }
