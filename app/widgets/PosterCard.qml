@@ -43,7 +43,7 @@ ZelvoFocusable {
     readonly property PosterCardState card: cardState
 
     implicitWidth: 140
-    implicitHeight: titleLine.y + titleLine.height + (subtitleLine.visible ? subtitleLine.height : 0)
+    implicitHeight: titleLine.y + titleLine.height + (root.subtitle !== "" ? subtitleLine.height : 0)
     radius: 8
     showRing: false
     scaleOnFocus: false
