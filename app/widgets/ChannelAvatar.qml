@@ -1,9 +1,10 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Shapes
 import ZelvoView
 
 // A channel's logo, or its initials on the channel's own colour while there is no logo to show.
+// The logo is the channel's canonical one when the logo state knows it (asked for here when it
+// does not), else the channel's own; ChannelAvatarLogo chooses it.
 Item {
     id: root
 
@@ -11,44 +12,28 @@ Item {
     property string logoUrl
     property bool showLogo: false
     property real radius: 8
-    // The canonical logo of the channel and whether it wants a light plate; set by whoever
-    // knows the canonical logos, else the channel's own logo is used.
-    property string canonicalLogoUrl
-    property bool canonicalLightPlate: false
 
-    readonly property string shownLogo: !showLogo ? "" : (canonicalLogoUrl !== "" ? canonicalLogoUrl : logoUrl)
-    readonly property bool logoReady: shownLogo !== "" && logo.status === Image.Ready
+    readonly property bool logoReady: logoChoice.artwork.stage === ArtworkController.Shown && logo.status === Image.Ready
     readonly property color tone: ChannelAvatarStyle.colorFor(channelName)
 
     implicitWidth: 64
     implicitHeight: 64
 
-    Shape {
+    ChannelAvatarLogo {
+        id: logoChoice
+        channelName: root.channelName
+        logoUrl: root.logoUrl
+        showLogo: root.showLogo
+    }
+
+    DiagonalGradientBox {
         id: tile
         objectName: "initialsTile"
         anchors.fill: parent
         visible: !root.logoReady
-
-        readonly property real corner: Math.min(root.radius, width / 2, height / 2)
-
-        ShapePath {
-            strokeWidth: -1
-            fillGradient: LinearGradient {
-                x1: 0; y1: 0
-                x2: tile.width; y2: tile.height
-                GradientStop { position: 0; color: root.tone }
-                GradientStop { position: 1; color: Qt.rgba(root.tone.r * 0.6, root.tone.g * 0.6, root.tone.b * 0.6, 1) }
-            }
-            startX: tile.corner; startY: 0
-            PathLine { x: tile.width - tile.corner; y: 0 }
-            PathArc { x: tile.width; y: tile.corner; radiusX: tile.corner; radiusY: tile.corner }
-            PathLine { x: tile.width; y: tile.height - tile.corner }
-            PathArc { x: tile.width - tile.corner; y: tile.height; radiusX: tile.corner; radiusY: tile.corner }
-            PathLine { x: tile.corner; y: tile.height }
-            PathArc { x: 0; y: tile.height - tile.corner; radiusX: tile.corner; radiusY: tile.corner }
-            PathLine { x: 0; y: tile.corner }
-            PathArc { x: tile.corner; y: 0; radiusX: tile.corner; radiusY: tile.corner }
-        }
+        radius: root.radius
+        startColor: root.tone
+        endColor: Qt.rgba(root.tone.r * 0.6, root.tone.g * 0.6, root.tone.b * 0.6, 1)
 
         ZelvoText {
             objectName: "initials"
@@ -69,21 +54,27 @@ Item {
     }
 
     Rectangle {
+        objectName: "logoBackdrop"
         anchors.fill: parent
         visible: root.logoReady
         radius: root.radius
-        color: root.canonicalLightPlate && root.canonicalLogoUrl !== "" ? "#F2F4F6FA" : ZelvoTheme.bgSecondary
+        color: logoChoice.lightPlate ? "#F2F4F6FA" : ZelvoTheme.bgSecondary
 
         Image {
             id: logo
+            objectName: "logoPicture"
             anchors.fill: parent
             anchors.margins: 8
-            source: root.shownLogo
+            source: logoChoice.artwork.source
+            // The loader keeps the one memory cache.
+            cache: false
             fillMode: Image.PreserveAspectFit
-            sourceSize.width: 160
-            sourceSize.height: 160
             asynchronous: true
             smooth: true
+            onStatusChanged: {
+                if (status === Image.Error)
+                    logoChoice.artwork.imageFailed(source)
+            }
         }
     }
 }

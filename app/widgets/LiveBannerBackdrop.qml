@@ -12,6 +12,7 @@ Item {
     property string category: "general"
     required property string channelName
     property string logoUrl
+    // The channel's canonical logo, when its caller has one, and the logo's light-plate flag.
     property string canonicalLogoUrl
     property bool canonicalLightPlate: false
 
@@ -69,8 +70,7 @@ Item {
         }
     }
 
-    // Stands in for the channel logo tile, which shows the logo or the initials the same way.
-    ChannelAvatar {
+    ChannelLogoTile {
         objectName: "bannerLogoTile"
         width: 196
         height: 110
@@ -78,8 +78,7 @@ Item {
         y: Math.max(0, root.height - height) * 0.24
         channelName: root.channelName
         logoUrl: root.logoUrl
-        showLogo: true
         canonicalLogoUrl: root.canonicalLogoUrl
-        canonicalLightPlate: root.canonicalLightPlate
+        canonicalLightPlate: root.canonicalLogoUrl !== "" && root.canonicalLightPlate
     }
 }

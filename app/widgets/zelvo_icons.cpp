@@ -77,6 +77,7 @@ constexpr Icon kIcons[] = {
     {"person", 0xe7fd, 0},
     {"pets", 0xe91d, 0},
     {"pin", 0xf045, u'\u2317'},
+    {"play_circle_outline", 0xe039, u'\u25B7'},
     {"pool", 0xeb48, 0},
     {"public", 0xe80b, 0},
     {"quiz", 0xf04c, 0},

@@ -10,6 +10,7 @@
 #include "support/artwork_scope.h"
 #include "support/image_host.h"
 #include "support/run_task.h"
+#include "support/warning_log.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -27,18 +28,6 @@ using test::StandInReply;
 using test::spin;
 using test::waitUntil;
 
-QStringList &artworkWarnings()
-{
-    static QStringList warnings;
-    return warnings;
-}
-
-void collectArtworkWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg)
-        artworkWarnings() << message;
-}
-
 class ArtworkTest : public ::testing::Test
 {
 protected:
@@ -47,13 +36,12 @@ protected:
     void SetUp() override
     {
         prepareEngine(m_engine);
-        artworkWarnings().clear();
-        m_previousHandler = qInstallMessageHandler(collectArtworkWarnings);
+        m_warnings.emplace();
     }
     void TearDown() override
     {
-        qInstallMessageHandler(m_previousHandler);
-        EXPECT_EQ(artworkWarnings(), QStringList());
+        EXPECT_EQ(m_warnings->warnings(), QStringList());
+        m_warnings.reset();
     }
 
     std::unique_ptr<QQuickItem> make(const QVariantMap &properties, const char *type = "ArtworkBase")
@@ -61,6 +49,10 @@ protected:
         QQmlComponent component(&m_engine);
         component.setData(QByteArray("import QtQuick\nimport ZelvoView\n") + type + " { width: 120; height: 180 }\n",
                           QUrl(QStringLiteral("qrc:/artwork_test.qml")));
+        if (!component.isReady()) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return {};
+        }
         std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
         EXPECT_TRUE(item) << component.errorString().toStdString();
         return item;
@@ -94,7 +86,7 @@ protected:
         }, std::chrono::seconds(20)));
     }
 
-    QtMessageHandler m_previousHandler = nullptr;
+    std::optional<test::WarningLog> m_warnings;
     QQmlEngine m_engine;
     FakeClock m_clock;
     test::ArtworkScope m_scope{&m_clock};
@@ -234,6 +226,30 @@ TEST_F(ArtworkTest, AnElementThatGoesAwayAbortsItsRequest)
     EXPECT_TRUE(waitUntil([&] { return ArtworkLoader::instance().requestsInFlight() == 0; }));
     EXPECT_TRUE(waitUntil([&] { return m_host.server().openConnections() == 0; }));
     EXPECT_FALSE(isArtworkDead(url.toString()));
+}
+
+TEST_F(ArtworkTest, PlainImagesGetTheirSourceFromTheSameLoader)
+{
+    const QUrl good = m_host.generated({640, 640}, QStringLiteral("logo"), ImageFormat::Png);
+    const QUrl gone = m_host.serveStatus("/logo/gone.png", 404);
+    markArtworkDead(gone.toString());
+    QQmlComponent component(&m_engine);
+    component.setData("import QtQuick\nimport ZelvoView\nImage {\n"
+                      "    property string address\n"
+                      "    source: ArtworkSource.forUrl(address, 420); cache: false\n}\n",
+                      QUrl(QStringLiteral("qrc:/artwork_source_test.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QQuickItem> image(qobject_cast<QQuickItem *>(
+        component.createWithInitialProperties({{"address", " " + good.toString() + " "}})));
+    ASSERT_TRUE(image) << component.errorString().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return image->property("status").toInt() == 1; })); // Image.Ready
+    EXPECT_EQ(image->property("sourceSize").toSize(), QSize(420, 420));
+
+    for (const QString &address : {gone.toString(), QStringLiteral("file:///etc/hostname"), QString()}) {
+        image->setProperty("address", address);
+        EXPECT_TRUE(image->property("source").toUrl().isEmpty()) << address.toStdString();
+    }
+    EXPECT_EQ(m_host.server().requestCount(), 1);
 }
 
 TEST_F(ArtworkTest, TheFallbackDrawsTheIconOrTheLogo)

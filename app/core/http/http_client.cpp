@@ -280,7 +280,9 @@ bool isStatusCode(QNetworkReply::NetworkError code)
 {
     return (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError
             && code != QNetworkReply::ContentReSendError)
-        || (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError);
+        || (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError)
+        // What Qt calls a 400.
+        || code == QNetworkReply::ProtocolInvalidOperationError;
 }
 
 HttpError errorFromReply(const QNetworkReply &reply, const QUrl &url, int status)

@@ -261,11 +261,8 @@ QCoro::Task<ArtworkLoader::Fetched> ArtworkLoader::fetchBySoftware(QString url, 
         if (fetched.verdict == ArtworkVerdict::Body)
             fetched.body = std::move(response.body);
     } catch (const HttpError &error) {
-        // HttpClient reports some error answers (400) as failures; the status still tells.
         if (error.kind() == HttpErrorKind::BodyTooLarge)
             fetched.verdict = ArtworkVerdict::Dead;
-        else if (error.status() >= 400)
-            fetched.verdict = artworkVerdictOf(error.status(), {});
     } catch (const CancelledError &) {
     }
     co_return fetched;

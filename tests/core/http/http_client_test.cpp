@@ -567,6 +567,7 @@ TEST(HttpClientErrors, KindsFromTransportFailures)
     server.route("GET", "/close-mid-body", closeMidBody);
     server.route("GET", "/short-body", shortBody);
     server.route("GET", "/missing", StandInReply::withStatus(404, "nope"));
+    server.route("GET", "/bad", StandInReply::withStatus(400, "bad"));
     server.route("GET", "/down", StandInReply::withStatus(503, "later").withHeader("Retry-After", "120"));
 
     struct Case
@@ -584,6 +585,7 @@ TEST(HttpClientErrors, KindsFromTransportFailures)
         {server.url("/short-body"), "remoteClosed", 200},
         // Error statuses are answers, not failures.
         {server.url("/missing"), "ok", 404},
+        {server.url("/bad"), "ok", 400},
         {server.url("/down"), "ok", 503},
     };
     HttpClient client;
