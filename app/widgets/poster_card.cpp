@@ -6,15 +6,28 @@
 
 namespace zv {
 
+namespace {
+
+// True when the input took a new value.
+template<typename T>
+bool posterCardTake(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+} // namespace
+
 PosterCardState::PosterCardState(QObject *parent) : ContainerBoundController(parent) {}
 
 PosterCardState::~PosterCardState() = default;
 
 void PosterCardState::setName(const QString &name)
 {
-    if (m_name == name)
+    if (!posterCardTake(m_name, name))
         return;
-    m_name = name;
     Q_EMIT nameChanged();
     updateTitle();
     lookUp();
@@ -22,56 +35,50 @@ void PosterCardState::setName(const QString &name)
 
 void PosterCardState::setTitleOverride(const QString &title)
 {
-    if (m_titleOverride == title)
+    if (!posterCardTake(m_titleOverride, title))
         return;
-    m_titleOverride = title;
     Q_EMIT titleOverrideChanged();
     updateTitle();
 }
 
 void PosterCardState::setPosterUrl(const QString &url)
 {
-    if (m_posterUrl == url)
-        return;
-    m_posterUrl = url;
-    Q_EMIT posterUrlChanged();
-    lookUp();
+    if (posterCardTake(m_posterUrl, url)) {
+        Q_EMIT posterUrlChanged();
+        lookUp();
+    }
 }
 
 void PosterCardState::setContentId(const QString &id)
 {
-    if (m_contentId == id)
-        return;
-    m_contentId = id;
-    Q_EMIT contentIdChanged();
-    lookUp();
+    if (posterCardTake(m_contentId, id)) {
+        Q_EMIT contentIdChanged();
+        lookUp();
+    }
 }
 
 void PosterCardState::setIsSeries(bool isSeries)
 {
-    if (m_isSeries == isSeries)
-        return;
-    m_isSeries = isSeries;
-    Q_EMIT isSeriesChanged();
-    lookUp();
+    if (posterCardTake(m_isSeries, isSeries)) {
+        Q_EMIT isSeriesChanged();
+        lookUp();
+    }
 }
 
 void PosterCardState::setSharedTitle(const QString &title)
 {
-    if (m_sharedTitle == title)
-        return;
-    m_sharedTitle = title;
-    Q_EMIT sharedTitleChanged();
-    lookUp();
+    if (posterCardTake(m_sharedTitle, title)) {
+        Q_EMIT sharedTitleChanged();
+        lookUp();
+    }
 }
 
 void PosterCardState::setAdult(bool adult)
 {
-    if (m_adult == adult)
-        return;
-    m_adult = adult;
-    Q_EMIT adultChanged();
-    lookUp();
+    if (posterCardTake(m_adult, adult)) {
+        Q_EMIT adultChanged();
+        lookUp();
+    }
 }
 
 void PosterCardState::onAttached(ProviderContainer &container)

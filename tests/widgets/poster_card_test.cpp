@@ -16,6 +16,7 @@
 #include "support/artwork_scope.h"
 #include "support/image_host.h"
 #include "support/poster_service.h"
+#include "support/warning_log.h"
 #include "widgets/artwork_controller.h"
 #include "widgets/scrolling_text.h"
 
@@ -82,6 +83,8 @@ protected:
         setMakerServiceBase(QUrl());
         ContentActionsTest::TearDown();
         ProviderGuard::useClock(systemClock());
+        // Lookups that find nothing and posters that never come are the card's business.
+        EXPECT_EQ(m_warnings.warnings(), QStringList());
     }
     std::vector<Override> extraOverrides() override
     {
@@ -143,6 +146,7 @@ protected:
         return item && item->isVisible();
     }
 
+    WarningLog m_warnings;
     FastClock m_fast;
     FakeClock m_retryClock;
     ArtworkScope m_artwork{&m_retryClock};
