@@ -42,6 +42,7 @@ constexpr Icon kIcons[] = {
     {"cloud", 0xe2bd, u'\u2601'},
     {"connected_tv", 0xe998, 0},
     {"content_paste", 0xe14f, u'\u2398'},
+    {"devices_other", 0xe337, 0},
     {"dialpad", 0xe0bc, u'\u2237'},
     {"directions_bike", 0xe52f, 0},
     {"directions_car", 0xe531, 0},

@@ -1,0 +1,337 @@
+// A poster grid of 10,000 PosterCards in a 1600 × 900 window on the OpenGL scene graph (run it
+// under Xvfb), scrolled a row every 30 ms from the top to the end and back, with posters from a
+// loopback host: 400 distinct 600 × 900 JPEGs behind 10,000 addresses, every twentieth answering
+// 404. At the top, half-way down and at the end the view rests long enough for the posters on
+// screen to load or be found dead, so the way back shows whether any dead address is asked for
+// again.
+//
+// Prints "name: value" lines: frame_ms_p50 / frame_ms_p95 (from a scroll step to the swap of the
+// first frame synchronised after it), peak_rss_mb, rss_after_1000_mb / rss_after_10000_mb (when
+// the view first shows card 1,000 and card 10,000), requests (answered by the host), dead_marked
+// and dead_requested_again (requests for an address after it was found dead; must be 0); and
+// step_ui_ms_p50 / step_ui_ms_p95, the UI thread's share of a step. Exits 1 when a dead address
+// was asked for again.
+
+#include "core/app_library.h"
+#include "core/async/clock.h"
+#include "core/image/dead_artwork.h"
+#include "support/artwork_scope.h"
+#include "support/image_host.h"
+#include "support/process_memory.h"
+#include "support/stand_in_server.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+using namespace std::chrono;
+using namespace zv;
+
+namespace {
+
+constexpr int kCards = 10'000;
+constexpr int kDistinctPictures = 400;
+constexpr int kMissingEvery = 20;
+constexpr int kStepMs = 30;
+// Longer than the artwork's four network tries and their waits (3 s) and the plain GET.
+constexpr int kRestMs = 4'500;
+const QSize kPictureSize(600, 900);
+
+const char kScene[] = R"(
+import QtQuick
+import ZelvoView
+
+Window {
+    id: root
+    required property string base
+
+    readonly property Item grid: grid
+    width: 1600
+    height: 900
+    visible: true
+    color: ZelvoTheme.bgPrimary
+
+    PosterGrid {
+        id: grid
+        anchors.fill: parent
+        itemCount: 10000
+        upHandler: () => false
+        itemBuilder: Component {
+            PosterCard {
+                required property int index
+                name: "Film " + index + (index % 3 === 0 ? ": a title long enough to be cut short" : "")
+                posterUrl: root.base + index + ".jpg"
+                subtitle: String(1960 + index % 60)
+                rating: index % 4 === 0 ? "0" : (5 + (index % 50) / 10).toFixed(1)
+                progress: index % 7 === 0 ? (index % 10) / 10 : NaN
+                onTap: {}
+            }
+        }
+    }
+}
+)";
+
+bool posterMissing(int index)
+{
+    return index % kMissingEvery == 0;
+}
+
+// The host's own compact log: the server's full one is dropped as the run goes, so that what
+// the bench keeps does not grow the figures it reports.
+struct PosterLog
+{
+    struct Entry
+    {
+        int index;
+        std::int64_t micros;
+    };
+    std::mutex mutex;
+    std::vector<Entry> entries;
+};
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = std::size_t(std::lround(p * double(values.size() - 1)));
+    return values[at];
+}
+
+// Runs the event loop for real (QEventLoop::exec): objects given up with deleteLater, such as
+// finished network replies and image responses, are deleted only by a running loop, never by
+// processEvents() called outside one.
+void runLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool runLoopUntil(const std::function<bool()> &done, milliseconds limit)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    poll.start(5);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+double megabytes(qint64 bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+// Frames as the render thread saw them: when each began to synchronise and when it was swapped.
+struct FrameLog
+{
+    struct Frame
+    {
+        std::int64_t syncMicros;
+        std::int64_t swapMicros;
+    };
+    std::mutex mutex;
+    std::vector<Frame> frames;
+    std::int64_t pendingSync = 0; // render thread only
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    const Clock &clock = systemClock();
+
+    // The disk cache in a folder of its own, empty caches and dead set, the system clock.
+    test::ArtworkScope artwork;
+    for (int seed = 0; seed < kDistinctPictures; ++seed)
+        test::generatedImageBytes(test::ImageFormat::Jpeg, kPictureSize, quint32(seed));
+
+    test::StandInServer host;
+    PosterLog log;
+    host.route("GET", QStringLiteral("/posters/"), [&log, &clock](const test::StandInRequest &request) {
+        const int index = request.path.section(u'/', -1).section(u'.', 0, 0).toInt();
+        {
+            std::lock_guard lock(log.mutex);
+            log.entries.push_back({index, clock.monotonicMicros()});
+        }
+        if (posterMissing(index))
+            return test::StandInReply::withStatus(404, "not found");
+        const QByteArray bytes = test::generatedImageBytes(test::ImageFormat::Jpeg, kPictureSize, quint32(index % kDistinctPictures));
+        return test::ImageHost::imageReply(bytes, test::ImageFormat::Jpeg);
+    }, test::StandInServer::PathMatch::Prefix);
+    const QString base = host.url(QStringLiteral("/posters/")).toString();
+
+    QQmlEngine engine;
+    prepareEngine(engine);
+    QQmlComponent component(&engine);
+    component.setData(kScene, QUrl(QStringLiteral("qrc:/bench/poster_grid_scroll.qml")));
+    std::unique_ptr<QObject> root(component.createWithInitialProperties({{QStringLiteral("base"), base}}));
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
+    if (!window) {
+        std::fprintf(stderr, "scene failed: %s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    auto *grid = qvariant_cast<QQuickItem *>(window->property("grid"));
+    auto *view = qvariant_cast<QQuickItem *>(grid->property("view"));
+    auto *gridState = qvariant_cast<QObject *>(grid->property("gridState"));
+
+    FrameLog frames;
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
+        frames.pendingSync = clock.monotonicMicros();
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        const std::int64_t now = clock.monotonicMicros();
+        std::lock_guard lock(frames.mutex);
+        frames.frames.push_back({frames.pendingSync, now});
+    }, Qt::DirectConnection);
+
+    if (!runLoopUntil([&] { return window->isExposed() && view->height() > 0; }, seconds(10))) {
+        std::fprintf(stderr, "the window never showed\n");
+        return 1;
+    }
+
+    // When each missing poster's address was first seen dead.
+    std::vector<QString> missingUrls;
+    std::vector<std::optional<std::int64_t>> deadSince;
+    for (int i = 0; i < kCards; i += kMissingEvery)
+        missingUrls.push_back(base + QString::number(i) + QStringLiteral(".jpg"));
+    deadSince.resize(missingUrls.size());
+    const auto pollDead = [&] {
+        const std::int64_t now = clock.monotonicMicros();
+        for (std::size_t i = 0; i < missingUrls.size(); ++i)
+            if (!deadSince[i] && isArtworkDead(missingUrls[i]))
+                deadSince[i] = now;
+    };
+    QTimer deadPoll;
+    deadPoll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadPoll, &QTimer::timeout, pollDead);
+    deadPoll.start(5);
+
+    const int columns = gridState->property("columns").toInt();
+    const double cellHeight = view->property("cellHeight").toDouble();
+    const double startY = view->property("contentY").toDouble();
+    const int rows = (kCards + columns - 1) / columns;
+    const double endY = view->property("originY").toDouble() + view->property("contentHeight").toDouble()
+                        + view->property("bottomMargin").toDouble() - view->height();
+    const int lastRow = int(std::ceil((endY - startY) / cellHeight));
+    const int rowsOnScreen = int(std::ceil(view->height() / cellHeight));
+
+    std::vector<std::int64_t> steps;
+    // How long the UI thread took to move the view: building the cards coming into reach and
+    // destroying those leaving it.
+    std::vector<double> stepUiMs;
+    double rssAfter1000 = 0;
+    double rssAfter10000 = 0;
+    const auto scroll = [&](int fromRow, int toRow) {
+        int row = fromRow;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        bool done = false;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            row += toRow > fromRow ? 1 : -1;
+            pollDead();
+            const std::int64_t start = clock.monotonicMicros();
+            steps.push_back(start);
+            view->setProperty("contentY", std::min(endY, startY + row * cellHeight));
+            stepUiMs.push_back(double(clock.monotonicMicros() - start) / 1000.0);
+            // The server's own log is not needed: ours holds every request.
+            host.clearRecords();
+            const int lastShown = std::min(kCards, (row + rowsOnScreen) * columns);
+            if (rssAfter1000 == 0 && lastShown >= 1'000)
+                rssAfter1000 = megabytes(test::residentBytes());
+            if (rssAfter10000 == 0 && lastShown >= kCards)
+                rssAfter10000 = megabytes(test::residentBytes());
+            if (row == toRow) {
+                tick.stop();
+                done = true;
+            }
+        });
+        tick.start(kStepMs);
+        runLoopUntil([&] { return done; }, minutes(10));
+    };
+
+    const int middleRow = lastRow / 2;
+    runLoopFor(kRestMs);
+    scroll(0, middleRow);
+    runLoopFor(kRestMs);
+    scroll(middleRow, lastRow);
+    runLoopFor(kRestMs);
+    scroll(lastRow, 0);
+    runLoopFor(1'000);
+    deadPoll.stop();
+    pollDead();
+
+    // A step's frame is the first one that began to synchronise after it; steps that share
+    // one frame count once, from the earliest.
+    std::vector<FrameLog::Frame> seen;
+    {
+        std::lock_guard lock(frames.mutex);
+        seen = frames.frames;
+    }
+    std::vector<double> frameMs;
+    std::size_t next = 0;
+    std::optional<std::size_t> lastUsed;
+    for (const std::int64_t step : steps) {
+        while (next < seen.size() && seen[next].syncMicros <= step)
+            ++next;
+        if (next == seen.size())
+            break;
+        if (lastUsed == next)
+            continue;
+        lastUsed = next;
+        frameMs.push_back(double(seen[next].swapMicros - step) / 1000.0);
+    }
+
+    int deadMarked = 0;
+    for (const auto &since : deadSince)
+        deadMarked += since ? 1 : 0;
+    int requests = 0;
+    int deadAgain = 0;
+    {
+        std::lock_guard lock(log.mutex);
+        requests = int(log.entries.size());
+        for (const PosterLog::Entry &entry : log.entries) {
+            if (!posterMissing(entry.index))
+                continue;
+            const auto &since = deadSince[std::size_t(entry.index / kMissingEvery)];
+            if (since && entry.micros > *since)
+                ++deadAgain;
+        }
+    }
+
+    std::printf("cards: %d\ncolumns: %d\nrows: %d\nsteps: %zu\nframes: %zu\n", kCards, columns, rows, steps.size(), frameMs.size());
+    std::printf("frame_ms_p50: %.2f\nframe_ms_p95: %.2f\n", percentile(frameMs, 0.5), percentile(frameMs, 0.95));
+    std::printf("step_ui_ms_p50: %.2f\nstep_ui_ms_p95: %.2f\n", percentile(stepUiMs, 0.5), percentile(stepUiMs, 0.95));
+    std::printf("peak_rss_mb: %.1f\nrss_after_1000_mb: %.1f\nrss_after_10000_mb: %.1f\n",
+                megabytes(test::peakResidentBytes()), rssAfter1000, rssAfter10000);
+    std::printf("requests: %d\ndead_marked: %d\ndead_requested_again: %d\n", requests, deadMarked, deadAgain);
+    std::fflush(stdout);
+
+    root.reset();
+    return deadAgain == 0 ? 0 : 1;
+}
