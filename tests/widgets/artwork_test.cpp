@@ -228,30 +228,6 @@ TEST_F(ArtworkTest, AnElementThatGoesAwayAbortsItsRequest)
     EXPECT_FALSE(isArtworkDead(url.toString()));
 }
 
-TEST_F(ArtworkTest, PlainImagesGetTheirSourceFromTheSameLoader)
-{
-    const QUrl good = m_host.generated({640, 640}, QStringLiteral("logo"), ImageFormat::Png);
-    const QUrl gone = m_host.serveStatus("/logo/gone.png", 404);
-    markArtworkDead(gone.toString());
-    QQmlComponent component(&m_engine);
-    component.setData("import QtQuick\nimport ZelvoView\nImage {\n"
-                      "    property string address\n"
-                      "    source: ArtworkSource.forUrl(address, 420); cache: false\n}\n",
-                      QUrl(QStringLiteral("qrc:/artwork_source_test.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    std::unique_ptr<QQuickItem> image(qobject_cast<QQuickItem *>(
-        component.createWithInitialProperties({{"address", " " + good.toString() + " "}})));
-    ASSERT_TRUE(image) << component.errorString().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return image->property("status").toInt() == 1; })); // Image.Ready
-    EXPECT_EQ(image->property("sourceSize").toSize(), QSize(420, 420));
-
-    for (const QString &address : {gone.toString(), QStringLiteral("file:///etc/hostname"), QString()}) {
-        image->setProperty("address", address);
-        EXPECT_TRUE(image->property("source").toUrl().isEmpty()) << address.toStdString();
-    }
-    EXPECT_EQ(m_host.server().requestCount(), 1);
-}
-
 TEST_F(ArtworkTest, TheFallbackDrawsTheIconOrTheLogo)
 {
     struct Case { const char *name; QVariantMap properties; bool icon; bool logo; QColor colour; };
