@@ -249,6 +249,7 @@ Item {
             host.count = 12
             compare(cellOf(grid, 4), kept)
             verify(kept.poster.activeFocus)
+            wait(300) // poster 4's reveal ends before the jump
             grid.view.positionViewAtEnd()
             verify(cellOf(grid, 11), "poster11 is built")
             compare(grid.gridState.nodeName(11), "poster11")
@@ -274,6 +275,8 @@ Item {
             verify(builtCells(grid) < 40, builtCells(grid) + " posters built")
             keyClick(Qt.Key_Right)
             compare(grid.gridState.focusedIndex(), 181)
+            // Let poster 181's 200 ms reveal end, or it would pull the view back from the end.
+            wait(300)
             grid.view.positionViewAtEnd()
             focusPoster(grid, 9999)
             keyClick(Qt.Key_Right)
