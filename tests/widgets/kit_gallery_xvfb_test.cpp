@@ -8,6 +8,7 @@
 #include "support/artwork_scope.h"
 #include "support/image_host.h"
 #include "support/logo_directory_host.h"
+#include "support/warning_log.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -20,22 +21,10 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace zv::test {
 namespace {
-
-QStringList g_qmlWarnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void collectQmlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const bool fromQml = (context.file && QByteArray(context.file).endsWith(".qml")) || message.contains(QLatin1String(".qml:"))
-        || QByteArray(context.category ? context.category : "").startsWith("qt.qml");
-    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
-        g_qmlWarnings.append(message);
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
 
 QByteArray pngOf(const QImage &image)
 {
@@ -91,8 +80,7 @@ protected:
         m_previousBase = makerServiceBase();
         setMakerServiceBase(m_logos.base());
         resetChannelLogoStateForTests(systemClock(), m_dir.filePath(QStringLiteral("channel_logos.json")));
-        g_qmlWarnings.clear();
-        g_previousHandler = qInstallMessageHandler(collectQmlWarnings);
+        m_warnings.emplace();
     }
 
     void TearDown() override
@@ -103,7 +91,7 @@ protected:
         m_window.reset();
         spin(50);
         m_qml.reset();
-        qInstallMessageHandler(g_previousHandler);
+        m_warnings.reset();
         setMakerServiceBase(m_previousBase);
         AppScopeTest::TearDown();
     }
@@ -126,6 +114,7 @@ protected:
     LogoDirectoryHost m_logos;
     ArtworkScope m_artwork;
     QUrl m_previousBase;
+    std::optional<WarningLog> m_warnings;
     std::unique_ptr<QQmlEngine> m_qml;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_root;
@@ -179,7 +168,9 @@ TEST_F(KitGalleryXvfb, ShowsEveryPieceWithoutAQmlWarning)
     spin(600);
 
     EXPECT_GT(keepPicture(QStringLiteral("gallery.png")), 50) << "a page of pictures, not a blank window";
-    EXPECT_TRUE(g_qmlWarnings.isEmpty()) << g_qmlWarnings.join(QLatin1Char('\n')).toStdString();
+    // The engine names the file and line of every warning of a view.
+    const QStringList fromQml = m_warnings->warnings().filter(QStringLiteral(".qml"));
+    EXPECT_TRUE(fromQml.isEmpty()) << fromQml.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
