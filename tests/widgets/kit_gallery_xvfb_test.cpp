@@ -5,19 +5,18 @@
 #include "state/state_spine.h"
 
 #include "../state/app_scope_fixture.h"
+#include "support/window_picture.h"
 #include "support/artwork_scope.h"
 #include "support/image_host.h"
 #include "support/logo_directory_host.h"
 #include "support/warning_log.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -96,19 +95,6 @@ protected:
         AppScopeTest::TearDown();
     }
 
-    // Saves the window as `name` in artefacts/ and answers how many colours it shows.
-    int keepPicture(const QString &name)
-    {
-        const QImage picture = m_window->grabWindow();
-        const QString folder = qEnvironmentVariable("ZV_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/artefacts");
-        QDir().mkpath(folder);
-        EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + name)) << folder.toStdString();
-        QSet<QRgb> colours;
-        for (int y = 0; y < picture.height(); y += 4)
-            for (int x = 0; x < picture.width(); x += 4)
-                colours.insert(picture.pixel(x, y));
-        return int(colours.size());
-    }
 
     ImageHost m_images;
     LogoDirectoryHost m_logos;
@@ -167,7 +153,7 @@ TEST_F(KitGalleryXvfb, ShowsEveryPieceWithoutAQmlWarning)
     QMetaObject::invokeMethod(selector->property("selector").value<QObject *>(), "open");
     spin(600);
 
-    EXPECT_GT(keepPicture(QStringLiteral("gallery.png")), 50) << "a page of pictures, not a blank window";
+    EXPECT_GT(keepWindowPicture(*m_window, QStringLiteral("gallery.png")), 50) << "a page of pictures, not a blank window";
     // The engine names the file and line of every warning of a view.
     const QStringList fromQml = m_warnings->warnings().filter(QStringLiteral(".qml"));
     EXPECT_TRUE(fromQml.isEmpty()) << fromQml.join(QLatin1Char('\n')).toStdString();

@@ -1,17 +1,16 @@
 #include "features/profile_management/pin_prompt.h"
 
 #include "../parental/parental_fixture.h"
+#include "support/window_picture.h"
 
 #include "core/app_library.h"
 #include "core/reactive/qml_container_link.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSet>
 #include <QTest>
 
 namespace zv::test {
@@ -65,19 +64,6 @@ protected:
         QTest::keyClick(m_window.get(), key);
         spin(20);
     }
-    // Saves the window and answers whether it shows more than one colour.
-    bool keepPicture(const QString &name)
-    {
-        const QImage picture = m_window->grabWindow();
-        const QString folder = qEnvironmentVariable("ZV_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/artefacts");
-        QDir().mkpath(folder);
-        EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + name)) << folder.toStdString();
-        QSet<QRgb> colours;
-        for (int y = 0; y < picture.height(); y += 8)
-            for (int x = 0; x < picture.width(); x += 8)
-                colours.insert(picture.pixel(x, y));
-        return colours.size() > 2;
-    }
 
     std::unique_ptr<QQmlEngine> m_qml;
     std::unique_ptr<QQuickItem> m_root;
@@ -97,7 +83,7 @@ TEST_F(PinSheetXvfb, TheSheetShowsDotsTakesDigitsOnlyAndChecksOnEnter)
     ASSERT_TRUE(hint);
     EXPECT_EQ(hint->property("text").toString(), QStringLiteral("••••"));
     EXPECT_TRUE(hint->property("visible").toBool());
-    EXPECT_TRUE(keepPicture(QStringLiteral("pin_sheet_empty.png")));
+    EXPECT_GT(keepWindowPicture(*m_window, QStringLiteral("pin_sheet_empty.png")), 2);
 
     type("12a3");
     EXPECT_EQ(field()->property("text").toString(), QStringLiteral("123"));
@@ -108,11 +94,11 @@ TEST_F(PinSheetXvfb, TheSheetShowsDotsTakesDigitsOnlyAndChecksOnEnter)
 
     type("95");
     EXPECT_EQ(field()->property("text").toString(), QStringLiteral("1239"));
-    EXPECT_TRUE(keepPicture(QStringLiteral("pin_sheet_typed.png")));
+    EXPECT_GT(keepWindowPicture(*m_window, QStringLiteral("pin_sheet_typed.png")), 2);
     press(Qt::Key_Enter);
     ASSERT_TRUE(waitUntil([&] { return message() == QStringLiteral("Incorrect PIN. 2 attempt(s) left."); })) << message().toStdString();
     EXPECT_TRUE(field()->property("text").toString().isEmpty());
-    EXPECT_TRUE(keepPicture(QStringLiteral("pin_sheet_wrong.png")));
+    EXPECT_GT(keepWindowPicture(*m_window, QStringLiteral("pin_sheet_wrong.png")), 2);
 
     type("5207");
     press(Qt::Key_Return);
