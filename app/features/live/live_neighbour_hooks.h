@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/reactive/family.h"
+#include "core/reactive/provider.h"
+#include "data/models/category.h"
+#include "data/models/live_channel.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QObject;
+
+namespace zv {
+
+class ProviderContainer;
+
+// What the Live tab needs of screens and services that come later: the guide, catch-up,
+// reminders, settings, favourites order and recordings pages open a "not available yet" page;
+// the lists answer what can be known here. Each is replaced by the work that brings it.
+
+// Pushes the "not available yet" page titled by the translation key; completes when it closes.
+QCoro::Task<void> openLiveNotAvailablePage(QObject *context, QString titleKey);
+
+// The full-screen live guide, opened from the Live tab's guide chip.
+QCoro::Task<void> openLiveGuideScreen(QObject *context);
+// The catch-up programmes of one channel.
+QCoro::Task<void> openCatchupScreen(QObject *context, LiveChannel channel);
+// The reminder lists, the hidden groups settings, the favourite channels' order, recordings.
+QCoro::Task<void> openRemindersPage(QObject *context);
+QCoro::Task<void> openHiddenGroupsSettings(QObject *context);
+QCoro::Task<void> openFavouritesReorder(QObject *context);
+QCoro::Task<void> openRecordingsPage(QObject *context);
+// The guide sources of a playlist.
+QCoro::Task<void> openGuideSourcesPage(QObject *context, QString playlistId);
+
+// The long-press sheets of a channel and of a category, and the playlist edit dialog.
+void showChannelContextMenu(QObject *context, LiveChannel channel);
+void showLiveCategoryContextMenu(QObject *context, Category category);
+void showPlaylistEditDialog(QObject *context, QString playlistId);
+
+// The stored channel favourites of the current profile as channels, hidden and adult rules
+// applied, in the favourites' order.
+extern const AsyncProvider<QList<LiveChannel>> favouriteChannelsProvider;
+// Channels shared with and by the user; nothing is shared yet.
+extern const AsyncProvider<QList<LiveChannel>> sharedWithMeChannelsProvider;
+extern const AsyncProvider<QList<LiveChannel>> sharedByMeChannelsProvider;
+extern const Provider<int> unseenSharedChannelsProvider;
+// Channels of the All list whose name holds the query (case-insensitive), at most 200.
+extern const Family<QString, AsyncProvider<QList<LiveChannel>>> liveSearchProvider;
+inline constexpr int liveSearchLimit = 200;
+// The catalogue statistics' channel count of a rail selection; none while unknown, and the
+// statistics are not built yet, so no count ever shows.
+std::optional<int> catalogueLiveCount(ProviderContainer &container, const QString &selectionId);
+
+} // namespace zv
