@@ -2,9 +2,21 @@
 
 #include "core/navigation/navigator.h"
 #include "core/reactive/ref.h"
+#include "data/database/query_stream.h"
+#include "data/repositories/content_repository.h"
+#include "data/repositories/favourites_repository.h"
+#include "features/live/live_lists.h"
+#include "features/parental/adult_filter.h"
+#include "state/active_content.h"
+#include "state/hidden_content_sets.h"
+#include "state/state_spine.h"
 
+#include <QHash>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QUrl>
+
+#include <memory>
 
 namespace zv {
 
@@ -18,6 +30,56 @@ void showLiveNotAvailablePage(QObject *context, QString titleKey)
 {
     auto opening = openLiveNotAvailablePage(context, std::move(titleKey));
     Q_UNUSED(opening)
+}
+
+const QString favouriteChannelType = QStringLiteral("channel");
+
+// One playlist's channels by stream id and its adult category ids, as favourites resolve them.
+struct FavouriteCatalogue
+{
+    QHash<QString, LiveChannel> channels;
+    QSet<QString> adultIds;
+};
+
+// An unreadable list resolves nothing (rows then show from their own fields); unknown adult
+// categories leave the flags and names to judge.
+QCoro::Task<FavouriteCatalogue> loadFavouriteCatalogue(Ref ref, QString playlistId, AdultVisibility visibility)
+{
+    FavouriteCatalogue catalogue;
+    try {
+        auto repoPending = ref.watch(contentRepoForPlaylistProvider(playlistId).future());
+        const std::shared_ptr<ContentRepository> repo = co_await std::move(repoPending);
+        if (repo) {
+            auto fetching = repo->liveStreams(std::nullopt);
+            catalogue.channels = indexLiveByStreamId(co_await std::move(fetching));
+        }
+    } catch (const HolderDisposedError &) {
+        throw;
+    } catch (...) {
+        qCDebug(lcLiveNeighbours).noquote() << "favourites of" << playlistId << "unresolved:" << describeError(std::current_exception());
+    }
+    if (visibility == AdultVisibility::hidden) {
+        try {
+            auto idsPending = ref.watch(adultCategoryIdsForPlaylistProvider(playlistId).future());
+            catalogue.adultIds = (co_await std::move(idsPending)).value_or(QSet<QString>{});
+        } catch (const HolderDisposedError &) {
+            throw;
+        } catch (...) {
+        }
+    }
+    co_return catalogue;
+}
+
+LiveChannel favouriteRowChannel(const Favourite &row, const QString &playlistId)
+{
+    LiveChannelFields fields;
+    fields.streamId = row.contentId;
+    fields.name = *row.title;
+    fields.streamIcon = row.imageUrl;
+    fields.isAdult = row.isAdult;
+    fields.categoryId = row.categoryId;
+    fields.playlistId = playlistId;
+    return LiveChannel(std::move(fields));
 }
 
 } // namespace
@@ -97,9 +159,69 @@ void showPlaylistEditDialog(QObject *context, QString playlistId)
     showLiveNotAvailablePage(context, QStringLiteral("not_available_yet"));
 }
 
+// The current profile's channel favourites in their order, re-emitted when the table changes.
+const AsyncProvider<QList<Favourite>> favouriteChannelRowsProvider =
+    StreamProvider<QList<Favourite>>([](Ref &ref, StreamSink<QList<Favourite>> sink) {
+        const std::shared_ptr<FavouritesRepository> favourites = ref.watch(favouritesRepositoryProvider);
+        auto subscription = std::make_shared<Subscription>(favourites->watch(favouriteChannelType).subscribe(
+            [sink](const QList<Favourite> &rows) { sink.add(rows); },
+            [sink](std::exception_ptr error) { sink.addError(error); }));
+        ref.onDispose([subscription] { subscription->reset(); });
+    }).named("favouriteChannelRowsProvider");
+
 const AsyncProvider<QList<LiveChannel>> favouriteChannelsProvider =
-    AsyncProvider<QList<LiveChannel>>([](Ref) -> QCoro::Task<QList<LiveChannel>> { co_return QList<LiveChannel>{}; })
-        .named("favouriteChannelsProvider");
+    AsyncProvider<QList<LiveChannel>>([](Ref ref) -> QCoro::Task<QList<LiveChannel>> {
+        // The rows themselves, not their future: each change of the table is a new value of
+        // the same build.
+        const AsyncValue<QList<Favourite>> rowsNow = ref.watch(favouriteChannelRowsProvider);
+        std::optional<QCoro::Task<QList<Favourite>>> rowsPending;
+        if (rowsNow.isLoading() || !rowsNow.hasValue())
+            rowsPending.emplace(ref.read(favouriteChannelRowsProvider.future()));
+        const AdultVisibility visibility = ref.watch(adultVisibilityProvider);
+        const bool strict = ref.watch(adultStrictProvider);
+        auto hiddenChannelsPending = hiddenByPlaylistOrNone(ref.watch(hiddenByPlaylistProvider(hiddenChannelsKey).future()));
+        auto hiddenCategoriesPending = hiddenByPlaylistOrNone(ref.watch(hiddenByPlaylistProvider(hiddenLiveCategoriesKey).future()));
+        auto playlistsPending = ref.watch(playlistsProvider.future());
+        QList<Favourite> rows = rowsNow.valueOr({});
+        if (rowsPending)
+            rows = co_await std::move(*rowsPending);
+        const HiddenByPlaylist hiddenChannels = co_await std::move(hiddenChannelsPending);
+        const HiddenByPlaylist hiddenCategories = co_await std::move(hiddenCategoriesPending);
+        const QList<Playlist> playlists = co_await std::move(playlistsPending);
+        QSet<QString> known;
+        for (const Playlist &playlist : playlists)
+            known.insert(playlist.id);
+
+        // Each playlist's whole list and adult categories, read once however many rows it has.
+        QHash<QString, FavouriteCatalogue> catalogues;
+        QList<LiveChannel> shown;
+        for (const Favourite &row : rows) {
+            const QString playlistId = row.playlistId.trimmed();
+            if (!known.contains(playlistId))
+                continue;
+            if (row.isAdult && visibility == AdultVisibility::hidden)
+                continue;
+            if (!catalogues.contains(playlistId)) {
+                auto loading = loadFavouriteCatalogue(ref, playlistId, visibility);
+                catalogues.insert(playlistId, co_await std::move(loading));
+            }
+            const FavouriteCatalogue &catalogue = catalogues[playlistId];
+            std::optional<LiveChannel> channel;
+            if (const auto found = catalogue.channels.constFind(row.contentId); found != catalogue.channels.constEnd())
+                channel = found->withPlaylist(playlistId);
+            else if (row.title && !row.title->isEmpty())
+                channel = favouriteRowChannel(row, playlistId);
+            if (!channel)
+                continue;
+            const std::optional<QString> categoryId = channel->categoryId() ? channel->categoryId() : row.categoryId;
+            if (liveHiddenOnOwnLine(hiddenCategories, categoryId, hiddenChannels, playlistId, channel->streamId()))
+                continue;
+            if (filterAdultChannels({*channel}, visibility, catalogue.adultIds, strict).isEmpty())
+                continue;
+            shown.append(*channel);
+        }
+        co_return shown;
+    }).named("favouriteChannelsProvider");
 
 const AsyncProvider<QList<LiveChannel>> sharedWithMeChannelsProvider =
     AsyncProvider<QList<LiveChannel>>([](Ref) -> QCoro::Task<QList<LiveChannel>> { co_return QList<LiveChannel>{}; })
@@ -112,8 +234,21 @@ const AsyncProvider<QList<LiveChannel>> sharedByMeChannelsProvider =
 const Provider<int> unseenSharedChannelsProvider = Provider<int>([](Ref &) { return 0; }).named("unseenSharedChannelsProvider");
 
 const Family<QString, AsyncProvider<QList<LiveChannel>>> liveSearchProvider =
-    Family<QString, AsyncProvider<QList<LiveChannel>>>([](Ref, QString) -> QCoro::Task<QList<LiveChannel>> {
-        co_return QList<LiveChannel>{};
+    Family<QString, AsyncProvider<QList<LiveChannel>>>([](Ref ref, QString query) -> QCoro::Task<QList<LiveChannel>> {
+        const QString needle = query.trimmed().toLower();
+        if (needle.isEmpty())
+            co_return QList<LiveChannel>{};
+        auto allPending = ref.watch(liveChannelsProvider(QString()).future());
+        const QList<LiveChannel> all = co_await std::move(allPending);
+        QList<LiveChannel> hits;
+        for (const LiveChannel &channel : all) {
+            if (!channel.name().toLower().contains(needle))
+                continue;
+            hits.append(channel);
+            if (hits.size() == liveSearchLimit)
+                break;
+        }
+        co_return hits;
     })
         .autoDispose()
         .named("liveSearchProvider");

@@ -1,5 +1,6 @@
 #include "live_lists_fixture.h"
 
+#include "data/sources/epg_ingest.h"
 #include "features/live/live_guide_priming.h"
 #include "state/maker_service_placeholder.h"
 #include "support/xmltv_host.h"
