@@ -3,6 +3,9 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/qml_container_link.h"
 #include "core/reactive/qml_holder_registry.h"
+#include "features/live/live_lists.h"
+#include "state/playlist_health.h"
+#include "state/state_spine.h"
 
 #include <QCoroTimer>
 #include <QHash>
@@ -62,6 +65,23 @@ Family<QString, Provider<QString>> countedItems(const char *tag)
 const auto testAutoItemsProvider = countedItems<Lifetime::AutoDispose>("auto");
 const auto testKeptItemsProvider = countedItems<Lifetime::KeepAlive>("kept");
 
+// The Live lists of the QML tests: every category lists the same made-up channels, and no
+// playlist or database stands behind them.
+const auto testLiveChannelsProvider = SettableProvider<QList<LiveChannel>>(QList<LiveChannel>{});
+
+QList<LiveChannel> testLiveChannels(int count)
+{
+    QList<LiveChannel> channels;
+    channels.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        LiveChannelFields fields;
+        fields.streamId = QString::number(i);
+        fields.name = QStringLiteral("Channel %1").arg(i);
+        channels.append(LiveChannel(std::move(fields)));
+    }
+    return channels;
+}
+
 // What QML tests call to drive the holders and to see builds and disposals.
 class ReactiveProbe : public QObject
 {
@@ -72,6 +92,7 @@ public:
     Q_INVOKABLE void setCounter(int value) { container().set(testCounterProvider, value); }
     Q_INVOKABLE int builds(const QString &name) { return container().read(statsProvider)->builds.value(name); }
     Q_INVOKABLE int disposals(const QString &name) { return container().read(statsProvider)->disposals.value(name); }
+    Q_INVOKABLE void setLiveChannelCount(int count) { container().set(testLiveChannelsProvider, testLiveChannels(count)); }
     Q_INVOKABLE bool alive(const QString &family, const QString &key)
     {
         return container().contains(family == QLatin1String("auto") ? testAutoItemsProvider(key) : testKeptItemsProvider(key));
@@ -100,7 +121,15 @@ void installReactiveTestHolders(QQmlEngine &engine)
         return true;
     }();
     Q_UNUSED(registered);
-    QmlContainerLink::attach(engine, new ProviderContainer({}, &engine));
+    std::vector<Override> overrides{
+        liveChannelsProvider.overrideWith([](Ref ref, QString) -> QCoro::Task<QList<LiveChannel>> {
+            co_return ref.watch(testLiveChannelsProvider);
+        }),
+        activePlaylistProvider.overrideWithValue(AsyncValue<std::optional<Playlist>>::data(std::nullopt)),
+        playlistsProvider.overrideWith([](Ref) -> QCoro::Task<QList<Playlist>> { co_return QList<Playlist>{}; }),
+        playlistUnusableProvider.overrideWithValue(false),
+    };
+    QmlContainerLink::attach(engine, new ProviderContainer(std::move(overrides), &engine));
 }
 
 } // namespace zv::test

@@ -14,7 +14,15 @@
 #include "features/live/live_recents.h"
 #include "features/live/live_signals.h"
 #include "features/live/media_groups_state.h"
+#include "core/i18n/app_strings.h"
+#include "core/i18n/locale_controller.h"
+#include "core/navigation/navigator.h"
+#include "data/database/app_database.h"
+#include "data/repositories/history_repository.h"
+#include "features/player/play.h"
 #include "state/line_ledger.h"
+#include "state/maker_service_placeholder.h"
+#include "widgets/popup_stage.h"
 #include "state/pinned_live_categories.h"
 #include "state/playlist_health.h"
 #include "state/playlist_style.h"
@@ -39,6 +47,8 @@ const QString columnRemindersSel = QStringLiteral("__reminders__");
 const QString columnSharedWithMeSel = QStringLiteral("__shared_with_me__");
 const QString columnSharedByMeSel = QStringLiteral("__shared_by_me__");
 const QString columnPinPrefix = QStringLiteral("pin:");
+
+const QUrl kClearRecentsDialogUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/ChannelColumnClearDialog.qml"));
 
 QString columnIdentityKey(const QString &playlistId, const QString &streamId)
 {
@@ -259,6 +269,15 @@ void LiveChannelColumnModel::setSearchText(const QString &text)
     });
 }
 
+void LiveChannelColumnModel::setListsGroups(bool lists)
+{
+    if (m_listsGroups == lists)
+        return;
+    m_listsGroups = lists;
+    Q_EMIT listsGroupsChanged();
+    rebind();
+}
+
 void LiveChannelColumnModel::setAttributions(const QVariantMap &attributions)
 {
     if (m_attributions == attributions)
@@ -270,7 +289,7 @@ void LiveChannelColumnModel::setAttributions(const QVariantMap &attributions)
 
 QString LiveChannelColumnModel::emptyView() const
 {
-    if (m_listState != ListState::ready || !m_rows.isEmpty())
+    if (m_listState != ListState::Ready || !m_rows.isEmpty())
         return {};
     if (m_selectionId == columnFavouritesSel)
         return QStringLiteral("favourites");
@@ -319,6 +338,83 @@ void LiveChannelColumnModel::openContextMenu(int index)
     if (index < 0 || index >= m_rows.size())
         return;
     showChannelContextMenu(this, m_rows[index]);
+}
+
+void LiveChannelColumnModel::requestRailFocus()
+{
+    if (m_container && !m_container->isDisposed())
+        pulse(*m_container, liveRestoreCategoryFocusProvider);
+}
+
+void LiveChannelColumnModel::openReorder()
+{
+    detail::detachTask(openFavouritesReorder(this), "favourites reorder");
+}
+
+void LiveChannelColumnModel::openEditGroups()
+{
+    detail::detachTask(openManageMediaGroups(this, QStringLiteral("channel")), "channel groups");
+}
+
+void LiveChannelColumnModel::openRecentsEdit()
+{
+    detail::detachTask(openRecentChannelsManage(this), "recent channels");
+}
+
+void LiveChannelColumnModel::clearRecents()
+{
+    detail::detachTask(confirmClearRecents(), "clear recent channels");
+}
+
+QCoro::Task<void> LiveChannelColumnModel::confirmClearRecents()
+{
+    const LifeCheck alive = m_life.check();
+    auto asking = askPopup(this, kClearRecentsDialogUrl,
+                           {{QStringLiteral("navigator"), QVariant::fromValue<QObject *>(Navigator::rootNavigator())}});
+    const bool clear = co_await std::move(asking);
+    if (!clear || !alive || !m_container || m_container->isDisposed())
+        co_return;
+    ProviderContainer &state = *m_container;
+
+    const QList<LiveChannel> shown = state.read(recentlyWatchedChannelsProvider).valueOr({});
+    const QList<RemoteHistoryRow> remote = state.read(crossDeviceHistoryProvider).valueOr({});
+    const std::shared_ptr<AppDatabase> db = state.read(appDatabaseProvider);
+    const std::shared_ptr<HistoryRepository> history = state.read(historyRepositoryProvider);
+    QList<WatchHistoryData> local;
+    QString profileId = QStringLiteral("default");
+    try {
+        auto reading = history->recent(2000);
+        local = co_await std::move(reading);
+        auto settings = db->getSettings();
+        const AppSetting row = co_await std::move(settings);
+        if (row.currentProfileId && !row.currentProfileId->isEmpty())
+            profileId = *row.currentProfileId;
+    } catch (...) {
+        qCWarning(lcChannelColumn).noquote() << "recents unreadable:" << describeError(std::current_exception());
+    }
+    if (!alive)
+        co_return;
+
+    QList<LiveHistoryRecord> records;
+    for (const WatchHistoryData &row : std::as_const(local))
+        records.append({row.contentId, row.contentType, row.playlistId});
+    for (const RemoteHistoryRow &row : remote)
+        records.append({row.contentId, row.contentType, row.playlistId});
+    const QList<LiveChannel> toClear = liveRecentsToClear(shown, records);
+    try {
+        auto clearing = db->clearHistory(profileId, true, false);
+        co_await std::move(clearing);
+        auto removing = removeLiveRecentsEverywhere(state, toClear);
+        co_await std::move(removing);
+    } catch (...) {
+        qCWarning(lcChannelColumn).noquote() << "clearing recents failed:" << describeError(std::current_exception());
+    }
+    if (!alive || !m_container || m_container->isDisposed())
+        co_return;
+    QString notice = AppStrings::translate(LocaleController::instance().language(), QStringLiteral("live_recents_removed_n"));
+    notice.replace(QStringLiteral("{n}"), QString::number(shown.size()));
+    if (const PlayerSnack snack = m_container->read(playerSnackProvider))
+        snack(this, notice, std::chrono::seconds(2));
 }
 
 void LiveChannelColumnModel::retryFocus(const QJSValue &attempt, bool forRows)
@@ -377,8 +473,17 @@ void LiveChannelColumnModel::rebuild()
     // Rows follow recordings as they start and stop.
     m_ref->watch(activeRecordingsProvider);
     const bool showMarks = m_ref->watch(playlistsProvider).valueOr({}).size() > 1;
+    QVariantList groups;
+    const QList<MediaGroup> channelGroups =
+        m_listsGroups ? m_ref->watch(mediaGroupsProvider(QStringLiteral("channel"))).valueOr({}) : QList<MediaGroup>{};
+    for (const MediaGroup &group : channelGroups)
+        groups.append(QVariantMap{{QStringLiteral("id"), groupSelId(group.id)}, {QStringLiteral("name"), group.name}});
+    if (groups != m_groups) {
+        m_groups = groups;
+        Q_EMIT groupsChanged();
+    }
 
-    ListState state = ListState::ready;
+    ListState state = ListState::Ready;
     QList<LiveChannel> rows;
     if (value.isLoading()) {
         const QList<LiveChannel> *previous = value.valueOrNull();
@@ -387,13 +492,13 @@ void LiveChannelColumnModel::rebuild()
         if (previous && !stale)
             rows = *previous;
         else
-            state = ListState::loading;
+            state = ListState::Loading;
     } else if (value.hasError()) {
-        state = ListState::failed;
+        state = ListState::Failed;
     } else {
         rows = value.valueOr({});
     }
-    if (state == ListState::ready && !searching && !m_query.isEmpty()) {
+    if (state == ListState::Ready && !searching && !m_query.isEmpty()) {
         QList<LiveChannel> matching;
         for (const LiveChannel &channel : std::as_const(rows))
             if (channel.name().toLower().contains(m_query))
@@ -446,7 +551,7 @@ void LiveChannelColumnModel::publish(ListState state, QList<LiveChannel> rows, b
 
 void LiveChannelColumnModel::checkPrimingWindow()
 {
-    if (m_rows.isEmpty() || m_listState != ListState::ready)
+    if (m_rows.isEmpty() || m_listState != ListState::Ready)
         return;
     const auto range = advanceLivePrimingWindow(m_window, m_selectionId, m_lastFocused, int(m_rows.size()));
     Q_EMIT primingWindowChanged();

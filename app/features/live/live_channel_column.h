@@ -109,9 +109,13 @@ class LiveChannelColumnModel : public QAbstractListModel, public QQmlParserStatu
     Q_PROPERTY(int windowEnd READ windowEnd NOTIFY primingWindowChanged FINAL)
     // The rows as one opaque list, handed back to C++ with a tapped row.
     Q_PROPERTY(QVariant shownList READ shownList NOTIFY countChanged FINAL)
+    // Whether groups below are followed (the favourites bar offers them).
+    Q_PROPERTY(bool listsGroups READ listsGroups WRITE setListsGroups NOTIFY listsGroupsChanged FINAL)
+    // The user's channel groups in their order, as maps of id ("__group__" + group id) and name.
+    Q_PROPERTY(QVariantList groups READ groups NOTIFY groupsChanged FINAL)
 
 public:
-    enum class ListState { loading, failed, ready };
+    enum class ListState { Loading, Failed, Ready };
     Q_ENUM(ListState)
 
     enum Role {
@@ -164,6 +168,9 @@ public:
     int windowStart() const { return m_window.start; }
     int windowEnd() const { return m_window.end; }
     QVariant shownList() const;
+    QVariantList groups() const { return m_groups; }
+    bool listsGroups() const { return m_listsGroups; }
+    void setListsGroups(bool lists);
     const QList<LiveChannel> &rows() const { return m_rows; }
 
     // Whether the channel's playlist line is filled by recordings, none of which records this
@@ -176,6 +183,16 @@ public:
     Q_INVOKABLE void rowFocusChanged(int index, bool focused);
     // Opens the channel's long-press sheet.
     Q_INVOKABLE void openContextMenu(int index);
+    // Asks the category rail to take the focus.
+    Q_INVOKABLE void requestRailFocus();
+    // The pages behind the pills: the favourites' order, the channel groups, the recents.
+    Q_INVOKABLE void openReorder();
+    Q_INVOKABLE void openEditGroups();
+    Q_INVOKABLE void openRecentsEdit();
+    // Asks whether to clear the recently watched channels; on "Clear" empties this profile's
+    // channel history, removes every listed or other-device channel from the history
+    // everywhere and shows how many the list showed.
+    Q_INVOKABLE void clearRecents();
     // Runs `attempt` now and then every 90 ms on the Live clock, at most 6 times, until it
     // answers true; stops early once the column has rows (forRows false) or has none
     // (forRows true), and when the model goes.
@@ -196,6 +213,8 @@ Q_SIGNALS:
     void restoreIndexChanged();
     void rowFocusedChanged();
     void primingWindowChanged();
+    void groupsChanged();
+    void listsGroupsChanged();
     // The view focuses the search field (no rows) or the row at `index` (after scrolling it
     // into view when it lies outside).
     void searchFocusRequested();
@@ -216,6 +235,7 @@ private:
     void publish(ListState state, QList<LiveChannel> rows, bool unusable);
     void checkPrimingWindow();
     QCoro::Task<void> prime(QList<LiveChannel> channels);
+    QCoro::Task<void> confirmClearRecents();
     void refreshRole(int role);
     int indexOfIdentity(const QString &identity) const;
     void setLastFocused(int index);
@@ -230,10 +250,12 @@ private:
     QString m_selectedIdentity;
     QString m_searchText;
     QVariantMap m_attributions;
+    QVariantList m_groups;
+    bool m_listsGroups = false;
     QString m_query;
 
     QList<LiveChannel> m_rows;
-    ListState m_listState = ListState::loading;
+    ListState m_listState = ListState::Loading;
     bool m_unusable = false;
     bool m_showMarks = false;
     QHash<QString, MarkStyle> m_marks;

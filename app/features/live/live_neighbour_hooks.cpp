@@ -141,6 +141,25 @@ QCoro::Task<void> openGuideSourcesPage(QObject *context, QString playlistId)
     co_await std::move(opening);
 }
 
+QCoro::Task<void> openManageMediaGroups(QObject *context, QString contentType)
+{
+    Q_UNUSED(contentType)
+    auto opening = openLiveNotAvailablePage(context, QStringLiteral("edit_groups"));
+    co_await std::move(opening);
+}
+
+QCoro::Task<void> openRecentChannelsManage(QObject *context)
+{
+    auto opening = openLiveNotAvailablePage(context, QStringLiteral("recently_watched"));
+    co_await std::move(opening);
+}
+
+QCoro::Task<int> removeLiveRecentsEverywhere(ProviderContainer &reader, QList<LiveChannel> channels)
+{
+    Q_UNUSED(reader)
+    co_return int(channels.size());
+}
+
 void showChannelContextMenu(QObject *context, LiveChannel channel)
 {
     Q_UNUSED(channel)

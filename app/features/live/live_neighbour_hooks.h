@@ -36,6 +36,17 @@ QCoro::Task<void> openRecordingsPage(QObject *context);
 // The guide sources of a playlist.
 QCoro::Task<void> openGuideSourcesPage(QObject *context, QString playlistId);
 
+// The channel column's pages: the media groups of a content type, and the management of the
+// recently watched channels.
+QCoro::Task<void> openManageMediaGroups(QObject *context, QString contentType);
+QCoro::Task<void> openRecentChannelsManage(QObject *context);
+
+// Removes channels from the watch history on this device and the account's other devices, and
+// answers how many. The recents management brings the real removal; until then the clear
+// flow's own deletion of this device's channel history is all there is, so this answers the
+// count and publishes nothing.
+QCoro::Task<int> removeLiveRecentsEverywhere(ProviderContainer &reader, QList<LiveChannel> channels);
+
 // The long-press sheets of a channel and of a category, and the playlist edit dialog.
 void showChannelContextMenu(QObject *context, LiveChannel channel);
 void showLiveCategoryContextMenu(QObject *context, Category category);

@@ -151,7 +151,7 @@ protected:
     bool settlesOn(int count)
     {
         const bool ok = waitUntil([&] {
-            return m_model->listState() == LiveChannelColumnModel::ListState::ready && m_model->count() == count;
+            return m_model->listState() == LiveChannelColumnModel::ListState::Ready && m_model->count() == count;
         });
         if (!ok)
             ADD_FAILURE() << "count " << m_model->count() << " state " << int(m_model->listState());
@@ -221,7 +221,7 @@ TEST_F(ChannelColumn, AfterAPlaylistSwitchTheOldCategoryListGivesWayToTheSkeleto
 
     other.queueFaults(QStringLiteral("get_live_streams"), {PanelFault::stall(1500)});
     runTask(c().read(playlistRepositoryProvider)->setActive(QStringLiteral("q")));
-    ASSERT_TRUE(waitUntil([&] { return column.listState() == LiveChannelColumnModel::ListState::loading; }))
+    ASSERT_TRUE(waitUntil([&] { return column.listState() == LiveChannelColumnModel::ListState::Loading; }))
         << "p's channels stayed on screen";
     EXPECT_EQ(column.count(), 0);
     ASSERT_TRUE(settlesOn(2));
