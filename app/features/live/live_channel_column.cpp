@@ -154,6 +154,65 @@ QList<LiveChannel> liveRecentsToClear(const QList<LiveChannel> &shown, const QLi
     return out;
 }
 
+const Provider<LiveRecentsClearConfirmer> liveRecentsClearConfirmerProvider =
+    Provider<LiveRecentsClearConfirmer>([](Ref &) -> LiveRecentsClearConfirmer {
+        return [](QObject *context) -> QCoro::Task<bool> {
+            auto asking = askPopup(context, kClearRecentsDialogUrl,
+                                   {{QStringLiteral("navigator"), QVariant::fromValue<QObject *>(Navigator::rootNavigator())}});
+            co_return co_await std::move(asking);
+        };
+    }).named("liveRecentsClearConfirmerProvider");
+
+QCoro::Task<std::optional<int>> clearLiveRecents(ProviderContainer &reader, QObject *context)
+{
+    QPointer<ProviderContainer> state = &reader;
+    QPointer<QObject> caller = context;
+    const LiveRecentsClearConfirmer confirm = reader.read(liveRecentsClearConfirmerProvider);
+    auto asking = confirm(context);
+    const bool clear = co_await std::move(asking);
+    if (!clear || !caller || !state || state->isDisposed())
+        co_return std::nullopt;
+
+    const QList<LiveChannel> shown = state->read(recentlyWatchedChannelsProvider).valueOr({});
+    const QList<RemoteHistoryRow> remote = state->read(crossDeviceHistoryProvider).valueOr({});
+    const std::shared_ptr<AppDatabase> db = state->read(appDatabaseProvider);
+    const std::shared_ptr<HistoryRepository> history = state->read(historyRepositoryProvider);
+    QList<WatchHistoryData> local;
+    QString profileId = QStringLiteral("default");
+    try {
+        auto reading = history->recent(2000);
+        local = co_await std::move(reading);
+        auto settings = db->getSettings();
+        const AppSetting row = co_await std::move(settings);
+        if (row.currentProfileId && !row.currentProfileId->isEmpty())
+            profileId = *row.currentProfileId;
+    } catch (...) {
+        qCWarning(lcChannelColumn).noquote() << "recents unreadable:" << describeError(std::current_exception());
+    }
+    if (!caller || !state || state->isDisposed())
+        co_return std::nullopt;
+
+    QList<LiveHistoryRecord> records;
+    for (const WatchHistoryData &row : std::as_const(local))
+        records.append({row.contentId, row.contentType, row.playlistId});
+    for (const RemoteHistoryRow &row : remote)
+        records.append({row.contentId, row.contentType, row.playlistId});
+    const QList<LiveChannel> toClear = liveRecentsToClear(shown, records);
+    try {
+        auto clearing = db->clearHistory(profileId, true, false);
+        co_await std::move(clearing);
+        if (state && !state->isDisposed()) {
+            auto removing = removeLiveRecentsEverywhere(*state, toClear);
+            co_await std::move(removing);
+        }
+    } catch (...) {
+        qCWarning(lcChannelColumn).noquote() << "clearing recents failed:" << describeError(std::current_exception());
+    }
+    if (!caller)
+        co_return std::nullopt;
+    co_return int(shown.size());
+}
+
 LiveChannelColumnModel::LiveChannelColumnModel(QObject *parent) : QAbstractListModel(parent) {}
 
 LiveChannelColumnModel::~LiveChannelColumnModel() = default;
@@ -369,50 +428,14 @@ void LiveChannelColumnModel::clearRecents()
 QCoro::Task<void> LiveChannelColumnModel::confirmClearRecents()
 {
     const LifeCheck alive = m_life.check();
-    auto asking = askPopup(this, kClearRecentsDialogUrl,
-                           {{QStringLiteral("navigator"), QVariant::fromValue<QObject *>(Navigator::rootNavigator())}});
-    const bool clear = co_await std::move(asking);
-    if (!clear || !alive || !m_container || m_container->isDisposed())
+    if (!m_container || m_container->isDisposed())
         co_return;
-    ProviderContainer &state = *m_container;
-
-    const QList<LiveChannel> shown = state.read(recentlyWatchedChannelsProvider).valueOr({});
-    const QList<RemoteHistoryRow> remote = state.read(crossDeviceHistoryProvider).valueOr({});
-    const std::shared_ptr<AppDatabase> db = state.read(appDatabaseProvider);
-    const std::shared_ptr<HistoryRepository> history = state.read(historyRepositoryProvider);
-    QList<WatchHistoryData> local;
-    QString profileId = QStringLiteral("default");
-    try {
-        auto reading = history->recent(2000);
-        local = co_await std::move(reading);
-        auto settings = db->getSettings();
-        const AppSetting row = co_await std::move(settings);
-        if (row.currentProfileId && !row.currentProfileId->isEmpty())
-            profileId = *row.currentProfileId;
-    } catch (...) {
-        qCWarning(lcChannelColumn).noquote() << "recents unreadable:" << describeError(std::current_exception());
-    }
-    if (!alive)
-        co_return;
-
-    QList<LiveHistoryRecord> records;
-    for (const WatchHistoryData &row : std::as_const(local))
-        records.append({row.contentId, row.contentType, row.playlistId});
-    for (const RemoteHistoryRow &row : remote)
-        records.append({row.contentId, row.contentType, row.playlistId});
-    const QList<LiveChannel> toClear = liveRecentsToClear(shown, records);
-    try {
-        auto clearing = db->clearHistory(profileId, true, false);
-        co_await std::move(clearing);
-        auto removing = removeLiveRecentsEverywhere(state, toClear);
-        co_await std::move(removing);
-    } catch (...) {
-        qCWarning(lcChannelColumn).noquote() << "clearing recents failed:" << describeError(std::current_exception());
-    }
-    if (!alive || !m_container || m_container->isDisposed())
+    auto clearing = clearLiveRecents(*m_container, this);
+    const std::optional<int> shown = co_await std::move(clearing);
+    if (!shown || !alive || !m_container || m_container->isDisposed())
         co_return;
     QString notice = AppStrings::translate(LocaleController::instance().language(), QStringLiteral("live_recents_removed_n"));
-    notice.replace(QStringLiteral("{n}"), QString::number(shown.size()));
+    notice.replace(QStringLiteral("{n}"), QString::number(*shown));
     if (const PlayerSnack snack = m_container->read(playerSnackProvider))
         snack(this, notice, std::chrono::seconds(2));
 }

@@ -6,6 +6,7 @@
 #include "data/models/live_channel.h"
 
 #include <QAbstractListModel>
+#include <QCoroTask>
 #include <QColor>
 #include <QHash>
 #include <QJSValue>
@@ -16,6 +17,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -75,6 +77,17 @@ struct LiveHistoryRecord
 // The channels that clearing the recents removes: the shown recents first, then every channel
 // record, one per playlist id + "|" + stream id; a record becomes a bare channel (no name).
 QList<LiveChannel> liveRecentsToClear(const QList<LiveChannel> &shown, const QList<LiveHistoryRecord> &records);
+
+// Asks before the recents are cleared; true for "Clear". The default shows the column's dialog
+// over the window of `context`; tests answer here.
+using LiveRecentsClearConfirmer = std::function<QCoro::Task<bool>(QObject *context)>;
+extern const Provider<LiveRecentsClearConfirmer> liveRecentsClearConfirmerProvider;
+
+// The clear-recents flow: once confirmed, deletes this profile's channel history and removes
+// the listed recents and every channel of this and the other devices' history everywhere.
+// Answers the number of channels the recents list showed, none when not confirmed or when
+// `context` went meanwhile.
+QCoro::Task<std::optional<int>> clearLiveRecents(ProviderContainer &state, QObject *context);
 
 // The model behind ChannelColumn: the rows of one selection, filtered by the debounced search
 // text (or searched across the playlist when nothing is selected), each with its highlight,

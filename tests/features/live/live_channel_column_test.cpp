@@ -2,6 +2,7 @@
 
 #include "features/live/live_channel_column.h"
 #include "features/live/live_channel_variant.h"
+#include "features/live/live_recents.h"
 #include "features/live/live_signals.h"
 #include "state/maker_service_placeholder.h"
 #include "state/recording_lines_placeholder.h"
@@ -138,6 +139,14 @@ protected:
                                                 {QStringLiteral("e"), 1'700'003'600}}}});
                 co_return answer;
             })));
+        extra.push_back(liveRecentsClearConfirmerProvider.overrideWithValue(
+            LiveRecentsClearConfirmer([](QObject *) -> QCoro::Task<bool> { co_return m_confirmClear; })));
+        extra.push_back(crossDeviceHistoryProvider.overrideWith([](Ref) -> QCoro::Task<QList<RemoteHistoryRow>> {
+            // Another device watched a channel this one never did; the service sent no title,
+            // so it is not listed among the recents.
+            co_return QList<RemoteHistoryRow>{{.contentType = QStringLiteral("channel"), .contentId = QStringLiteral("1003"),
+                                               .playlistId = QStringLiteral("p"), .watchedAt = 1'700'000'000, .title = QString()}};
+        }));
         return extra;
     }
 
@@ -166,6 +175,7 @@ protected:
     }
 
     static inline QList<QJsonArray> *m_asked = nullptr;
+    static inline bool m_confirmClear = false;
     QList<QJsonArray> m_pooledAsked;
     std::unique_ptr<LiveChannelColumnModel> m_model;
 };
@@ -369,6 +379,41 @@ TEST_F(ChannelColumn, TheHighlightFollowsTheSelectedIdentityAndTappedRowsCarryTh
     EXPECT_EQ(tapped->identity(), column.rows()[4].identity());
     EXPECT_EQ(liveChannelListOf(column.shownList()), column.rows());
     EXPECT_FALSE(column.channelAt(10).isValid());
+}
+
+TEST_F(ChannelColumn, ClearingRecentsEmptiesThisProfilesChannelHistoryAndCountsTheListedChannels)
+{
+    addPanel();
+    waitForActiveRepo();
+    const auto watched = [&](const QString &profileId, const QString &type, const QString &id, qint64 at) {
+        runTask(db().upsertHistory({.profileId = profileId, .contentType = type, .contentId = id, .playlistId = QStringLiteral("p"),
+                                    .watchedAt = 1'700'000'000'000 + at, .title = QStringLiteral("Watched")}));
+    };
+    watched(QStringLiteral("default"), QStringLiteral("channel"), QStringLiteral("1000"), 1);
+    watched(QStringLiteral("default"), QStringLiteral("channel"), QStringLiteral("1001"), 2);
+    watched(QStringLiteral("default"), QStringLiteral("movie"), QStringLiteral("200000"), 3);
+    watched(QStringLiteral("kid"), QStringLiteral("channel"), QStringLiteral("1002"), 4);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto v = c().read(recentlyWatchedChannelsProvider);
+        return !v.isLoading() && v.valueOr({}).size() == 2;
+    }));
+    const auto historyOf = [&](const QString &profileId) {
+        QStringList ids;
+        for (const WatchHistoryData &row : runTask(db().recentHistory(profileId, 100)))
+            ids.append(row.contentType + u':' + row.contentId);
+        ids.sort();
+        return ids;
+    };
+
+    QObject caller;
+    m_confirmClear = false;
+    EXPECT_EQ(runTask(clearLiveRecents(c(), &caller)), std::nullopt) << "cancelled";
+    EXPECT_EQ(historyOf(QStringLiteral("default")).size(), 3);
+
+    m_confirmClear = true;
+    EXPECT_EQ(runTask(clearLiveRecents(c(), &caller)), 2) << "the other device's unlisted channel is not counted";
+    EXPECT_EQ(historyOf(QStringLiteral("default")), QStringList{"movie:200000"});
+    EXPECT_EQ(historyOf(QStringLiteral("kid")), QStringList{"channel:1002"}) << "another profile's history stays";
 }
 
 } // namespace
