@@ -78,6 +78,8 @@ FocusScope {
         hint: AppStringsX.tr("search")
         text: railState.searchText
         onEdited: (text) => railState.searchText = text
+        // Up while typing ends the edit and then leaves too.
+        upHandler: () => rail.leaveUp()
     }
 
     ListView {

@@ -1,0 +1,117 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtTest
+import ZelvoView
+
+Item {
+    id: root
+    width: 1000
+    height: 700
+
+    Component {
+        id: railComponent
+        CategoryRail {
+            property var log: []
+            width: 300
+            height: 600
+            onEntrySelected: (id, label) => log.push("select " + id + ":" + label)
+            onGuideRequested: log.push("guide")
+            onLeaveUp: log.push("up")
+            onLeaveRight: log.push("right")
+        }
+    }
+
+    Component {
+        id: stripComponent
+        Column {
+            property alias chips: chips
+            property alias dropdown: dropdown
+            property var log: []
+            width: 400
+            CategoryChipStrip {
+                id: chips
+                width: 400
+                sharedBadge: 12
+                onEntrySelected: (id, label) => parent.log.push("chip " + id + ":" + label)
+            }
+            CategoryChipStrip {
+                id: dropdown
+                width: 400
+                part: CategoryChipStrip.Dropdown
+                onEntrySelected: (id, label) => parent.log.push("pick " + id + ":" + label)
+            }
+        }
+    }
+
+    TestCase {
+        name: "CategoryRail"
+        when: windowShown
+
+        function findAll(item, name, out) {
+            for (let i = 0; item && i < item.children.length; ++i) {
+                const c = item.children[i]
+                if (c.objectName === name)
+                    out.push(c)
+                findAll(c, name, out)
+            }
+            return out
+        }
+        function findNamed(item, name) { return findAll(item, name, [])[0] ?? null }
+        function railRow(rail, nodeId) { return findNamed(rail, "liveRail:" + nodeId) }
+        function overlay() { return root.Window.window.contentItem }
+
+        function test_rowsSelectAndTheKeysLeaveAtTheEdges() {
+            const rail = createTemporaryObject(railComponent, root)
+            tryVerify(() => railRow(rail, "__guide__") !== null)
+            const all = railRow(rail, "")
+            verify(all)
+            verify(findNamed(all, "selectedBar").visible, "no selection highlights All")
+
+            mouseClick(findNamed(all, "railEntry"))
+            mouseClick(findNamed(railRow(rail, "__guide__"), "railEntry"))
+            compare(rail.log, ["select :All", "guide"])
+
+            // Up from the top entry goes to the search field; Up there leaves the rail.
+            findNamed(railRow(rail, "__guide__"), "railEntry").forceActiveFocus()
+            keyClick(Qt.Key_Up)
+            verify(findNamed(rail, "liveCatSearch").activeFocus)
+            keyClick(Qt.Key_Up)
+            compare(rail.log[2], "up")
+
+            findNamed(railRow(rail, "__recent__"), "railEntry").forceActiveFocus()
+            keyClick(Qt.Key_Right)
+            compare(rail.log.slice(3), ["right"])
+
+            rail.selectedId = "__recent__"
+            tryVerify(() => findNamed(railRow(rail, "__recent__"), "selectedBar").visible)
+            verify(!findNamed(railRow(rail, ""), "selectedBar").visible)
+            verify(rail.restoreFocus(rail.state.restoreRow()))
+            verify(findNamed(railRow(rail, "__recent__"), "railEntry").activeFocus)
+            verify(rail.restoreFocus(-1))
+            verify(findNamed(rail, "liveCatSearch").activeFocus)
+        }
+
+        function test_chipsSelectAndThePickerSheetChooses() {
+            const strip = createTemporaryObject(stripComponent, root)
+            tryVerify(() => findAll(strip.chips, "stripChip", []).length === 3)
+            const chips = findAll(strip.chips, "stripChip", [])
+            // The row places its chips when it is next polished.
+            tryVerify(() => chips[2].x > chips[1].x && chips[1].x > chips[0].x)
+            compare(findNamed(chips[2], "chipBadge").visible, true)
+            mouseClick(chips[0])
+            compare(strip.log, ["chip :All"])
+            compare(findNamed(strip.dropdown, "dropdownText").text, "Categories")
+
+            mouseClick(findNamed(strip.dropdown, "stripDropdown"))
+            tryVerify(() => findNamed(overlay(), "pickerRows") !== null)
+            tryVerify(() => findAll(overlay(), "pickerRow:item", []).length >= 4)
+            verify(strip.dropdown.state.pickerOpen)
+            // The second row that chooses is Recently Watched.
+            mouseClick(findAll(overlay(), "pickerRow:item", [])[1])
+            tryVerify(() => !strip.dropdown.state.pickerOpen)
+            compare(strip.log, ["chip :All", "pick __recent__:Recently Watched"])
+            tryVerify(() => findNamed(overlay(), "pickerRows") === null)
+        }
+    }
+}
