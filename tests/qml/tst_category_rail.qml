@@ -86,7 +86,7 @@ Item {
             rail.selectedId = "__recent__"
             tryVerify(() => findNamed(railRow(rail, "__recent__"), "selectedBar").visible)
             verify(!findNamed(railRow(rail, ""), "selectedBar").visible)
-            verify(rail.restoreFocus(rail.state.restoreRow()))
+            verify(rail.restoreFocus(rail.controller.restoreRow()))
             verify(findNamed(railRow(rail, "__recent__"), "railEntry").activeFocus)
             verify(rail.restoreFocus(-1))
             verify(findNamed(rail, "liveCatSearch").activeFocus)
@@ -106,10 +106,10 @@ Item {
             mouseClick(findNamed(strip.dropdown, "stripDropdown"))
             tryVerify(() => findNamed(overlay(), "pickerRows") !== null)
             tryVerify(() => findAll(overlay(), "pickerRow:item", []).length >= 4)
-            verify(strip.dropdown.state.pickerOpen)
+            verify(strip.dropdown.controller.pickerOpen)
             // The second row that chooses is Recently Watched.
             mouseClick(findAll(overlay(), "pickerRow:item", [])[1])
-            tryVerify(() => !strip.dropdown.state.pickerOpen)
+            tryVerify(() => !strip.dropdown.controller.pickerOpen)
             compare(strip.log, ["chip :All", "pick __recent__:Recently Watched"])
             tryVerify(() => findNamed(overlay(), "pickerRows") === null)
         }

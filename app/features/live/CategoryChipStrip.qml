@@ -23,7 +23,7 @@ FocusScope {
     property Component playlistSelector: null
     // Unseen shared channels, on the shared chip.
     property int sharedBadge: 0
-    readonly property CategoryChipStripState state: stripState
+    readonly property CategoryChipStripState controller: stripState
 
     signal entrySelected(string id, string label)
     signal modeRequested(int mode)

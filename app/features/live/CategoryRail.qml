@@ -15,7 +15,7 @@ FocusScope {
     // "" for All.
     property string selectedId
     property bool guideSelected: false
-    readonly property CategoryRailState state: railState
+    readonly property CategoryRailState controller: railState
 
     signal entrySelected(string id, string label)
     signal guideRequested()

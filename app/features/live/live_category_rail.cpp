@@ -24,11 +24,6 @@ const QString kRailGuideNode = QStringLiteral("__guide__");
 const QString kRailFavouriteRed = QStringLiteral("#e53935");
 const QString kRailPinYellow = QStringLiteral("#fdd835");
 
-QString railText(const char *key)
-{
-    return AppStrings::translate(LocaleController::instance().language(), QString::fromLatin1(key));
-}
-
 LiveRailEntry railSelectRow(QString key, QString selectionId, QString label, bool selected)
 {
     LiveRailEntry e;
@@ -105,6 +100,11 @@ const Provider<QList<PinnedCategory>> pinnedRailRowsProvider =
         return pinnedRailRows(pins, ids, visibility, hidden.valueOr({}));
     }).named("pinnedRailRowsProvider");
 
+QString liveRailText(const char *key)
+{
+    return AppStrings::translate(LocaleController::instance().language(), QString::fromLatin1(key));
+}
+
 QString liveRailQuery(const QString &text)
 {
     return text.trimmed().toLower();
@@ -140,18 +140,18 @@ QList<LiveRailEntry> buildLiveRailEntries(const LiveRailSource &source)
         LiveRailEntry guide;
         guide.key = QStringLiteral("rail:guide");
         guide.nodeId = kRailGuideNode;
-        guide.label = railText("epg_guide");
+        guide.label = liveRailText("epg_guide");
         guide.selected = source.guideActive;
         guide.icon = QStringLiteral("grid_view");
         guide.action = LiveRailEntry::Action::guide;
         out.append(guide);
 
-        LiveRailEntry recent = railSelectRow(QStringLiteral("rail:recent"), kRailRecentId, railText("recently_watched"),
+        LiveRailEntry recent = railSelectRow(QStringLiteral("rail:recent"), kRailRecentId, liveRailText("recently_watched"),
                                              selection == kRailRecentId);
         recent.icon = QStringLiteral("history");
         out.append(recent);
 
-        LiveRailEntry favourites = railSelectRow(QStringLiteral("rail:favourites"), kRailFavouritesId, railText("my_favourites"),
+        LiveRailEntry favourites = railSelectRow(QStringLiteral("rail:favourites"), kRailFavouritesId, liveRailText("my_favourites"),
                                                  selection == kRailFavouritesId);
         favourites.count = source.favouritesCount;
         favourites.icon = QStringLiteral("favorite");
@@ -169,19 +169,19 @@ QList<LiveRailEntry> buildLiveRailEntries(const LiveRailSource &source)
             }
         }
 
-        LiveRailEntry catchup = railSelectRow(QStringLiteral("rail:catchup"), kRailCatchupId, railText("catch_up_tv"),
+        LiveRailEntry catchup = railSelectRow(QStringLiteral("rail:catchup"), kRailCatchupId, liveRailText("catch_up_tv"),
                                               selection == kRailCatchupId);
         catchup.icon = QStringLiteral("history_toggle_off");
         out.append(catchup);
 
-        LiveRailEntry all = railSelectRow(QStringLiteral("rail:all"), QString(), railText("all"), !selection);
+        LiveRailEntry all = railSelectRow(QStringLiteral("rail:all"), QString(), liveRailText("all"), !selection);
         all.count = source.allCount;
         out.append(all);
 
         if (!source.categories.isEmpty()) {
             LiveRailEntry showHide;
             showHide.key = QStringLiteral("rail:showhide");
-            showHide.label = railText("show_hide_groups");
+            showHide.label = liveRailText("show_hide_groups");
             showHide.icon = QStringLiteral("visibility_off");
             showHide.action = LiveRailEntry::Action::showHide;
             out.append(showHide);

@@ -40,6 +40,9 @@ QList<PinnedCategory> pinnedRailRows(const QList<PinnedCategory> &pins, const QS
 // The above over the live holders; empty while the playlists or the hidden categories load.
 extern const Provider<QList<PinnedCategory>> pinnedRailRowsProvider;
 
+// A key's text in the interface language, for the rail's and the chip strip's rows.
+QString liveRailText(const char *key);
+
 // The search text as the rail filters by it.
 QString liveRailQuery(const QString &text);
 

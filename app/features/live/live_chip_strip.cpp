@@ -1,11 +1,11 @@
 #include "features/live/live_chip_strip.h"
 
-#include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
 #include "core/navigation/navigator.h"
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
+#include "features/live/live_category_rail.h"
 #include "features/live/live_lists.h"
 #include "features/live/live_neighbour_hooks.h"
 #include "features/live/live_recents.h"
@@ -30,16 +30,11 @@ const QString kStripSharedWithMeId = QStringLiteral("__shared_with_me__");
 const QString kStripSharedByMeId = QStringLiteral("__shared_by_me__");
 const QString kStripAccent = QStringLiteral("accent");
 
-QString stripText(const char *key)
-{
-    return AppStrings::translate(LocaleController::instance().language(), QString::fromLatin1(key));
-}
-
 LivePickerRow pickerSection(const char *key)
 {
     LivePickerRow row;
     row.kind = LivePickerRow::Kind::section;
-    row.text = stripText(key).toUpper();
+    row.text = liveRailText(key).toUpper();
     return row;
 }
 
@@ -80,12 +75,12 @@ QList<LiveStripChip> liveStripChips(const std::optional<QString> &selection, int
 {
     QList<LiveStripChip> chips;
     if (recentCount > 0)
-        chips.append({kStripRecentId, QStringLiteral("Recently Watched"), stripText("recent"), QStringLiteral("history"), false,
+        chips.append({kStripRecentId, QStringLiteral("Recently Watched"), liveRailText("recent"), QStringLiteral("history"), false,
                       selection == kStripRecentId, 0});
-    chips.append({QString(), QStringLiteral("All"), stripText("all"), QString(), false, !selection, 0});
-    chips.append({kStripFavouritesId, QStringLiteral("Favourites"), stripText("favourites"), QStringLiteral("favorite"), true,
+    chips.append({QString(), QStringLiteral("All"), liveRailText("all"), QString(), false, !selection, 0});
+    chips.append({kStripFavouritesId, QStringLiteral("Favourites"), liveRailText("favourites"), QStringLiteral("favorite"), true,
                   selection == kStripFavouritesId, 0});
-    chips.append({kStripSharedWithMeId, QStringLiteral("Shared with me"), stripText("shared"), QStringLiteral("people"), false,
+    chips.append({kStripSharedWithMeId, QStringLiteral("Shared with me"), liveRailText("shared"), QStringLiteral("people"), false,
                   selection == kStripSharedWithMeId, std::max(0, sharedBadge)});
     return chips;
 }
@@ -105,7 +100,7 @@ LiveStripDropdown liveStripDropdown(const std::optional<QString> &selection, con
         if (category != categories.cend())
             return {category->categoryName(), true};
     }
-    return {stripText("live_categories_label"), false};
+    return {liveRailText("live_categories_label"), false};
 }
 
 QList<LivePickerRow> livePickerRows(const QList<Category> &categories, const QList<MediaGroup> &groups, int recordingsCount,
@@ -122,14 +117,14 @@ QList<LivePickerRow> livePickerRows(const QList<Category> &categories, const QLi
     }
 
     rows.append(pickerSection("all"));
-    rows.append(pickerSelect(QStringLiteral("grid_view"), stripText("all_channels"), QString(), QStringLiteral("All"), !selection));
-    rows.append(pickerSelect(QStringLiteral("history"), stripText("recently_watched"), kStripRecentId,
+    rows.append(pickerSelect(QStringLiteral("grid_view"), liveRailText("all_channels"), QString(), QStringLiteral("All"), !selection));
+    rows.append(pickerSelect(QStringLiteral("history"), liveRailText("recently_watched"), kStripRecentId,
                              QStringLiteral("Recently Watched"), selection == kStripRecentId));
-    LivePickerRow favourites = pickerSelect(QStringLiteral("favorite"), stripText("favourites"), kStripFavouritesId,
+    LivePickerRow favourites = pickerSelect(QStringLiteral("favorite"), liveRailText("favourites"), kStripFavouritesId,
                                             QStringLiteral("Favourites"), selection == kStripFavouritesId);
     favourites.iconColor = kStripAccent;
     rows.append(favourites);
-    rows.append(pickerSelect(QStringLiteral("outbox"), stripText("shared_by_me"), kStripSharedByMeId, QStringLiteral("Shared by me"),
+    rows.append(pickerSelect(QStringLiteral("outbox"), liveRailText("shared_by_me"), kStripSharedByMeId, QStringLiteral("Shared by me"),
                              selection == kStripSharedByMeId));
     rows.append(pickerDivider());
 
@@ -141,11 +136,11 @@ QList<LivePickerRow> livePickerRows(const QList<Category> &categories, const QLi
         row.iconColor = kStripAccent;
         rows.append(row);
     }
-    rows.append(pickerAction(QStringLiteral("playlist_add"), stripText("edit_groups"), LivePickerRow::Action::editGroups));
-    rows.append(pickerAction(QStringLiteral("visibility_off"), stripText("show_hide_groups"), LivePickerRow::Action::showHide));
+    rows.append(pickerAction(QStringLiteral("playlist_add"), liveRailText("edit_groups"), LivePickerRow::Action::editGroups));
+    rows.append(pickerAction(QStringLiteral("visibility_off"), liveRailText("show_hide_groups"), LivePickerRow::Action::showHide));
     if (recordingsCount > 0) {
         LivePickerRow recordings =
-            pickerAction(QStringLiteral("fiber_manual_record"), stripText("recordings"), LivePickerRow::Action::recordings);
+            pickerAction(QStringLiteral("fiber_manual_record"), liveRailText("recordings"), LivePickerRow::Action::recordings);
         recordings.iconColor = QStringLiteral("#e53935");
         recordings.subtitle = QString::number(recordingsCount);
         rows.append(recordings);
