@@ -9,16 +9,23 @@ Item {
     width: 1000
     height: 700
 
+    // The rail inside the rescue that gives a screen its ordinary arrow-key traversal.
     Component {
         id: railComponent
-        CategoryRail {
+        DpadRescue {
+            id: screen
             property var log: []
+            property alias rail: rail
             width: 300
             height: 600
-            onEntrySelected: (id, label) => log.push("select " + id + ":" + label)
-            onGuideRequested: log.push("guide")
-            onLeaveUp: log.push("up")
-            onLeaveRight: log.push("right")
+            CategoryRail {
+                id: rail
+                anchors.fill: parent
+                onEntrySelected: (id, label) => screen.log.push("select " + id + ":" + label)
+                onGuideRequested: screen.log.push("guide")
+                onLeaveUp: screen.log.push("up")
+                onLeaveRight: screen.log.push("right")
+            }
         }
     }
 
@@ -62,7 +69,8 @@ Item {
         function overlay() { return root.Window.window.contentItem }
 
         function test_rowsSelectAndTheKeysLeaveAtTheEdges() {
-            const rail = createTemporaryObject(railComponent, root)
+            const screen = createTemporaryObject(railComponent, root)
+            const rail = screen.rail
             tryVerify(() => railRow(rail, "__guide__") !== null)
             const all = railRow(rail, "")
             verify(all)
@@ -70,18 +78,21 @@ Item {
 
             mouseClick(findNamed(all, "railEntry"))
             mouseClick(findNamed(railRow(rail, "__guide__"), "railEntry"))
-            compare(rail.log, ["select :All", "guide"])
+            compare(screen.log, ["select :All", "guide"])
 
             // Up from the top entry goes to the search field; Up there leaves the rail.
             findNamed(railRow(rail, "__guide__"), "railEntry").forceActiveFocus()
             keyClick(Qt.Key_Up)
             verify(findNamed(rail, "liveCatSearch").activeFocus)
             keyClick(Qt.Key_Up)
-            compare(rail.log[2], "up")
+            compare(screen.log[2], "up")
 
-            findNamed(railRow(rail, "__recent__"), "railEntry").forceActiveFocus()
+            // Down is ordinary traversal, entry by entry.
+            findNamed(railRow(rail, "__guide__"), "railEntry").forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            verify(findNamed(railRow(rail, "__recent__"), "railEntry").activeFocus)
             keyClick(Qt.Key_Right)
-            compare(rail.log.slice(3), ["right"])
+            compare(screen.log.slice(3), ["right"])
 
             rail.selectedId = "__recent__"
             tryVerify(() => findNamed(railRow(rail, "__recent__"), "selectedBar").visible)

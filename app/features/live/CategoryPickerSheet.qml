@@ -103,6 +103,8 @@ Popup {
             anchors.bottomMargin: 8
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            // The arrows move the focus, not the current index.
+            keyNavigationEnabled: false
             model: popup.sheet
             delegate: PickerRow {
                 width: rows.width

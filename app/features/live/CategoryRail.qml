@@ -93,6 +93,8 @@ FocusScope {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         cacheBuffer: 400
+        // The arrows move the focus, not the current index.
+        keyNavigationEnabled: false
         model: railState.entries
         delegate: RailRow {
             width: list.width
