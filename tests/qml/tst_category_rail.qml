@@ -65,7 +65,7 @@ Item {
             return out
         }
         function findNamed(item, name) { return findAll(item, name, [])[0] ?? null }
-        function railRow(rail, nodeId) { return findNamed(rail, "liveRail:" + nodeId) }
+        function railRow(rail, nodeId) { return findNamed(rail, nodeId === "" ? "liveAllCategory" : "liveRail:" + nodeId) }
         function overlay() { return root.Window.window.contentItem }
 
         function test_rowsSelectAndTheKeysLeaveAtTheEdges() {

@@ -109,21 +109,20 @@ FocusScope {
 
         required property int index
         required property string kind
-        required property string nodeId
+        required property string nodeName
         required property string label
         required property bool selected
         required property bool indented
         required property int count
         required property string icon
         required property string iconColor
-        required property bool hasMore
         readonly property Item focusTarget: face
         readonly property bool isDivider: kind === "divider"
 
         signal activated()
         signal moreRequested()
 
-        objectName: isDivider ? "railDivider" : "liveRail:" + nodeId
+        objectName: isDivider ? "railDivider" : nodeName
         implicitHeight: isDivider ? 9 : 44
 
         Rectangle {

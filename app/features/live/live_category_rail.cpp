@@ -252,10 +252,10 @@ QVariant CategoryRailEntries::data(const QModelIndex &index, int role) const
         return e.kind == LiveRailEntry::Kind::divider ? QStringLiteral("divider") : QStringLiteral("entry");
     case KeyRole:
         return e.key;
-    case SelectionIdRole:
-        return e.selectionId;
-    case NodeIdRole:
-        return e.nodeId.value_or(QString());
+    case NodeNameRole:
+        if (!e.nodeId)
+            return QString();
+        return e.nodeId->isEmpty() ? QStringLiteral("liveAllCategory") : QStringLiteral("liveRail:") + *e.nodeId;
     case LabelRole:
         return e.label;
     case SelectedRole:
@@ -268,8 +268,6 @@ QVariant CategoryRailEntries::data(const QModelIndex &index, int role) const
         return e.icon;
     case IconColorRole:
         return e.iconColor;
-    case HasMoreRole:
-        return e.more != LiveRailEntry::More::none;
     default:
         return {};
     }
@@ -277,10 +275,9 @@ QVariant CategoryRailEntries::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> CategoryRailEntries::roleNames() const
 {
-    return {{KindRole, "kind"},         {KeyRole, "entryKey"},   {SelectionIdRole, "selectionId"},
-            {NodeIdRole, "nodeId"},     {LabelRole, "label"},    {SelectedRole, "selected"},
-            {IndentedRole, "indented"}, {CountRole, "count"},    {IconRole, "icon"},
-            {IconColorRole, "iconColor"}, {HasMoreRole, "hasMore"}};
+    return {{KindRole, "kind"},         {KeyRole, "entryKey"},        {NodeNameRole, "nodeName"},
+            {LabelRole, "label"},       {SelectedRole, "selected"},   {IndentedRole, "indented"},
+            {CountRole, "count"},       {IconRole, "icon"},           {IconColorRole, "iconColor"}};
 }
 
 void CategoryRailEntries::replace(QList<LiveRailEntry> next)

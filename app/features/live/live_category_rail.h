@@ -126,15 +126,14 @@ public:
     enum Role {
         KindRole = Qt::UserRole + 1,
         KeyRole,
-        SelectionIdRole,
-        NodeIdRole,
+        // The focus node's debug name: "liveAllCategory", "liveRail:" + node id, or "".
+        NodeNameRole,
         LabelRole,
         SelectedRole,
         IndentedRole,
         CountRole,
         IconRole,
         IconColorRole,
-        HasMoreRole,
     };
 
     using QAbstractListModel::QAbstractListModel;
