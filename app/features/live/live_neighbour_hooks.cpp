@@ -141,13 +141,6 @@ QCoro::Task<void> openGuideSourcesPage(QObject *context, QString playlistId)
     co_await std::move(opening);
 }
 
-QCoro::Task<void> openManageMediaGroups(QObject *context, QString contentType)
-{
-    Q_UNUSED(contentType)
-    auto opening = openLiveNotAvailablePage(context, QStringLiteral("edit_groups"));
-    co_await std::move(opening);
-}
-
 QCoro::Task<void> openRecentChannelsManage(QObject *context)
 {
     auto opening = openLiveNotAvailablePage(context, QStringLiteral("recently_watched"));
@@ -178,48 +171,30 @@ void showPlaylistEditDialog(QObject *context, QString playlistId)
     showLiveNotAvailablePage(context, QStringLiteral("not_available_yet"));
 }
 
-// The current profile's channel favourites in their order, re-emitted when the table changes.
-const AsyncProvider<QList<Favourite>> favouriteChannelRowsProvider =
-    StreamProvider<QList<Favourite>>([](Ref &ref, StreamSink<QList<Favourite>> sink) {
-        const std::shared_ptr<FavouritesRepository> favourites = ref.watch(favouritesRepositoryProvider);
-        auto subscription = std::make_shared<Subscription>(favourites->watch(favouriteChannelType).subscribe(
-            [sink](const QList<Favourite> &rows) { sink.add(rows); },
-            [sink](std::exception_ptr error) { sink.addError(error); }));
-        ref.onDispose([subscription] { subscription->reset(); });
-    }).named("favouriteChannelRowsProvider");
-
 const AsyncProvider<QList<LiveChannel>> favouriteChannelsProvider =
     AsyncProvider<QList<LiveChannel>>([](Ref ref) -> QCoro::Task<QList<LiveChannel>> {
         // The rows themselves, not their future: each change of the table is a new value of
         // the same build.
-        const AsyncValue<QList<Favourite>> rowsNow = ref.watch(favouriteChannelRowsProvider);
+        const auto favouriteRows = favouriteRowsProvider(favouriteChannelType);
+        const AsyncValue<QList<Favourite>> rowsNow = ref.watch(favouriteRows);
         std::optional<QCoro::Task<QList<Favourite>>> rowsPending;
         if (rowsNow.isLoading() || !rowsNow.hasValue())
-            rowsPending.emplace(ref.read(favouriteChannelRowsProvider.future()));
+            rowsPending.emplace(ref.read(favouriteRows.future()));
         const AdultVisibility visibility = ref.watch(adultVisibilityProvider);
         const bool strict = ref.watch(adultStrictProvider);
         auto hiddenChannelsPending = hiddenByPlaylistOrNone(ref.watch(hiddenByPlaylistProvider(hiddenChannelsKey).future()));
         auto hiddenCategoriesPending = hiddenByPlaylistOrNone(ref.watch(hiddenByPlaylistProvider(hiddenLiveCategoriesKey).future()));
-        auto playlistsPending = ref.watch(playlistsProvider.future());
         QList<Favourite> rows = rowsNow.valueOr({});
         if (rowsPending)
             rows = co_await std::move(*rowsPending);
         const HiddenByPlaylist hiddenChannels = co_await std::move(hiddenChannelsPending);
         const HiddenByPlaylist hiddenCategories = co_await std::move(hiddenCategoriesPending);
-        const QList<Playlist> playlists = co_await std::move(playlistsPending);
-        QSet<QString> known;
-        for (const Playlist &playlist : playlists)
-            known.insert(playlist.id);
 
         // Each playlist's whole list and adult categories, read once however many rows it has.
         QHash<QString, FavouriteCatalogue> catalogues;
         QList<LiveChannel> shown;
         for (const Favourite &row : rows) {
             const QString playlistId = row.playlistId.trimmed();
-            if (!known.contains(playlistId))
-                continue;
-            if (row.isAdult && visibility == AdultVisibility::hidden)
-                continue;
             if (!catalogues.contains(playlistId)) {
                 auto loading = loadFavouriteCatalogue(ref, playlistId, visibility);
                 catalogues.insert(playlistId, co_await std::move(loading));
@@ -277,6 +252,39 @@ std::optional<int> catalogueLiveCount(ProviderContainer &container, const QStrin
     Q_UNUSED(container)
     Q_UNUSED(selectionId)
     return std::nullopt;
+}
+
+const Family<QString, StreamProvider<QList<Favourite>>> favouriteRowsProvider =
+    Family<QString, StreamProvider<QList<Favourite>>>([](Ref &ref, const QString &contentType, StreamSink<QList<Favourite>> sink) {
+        const AsyncValue<QList<Playlist>> playlists = ref.watch(playlistsProvider);
+        if (!playlists.valueOrNull())
+            return; // stays loading: a row of an unknown playlist must not count meanwhile
+        QSet<QString> known;
+        for (const Playlist &p : *playlists.valueOrNull())
+            known.insert(p.id);
+        const bool adultVisible = ref.watch(adultVisibilityProvider) == AdultVisibility::visible;
+        const auto repo = ref.watch(favouritesRepositoryProvider);
+        auto subscription = std::make_shared<Subscription>(repo->watch(contentType).subscribe(
+            [sink, known, adultVisible](const QList<Favourite> &rows) {
+                QList<Favourite> kept;
+                kept.reserve(rows.size());
+                for (const Favourite &row : rows) {
+                    if (known.contains(row.playlistId) && (adultVisible || !row.isAdult))
+                        kept.append(row);
+                }
+                sink.add(kept);
+            },
+            [sink](std::exception_ptr error) { sink.addError(error); }));
+        ref.onDispose([subscription] { subscription->reset(); });
+    }).named("favouriteRowsProvider");
+
+const Provider<int> recordingsCountProvider = Provider<int>([](Ref &) { return 0; }).named("recordingsCountProvider");
+
+QCoro::Task<void> openManageMediaGroups(QObject *context, QString contentType)
+{
+    Q_UNUSED(contentType)
+    auto opening = openLiveNotAvailablePage(context, QStringLiteral("edit_groups"));
+    co_await std::move(opening);
 }
 
 } // namespace zv
