@@ -46,6 +46,18 @@ Item {
             verify(builtRows() < 60, "built " + builtRows() + " at the end")
         }
 
+        function test_aRestoredRowFarDownIsScrolledToAndFocused() {
+            column.listView.positionViewAtBeginning()
+            column.columnModel.rowFocusRequested(2500)
+            tryVerify(() => column.listView.currentItem && column.listView.currentItem.activeFocus)
+            compare(column.listView.currentIndex, 2500)
+            const top = 2500 * 48
+            verify(column.listView.contentY <= top && top + 48 <= column.listView.contentY + column.listView.height,
+                   "row 2500 is in view at " + column.listView.contentY)
+            tryCompare(column.columnModel, "lastFocusedIndex", 2500)
+            verify(builtRows() < 60, "built " + builtRows())
+        }
+
         function test_theColumnEdgesKeepOrPassTheFocus() {
             verify(column.focusFirstRow())
             tryVerify(() => column.listView.currentItem && column.listView.currentItem.activeFocus)

@@ -237,10 +237,11 @@ FocusScope {
         EmptyState {
             objectName: "channelsEmpty"
             anchors.fill: parent
-            visible: column.emptyView === "favourites" || column.emptyView === "channels"
-            icon: column.emptyView === "favourites" ? "favorite_border" : "tv"
-            title: AppStringsX.tr(column.emptyView === "favourites" ? "no_favourite_channels" : "no_channels_here")
-            message: AppStringsX.tr(column.emptyView === "favourites" ? "add_favourites_hint" : "try_category_or_search")
+            readonly property bool ofFavourites: column.emptyView === "favourites"
+            visible: ofFavourites || column.emptyView === "channels"
+            icon: ofFavourites ? "favorite_border" : "tv"
+            title: AppStringsX.tr(ofFavourites ? "no_favourite_channels" : "no_channels_here")
+            message: AppStringsX.tr(ofFavourites ? "add_favourites_hint" : "try_category_or_search")
         }
 
         Loader {
