@@ -408,7 +408,8 @@ void CategoryRailState::rebuild()
     source.groups = m_ref->watch(mediaGroupsProvider(QStringLiteral("channel"))).valueOr({});
     if (m_selection == kRailFavouritesId || isGroupSel(m_selection)) {
         for (const MediaGroup &group : source.groups) {
-            if (const int *count = m_ref->watch(groupMemberCountProvider(group.id)).valueOrNull())
+            const auto watched = m_ref->watch(groupMemberCountProvider(group.id));
+            if (const int *count = watched.valueOrNull())
                 source.groupCounts.insert(group.id, *count);
         }
     }

@@ -225,7 +225,8 @@ std::optional<QString> playlistOfChannelWith(Reader &reader, const QString &stre
         return id;
     if (auto id = ownerAmong(reader.read(liveChannelsProvider(QString())).valueOrNull()))
         return id;
-    if (const QHash<QString, QString> *favourites = reader.read(favouritePlaylistIndexProvider).valueOrNull()) {
+    const auto favouriteIndex = reader.read(favouritePlaylistIndexProvider);
+    if (const QHash<QString, QString> *favourites = favouriteIndex.valueOrNull()) {
         const QString id = favourites->value(streamId);
         if (!id.isEmpty())
             return id;
