@@ -45,10 +45,27 @@ public:
         co_return answer ? answer(query) : LineBusyAnswer{};
     }
     void reportPlay(QString title) override { reports.append(title); }
+    QCoro::Task<LineSwitchAnswer> switchRequest() override
+    {
+        takeover.append(QStringLiteral("switch"));
+        co_return LineSwitchAnswer{};
+    }
+    QCoro::Task<int> stopOtherRecordings() override
+    {
+        takeover.append(QStringLiteral("stop recorders"));
+        co_return 1;
+    }
+    QCoro::Task<bool> waitForRecordersToStop(QString playlistId) override
+    {
+        takeover.append(QStringLiteral("wait for ") + playlistId);
+        co_return true;
+    }
 
     std::function<LineBusyAnswer(const LineBusyQuery &)> answer;
     QList<Ask> asks;
     QStringList reports;
+    // The steps of taking the line back from a recording, in order.
+    QStringList takeover;
 
 private:
     Clock &m_clock;
