@@ -53,6 +53,7 @@ QCoro::Task<void> FakePlayerEngine::record(QString url, Duration start, bool loc
     m_firstPicture = false;
     m_playing = false;
     m_ended = false;
+    Q_EMIT opened(url);
     Q_EMIT errorStream(std::nullopt);
     if (holdOpens) {
         const bool fail = co_await qCoro(this, &FakePlayerEngine::opensReleased);

@@ -97,6 +97,8 @@ public:
 
 Q_SIGNALS:
     void opensReleased(bool fail);
+    // An open began (before it finishes or fails).
+    void opened(const QString &url);
 
 private:
     QCoro::Task<void> record(QString url, Duration start, bool local);

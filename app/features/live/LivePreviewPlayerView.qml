@@ -95,6 +95,7 @@ Item {
             size: 28
         }
         ZelvoText {
+            objectName: "livePreviewFailureText"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap

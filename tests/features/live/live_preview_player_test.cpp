@@ -7,6 +7,12 @@
 #include "state/playlist_health.h"
 #include "state/state_spine.h"
 
+#include "core/app_library.h"
+#include "core/reactive/qml_container_link.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QSignalSpy>
 
 using namespace std::chrono;
@@ -32,6 +38,8 @@ protected:
                 [this](const MpvPlayerEngine::Config &config) -> std::unique_ptr<PlayerEngine> {
                     auto engine = std::make_unique<FakePlayerEngine>(m_clock, config);
                     engine->autoPlay = m_autoPlay;
+                    QObject::connect(engine.get(), &FakePlayerEngine::opened, engine.get(),
+                                     [this](const QString &url) { m_opened.append({now(), url}); });
                     m_engine = engine.get();
                     m_starts.append(now());
                     return engine;
@@ -80,7 +88,7 @@ protected:
         constexpr std::int64_t slice = 100;
         for (std::int64_t done = 0; done < ms; done += slice) {
             m_clock.advanceMs(slice);
-            if (m_engine && m_player && m_player->engine() == m_engine)
+            if (m_engine && !m_engine->disposed())
                 m_engine->advance(milliseconds(slice));
             if (each)
                 each();
@@ -103,6 +111,7 @@ protected:
     bool m_autoPlay = true;
     QPointer<FakePlayerEngine> m_engine;
     QList<std::int64_t> m_starts;
+    QList<std::pair<std::int64_t, QString>> m_opened; // every open of every engine: when, what
     std::unique_ptr<LivePreviewPlayer> m_player;
 };
 
@@ -168,6 +177,49 @@ TEST_F(LivePreviewPlayerTest, AFreshFreeAnswerSkipsTheStartQuestionOnce)
     EXPECT_EQ(asksAt(false).size(), 3);
     EXPECT_TRUE(lastFreeLineAnswer());
     EXPECT_TRUE(m_player->holdsLease());
+}
+
+TEST_F(LivePreviewPlayerTest, ALateLineAnswerCountsOnlyForItsOwnStartAndAtMostThreeSeconds)
+{
+    struct Case
+    {
+        const char *name;
+        std::int64_t answerLateMs;
+        bool otherChannelAt100Ms;
+        QString opens;
+        std::int64_t opensAtS;
+    };
+    const QString other = QStringLiteral("http://panel.example/live/u/p/2.ts");
+    const Case cases[] = {
+        // A busy answer for the first channel comes after the second was chosen: it is dropped.
+        {"another channel chosen meanwhile", 2000, true, other, 0},
+        // No answer within 3 s counts as a free line; the late busy answer changes nothing.
+        {"no answer within 3 s", 5000, false, kProviderUrl, 3},
+    };
+    for (const Case &tc : cases) {
+        SCOPED_TRACE(tc.name);
+        m_clock.advanceMs(1'000'000 - now() % 1'000'000);
+        const std::int64_t t0 = now();
+        m_service->asks.clear();
+        m_opened.clear();
+        m_service->answer = [this](const LineBusyQuery &) {
+            return m_service->asks.size() == 1 ? busy(QStringLiteral("Office PC"), QStringLiteral("Film")) : LineBusyAnswer{};
+        };
+        m_service->answerDelaysMs = {tc.answerLateMs};
+        start(kProviderUrl);
+        if (tc.otherChannelAt100Ms) {
+            run(100);
+            m_player->setUrl(other);
+        }
+        run(6000);
+        ASSERT_EQ(m_opened.size(), 1);
+        EXPECT_EQ(m_opened[0].second, tc.opens);
+        EXPECT_EQ((m_opened[0].first - t0) / 1000, tc.opensAtS);
+        EXPECT_FALSE(m_player->takenBy());
+        EXPECT_TRUE(m_player->ready());
+        m_player.reset();
+    }
+    m_service->answer = {};
 }
 
 TEST_F(LivePreviewPlayerTest, AFrozenPictureIsHardReloadedAtMostThreeTimesThenFailsUntilFramesMoveAgain)
@@ -394,4 +446,62 @@ TEST_F(LivePreviewPlayerTest, ARecordingThatEndsReopensAFailedPreviewTwoSecondsL
     EXPECT_EQ(m_starts[1], 22'000);
     // The ladder starts over: the next re-open is again the first step.
     EXPECT_EQ(m_player->retryIndex(), 0);
+}
+
+TEST_F(LivePreviewPlayerTest, TheViewShowsThePlaceholderSpinnerFailureOrNoticeAsThePlayerStands)
+{
+    struct Case
+    {
+        const char *name;
+        bool autoPlay;
+        bool recordingHoldsLine;
+        std::int64_t runMs;
+        // What shows: the placeholder, the spinner, the failure line, the notice.
+        bool placeholder, spinner, failure, notice;
+        QString text; // of the failure line or the notice's title
+    };
+    const Case cases[] = {
+        {"loading", false, false, 1000, true, true, false, false, {}},
+        {"playing", true, false, 1000, false, false, false, false, {}},
+        {"failed", false, false, 16'000, true, false, true, false, QStringLiteral("Unable to play right now.")},
+        {"recording notice", true, true, 1000, true, false, false, true, QStringLiteral("Office PC is recording")},
+    };
+    QQmlEngine qml;
+    prepareEngine(qml);
+    QmlContainerLink::attach(qml, m_container.get());
+    for (const Case &tc : cases) {
+        SCOPED_TRACE(tc.name);
+        m_autoPlay = tc.autoPlay;
+        m_service->answer = [&](const LineBusyQuery &) {
+            return tc.recordingHoldsLine ? busy(QStringLiteral("Office PC"), QStringLiteral("Film")) : LineBusyAnswer{};
+        };
+        QQmlComponent scene(&qml);
+        scene.setData("import QtQuick\nimport ZelvoView\n"
+                      "LivePreviewPlayerView { width: 320; height: 180; channelName: \"BBC One\"; playlistId: \"p1\"\n"
+                      "    placeholder: Rectangle { objectName: \"avatar\" } }",
+                      QUrl(QStringLiteral("qrc:/live_preview_view_test.qml")));
+        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem *>(scene.create()));
+        ASSERT_TRUE(view) << scene.errorString().toStdString();
+        view->setProperty("streamUrl", kProviderUrl);
+        run(tc.runMs);
+        const auto shown = [&](const char *name) {
+            auto *item = view->findChild<QQuickItem *>(QString::fromLatin1(name));
+            return item && item->isVisible();
+        };
+        EXPECT_EQ(shown("livePreviewPlaceholder") && view->findChild<QQuickItem *>(QStringLiteral("avatar")), tc.placeholder);
+        EXPECT_EQ(shown("livePreviewSpinner"), tc.spinner);
+        EXPECT_EQ(shown("livePreviewFailure"), tc.failure);
+        EXPECT_EQ(shown("livePreviewNotice"), tc.notice);
+        EXPECT_EQ(shown("livePreviewWatchHere"), tc.recordingHoldsLine);
+        if (tc.failure) {
+            EXPECT_EQ(view->findChild<QObject *>(QStringLiteral("livePreviewFailureText"))->property("text").toString(), tc.text);
+        }
+        if (tc.notice) {
+            EXPECT_EQ(view->findChild<QObject *>(QStringLiteral("livePreviewNoticeTitle"))->property("text").toString(), tc.text);
+            EXPECT_TRUE(view->findChild<QQuickItem *>(QStringLiteral("livePreviewWatchHere"))->hasFocus());
+        }
+        view.reset();
+        spin(0);
+    }
+    m_service->answer = {};
 }

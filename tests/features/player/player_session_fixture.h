@@ -42,7 +42,13 @@ public:
     QCoro::Task<LineBusyAnswer> lineBusy(LineBusyQuery query) override
     {
         asks.append({m_clock.monotonicMicros() / 1000, query});
-        co_return answer ? answer(query) : LineBusyAnswer{};
+        const LineBusyAnswer reply = answer ? answer(query) : LineBusyAnswer{};
+        const std::int64_t lateMs = answerDelaysMs.isEmpty() ? 0 : answerDelaysMs.takeFirst();
+        if (lateMs > 0) {
+            auto waiting = m_clock.sleep(std::chrono::milliseconds(lateMs));
+            co_await waiting;
+        }
+        co_return reply;
     }
     void reportPlay(QString title) override { reports.append(title); }
     QCoro::Task<LineSwitchAnswer> switchRequest() override
@@ -62,6 +68,8 @@ public:
     }
 
     std::function<LineBusyAnswer(const LineBusyQuery &)> answer;
+    // How late the next questions are answered, in asking order (none: at once).
+    QList<std::int64_t> answerDelaysMs;
     QList<Ask> asks;
     QStringList reports;
     // The steps of taking the line back from a recording, in order.
