@@ -231,6 +231,9 @@ bool LivePreviewPlayer::holdsLease() const
 
 void LivePreviewPlayer::changed()
 {
+    // A player on its way out tells its view nothing more.
+    if (m_disposed)
+        return;
     Q_EMIT stateChanged();
     if (videoEngine() != m_shownEngine) {
         m_shownEngine = videoEngine();
@@ -272,35 +275,58 @@ void LivePreviewPlayer::dispose()
 {
     if (m_disposed)
         return;
-    shutDown();
     m_disposed = true;
+    shutDown();
 }
 
 void LivePreviewPlayer::shutDown()
 {
     if (!m_clock)
         return;
-    if (m_container && m_handoff && m_container->read(livePreviewHandoffProvider) == m_handoff)
-        m_container->set(livePreviewHandoffProvider, std::shared_ptr<LivePreviewHandoff>());
-    m_handoff.reset();
+    withdrawHandoff();
     m_retryTimer->cancel();
     m_startTimer->cancel();
     m_freezeTimer->cancel();
     releaseLine();
     m_lineCheckTimer->cancel();
-    teardownDetached(detach(), *m_clock);
+    Detached old = detach();
+    clearShownState();
+    teardownDetached(std::move(old), *m_clock);
     m_ref.reset();
     m_life.reset();
+}
+
+void LivePreviewPlayer::clearShownState()
+{
+    m_retryIndex = 0;
+    m_ready = false;
+    m_failed = false;
+    m_blocked = false;
+    m_takenBy.reset();
+    m_takenRecording.reset();
+    m_videoAttached = false;
     m_startedUrl.clear();
+    changed();
 }
 
 void LivePreviewPlayer::publishHandoff()
 {
     if (m_hero || !m_container)
         return;
+    if (m_url.isEmpty()) {
+        withdrawHandoff();
+        return;
+    }
     // The handle names the URL that plays; a new channel gets a new handle.
     m_handoff = std::make_shared<LivePreviewHandoff>(m_url);
     m_container->set(livePreviewHandoffProvider, m_handoff);
+}
+
+void LivePreviewPlayer::withdrawHandoff()
+{
+    if (m_container && m_handoff && m_container->read(livePreviewHandoffProvider) == m_handoff)
+        m_container->set(livePreviewHandoffProvider, std::shared_ptr<LivePreviewHandoff>());
+    m_handoff.reset();
 }
 
 void LivePreviewPlayer::restartForUrl()
@@ -310,19 +336,11 @@ void LivePreviewPlayer::restartForUrl()
     releaseLine();
     m_lineCheckTimer->cancel();
     m_retryTimer->cancel();
-    m_retryIndex = 0;
-    m_ready = false;
-    m_failed = false;
-    m_blocked = false;
-    m_takenBy.reset();
-    m_takenRecording.reset();
-    m_videoAttached = false;
-    changed();
+    clearShownState();
     teardownDetached(std::move(old), *m_clock);
     publishHandoff();
     if (m_url.isEmpty()) {
         m_freezeTimer->cancel();
-        m_startedUrl.clear();
         return;
     }
     start();

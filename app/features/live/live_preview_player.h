@@ -193,6 +193,9 @@ private:
     QCoro::Task<void> probeDelivery();
     QCoro::Task<void> runTakeLine();
     void publishHandoff();
+    void withdrawHandoff();
+    // Back to no picture, no failure and no notice.
+    void clearShownState();
     void restartForUrl();
     void shutDown();
     Detached detach();
