@@ -5,6 +5,7 @@
 #include "features/player/player_session_fixture.h"
 #include "features/shell/shell_placeholders.h"
 #include "state/playlist_health.h"
+#include "state/preference_switches.h"
 #include "state/state_spine.h"
 
 #include "core/app_library.h"
@@ -504,4 +505,42 @@ TEST_F(LivePreviewPlayerTest, TheViewShowsThePlaceholderSpinnerFailureOrNoticeAs
         spin(0);
     }
     m_service->answer = {};
+}
+
+TEST_F(LivePreviewPlayerTest, TheEngineIsMadeForLiveDesktopPlayAndTheVolumeFollowsTheMutedFlag)
+{
+    const SettableProvider<bool> heroMuted = SettableProvider<bool>(true).named("testHeroMuted");
+    struct Case
+    {
+        const char *name;
+        bool hardwareDecoding;
+        bool previewMuted;
+        const SettableProvider<bool> *ownMuted;
+        QString hwdec;
+        double volume;
+    };
+    const Case cases[] = {
+        {"muted preview, hardware decoding", true, true, nullptr, QStringLiteral("auto-safe"), 0},
+        {"sound on, software decoding", false, false, nullptr, QStringLiteral("no"), 100},
+        {"a muted flag of its own wins", true, false, &heroMuted, QStringLiteral("auto-safe"), 0},
+    };
+    for (const Case &tc : cases) {
+        SCOPED_TRACE(tc.name);
+        c().read(hardwareDecodingProvider.notifier()).set(tc.hardwareDecoding);
+        c().set(livePreviewMutedProvider, tc.previewMuted);
+        m_player = std::make_unique<LivePreviewPlayer>();
+        m_player->setUrl(kProviderUrl);
+        m_player->setMutedProvider(tc.ownMuted);
+        m_player->attach(c());
+        run(500);
+        ASSERT_TRUE(m_engine);
+        EXPECT_TRUE(m_engine->config().isLive);
+        EXPECT_TRUE(m_engine->config().desktop);
+        EXPECT_EQ(m_engine->config().hwdec, tc.hwdec);
+        // Once when the engine is made, again at the first picture.
+        EXPECT_EQ(m_engine->volumes(), (QList<double>{tc.volume, tc.volume}));
+        EXPECT_EQ(activePreviewEngine(), m_engine.data());
+        m_player.reset();
+        EXPECT_FALSE(activePreviewEngine());
+    }
 }
