@@ -1,6 +1,7 @@
 #include "features/live/live_preview_player.h"
 
 #include "core/async/clock.h"
+#include "core/async/ready_latch.h"
 #include "core/async/timeout.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/ref.h"
@@ -32,6 +33,8 @@ namespace {
 
 QPointer<PlayerEngine> g_activePreviewEngine;
 std::optional<FreeLineAnswer> g_lastFreeLineAnswer;
+int g_enginesReleasing = 0;
+std::shared_ptr<ReadyLatch> g_enginesReleased;
 
 constexpr auto kStartLimit = 15s;
 constexpr auto kFreezePeriod = 3s;
@@ -76,6 +79,15 @@ const SettableProvider<std::optional<QString>> livePreviewChannelRequestProvider
 PlayerEngine *activePreviewEngine()
 {
     return g_activePreviewEngine.data();
+}
+
+QCoro::Task<void> previewEnginesReleased()
+{
+    if (g_enginesReleasing == 0)
+        co_return;
+    const std::shared_ptr<ReadyLatch> released = g_enginesReleased;
+    auto waiting = released->wait();
+    co_await waiting;
 }
 
 std::optional<FreeLineAnswer> lastFreeLineAnswer()
@@ -362,11 +374,16 @@ QCoro::Task<void> LivePreviewPlayer::teardown(Detached detached, Clock &clock)
         g_activePreviewEngine.clear();
     QObject::disconnect(detached.tick);
     QObject::disconnect(detached.error);
+    if (g_enginesReleasing++ == 0)
+        g_enginesReleased = std::make_shared<ReadyLatch>();
+    const std::shared_ptr<ReadyLatch> released = g_enginesReleased;
     auto disposing = engine->dispose();
     co_await disposing;
     if (!detached.parked)
         DecoderBarrier::markDecoderDisposed(clock);
     engine->deleteLater();
+    if (--g_enginesReleasing == 0)
+        released->open();
 }
 
 void LivePreviewPlayer::teardownDetached(Detached detached, Clock &clock)

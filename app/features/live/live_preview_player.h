@@ -38,6 +38,9 @@ extern const SettableProvider<std::optional<QString>> livePreviewChannelRequestP
 // The engine of the preview that started last, until exactly that engine is torn down; null
 // when no preview runs. The pane's mute button applies its change to it at once. UI thread only.
 PlayerEngine *activePreviewEngine();
+// Completes once every preview engine on its way out has been disposed (at once when none is),
+// so that a player opened next does not meet the preview's connection on a one-stream line.
+QCoro::Task<void> previewEnginesReleased();
 
 // The Live screen's note that it has just found a channel's line free, so the preview it starts
 // need not ask again. `atMicros` is monotonic time on the clock the screen runs on.

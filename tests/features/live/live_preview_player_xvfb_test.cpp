@@ -84,11 +84,12 @@ TEST_F(LivePreviewPlayerXvfb, ALiveChannelShowsItsFirstFrameWithinFifteenSeconds
     EXPECT_EQ(stream.requestsTo(path).size(), 1);
     EXPECT_EQ(activePreviewEngine(), player->engine());
 
-    // No channel: the engine goes and lets go of the connection.
+    // No channel: the engine goes, and once it is released the connection is closed.
     m_root->setProperty("streamUrl", QString());
-    EXPECT_TRUE(waitUntil([&] { return stream.openConnections() == 0; }, std::chrono::seconds(5)));
-    EXPECT_FALSE(player->engine());
-    EXPECT_TRUE(waitUntil([] { return !activePreviewEngine(); }));
+    ASSERT_TRUE(waitUntil([&] { return !player->engine(); }));
+    EXPECT_FALSE(activePreviewEngine());
+    runTask(previewEnginesReleased(), std::chrono::seconds(5));
+    EXPECT_TRUE(waitUntil([&] { return stream.openConnections() == 0; }, std::chrono::seconds(1)));
 }
 
 } // namespace
