@@ -231,17 +231,21 @@ TEST_F(LivePreviewPlayerTest, AFrozenPictureIsHardReloadedAtMostThreeTimesThenFa
         bool ended; // the source also reports the end of the stream
         QList<std::int64_t> reloadsAt; // s
         std::int64_t failedAt;         // s
+        // The line questions up to the failure, s: the start's, the 12 s checks and the
+        // watchdog's once stuck 4 s, at most every 7 s.
+        QList<std::int64_t> asksAt;
     };
     // The watchdog looks every 3 s from the open at 0; the picture stops moving at 10 s.
     const Case cases[] = {
-        {"picture frozen", false, {18, 27, 36}, 45},
+        {"picture frozen", false, {18, 27, 36}, 45, {0, 12, 15, 24, 24, 33, 36, 42}},
         // An ended source counts as 7 s stuck at once, yet reloads stay 8 s apart.
-        {"source ended", true, {12, 21, 30}, 39},
+        {"source ended", true, {12, 21, 30}, 39, {0, 12, 12, 21, 24, 30, 36, 39}},
     };
     for (const Case &tc : cases) {
         SCOPED_TRACE(tc.name);
         m_clock.advanceMs(1'000'000 - now() % 1'000'000);
         const std::int64_t t0 = now();
+        m_service->asks.clear();
         start(kProviderUrl);
         std::optional<std::int64_t> failedAt;
         run(10'000);
@@ -254,6 +258,7 @@ TEST_F(LivePreviewPlayerTest, AFrozenPictureIsHardReloadedAtMostThreeTimesThenFa
                 failedAt = (now() - t0) / 1000;
         });
         EXPECT_EQ(secondsSince(t0, m_engine->reloads()), tc.reloadsAt);
+        EXPECT_EQ(secondsSince(t0, asksAt(false)), tc.asksAt);
         EXPECT_EQ(failedAt, tc.failedAt);
         EXPECT_EQ(m_player->displayState(), LivePreviewPlayer::DisplayState::Failed);
         EXPECT_EQ(m_player->failureKey(), QStringLiteral("unable_to_play"));
