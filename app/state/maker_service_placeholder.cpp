@@ -20,6 +20,22 @@ QCoro::Task<LineBusyAnswer> ZelvonetRepository::lineBusy(LineBusyQuery)
     co_return LineBusyAnswer{};
 }
 
+QCoro::Task<LineSwitchAnswer> ZelvonetRepository::switchRequest()
+{
+    co_return LineSwitchAnswer{};
+}
+
+QCoro::Task<int> ZelvonetRepository::stopOtherRecordings()
+{
+    co_return 0;
+}
+
+// Nothing records on any line while the service is not linked.
+QCoro::Task<bool> ZelvonetRepository::waitForRecordersToStop(QString)
+{
+    co_return true;
+}
+
 void ZelvonetRepository::reportPlay(QString) {}
 
 void CrossDeviceHistory::push(bool) {}

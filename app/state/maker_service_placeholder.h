@@ -80,6 +80,14 @@ struct LineBusyAnswer
     QString watcher;   // the device that watches on it, when one does
 };
 
+// The device on the line, asked to hand it over.
+struct LineSwitchAnswer
+{
+    bool free = true;
+    qint64 requestId = 0;
+    QString targetName;
+};
+
 // The maker's service as the player sees it: nothing is busy and reports go nowhere.
 class ZelvonetRepository
 {
@@ -87,6 +95,13 @@ public:
     virtual ~ZelvonetRepository() = default;
     // Never fails: not busy when the service cannot tell.
     virtual QCoro::Task<LineBusyAnswer> lineBusy(LineBusyQuery query);
+    // Never fails: free, request 0 and no name when unregistered or on failure.
+    virtual QCoro::Task<LineSwitchAnswer> switchRequest();
+    // How many other devices were told to stop recording; 0 on failure.
+    virtual QCoro::Task<int> stopOtherRecordings();
+    // True once no device records on the playlist's line (asked every 700 ms for up to 14 s);
+    // false on time-out or error.
+    virtual QCoro::Task<bool> waitForRecordersToStop(QString playlistId);
     // A film play for the trending list; not awaited, errors ignored.
     virtual void reportPlay(QString title);
 };

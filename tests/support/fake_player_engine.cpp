@@ -23,6 +23,8 @@ void FakePlayerEngine::advance(Duration by)
             Q_EMIT errorStream(std::nullopt);
         }
         m_position += by;
+        ++m_frames;
+        m_lastMoveUs = m_clock.monotonicMicros();
         if (m_duration > Duration{0} && m_position >= m_duration) {
             m_position = m_duration;
             m_ended = true;
@@ -51,6 +53,7 @@ QCoro::Task<void> FakePlayerEngine::record(QString url, Duration start, bool loc
     m_firstPicture = false;
     m_playing = false;
     m_ended = false;
+    Q_EMIT opened(url);
     Q_EMIT errorStream(std::nullopt);
     if (holdOpens) {
         const bool fail = co_await qCoro(this, &FakePlayerEngine::opensReleased);
@@ -102,8 +105,10 @@ QCoro::Task<void> FakePlayerEngine::stop()
     co_return;
 }
 
-QCoro::Task<void> FakePlayerEngine::setVolume(double)
+QCoro::Task<void> FakePlayerEngine::setVolume(double volume)
 {
+    if (!m_disposed)
+        m_volumes.append(volume);
     co_return;
 }
 
@@ -117,9 +122,21 @@ QCoro::Task<void> FakePlayerEngine::setSubtitle(std::optional<SubtitleTrackInfo>
     co_return;
 }
 
+std::optional<Duration> FakePlayerEngine::pictureStalledFor() const
+{
+    if (!m_lastMoveUs)
+        return std::nullopt;
+    return Duration(m_clock.monotonicMicros() - *m_lastMoveUs);
+}
+
 QCoro::Task<bool> FakePlayerEngine::reloadLive(bool)
 {
-    co_return false;
+    if (m_disposed || m_opens.isEmpty())
+        co_return false;
+    m_reloads.append(m_clock.monotonicMicros() / 1000);
+    m_lastMoveUs = m_clock.monotonicMicros();
+    m_ended = false;
+    co_return true;
 }
 
 QQuickItem *FakePlayerEngine::buildVideo(VideoFit)

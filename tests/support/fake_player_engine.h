@@ -55,6 +55,9 @@ public:
     const MpvPlayerEngine::Config &config() const { return m_config; }
     const QList<Open> &opens() const { return m_opens; }
     int stops() const { return m_stops; }
+    // When each hard or soft reload came, monotonic ms on the engine's clock.
+    const QList<std::int64_t> &reloads() const { return m_reloads; }
+    const QList<double> &volumes() const { return m_volumes; }
     bool disposed() const { return m_disposed; }
 
     QCoro::Task<void> open(OpenRequest request) override;
@@ -77,8 +80,9 @@ public:
     bool ended() const override { return m_ended; }
     bool buffering() const override { return m_buffering; }
     bool hasRenderedFirstFrame() const override { return m_firstPicture; }
-    qint64 renderedFrames() const override { return m_firstPicture ? 1 : 0; }
-    std::optional<Duration> pictureStalledFor() const override { return std::nullopt; }
+    qint64 renderedFrames() const override { return m_frames; }
+    // Since the playhead last moved (or a reload began), as libmpv tells it; none before that.
+    std::optional<Duration> pictureStalledFor() const override;
     QList<AudioTrackInfo> audioTracks() const override { return {}; }
     QList<SubtitleTrackInfo> subtitleTracks() const override { return {}; }
     bool canRecord() const override { return false; }
@@ -93,6 +97,8 @@ public:
 
 Q_SIGNALS:
     void opensReleased(bool fail);
+    // An open began (before it finishes or fails).
+    void opened(const QString &url);
 
 private:
     QCoro::Task<void> record(QString url, Duration start, bool local);
@@ -109,6 +115,10 @@ private:
     bool m_firstPicture = false;
     Duration m_position{0};
     Duration m_duration{0};
+    qint64 m_frames = 0;
+    std::optional<std::int64_t> m_lastMoveUs;
+    QList<std::int64_t> m_reloads;
+    QList<double> m_volumes;
 };
 
 } // namespace zv::test

@@ -42,13 +42,38 @@ public:
     QCoro::Task<LineBusyAnswer> lineBusy(LineBusyQuery query) override
     {
         asks.append({m_clock.monotonicMicros() / 1000, query});
-        co_return answer ? answer(query) : LineBusyAnswer{};
+        const LineBusyAnswer reply = answer ? answer(query) : LineBusyAnswer{};
+        const std::int64_t lateMs = answerDelaysMs.isEmpty() ? 0 : answerDelaysMs.takeFirst();
+        if (lateMs > 0) {
+            auto waiting = m_clock.sleep(std::chrono::milliseconds(lateMs));
+            co_await waiting;
+        }
+        co_return reply;
     }
     void reportPlay(QString title) override { reports.append(title); }
+    QCoro::Task<LineSwitchAnswer> switchRequest() override
+    {
+        takeover.append(QStringLiteral("switch"));
+        co_return LineSwitchAnswer{};
+    }
+    QCoro::Task<int> stopOtherRecordings() override
+    {
+        takeover.append(QStringLiteral("stop recorders"));
+        co_return 1;
+    }
+    QCoro::Task<bool> waitForRecordersToStop(QString playlistId) override
+    {
+        takeover.append(QStringLiteral("wait for ") + playlistId);
+        co_return true;
+    }
 
     std::function<LineBusyAnswer(const LineBusyQuery &)> answer;
+    // How late the next questions are answered, in asking order (none: at once).
+    QList<std::int64_t> answerDelaysMs;
     QList<Ask> asks;
     QStringList reports;
+    // The steps of taking the line back from a recording, in order.
+    QStringList takeover;
 
 private:
     Clock &m_clock;
