@@ -79,6 +79,13 @@ QCoro::Task<void> openGuideSourcesPage(QObject *context, QString playlistId)
     co_await std::move(opening);
 }
 
+QCoro::Task<void> openChannelEpgScreen(QObject *context, LiveChannel channel)
+{
+    Q_UNUSED(channel)
+    auto opening = openLiveNotAvailablePage(context, QStringLiteral("view_channel_epg"));
+    co_await std::move(opening);
+}
+
 void showChannelContextMenu(QObject *context, LiveChannel channel)
 {
     Q_UNUSED(channel)

@@ -36,6 +36,9 @@ QCoro::Task<void> openRecordingsPage(QObject *context);
 // The guide sources of a playlist.
 QCoro::Task<void> openGuideSourcesPage(QObject *context, QString playlistId);
 
+// The guide page of one channel, opened from the preview's "Channel EPG" pill.
+QCoro::Task<void> openChannelEpgScreen(QObject *context, LiveChannel channel);
+
 // The long-press sheets of a channel and of a category, and the playlist edit dialog.
 void showChannelContextMenu(QObject *context, LiveChannel channel);
 void showLiveCategoryContextMenu(QObject *context, Category category);
