@@ -85,17 +85,23 @@ Popup {
                 id: closeButton
                 objectName: "closeButton"
                 label: AppStringsX.tr("close")
+                KeyNavigation.right: remindButton
                 onPressed: dialog.answer("")
             }
             ZelvoDialogButton {
+                id: remindButton
                 objectName: "remindButton"
                 label: dialog.remindLabel
+                KeyNavigation.left: closeButton
+                KeyNavigation.right: recordButton.visible ? recordButton : null
                 onPressed: dialog.answer("remind")
             }
             ZelvoDialogButton {
+                id: recordButton
                 objectName: "recordButton"
                 visible: dialog.recordLabel !== ""
                 label: dialog.recordLabel
+                KeyNavigation.left: remindButton
                 onPressed: dialog.answer("record")
             }
         }

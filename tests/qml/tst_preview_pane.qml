@@ -1,0 +1,71 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtTest
+import ZelvoView
+
+Item {
+    id: root
+    width: 900
+    height: 700
+
+    Component {
+        id: paneComponent
+        PreviewPane { anchors.fill: parent }
+    }
+    Component {
+        id: editPageComponent
+        RecentChannelsEditPage { anchors.fill: parent }
+    }
+    Component {
+        id: dialogComponent
+        PreviewProgrammeDialog {
+            title: "Late news"
+            content: "Seventy · 21:00"
+            remindLabel: "Cancel reminder"
+        }
+    }
+    QtObject {
+        id: choice
+        property string chosen
+        function choose(value) { chosen = value }
+    }
+
+    TestCase {
+        name: "PreviewPane"
+        when: windowShown
+
+        function init() { failOnWarning(/.*/) }
+
+        function test_without_a_channel_it_asks_for_one() {
+            const pane = createTemporaryObject(paneComponent, root)
+            waitForRendering(pane)
+            const empty = findChild(pane, "previewEmpty")
+            verify(empty.visible)
+            compare(empty.title, "Select a channel")
+            verify(!findChild(pane, "previewScroller").visible)
+        }
+
+        function test_the_edit_page_without_history_says_so() {
+            const page = createTemporaryObject(editPageComponent, root)
+            tryVerify(() => findChild(page, "recentsEmpty").visible)
+            compare(findChild(page, "recentsEmpty").text, "Nothing in Recently Watched.")
+        }
+
+        function test_the_programme_dialog_offers_close_first_and_hands_the_choice_on() {
+            choice.chosen = ""
+            const dialog = createTemporaryObject(dialogComponent, root, { choice: choice })
+            const answers = []
+            dialog.answered.connect(chose => answers.push(chose))
+            dialog.open()
+            tryVerify(() => dialog.opened)
+            verify(!findChild(dialog.contentItem, "recordButton").visible, "no recording offered")
+            tryVerify(() => findChild(dialog.contentItem, "closeButton").activeFocus)
+            compare(findChild(dialog.contentItem, "remindButton").label, "Cancel reminder")
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Return)
+            compare(answers, [true])
+            compare(choice.chosen, "remind")
+        }
+    }
+}
