@@ -158,22 +158,23 @@ PreviewInfoState::PreviewInfoState(QObject *parent) : ContainerBoundController(p
 
 PreviewInfoState::~PreviewInfoState() = default;
 
-void PreviewInfoState::setChannel(const QVariant &channel)
+void PreviewInfoState::setChannelInput(QVariant &slot, const QVariant &channel)
 {
-    if (liveChannelOf(m_channel) == liveChannelOf(channel))
+    if (slot == channel)
         return;
-    m_channel = channel;
+    slot = channel;
     Q_EMIT inputsChanged();
     rebind();
 }
 
+void PreviewInfoState::setChannel(const QVariant &channel)
+{
+    setChannelInput(m_channel, channel);
+}
+
 void PreviewInfoState::setBrowsedChannel(const QVariant &channel)
 {
-    if (liveChannelOf(m_browsed) == liveChannelOf(channel))
-        return;
-    m_browsed = channel;
-    Q_EMIT inputsChanged();
-    rebind();
+    setChannelInput(m_browsed, channel);
 }
 
 void PreviewInfoState::setView(QQuickItem *view)

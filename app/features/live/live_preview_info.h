@@ -119,6 +119,7 @@ protected:
     void onAttached(ProviderContainer &container) override;
 
 private:
+    void setChannelInput(QVariant &slot, const QVariant &channel);
     void rebind();
     void rebuild();
     std::optional<LiveChannel> followed() const;

@@ -209,38 +209,22 @@ LivePreviewPaneState::~LivePreviewPaneState() = default;
 
 void LivePreviewPaneState::setSelectionId(const QString &id)
 {
-    if (m_selectionId == id)
-        return;
-    m_selectionId = id;
-    Q_EMIT inputsChanged();
-    rebind();
+    setInput(m_selectionId, id);
 }
 
 void LivePreviewPaneState::setPreviewId(const QString &id)
 {
-    if (m_previewId == id)
-        return;
-    m_previewId = id;
-    Q_EMIT inputsChanged();
-    rebind();
+    setInput(m_previewId, id);
 }
 
 void LivePreviewPaneState::setChannel(const QVariant &channel)
 {
-    if (liveChannelOf(m_channel) == liveChannelOf(channel))
-        return;
-    m_channel = channel;
-    Q_EMIT inputsChanged();
-    rebind();
+    setInput(m_channel, channel);
 }
 
 void LivePreviewPaneState::setPreviewUrl(const QString &url)
 {
-    if (m_previewUrl == url)
-        return;
-    m_previewUrl = url;
-    Q_EMIT inputsChanged();
-    rebind();
+    setInput(m_previewUrl, url);
 }
 
 void LivePreviewPaneState::setBrowsedChannel(const QVariant &channel)

@@ -190,6 +190,15 @@ protected:
     void onAttached(ProviderContainer &container) override;
 
 private:
+    template<typename T>
+    void setInput(T &slot, const T &value)
+    {
+        if (slot == value)
+            return;
+        slot = value;
+        Q_EMIT inputsChanged();
+        rebind();
+    }
     void rebind();
     void rebuild();
     QObject *dialogContext();
