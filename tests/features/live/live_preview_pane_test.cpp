@@ -3,6 +3,8 @@
 #include "features/live/live_channel_variant.h"
 #include "features/live/live_preview_pane.h"
 #include "features/live/live_signals.h"
+#include "features/live/media_groups_state.h"
+#include "data/repositories/media_groups_repository.h"
 #include "state/recording_lines_placeholder.h"
 
 namespace zv::test {
@@ -61,6 +63,23 @@ TEST(PreviewPaneChannel, TheShownChannelAndTheListTheFullPlayerOpensOn)
 class PreviewPane : public AppScopeTest
 {
 protected:
+    // What the leave-group question was asked ("channel/group") and answers.
+    struct LeaveAsk
+    {
+        QStringList asked;
+        bool answer = false;
+    };
+    std::vector<Override> extraOverrides() override
+    {
+        std::shared_ptr<LeaveAsk> leave = m_leave;
+        PreviewPaneDialogs dialogs;
+        dialogs.askLeaveGroup = [leave](QObject *, QString channel, QString group) -> QCoro::Task<bool> {
+            leave->asked.append(channel + u'/' + group);
+            co_return leave->answer;
+        };
+        return {previewPaneDialogsProvider.overrideWithValue(dialogs)};
+    }
+
     void SetUp() override
     {
         AppScopeTest::SetUp();
@@ -76,6 +95,8 @@ protected:
         r.relayUrl = std::move(relay);
         return r;
     }
+
+    std::shared_ptr<LeaveAsk> m_leave = std::make_shared<LeaveAsk>();
 };
 
 TEST_F(PreviewPane, WhatTheFrameShowsWhileRecordingsHoldTheLine)
@@ -160,6 +181,41 @@ TEST_F(PreviewPane, MutingWithoutARunningPreviewOnlyFlipsTheState)
     EXPECT_TRUE(waitUntil([&] { return pane.muted(); }));
     pane.toggleMute();
     EXPECT_TRUE(waitUntil([&] { return !pane.muted(); }));
+}
+
+// The leave-group question names the group while it is listed; only Remove takes the channel out,
+// and a group gone from the list is still the one asked for.
+TEST_F(PreviewPane, LeavingAGroupAsksFirst)
+{
+    const auto groups = c().read(mediaGroupsRepositoryProvider);
+    const QString news = runTask(groups->createGroup(QStringLiteral("channel"), QStringLiteral("News")));
+    struct Case
+    {
+        const char *name;
+        QString groupId;
+        bool answer;
+        QString askedGroup;
+        bool stays;
+    };
+    const QList<Case> cases{
+        {"cancelled", news, false, QStringLiteral("News"), true},
+        {"removed", news, true, QStringLiteral("News"), false},
+        {"a group no longer listed", QStringLiteral("grp_gone"), true, QString(), false},
+    };
+    for (const Case &tc : cases) {
+        SCOPED_TRACE(tc.name);
+        runTask(groups->addMember(GroupMemberItem{.groupId = tc.groupId, .contentId = QStringLiteral("77"),
+                                                  .playlistId = QStringLiteral("p"), .title = QStringLiteral("Seventy")}));
+        ASSERT_TRUE(waitUntil([&] { return c().read(mediaGroupsProvider(QStringLiteral("channel"))).valueOr({}).size() == 1; }));
+        m_leave->asked.clear();
+        m_leave->answer = tc.answer;
+        runTask(confirmLeaveGroupFromPreview(c(), nullptr,
+                                             paneChannel(QStringLiteral("77"), QStringLiteral("Seventy"), QStringLiteral("p")),
+                                             tc.groupId, QStringLiteral("p")));
+        EXPECT_EQ(m_leave->asked, QStringList{QStringLiteral("Seventy/") + tc.askedGroup});
+        EXPECT_EQ(runTask(db().groupMembersFor(tc.groupId)).size(), tc.stays ? 1 : 0);
+        runTask(groups->removeMember(tc.groupId, QStringLiteral("77"), QStringLiteral("p")));
+    }
 }
 
 } // namespace
