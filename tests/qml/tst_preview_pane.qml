@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtTest
 import ZelvoView
+import ZelvoViewTest
 
 Item {
     id: root
@@ -44,6 +45,33 @@ Item {
             verify(empty.visible)
             compare(empty.title, "Select a channel")
             verify(!findChild(pane, "previewScroller").visible)
+        }
+
+        function test_a_previewed_channel_plays_in_the_frame_and_opens_full_screen() {
+            ReactiveProbe.setLiveTabActive(true)
+            const pane = createTemporaryObject(paneComponent, root, {
+                channel: ReactiveProbe.liveChannel("77", "Seventy", ""),
+                previewId: "|77",
+                previewUrl: "http://127.0.0.1:9/live.ts"
+            })
+            const requests = []
+            pane.fullscreenRequested.connect((channels, index) => requests.push(index))
+            waitForRendering(pane)
+            verify(!findChild(pane, "previewEmpty").visible)
+            const player = findChild(pane, "previewPlayer")
+            tryVerify(() => player.item !== null)
+            compare(player.item.streamUrl, "http://127.0.0.1:9/live.ts")
+            compare(player.item.channelName, "Seventy")
+            verify(findChild(pane, "namePill").visible)
+            verify(!findChild(pane, "recordingBadge").visible)
+            // Without a playlist: no favourite, no leaving a group.
+            verify(!findChild(pane, "favouriteAction").enabled)
+            verify(!findChild(pane, "leaveGroupAction").visible)
+            mouseClick(findChild(pane, "watchFullscreen"))
+            compare(requests, [0])
+
+            ReactiveProbe.setLiveTabActive(false)
+            tryVerify(() => player.item === null)
         }
 
         function test_the_edit_page_without_history_says_so() {

@@ -3,6 +3,8 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/qml_container_link.h"
 #include "core/reactive/qml_holder_registry.h"
+#include "features/live/live_channel_variant.h"
+#include "features/live/live_signals.h"
 
 #include <QCoroTimer>
 #include <QHash>
@@ -76,6 +78,18 @@ public:
     {
         return container().contains(family == QLatin1String("auto") ? testAutoItemsProvider(key) : testKeptItemsProvider(key));
     }
+
+    // A live channel as views receive it: an opaque value.
+    Q_INVOKABLE QVariant liveChannel(const QString &streamId, const QString &name, const QString &playlistId) const
+    {
+        LiveChannelFields fields;
+        fields.streamId = streamId;
+        fields.name = name;
+        if (!playlistId.isEmpty())
+            fields.playlistId = playlistId;
+        return liveChannelVariant(LiveChannel(fields));
+    }
+    Q_INVOKABLE void setLiveTabActive(bool on) { container().set(liveTabActiveProvider, on); }
 
 private:
     ProviderContainer &container() { return *QmlContainerLink::of(*m_engine).container(); }

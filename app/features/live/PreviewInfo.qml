@@ -20,12 +20,12 @@ Column {
     spacing: 0
 
     PreviewInfoState {
-        id: state
+        id: infoState
         channel: info.channel
         browsedChannel: info.browsedChannel
         view: info
         onActionsClosed: scheduleList.forceActiveFocus()
-        onNotice: text => snack.createObject(info, { text: text }).open()
+        onNotice: text => snack.createObject(info.Window.window ? info.Window.window.contentItem : info, { text: text }).open()
     }
 
     Component {
@@ -46,7 +46,7 @@ Column {
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             textStyle: info.compact ? ZelvoTheme.titleMedium : ZelvoTheme.titleLarge
-            text: state.channelName
+            text: infoState.channelName
         }
 
         ZelvoFocusable {
@@ -57,10 +57,10 @@ Column {
             radius: 16
             width: pillRow.implicitWidth + 24
             height: 32
-            onTap: state.openChannelEpg()
+            onTap: infoState.openChannelEpg()
             Keys.onPressed: event => {
                 if (event.key === Qt.Key_Left) {
-                    state.restoreChannelFocus()
+                    infoState.restoreChannelFocus()
                     event.accepted = true
                 } else if (event.key === Qt.Key_Down) {
                     DpadFocus.moveFocusFirst([scheduleList])
@@ -92,12 +92,12 @@ Column {
         }
     }
 
-    Item { width: 1; height: state.guideUnavailable || state.hasNow ? (info.compact ? 4 : 8) : 0 }
+    Item { width: 1; height: infoState.guideUnavailable || infoState.hasNow ? (info.compact ? 4 : 8) : 0 }
 
     ZelvoText {
         objectName: "guideUnavailable"
         width: info.width
-        visible: state.guideUnavailable
+        visible: infoState.guideUnavailable
         wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
@@ -108,7 +108,7 @@ Column {
 
     Item {
         width: info.width
-        visible: state.hasNow
+        visible: infoState.hasNow
         height: visible ? nowText.height : 0
         ZelvoText {
             id: nowText
@@ -121,7 +121,7 @@ Column {
             elide: Text.ElideRight
             textFormat: Text.PlainText
             textStyle: ZelvoTheme.bodyMedium
-            text: AppStringsX.tr("now_prefix") + ": " + state.nowTitle
+            text: AppStringsX.tr("now_prefix") + ": " + infoState.nowTitle
         }
         ZelvoText {
             id: remaining
@@ -129,21 +129,21 @@ Column {
             anchors.top: parent.top
             textStyle: ZelvoTheme.bodySmall
             color: ZelvoTheme.textSecondary
-            text: state.remainingText
+            text: infoState.remainingText
         }
     }
 
-    Item { width: 1; height: state.hasNow && state.progress >= 0 ? 6 : 0 }
+    Item { width: 1; height: infoState.hasNow && infoState.progress >= 0 ? 6 : 0 }
 
     Rectangle {
         objectName: "nowProgress"
         width: info.width
         height: 3
         radius: 1.5
-        visible: state.hasNow && state.progress >= 0
+        visible: infoState.hasNow && infoState.progress >= 0
         color: ZelvoTheme.bgTertiary
         Rectangle {
-            width: parent.width * Math.max(0, Math.min(1, state.progress))
+            width: parent.width * Math.max(0, Math.min(1, infoState.progress))
             height: parent.height
             radius: 1.5
             color: ZelvoTheme.accent
@@ -157,13 +157,13 @@ Column {
         objectName: "previewSchedule"
         width: info.width
         height: implicitHeight
-        visible: state.scheduleRows.length > 0
-        rows: state.scheduleRows
-        key: state.channelIdentity
+        visible: infoState.scheduleRows.length > 0
+        rows: infoState.scheduleRows
+        key: infoState.channelIdentity
         compact: info.compact
         pill: pill
-        onActivated: index => state.openActions(index)
-        onLeftPressed: state.restoreChannelFocus()
+        onActivated: index => infoState.openActions(index)
+        onLeftPressed: infoState.restoreChannelFocus()
         onActiveFocusChanged: if (activeFocus) Qt.callLater(info.revealSchedule)
     }
 

@@ -1,10 +1,11 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import ZelvoView
 
 // The Live tab's preview: the chosen channel in a 16:9 frame with its own small player, what
 // holds the line when it cannot play, its badges and action row, and under it the channel's
-// programmes. Channels are opaque values handed back to the screen untouched.
+// programmes. Channels are opaque values handed back to the screen untouched. No bound
+// component pragma: the Loader of the preview player makes components of this file, which
+// Qt 6.4 refuses for bound ones.
 FocusScope {
     id: pane
 
@@ -29,7 +30,7 @@ FocusScope {
     signal recordRequested(var channel)
 
     LivePreviewPaneState {
-        id: state
+        id: paneState
         selectionId: pane.selectionId
         previewId: pane.previewId
         channel: pane.channel
@@ -38,12 +39,12 @@ FocusScope {
         view: pane
     }
 
-    function goFullscreen() { pane.fullscreenRequested(state.fullscreenList, state.fullscreenIndex) }
+    function goFullscreen() { pane.fullscreenRequested(paneState.fullscreenList, paneState.fullscreenIndex) }
 
     EmptyState {
         objectName: "previewEmpty"
         anchors.fill: parent
-        visible: !state.hasChannel
+        visible: !paneState.hasChannel
         icon: "live_tv"
         title: AppStringsX.tr("select_a_channel")
     }
@@ -52,7 +53,7 @@ FocusScope {
         id: scroller
         objectName: "previewScroller"
         anchors.fill: parent
-        visible: state.hasChannel
+        visible: paneState.hasChannel
         clip: true
         contentWidth: width
         contentHeight: column.height
@@ -82,28 +83,28 @@ FocusScope {
                     ChannelAvatar {
                         anchors.fill: parent
                         radius: 12
-                        channelName: state.channelName
-                        logoUrl: state.logoUrl
-                        showLogo: state.showLogos
+                        channelName: paneState.channelName
+                        logoUrl: paneState.logoUrl
+                        showLogo: paneState.showLogos
                     }
 
                     Loader {
                         objectName: "previewPlayer"
                         anchors.fill: parent
-                        active: state.plays
+                        active: paneState.plays
                         sourceComponent: LivePreviewPlayerView {
-                            streamUrl: state.streamUrl
-                            channelName: state.channelName
-                            streamHeaders: state.streamHeaders
-                            hasOwnStreamUrl: state.hasOwnStreamUrl
-                            playlistId: state.playlistId
+                            streamUrl: paneState.streamUrl
+                            channelName: paneState.channelName
+                            streamHeaders: paneState.streamHeaders
+                            hasOwnStreamUrl: paneState.hasOwnStreamUrl
+                            playlistId: paneState.playlistId
                             allowHandoffAdoption: true
                             placeholder: Component {
                                 ChannelAvatar {
                                     radius: 12
-                                    channelName: state.channelName
-                                    logoUrl: state.logoUrl
-                                    showLogo: state.showLogos
+                                    channelName: paneState.channelName
+                                    logoUrl: paneState.logoUrl
+                                    showLogo: paneState.showLogos
                                 }
                             }
                             onTapped: pane.goFullscreen()
@@ -114,7 +115,7 @@ FocusScope {
                     Rectangle {
                         objectName: "pausedByRecording"
                         anchors.fill: parent
-                        visible: state.pausedByRecording
+                        visible: paneState.pausedByRecording
                         color: Qt.rgba(0, 0, 0, 0.72)
                         Column {
                             anchors.centerIn: parent
@@ -136,7 +137,7 @@ FocusScope {
                                 textFormat: Text.PlainText
                                 color: "white"
                                 textStyle: ZelvoTheme.bodyLarge
-                                text: state.pausedText
+                                text: paneState.pausedText
                             }
                         }
                     }
@@ -144,7 +145,7 @@ FocusScope {
                     Rectangle {
                         objectName: "heldByOtherRoom"
                         anchors.fill: parent
-                        visible: state.heldByOtherRoom
+                        visible: paneState.heldByOtherRoom
                         color: Qt.rgba(0, 0, 0, 0.72)
                         Column {
                             anchors.centerIn: parent
@@ -165,7 +166,7 @@ FocusScope {
                                 textFormat: Text.PlainText
                                 color: "white"
                                 textStyle: ZelvoTheme.bodyLarge
-                                text: state.otherRoomText
+                                text: paneState.otherRoomText
                             }
                             ZelvoText {
                                 width: parent.width
@@ -189,7 +190,7 @@ FocusScope {
                     anchors.right: parent.right
                     anchors.top: parent.top
                     anchors.margins: 10
-                    visible: !state.recording
+                    visible: !paneState.recording
                     width: Math.min(nameText.implicitWidth + 20, frame.width / 2)
                     height: 26
                     radius: 13
@@ -205,7 +206,7 @@ FocusScope {
                         textFormat: Text.PlainText
                         color: "white"
                         textStyle: ZelvoTheme.bodySmall
-                        text: state.channelName
+                        text: paneState.channelName
                     }
                 }
 
@@ -214,7 +215,7 @@ FocusScope {
                     anchors.right: parent.right
                     anchors.top: parent.top
                     anchors.margins: 10
-                    visible: state.recording
+                    visible: paneState.recording
                     width: badgeRow.implicitWidth + 16
                     height: 24
                     radius: 4
@@ -269,51 +270,51 @@ FocusScope {
                                 event.accepted = false
                                 return
                             }
-                            state.restoreChannelFocus()
+                            paneState.restoreChannelFocus()
                         }
                     }
                     OverlayActionButton {
                         objectName: "favouriteAction"
-                        enabled: state.canFavourite
-                        icon: state.favourite ? "favorite" : "favorite_border"
-                        tooltip: AppStringsX.tr(state.favourite ? "favourited" : "favourite")
-                        iconColor: state.favourite ? ZelvoTheme.accent : "white"
-                        onTap: state.toggleFavourite()
+                        enabled: paneState.canFavourite
+                        icon: paneState.favourite ? "favorite" : "favorite_border"
+                        tooltip: AppStringsX.tr(paneState.favourite ? "favourited" : "favourite")
+                        iconColor: paneState.favourite ? ZelvoTheme.accent : "white"
+                        onTap: paneState.toggleFavourite()
                     }
                     OverlayActionButton {
                         objectName: "leaveGroupAction"
-                        visible: state.canLeaveGroup
+                        visible: paneState.canLeaveGroup
                         icon: "star"
                         tooltip: AppStringsX.tr("remove_from_group")
                         iconColor: ZelvoTheme.accent
-                        onTap: state.leaveGroup()
+                        onTap: paneState.leaveGroup()
                     }
                     OverlayActionButton {
                         objectName: "recordAction"
-                        visible: state.showRecord
-                        icon: state.recording ? "stop" : "fiber_manual_record"
-                        tooltip: AppStringsX.tr(state.recording ? "stop_recording" : "record")
-                        iconColor: state.recording ? "#E53935" : "white"
-                        onTap: pane.recordRequested(state.shownChannel)
+                        visible: paneState.showRecord
+                        icon: paneState.recording ? "stop" : "fiber_manual_record"
+                        tooltip: AppStringsX.tr(paneState.recording ? "stop_recording" : "record")
+                        iconColor: paneState.recording ? "#E53935" : "white"
+                        onTap: pane.recordRequested(paneState.shownChannel)
                     }
                     OverlayActionButton {
                         objectName: "subtitlesAction"
                         icon: "closed_caption"
                         tooltip: "Subtitles"
-                        onTap: state.showSubtitles()
+                        onTap: paneState.showSubtitles()
                     }
                     OverlayActionButton {
                         objectName: "muteAction"
-                        icon: state.muted ? "volume_off" : "volume_up"
-                        tooltip: state.muted ? "Unmute" : "Mute"
-                        iconColor: state.muted ? ZelvoTheme.accent : "white"
-                        onTap: state.toggleMute()
+                        icon: paneState.muted ? "volume_off" : "volume_up"
+                        tooltip: paneState.muted ? "Unmute" : "Mute"
+                        iconColor: paneState.muted ? ZelvoTheme.accent : "white"
+                        onTap: paneState.toggleMute()
                     }
                     OverlayActionButton {
                         objectName: "moreAction"
                         icon: "more_vert"
                         tooltip: AppStringsX.tr("more_options")
-                        onTap: pane.moreRequested(state.moreChannel)
+                        onTap: pane.moreRequested(paneState.moreChannel)
                     }
                 }
             }
@@ -321,7 +322,7 @@ FocusScope {
             PreviewInfo {
                 id: info
                 width: column.width
-                channel: state.shownChannel
+                channel: paneState.shownChannel
                 browsedChannel: pane.compact ? undefined : pane.browsedChannel
                 compact: pane.compact
                 scroller: scroller

@@ -14,7 +14,7 @@ FocusScope {
     focus: true
 
     LiveRecentsEditState {
-        id: state
+        id: editState
         onRemoved: text => snack.createObject(page, { text: text }).open()
     }
 
@@ -61,14 +61,14 @@ FocusScope {
 
     BusyIndicator {
         anchors.centerIn: parent
-        running: state.loading
-        visible: state.loading
+        running: editState.loading
+        visible: editState.loading
     }
 
     ZelvoText {
         objectName: "recentsEmpty"
         anchors.centerIn: parent
-        visible: state.empty
+        visible: editState.empty
         textStyle: ZelvoTheme.bodySmall
         color: ZelvoTheme.textSecondary
         text: AppStringsX.tr("live_recents_manage_empty")
@@ -76,7 +76,7 @@ FocusScope {
 
     Column {
         id: body
-        visible: !state.loading && !state.empty
+        visible: !editState.loading && !editState.empty
         anchors.top: appBar.bottom
         anchors.topMargin: 12
         anchors.left: parent.left
@@ -100,7 +100,7 @@ FocusScope {
             height: body.height - y - removeButton.height - body.spacing
             clip: true
             spacing: 4
-            model: state.rows
+            model: editState.rows
             focus: true
             keyNavigationEnabled: true
             Component.onCompleted: Qt.callLater(() => { if (list.count > 0) list.forceActiveFocus() })
@@ -116,7 +116,7 @@ FocusScope {
                 radius: 8
                 focus: ListView.isCurrentItem
                 KeyNavigation.down: index === list.count - 1 ? removeButton : null
-                onTap: state.toggle(row.modelData.identity)
+                onTap: editState.toggle(row.modelData.identity)
 
                 Rectangle {
                     width: row.width
@@ -155,18 +155,18 @@ FocusScope {
             height: 48
             radius: 8
             KeyNavigation.up: list.count > 0 ? list : backButton
-            onTap: state.removeSelected()
+            onTap: editState.removeSelected()
             Rectangle {
                 width: removeButton.width
                 height: removeButton.height
                 radius: 8
-                color: state.selectedCount > 0 ? "#E53935" : ZelvoTheme.bgTertiary
+                color: editState.selectedCount > 0 ? "#E53935" : ZelvoTheme.bgTertiary
                 ZelvoText {
                     anchors.centerIn: parent
                     textStyle: ZelvoTheme.titleMedium
                     color: "white"
-                    text: state.busy ? AppStringsX.tr("please_wait")
-                                     : AppStringsX.tr("live_recents_remove_selected").replace("{n}", String(state.selectedCount))
+                    text: editState.busy ? AppStringsX.tr("please_wait")
+                                     : AppStringsX.tr("live_recents_remove_selected").replace("{n}", String(editState.selectedCount))
                 }
             }
         }
