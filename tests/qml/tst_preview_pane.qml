@@ -70,6 +70,18 @@ Item {
             mouseClick(findChild(pane, "watchFullscreen"))
             compare(requests, [0])
 
+            // Down from the action row reaches the info pill, and Down there stays put without a schedule.
+            findChild(pane, "muteAction").forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            verify(pane.epgPill.activeFocus)
+            keyClick(Qt.Key_Down)
+            verify(pane.epgPill.activeFocus)
+            // The portrait pane has no such route.
+            pane.compact = true
+            findChild(pane, "muteAction").forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            verify(!pane.epgPill.activeFocus)
+
             ReactiveProbe.setLiveTabActive(false)
             tryVerify(() => player.item === null)
         }

@@ -63,7 +63,9 @@ Column {
                     infoState.restoreChannelFocus()
                     event.accepted = true
                 } else if (event.key === Qt.Key_Down) {
-                    DpadFocus.moveFocusFirst([scheduleList])
+                    // An empty schedule is hidden and must not take the focus.
+                    if (scheduleList.visible)
+                        scheduleList.forceActiveFocus()
                     event.accepted = true
                 }
             }
