@@ -172,6 +172,35 @@ TEST_F(PreviewPane, AChannelWithoutAPlaylistCannotBeFavouredNorLeaveAGroup)
     EXPECT_TRUE(pane.canLeaveGroup());
 }
 
+TEST_F(PreviewPane, TheHeartStoresTheChannelAsAFavouriteAndTakesItOffAgain)
+{
+    struct Case
+    {
+        const char *name;
+        QString channelName;
+        bool adult;
+    };
+    const QList<Case> cases{{"plain", QStringLiteral("Seventy"), false}, {"adult by its name", QStringLiteral("[X] Late"), true}};
+    for (const Case &tc : cases) {
+        SCOPED_TRACE(tc.name);
+        LivePreviewPaneState pane;
+        pane.setChannel(liveChannelVariant(paneChannel(QStringLiteral("77"), tc.channelName, QStringLiteral("p"))));
+        pane.attach(c());
+        ASSERT_FALSE(pane.favourite());
+        pane.toggleFavourite();
+        ASSERT_TRUE(waitUntil([&] { return pane.favourite(); }));
+        const QList<Favourite> rows = runTask(db().favouritesFor(QStringLiteral("default"), QStringLiteral("channel")));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.first().contentId, QStringLiteral("77"));
+        EXPECT_EQ(rows.first().playlistId, QStringLiteral("p"));
+        EXPECT_EQ(rows.first().title, std::optional<QString>(tc.channelName));
+        EXPECT_EQ(rows.first().isAdult, tc.adult);
+        pane.toggleFavourite();
+        ASSERT_TRUE(waitUntil([&] { return !pane.favourite(); }));
+        EXPECT_TRUE(runTask(db().favouritesFor(QStringLiteral("default"), QStringLiteral("channel"))).isEmpty());
+    }
+}
+
 TEST_F(PreviewPane, MutingWithoutARunningPreviewOnlyFlipsTheState)
 {
     LivePreviewPaneState pane;
