@@ -1,8 +1,12 @@
 // The stand-ins the whole-program tests point the real program at: an Xtream panel with one
-// good line, a second panel whose line has expired, and an M3U host, all on 127.0.0.1. Prints
-// one JSON line with their addresses and the line, then serves until it is ended.
+// good line, a second panel whose line has expired, and an M3U host, all on 127.0.0.1. The good
+// panel has three live categories whose channels stream the red-over-blue pattern paced like
+// live TV; a control server answers how often each stream was asked for and how many of its
+// answers ran at once (GET /streams?path=...). Prints one JSON line with the addresses and the
+// line, then serves until it is ended.
 
 #include "support/stand_in_server.h"
+#include "support/test_media.h"
 #include "support/xtream_panel.h"
 
 #include <QCoreApplication>
@@ -27,12 +31,39 @@ const char kPlaylist[] =
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The media are made once per build folder, as for the other tests.
+    if (qEnvironmentVariableIsEmpty("ZV_BUILD_DIR"))
+        qputenv("ZV_BUILD_DIR", ZV_TEST_BUILD_DIR);
 
     XtreamPanelAccount good;
     good.username = QStringLiteral("e2e_user");
     good.password = QStringLiteral("Pa55-word");
     XtreamPanel panel;
     panel.setAccount(good);
+    XtreamCatalogue catalogue;
+    catalogue.liveCategories = 3;
+    catalogue.liveChannels = 12;
+    panel.setCatalogue(catalogue);
+
+    const TestMedia &media = TestMedia::shared();
+    if (media.ok()) {
+        LiveChannel pattern;
+        pattern.file = media.patternLiveTs;
+        pattern.bytesPerSecond = media.patternLiveTsBytesPerSecond;
+        for (int i = 0; i < catalogue.liveChannels; ++i)
+            serveLive(panel.server(),
+                      QStringLiteral("/live/%1/%2/%3.ts").arg(good.username, good.password, XtreamCatalogue::liveStreamId(i)),
+                      pattern);
+    }
+    StandInServer control;
+    control.route("GET", QStringLiteral("/streams"), [&panel](const StandInRequest &request) {
+        const QString path = request.queryValue(QStringLiteral("path"));
+        const QJsonObject answer{
+            {QStringLiteral("requests"), static_cast<int>(panel.server().requestsTo(path).size())},
+            {QStringLiteral("maxActive"), panel.server().maxActiveRequestsTo(path)},
+        };
+        return StandInReply::text(QJsonDocument(answer).toJson(QJsonDocument::Compact), "application/json");
+    });
 
     XtreamPanelAccount lapsed = good;
     lapsed.status = QStringLiteral("Expired");
@@ -49,6 +80,8 @@ int main(int argc, char **argv)
         {QStringLiteral("user"), good.username},
         {QStringLiteral("password"), good.password},
         {QStringLiteral("m3u"), m3uHost.url(QStringLiteral("/playlist.m3u")).toString()},
+        {QStringLiteral("control"), control.url(QStringLiteral("/")).toString()},
+        {QStringLiteral("media"), media.ok()},
     };
     std::printf("%s\n", QJsonDocument(addresses).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);

@@ -421,7 +421,8 @@ class Standins:
         self._log = open(os.path.join(artefacts, "standins.log"), "wb")
         self.proc = subprocess.Popen([os.path.abspath(program)], stdout=subprocess.PIPE, stderr=self._log)
         try:
-            self.addresses = json.loads(_read_line(self.proc.stdout, 20, "zv_standins"))
+            # The first start in a build folder also makes the test media.
+            self.addresses = json.loads(_read_line(self.proc.stdout, 180, "zv_standins"))
         except BaseException:
             self.close()
             raise

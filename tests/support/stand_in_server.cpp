@@ -3,6 +3,7 @@
 #include "core/async/clock.h"
 #include "support/test_ca.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
@@ -114,6 +115,8 @@ struct StandInServer::Shared
     int maxOpen = 0;
     int active = 0;
     int maxActive = 0;
+    QHash<QString, int> activeByPath;
+    QHash<QString, int> maxActiveByPath;
 
     Responder find(const QByteArray &method, const QString &path) const
     {
@@ -234,6 +237,10 @@ private:
             QMutexLocker lock(&m_shared->mutex);
             m_shared->requests.append(request);
             m_shared->maxActive = std::max(m_shared->maxActive, ++m_shared->active);
+            int &onPath = m_shared->activeByPath[request.path];
+            int &maxOnPath = m_shared->maxActiveByPath[request.path];
+            maxOnPath = std::max(maxOnPath, ++onPath);
+            m_answeringPath = request.path;
         }
         const StandInServer::Responder responder = m_plainOnTlsPort ? nullptr : m_shared->find(request.method, request.path);
         // What web servers in front of panels answer to plain http on their https port.
@@ -424,6 +431,7 @@ private:
         m_answering = false;
         QMutexLocker lock(&m_shared->mutex);
         --m_shared->active;
+        --m_shared->activeByPath[m_answeringPath];
     }
 
     void account()
@@ -449,6 +457,7 @@ private:
     int m_id = 0;
     QByteArray m_buffer;
     bool m_answering = false;
+    QString m_answeringPath;
     bool m_counted = false;
     std::vector<Step> m_plan;
     size_t m_next = 0;
@@ -600,6 +609,12 @@ int StandInServer::maxActiveRequests() const
     return m_shared->maxActive;
 }
 
+int StandInServer::maxActiveRequestsTo(const QString &path) const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->maxActiveByPath.value(path);
+}
+
 void StandInServer::clearRecords()
 {
     QMutexLocker lock(&m_shared->mutex);
@@ -607,6 +622,7 @@ void StandInServer::clearRecords()
     m_shared->accepted = 0;
     m_shared->maxOpen = m_shared->open;
     m_shared->maxActive = m_shared->active;
+    m_shared->maxActiveByPath = m_shared->activeByPath;
 }
 
 } // namespace zv::test

@@ -126,6 +126,8 @@ public:
     int maxOpenConnections() const;
     // Highest number of requests being answered at once (from arrival to the answer's end).
     int maxActiveRequests() const;
+    // The same for the requests to one path.
+    int maxActiveRequestsTo(const QString &path) const;
     // Forgets recorded requests and resets the maxima to what is open now.
     void clearRecords();
 

@@ -56,6 +56,8 @@ void describe(TestMedia &m)
     m.twoAudioTs = d + QStringLiteral("/two_audio.ts");
     m.srt = d + QStringLiteral("/subs.srt");
     m.patternTs = d + QStringLiteral("/pattern.ts");
+    m.patternLiveTs = d + QStringLiteral("/pattern_live.ts");
+    m.patternLiveTsBytesPerSecond = QFileInfo(m.patternLiveTs).size() / 60.0;
     m.liveTs = d + QStringLiteral("/live.ts");
     m.liveTsBytesPerSecond = QFileInfo(m.liveTs).size() / 40.0;
     m.hlsDir = d + QStringLiteral("/hls");
@@ -81,6 +83,12 @@ bool make(TestMedia &m)
                             "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "10"}
                 + x264() + QStringList{"-f", "mpegts", m.patternTs}))
         return false;
+    if (!ffmpeg(QStringList{"-f", "lavfi", "-i",
+                            "color=c=red:size=320x240:rate=25,drawbox=x=0:y=120:w=320:h=120:color=blue:t=fill", "-f",
+                            "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "60"}
+                + x264() + QStringList{"-f", "mpegts", m.patternLiveTs}))
+        return false;
+    m.patternLiveTsBytesPerSecond = QFileInfo(m.patternLiveTs).size() / 60.0;
 
     if (!ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25", "-f", "lavfi", "-i",
                             "sine=frequency=440:sample_rate=48000", "-t", "40"}
@@ -131,7 +139,7 @@ const TestMedia &TestMedia::shared()
         // folder and reused; elsewhere they go to a temporary folder of this process.
         const QString buildDir = qEnvironmentVariable("ZV_BUILD_DIR");
         static QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/zv-media-XXXXXX"));
-        const QString dir = buildDir.isEmpty() ? tmp.path() : buildDir + QStringLiteral("/test-media-v1");
+        const QString dir = buildDir.isEmpty() ? tmp.path() : buildDir + QStringLiteral("/test-media-v2");
         if (dir.isEmpty() || !QDir().mkpath(dir))
             return m;
         QLockFile lock(dir + QStringLiteral(".lock"));

@@ -20,6 +20,9 @@ struct TestMedia
     QString srt;
     // 10 s, the upper half pure red and the lower half pure blue, H.264 + AAC, MPEG-TS.
     QString patternTs;
+    // The same pattern for 60 s, to serve paced like a live channel.
+    QString patternLiveTs;
+    double patternLiveTsBytesPerSecond = 0;
     // 40 s MPEG-TS (H.264 + AAC) to serve paced like a live channel.
     QString liveTs;
     double liveTsBytesPerSecond = 0;

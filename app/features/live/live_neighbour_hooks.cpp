@@ -2,6 +2,9 @@
 
 #include "core/navigation/navigator.h"
 #include "core/reactive/ref.h"
+#include "data/repositories/favourites_repository.h"
+#include "features/parental/adult_filter.h"
+#include "state/state_spine.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
@@ -130,6 +133,39 @@ std::optional<int> catalogueLiveCount(ProviderContainer &container, const QStrin
     Q_UNUSED(container)
     Q_UNUSED(selectionId)
     return std::nullopt;
+}
+
+const Family<QString, StreamProvider<QList<Favourite>>> favouriteRowsProvider =
+    Family<QString, StreamProvider<QList<Favourite>>>([](Ref &ref, const QString &contentType, StreamSink<QList<Favourite>> sink) {
+        const AsyncValue<QList<Playlist>> playlists = ref.watch(playlistsProvider);
+        if (!playlists.valueOrNull())
+            return; // stays loading: a row of an unknown playlist must not count meanwhile
+        QSet<QString> known;
+        for (const Playlist &p : *playlists.valueOrNull())
+            known.insert(p.id);
+        const bool adultVisible = ref.watch(adultVisibilityProvider) == AdultVisibility::visible;
+        const auto repo = ref.watch(favouritesRepositoryProvider);
+        auto subscription = std::make_shared<Subscription>(repo->watch(contentType).subscribe(
+            [sink, known, adultVisible](const QList<Favourite> &rows) {
+                QList<Favourite> kept;
+                kept.reserve(rows.size());
+                for (const Favourite &row : rows) {
+                    if (known.contains(row.playlistId) && (adultVisible || !row.isAdult))
+                        kept.append(row);
+                }
+                sink.add(kept);
+            },
+            [sink](std::exception_ptr error) { sink.addError(error); }));
+        ref.onDispose([subscription] { subscription->reset(); });
+    }).named("favouriteRowsProvider");
+
+const Provider<int> recordingsCountProvider = Provider<int>([](Ref &) { return 0; }).named("recordingsCountProvider");
+
+QCoro::Task<void> openManageMediaGroups(QObject *context, QString contentType)
+{
+    Q_UNUSED(contentType)
+    auto opening = openLiveNotAvailablePage(context, QStringLiteral("edit_groups"));
+    co_await std::move(opening);
 }
 
 } // namespace zv

@@ -2,6 +2,7 @@
 
 #include "core/reactive/family.h"
 #include "core/reactive/provider.h"
+#include "data/database/db_rows.h"
 #include "data/models/category.h"
 #include "data/models/live_channel.h"
 
@@ -57,5 +58,15 @@ inline constexpr int liveSearchLimit = 200;
 // The catalogue statistics' channel count of a rail selection; none while unknown, and the
 // statistics are not built yet, so no count ever shows.
 std::optional<int> catalogueLiveCount(ProviderContainer &container, const QString &selectionId);
+
+// The category rail and the chip strip.
+// The current profile's favourite rows of a content type ("channel", "watchlist_movie" …) by
+// position, then time added: only rows of playlists that still exist, adult rows only while
+// adult content is visible.
+extern const Family<QString, StreamProvider<QList<Favourite>>> favouriteRowsProvider;
+// How many recordings the recordings folder holds; none until the recorder comes.
+extern const Provider<int> recordingsCountProvider;
+// The management page of the media groups of a content type.
+QCoro::Task<void> openManageMediaGroups(QObject *context, QString contentType);
 
 } // namespace zv

@@ -1,0 +1,199 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import ZelvoView
+
+// The Live tab's left column: the guide, recents, favourites with the user's groups, catch-up,
+// All, the show/hide page, pinned categories and the playlist's categories, under a search
+// field that filters the pinned and playlist categories. It highlights the selection it is
+// given and reports choices; its rows and rules are CategoryRailState's.
+//
+//     CategoryRail { selectedId: screen.railSelection
+//                    onEntrySelected: (id, label) => screen.selectCategory(id, label) }
+FocusScope {
+    id: rail
+
+    // "" for All.
+    property string selectedId
+    property bool guideSelected: false
+    readonly property CategoryRailState controller: railState
+
+    signal entrySelected(string id, string label)
+    signal guideRequested()
+    // Up on the search field, Right from the rail.
+    signal leaveUp()
+    signal leaveRight()
+
+    // The row of `row`, or the search field for -1 or a row that cannot take the focus.
+    function restoreFocus(row: int) {
+        if (row >= 0) {
+            list.positionViewAtIndex(row, ListView.Contain)
+            const item = list.itemAtIndex(row)
+            if (item && DpadFocus.moveFocus(item.focusTarget))
+                return true
+        }
+        return DpadFocus.moveFocus(search.buttonItem)
+    }
+
+    CategoryRailState {
+        id: railState
+        view: rail
+        selectedId: rail.selectedId
+        guideSelected: rail.guideSelected
+        onEntrySelected: (id, label) => rail.entrySelected(id, label)
+        onGuideRequested: rail.guideRequested()
+        onFocusRestoreRequested: (row) => rail.restoreFocus(row)
+        onScrollToTopRequested: Qt.callLater(() => list.positionViewAtBeginning())
+    }
+
+    Keys.onPressed: (event) => {
+        if (event.key !== Qt.Key_Up && event.key !== Qt.Key_Right)
+            return
+        // Up counts the whole field; Right only its resting button (its clear button and the
+        // inline editor keep their own Right).
+        const searchFocused = event.key === Qt.Key_Up ? search.activeFocus : search.buttonItem.activeFocus
+        const atTop = !searchFocused && SectionChipFocus.atChipContentTop(list)
+        switch (railState.keyAction(event.key, event.isAutoRepeat, searchFocused, atTop)) {
+        case CategoryRailState.UpFromSearch:
+            rail.leaveUp()
+            event.accepted = true
+            break
+        case CategoryRailState.FocusSearch:
+            event.accepted = DpadFocus.moveFocus(search.buttonItem)
+            break
+        case CategoryRailState.MoveRight:
+            rail.leaveRight()
+            event.accepted = true
+            break
+        default:
+            break
+        }
+    }
+
+    TvSearchField {
+        id: search
+        objectName: "liveCatSearch"
+        x: 8
+        y: 8
+        width: rail.width - 16
+        hint: AppStringsX.tr("search")
+        text: railState.searchText
+        onEdited: (text) => railState.searchText = text
+        // Up while typing ends the edit and then leaves too.
+        upHandler: () => rail.leaveUp()
+    }
+
+    ListView {
+        id: list
+        objectName: "railList"
+        anchors.top: search.bottom
+        anchors.topMargin: 8
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        cacheBuffer: 400
+        // The arrows move the focus, not the current index.
+        keyNavigationEnabled: false
+        model: railState.entries
+        delegate: RailRow {
+            width: list.width
+            onActivated: railState.activate(index)
+            onMoreRequested: railState.more(index)
+        }
+    }
+
+    // One row: an entry on a focusable face, or a divider line.
+    component RailRow: Item {
+        id: row
+
+        required property int index
+        required property string kind
+        required property string nodeName
+        required property string label
+        required property bool selected
+        required property bool indented
+        required property int count
+        required property string icon
+        required property string iconColor
+        readonly property Item focusTarget: face
+        readonly property bool isDivider: kind === "divider"
+
+        signal activated()
+        signal moreRequested()
+
+        objectName: isDivider ? "railDivider" : nodeName
+        implicitHeight: isDivider ? 9 : 44
+
+        Rectangle {
+            visible: row.isDivider
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width
+            height: 1
+            color: ZelvoTheme.bgTertiary
+        }
+
+        ZelvoFocusable {
+            id: face
+            objectName: "railEntry"
+            visible: !row.isDivider
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 4
+            radius: 6
+            showRing: true
+            scaleOnFocus: false
+            onTap: row.activated()
+            onMore: row.moreRequested()
+
+            Rectangle {
+                anchors.fill: parent
+                radius: 6
+                color: ZelvoTheme.accent
+                opacity: row.selected ? 0.34 : 0
+            }
+            Rectangle {
+                objectName: "selectedBar"
+                visible: row.selected
+                width: 6
+                height: parent.height
+                radius: 3
+                color: ZelvoTheme.accent
+            }
+
+            Row {
+                x: row.indented ? 30 : 12
+                width: parent.width - x - 12
+                height: parent.height
+                spacing: 10
+
+                ZelvoIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.icon !== ""
+                    name: row.icon
+                    size: 20
+                    color: row.iconColor !== "" ? row.iconColor : labelText.color
+                }
+                ScrollingText {
+                    id: labelText
+                    objectName: "railLabel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - (row.icon !== "" ? 30 : 0) - (countText.visible ? countText.implicitWidth + 10 : 0)
+                    // The selected row's label in the bold style of the same size.
+                    textStyle: row.selected ? ZelvoTheme.titleMedium : ZelvoTheme.bodyMedium
+                    color: row.selected ? "white" : ZelvoTheme.textSecondary
+                    text: row.label
+                }
+                ZelvoText {
+                    id: countText
+                    objectName: "railCount"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.count >= 0
+                    textStyle: ZelvoTheme.bodySmall
+                    color: ZelvoTheme.textTertiary
+                    text: String(row.count)
+                }
+            }
+        }
+    }
+}
