@@ -2,6 +2,8 @@
 
 #include "core/reactive/provider_container.h"
 #include "core/reactive/ref.h"
+#include "data/repositories/history_repository.h"
+#include "state/state_spine.h"
 
 namespace zv {
 
@@ -63,6 +65,24 @@ QCoro::Task<bool> confirmTakeOverLine(ProviderContainer &ref, QString playlistId
 const AsyncProvider<QList<RemoteHistoryRow>> crossDeviceHistoryProvider =
     AsyncProvider<QList<RemoteHistoryRow>>([](Ref) -> QCoro::Task<QList<RemoteHistoryRow>> { co_return QList<RemoteHistoryRow>{}; })
         .named("crossDeviceHistoryProvider");
+
+QCoro::Task<int> removeHistoryRows(ProviderContainer &ref, QList<HistoryRemoval> removals)
+{
+    const std::shared_ptr<HistoryRepository> history = ref.read(historyRepositoryProvider);
+    int removed = 0;
+    for (const HistoryRemoval &item : removals) {
+        auto removing = history->remove(item.contentType, item.contentId, item.playlistId);
+        removed += co_await std::move(removing);
+    }
+    co_return removed;
+}
+
+std::optional<RemotePresence> roomHoldingLine(ProviderContainer &ref, const QString &playlistId)
+{
+    Q_UNUSED(ref)
+    Q_UNUSED(playlistId)
+    return std::nullopt;
+}
 
 const AsyncProvider<LinkInfo> linkInfoProvider =
     AsyncProvider<LinkInfo>([](Ref) -> QCoro::Task<LinkInfo> { co_return LinkInfo{}; }).named("linkInfoProvider");

@@ -141,6 +141,29 @@ struct RemoteHistoryRow
 // the service fails.
 extern const AsyncProvider<QList<RemoteHistoryRow>> crossDeviceHistoryProvider;
 
+// One watch-history item to remove everywhere the account keeps it.
+struct HistoryRemoval
+{
+    QString contentType;
+    QString contentId;
+    QString playlistId; // "" when the item has none
+    bool operator==(const HistoryRemoval &) const = default;
+};
+
+// Deletes the items from this profile's local history and answers how many rows went. The
+// service is not there to tell the other devices, so the removal stays on this one. A failing
+// delete fails the call.
+QCoro::Task<int> removeHistoryRows(ProviderContainer &ref, QList<HistoryRemoval> removals);
+
+// Another device of the account that holds a playlist's line.
+struct RemotePresence
+{
+    QString name;
+    bool operator==(const RemotePresence &) const = default;
+};
+// None: no other device is known while the service is not there.
+std::optional<RemotePresence> roomHoldingLine(ProviderContainer &ref, const QString &playlistId);
+
 extern const AsyncProvider<LinkInfo> linkInfoProvider;
 // The maker's pooled-guide call that repositories top short guides up from; the service
 // knows no programmes yet, so it answers none.

@@ -3,6 +3,8 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/ref.h"
 
+#include <QRegularExpression>
+
 namespace zv {
 
 bool ScheduledRecording::isRunningNow(qint64 nowMs) const
@@ -45,6 +47,18 @@ const Family<RecordingChannelKey, Provider<std::optional<ActiveRecording>>> reco
         })
         .autoDispose()
         .named("recordingForChannelProvider");
+
+const Provider<bool> canRecordProvider = Provider<bool>([](Ref &) { return false; }).named("canRecordProvider");
+
+const Provider<QSet<QString>> adultRecordingPrefixesProvider =
+    Provider<QSet<QString>>([](Ref &) { return QSet<QString>{}; }).named("adultRecordingPrefixesProvider");
+
+QString recordingNamePrefix(const QString &title)
+{
+    static const QRegularExpression dropped(QStringLiteral("[^\\w\\s.-]"), QRegularExpression::UseUnicodePropertiesOption);
+    const QString prefix = QString(title).remove(dropped).simplified();
+    return prefix.isEmpty() ? QStringLiteral("Recording") : prefix;
+}
 
 QCoro::Task<void> stopRecordNow(ProviderContainer &ref, std::optional<ActiveRecording> recording)
 {

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
@@ -79,5 +80,13 @@ extern const Family<RecordingChannelKey, Provider<std::optional<ActiveRecording>
 QCoro::Task<void> stopRecordNow(ProviderContainer &ref, std::optional<ActiveRecording> recording);
 // What the recorder knows of a recording file; this recorder knows nothing ("durationMs" absent).
 QCoro::Task<QVariantMap> pcRecordingPoster(QString filePath);
+
+// Whether recording can be offered; not before the recorder is built.
+extern const Provider<bool> canRecordProvider;
+// The file-name prefixes of recordings marked adult; none is marked without a recorder.
+extern const Provider<QSet<QString>> adultRecordingPrefixesProvider;
+// A title as a recording's file name starts: only word characters, spaces, "-" and "." kept,
+// spaces collapsed, trimmed; "Recording" when nothing is left.
+QString recordingNamePrefix(const QString &title);
 
 } // namespace zv

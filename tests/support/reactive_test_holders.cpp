@@ -3,7 +3,9 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/qml_container_link.h"
 #include "core/reactive/qml_holder_registry.h"
+#include "features/live/live_channel_variant.h"
 #include "features/live/live_lists.h"
+#include "features/live/live_signals.h"
 #include "state/playlist_health.h"
 #include "state/state_spine.h"
 
@@ -97,6 +99,18 @@ public:
     {
         return container().contains(family == QLatin1String("auto") ? testAutoItemsProvider(key) : testKeptItemsProvider(key));
     }
+
+    // A live channel as views receive it: an opaque value.
+    Q_INVOKABLE QVariant liveChannel(const QString &streamId, const QString &name, const QString &playlistId) const
+    {
+        LiveChannelFields fields;
+        fields.streamId = streamId;
+        fields.name = name;
+        if (!playlistId.isEmpty())
+            fields.playlistId = playlistId;
+        return liveChannelVariant(LiveChannel(fields));
+    }
+    Q_INVOKABLE void setLiveTabActive(bool on) { container().set(liveTabActiveProvider, on); }
 
 private:
     ProviderContainer &container() { return *QmlContainerLink::of(*m_engine).container(); }

@@ -12,6 +12,7 @@
 #include "features/live/live_lists.h"
 #include "features/live/live_neighbour_hooks.h"
 #include "features/live/live_recents.h"
+#include "features/live/live_recents_edit.h"
 #include "features/live/live_signals.h"
 #include "features/live/media_groups_state.h"
 #include "core/i18n/app_strings.h"
@@ -202,7 +203,7 @@ QCoro::Task<std::optional<int>> clearLiveRecents(ProviderContainer &reader, QObj
         auto clearing = db->clearHistory(profileId, true, false);
         co_await std::move(clearing);
         if (state && !state->isDisposed()) {
-            auto removing = removeLiveRecentsEverywhere(*state, toClear);
+            auto removing = removeLiveRecents(*state, toClear);
             co_await std::move(removing);
         }
     } catch (...) {
@@ -417,7 +418,7 @@ void LiveChannelColumnModel::openEditGroups()
 
 void LiveChannelColumnModel::openRecentsEdit()
 {
-    detail::detachTask(openRecentChannelsManage(this), "recent channels");
+    detail::detachTask(openLiveRecentsManageScreen(this), "recent channels");
 }
 
 void LiveChannelColumnModel::clearRecents()

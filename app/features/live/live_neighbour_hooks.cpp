@@ -141,16 +141,11 @@ QCoro::Task<void> openGuideSourcesPage(QObject *context, QString playlistId)
     co_await std::move(opening);
 }
 
-QCoro::Task<void> openRecentChannelsManage(QObject *context)
+QCoro::Task<void> openChannelEpgScreen(QObject *context, LiveChannel channel)
 {
-    auto opening = openLiveNotAvailablePage(context, QStringLiteral("recently_watched"));
+    Q_UNUSED(channel)
+    auto opening = openLiveNotAvailablePage(context, QStringLiteral("view_channel_epg"));
     co_await std::move(opening);
-}
-
-QCoro::Task<int> removeLiveRecentsEverywhere(ProviderContainer &reader, QList<LiveChannel> channels)
-{
-    Q_UNUSED(reader)
-    co_return int(channels.size());
 }
 
 void showChannelContextMenu(QObject *context, LiveChannel channel)

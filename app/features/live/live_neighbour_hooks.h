@@ -37,14 +37,8 @@ QCoro::Task<void> openRecordingsPage(QObject *context);
 // The guide sources of a playlist.
 QCoro::Task<void> openGuideSourcesPage(QObject *context, QString playlistId);
 
-// The channel column's page that manages the recently watched channels.
-QCoro::Task<void> openRecentChannelsManage(QObject *context);
-
-// Removes channels from the watch history on this device and the account's other devices, and
-// answers how many. The recents management brings the real removal; until then the clear
-// flow's own deletion of this device's channel history is all there is, so this answers the
-// count and publishes nothing.
-QCoro::Task<int> removeLiveRecentsEverywhere(ProviderContainer &reader, QList<LiveChannel> channels);
+// The guide page of one channel, opened from the preview's "Channel EPG" pill.
+QCoro::Task<void> openChannelEpgScreen(QObject *context, LiveChannel channel);
 
 // The long-press sheets of a channel and of a category, and the playlist edit dialog.
 void showChannelContextMenu(QObject *context, LiveChannel channel);
