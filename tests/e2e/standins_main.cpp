@@ -1,8 +1,8 @@
 // The stand-ins the whole-program tests point the real program at: an Xtream panel with one
 // good line, a second panel whose line has expired, and an M3U host, all on 127.0.0.1. The good
 // panel has three live categories whose channels stream the red-over-blue pattern paced like
-// live TV; a control server answers how often each stream was asked for and how many of its
-// answers ran at once (GET /streams?path=...). Prints one JSON line with the addresses and the
+// live TV; a control server answers, by stream id, how often each stream was asked for and how
+// many of its answers ran at once at most (GET /streams). Prints one JSON line with the addresses and the
 // line, then serves until it is ended.
 
 #include "support/stand_in_server.h"
@@ -45,23 +45,28 @@ int main(int argc, char **argv)
     catalogue.liveChannels = 12;
     panel.setCatalogue(catalogue);
 
+    const auto streamPath = [good](int index) {
+        return QStringLiteral("/live/%1/%2/%3.ts").arg(good.username, good.password, XtreamCatalogue::liveStreamId(index));
+    };
     const TestMedia &media = TestMedia::shared();
     if (media.ok()) {
         LiveChannel pattern;
         pattern.file = media.patternLiveTs;
         pattern.bytesPerSecond = media.patternLiveTsBytesPerSecond;
         for (int i = 0; i < catalogue.liveChannels; ++i)
-            serveLive(panel.server(),
-                      QStringLiteral("/live/%1/%2/%3.ts").arg(good.username, good.password, XtreamCatalogue::liveStreamId(i)),
-                      pattern);
+            serveLive(panel.server(), streamPath(i), pattern);
     }
     StandInServer control;
-    control.route("GET", QStringLiteral("/streams"), [&panel](const StandInRequest &request) {
-        const QString path = request.queryValue(QStringLiteral("path"));
-        const QJsonObject answer{
-            {QStringLiteral("requests"), static_cast<int>(panel.server().requestsTo(path).size())},
-            {QStringLiteral("maxActive"), panel.server().maxActiveRequestsTo(path)},
-        };
+    control.route("GET", QStringLiteral("/streams"), [&panel, catalogue, streamPath](const StandInRequest &) {
+        QJsonObject answer;
+        for (int i = 0; i < catalogue.liveChannels; ++i) {
+            const QString path = streamPath(i);
+            const int requests = static_cast<int>(panel.server().requestsTo(path).size());
+            if (requests > 0)
+                answer.insert(XtreamCatalogue::liveStreamId(i),
+                              QJsonObject{{QStringLiteral("requests"), requests},
+                                          {QStringLiteral("maxActive"), panel.server().maxActiveRequestsTo(path)}});
+        }
         return StandInReply::text(QJsonDocument(answer).toJson(QJsonDocument::Compact), "application/json");
     });
 
