@@ -1,5 +1,7 @@
 #include "state/maker_service_placeholder.h"
 
+#include "core/async/clock.h"
+#include "core/async/timeout.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/ref.h"
 #include "data/repositories/history_repository.h"
@@ -50,16 +52,64 @@ const Provider<std::shared_ptr<CrossDeviceHistory>> crossDeviceHistoryPusherProv
     Provider<std::shared_ptr<CrossDeviceHistory>>([](Ref) { return std::make_shared<CrossDeviceHistory>(); })
         .named("crossDeviceHistoryPusherProvider");
 
+const Provider<Clock *> makerServiceClockProvider =
+    Provider<Clock *>([](Ref &) { return &systemClock(); }).named("makerServiceClockProvider");
+
+PendingLineCheck::PendingLineCheck(QString playlistId, QCoro::Task<LineBusyAnswer> pending, Clock &clock)
+    : m_playlistId(std::move(playlistId)), m_freeAtMs(std::make_shared<std::optional<qint64>>())
+{
+    [](QCoro::Task<LineBusyAnswer> asking, SharedOutcome outcome, std::shared_ptr<std::optional<qint64>> freeAt,
+       Clock &clock) -> QCoro::Task<void> {
+        std::optional<LineBusyAnswer> answer;
+        try {
+            answer = co_await withTimeout(std::move(asking), kAnswerLimit, clock);
+            if (!answer->busy)
+                *freeAt = clock.nowMs();
+        } catch (...) {
+            // Late or failed: no answer, and playback may start.
+        }
+        outcome.succeed(answer);
+    }(std::move(pending), m_answer, m_freeAtMs, clock);
+}
+
+bool PendingLineCheck::isFor(const QString &playlistId) const
+{
+    return m_playlistId.trimmed() == playlistId.trimmed();
+}
+
+QCoro::Task<std::optional<LineBusyAnswer>> PendingLineCheck::answer() const
+{
+    const std::any value = co_await m_answer.wait();
+    co_return std::any_cast<std::optional<LineBusyAnswer>>(value);
+}
+
+PendingLineCheck startLineCheck(ProviderContainer &ref, QString playlistId)
+{
+    const std::shared_ptr<ZelvonetRepository> service = ref.read(zelvonetRepositoryProvider);
+    Clock &clock = *ref.read(makerServiceClockProvider);
+    // The service is kept alive for as long as its question runs.
+    auto asking = [](std::shared_ptr<ZelvonetRepository> service, LineBusyQuery query) -> QCoro::Task<LineBusyAnswer> {
+        co_return co_await service->lineBusy(std::move(query));
+    }(service, LineBusyQuery{playlistId, true, false});
+    return PendingLineCheck(std::move(playlistId), std::move(asking), clock);
+}
+
 const Provider<TakeOverConfirmer> takeOverConfirmerProvider =
-    Provider<TakeOverConfirmer>([](Ref) -> TakeOverConfirmer {
-        return [](QString, std::optional<PendingLineCheck>) -> QCoro::Task<bool> { co_return true; };
-    }).named("takeOverConfirmerProvider");
+    Provider<TakeOverConfirmer>([](Ref) -> TakeOverConfirmer { return {}; }).named("takeOverConfirmerProvider");
 
 QCoro::Task<bool> confirmTakeOverLine(ProviderContainer &ref, QString playlistId, std::optional<PendingLineCheck> check)
 {
-    const TakeOverConfirmer confirm = ref.read(takeOverConfirmerProvider);
-    auto asking = confirm(std::move(playlistId), std::move(check));
-    co_return co_await asking;
+    if (const TakeOverConfirmer confirm = ref.read(takeOverConfirmerProvider)) {
+        auto asking = confirm(std::move(playlistId), std::move(check));
+        co_return co_await asking;
+    }
+    if (!check || !check->isFor(playlistId))
+        check.emplace(startLineCheck(ref, playlistId));
+    const std::optional<LineBusyAnswer> answer = co_await check->answer();
+    if (!answer || !answer->busy)
+        co_return true;
+    // A busy line would ask whether to take it over; until that dialog exists, go ahead.
+    co_return true;
 }
 
 const AsyncProvider<QList<RemoteHistoryRow>> crossDeviceHistoryProvider =
@@ -82,6 +132,13 @@ std::optional<RemotePresence> roomHoldingLine(ProviderContainer &ref, const QStr
     Q_UNUSED(ref)
     Q_UNUSED(playlistId)
     return std::nullopt;
+}
+
+bool lineHeldByAnotherRoom(ProviderContainer &ref, const QString &playlistId)
+{
+    Q_UNUSED(ref)
+    Q_UNUSED(playlistId)
+    return false;
 }
 
 const AsyncProvider<LinkInfo> linkInfoProvider =
