@@ -76,6 +76,15 @@ FocusScope {
     }
 
     Component {
+        id: liveTab
+        LiveScreen {
+            objectName: "liveTab"
+            focus: true
+            navigator: shell.navigator
+        }
+    }
+
+    Component {
         id: settingsPage
         EmptyState {
             objectName: "settingsPage"
@@ -149,7 +158,7 @@ FocusScope {
                             id: tabLoader
                             anchors.fill: parent
                             focus: true
-                            sourceComponent: tabScreen
+                            sourceComponent: shell.tab === 1 ? liveTab : tabScreen
                             Connections {
                                 target: shell
                                 function onTabChanged() {
