@@ -56,7 +56,7 @@ const Provider<Clock *> makerServiceClockProvider =
     Provider<Clock *>([](Ref &) { return &systemClock(); }).named("makerServiceClockProvider");
 
 PendingLineCheck::PendingLineCheck(QString playlistId, QCoro::Task<LineBusyAnswer> pending, Clock &clock)
-    : m_playlistId(std::move(playlistId)), m_freeAtMs(std::make_shared<std::optional<qint64>>())
+    : m_playlistId(std::move(playlistId)), m_freeAt(std::make_shared<std::optional<qint64>>())
 {
     [](QCoro::Task<LineBusyAnswer> asking, SharedOutcome outcome, std::shared_ptr<std::optional<qint64>> freeAt,
        Clock &clock) -> QCoro::Task<void> {
@@ -64,12 +64,12 @@ PendingLineCheck::PendingLineCheck(QString playlistId, QCoro::Task<LineBusyAnswe
         try {
             answer = co_await withTimeout(std::move(asking), kAnswerLimit, clock);
             if (!answer->busy)
-                *freeAt = clock.nowMs();
+                *freeAt = clock.monotonicMicros();
         } catch (...) {
             // Late or failed: no answer, and playback may start.
         }
         outcome.succeed(answer);
-    }(std::move(pending), m_answer, m_freeAtMs, clock);
+    }(std::move(pending), m_answer, m_freeAt, clock);
 }
 
 bool PendingLineCheck::isFor(const QString &playlistId) const

@@ -94,13 +94,14 @@ public:
     bool isFor(const QString &playlistId) const;
     // None when no answer came within kAnswerLimit. Never fails.
     QCoro::Task<std::optional<LineBusyAnswer>> answer() const;
-    // When a not-busy answer arrived within the limit (epoch ms); none until then.
-    std::optional<qint64> freeAnsweredAtMs() const { return *m_freeAtMs; }
+    // When a not-busy answer arrived within the limit, in monotonic microseconds of the clock;
+    // none until then.
+    std::optional<qint64> freeAnsweredAtMicros() const { return *m_freeAt; }
 
 private:
     QString m_playlistId;
     SharedOutcome m_answer;
-    std::shared_ptr<std::optional<qint64>> m_freeAtMs;
+    std::shared_ptr<std::optional<qint64>> m_freeAt;
 };
 
 // The device on the line, asked to hand it over.

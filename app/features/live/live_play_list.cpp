@@ -39,6 +39,9 @@ bool playListCallerMounted(const QPointer<QObject> &context, bool wasItem, const
 const Provider<LivePlayerOpener> livePlayerOpenerProvider =
     Provider<LivePlayerOpener>([](Ref &) -> LivePlayerOpener { return openPlayer; }).named("livePlayerOpenerProvider");
 
+const Provider<LivePlayerResult> livePlayerResultProvider =
+    Provider<LivePlayerResult>([](Ref &) -> LivePlayerResult { return lastPlayerResult; }).named("livePlayerResultProvider");
+
 LiveZapWindow liveZapWindow(int size, int index)
 {
     if (size <= 0)

@@ -54,5 +54,9 @@ QCoro::Task<void> playLiveList(QObject *context, ProviderContainer &ref, QList<L
 using LivePlayerOpener =
     std::function<QCoro::Task<void>(QObject *context, ProviderContainer &ref, Playable playable, OpenPlayerOptions options)>;
 extern const Provider<LivePlayerOpener> livePlayerOpenerProvider;
+// What the player route returned when it closed last (lastPlayerResult, unless tests put their
+// own): the channel the viewer had zapped to.
+using LivePlayerResult = std::function<std::optional<Playable>()>;
+extern const Provider<LivePlayerResult> livePlayerResultProvider;
 
 } // namespace zv

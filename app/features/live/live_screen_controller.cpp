@@ -1,27 +1,155 @@
 #include "features/live/live_screen_controller.h"
 
+#include "core/async/clock.h"
+#include "core/i18n/app_strings.h"
+#include "core/i18n/locale_controller.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
+#include "core/shell/decoder_barrier.h"
+#include "core/shell/device_tier.h"
+#include "data/repositories/playlist_repository.h"
+#include "features/content_actions/playable_builders.h"
+#include "features/live/live_channel_column.h"
+#include "features/live/live_channel_variant.h"
+#include "features/live/live_clock.h"
+#include "features/live/live_lists.h"
+#include "features/live/live_neighbour_hooks.h"
+#include "features/live/live_play_list.h"
+#include "features/live/live_preview_player.h"
+#include "features/live/live_recents.h"
+#include "features/live/live_signals.h"
+#include "features/live/media_groups_state.h"
+#include "features/player/play.h"
+#include "player/live_handoff.h"
+#include "state/active_content.h"
+#include "state/line_ledger.h"
+#include "state/maker_service_placeholder.h"
+#include "state/playlist_health.h"
+#include "state/playlist_style.h"
+#include "state/preference_switches.h"
+#include "state/recording_lines_placeholder.h"
+#include "state/state_spine.h"
+#include "widgets/playlist_screens.h"
+
+#include <QCoroTimer>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <array>
 
 namespace zv {
 
-const Provider<LiveDeviceKind> liveDeviceKindProvider =
-    Provider<LiveDeviceKind>([](Ref &) { return LiveDeviceKind{}; }).named("liveDeviceKindProvider");
+namespace {
+
+Q_LOGGING_CATEGORY(lcLiveScreen, "zv.live.screen")
+
+const QString kLiveRecentId = QStringLiteral("__recent__");
+const QString kLiveFavouritesId = QStringLiteral("__favourites__");
+const QString kLiveCatchupId = QStringLiteral("__catchup__");
+const QString kLiveRemindersId = QStringLiteral("__reminders__");
+const QString kLiveSharedWithMeId = QStringLiteral("__shared_with_me__");
+const QString kLiveSharedByMeId = QStringLiteral("__shared_by_me__");
+const QString kLiveAddPlaylist = QStringLiteral("__add_playlist__");
+const QString kLiveAddEpg = QStringLiteral("__add_epg__");
+
+QString liveScreenText(const QString &key)
+{
+    return AppStrings::translate(LocaleController::instance().language(), key);
+}
+
+QString liveModeName(int mode)
+{
+    static const std::array<const char *, 8> names{"allChannels", "recentlyWatched", "favourites", "recordings",
+                                                   "reminders",   "guide",           "sharedWithMe", "sharedByMe"};
+    return mode >= 0 && mode < int(names.size()) ? QString::fromLatin1(names[size_t(mode)]) : QString::number(mode);
+}
+
+// The rail entry, its label key and whether the mode shows the browser with that entry.
+struct LiveModeEntry
+{
+    QString id;
+    QString labelKey;
+};
+std::optional<LiveModeEntry> liveModeEntry(int mode)
+{
+    switch (mode) {
+    case LiveScreenController::Reminders:
+        return LiveModeEntry{kLiveRemindersId, QStringLiteral("reminders")};
+    case LiveScreenController::SharedWithMe:
+        return LiveModeEntry{kLiveSharedWithMeId, QStringLiteral("shared_with_me")};
+    case LiveScreenController::SharedByMe:
+        return LiveModeEntry{kLiveSharedByMeId, QStringLiteral("shared_by_me")};
+    default:
+        return std::nullopt;
+    }
+}
+
+QColor livePaletteColour(int index)
+{
+    const int at = std::clamp(index, 0, int(playlistPalette.size()) - 1);
+    return QColor::fromRgba(playlistPalette[size_t(at)]);
+}
+
+// The back interceptor the tab puts in liveBackInterceptorProvider, recognisable on the way out.
+struct LiveScreenBack
+{
+    QPointer<LiveScreenController> owner;
+    bool operator()() const { return owner && owner->handleShellBack(); }
+};
+
+// One turn of the event loop: what "after the frame" means for logic without a window.
+QCoro::Task<void> liveScreenNextTurn()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
+
+} // namespace
+
+const Provider<LiveDeviceKind> liveDeviceKindProvider = Provider<LiveDeviceKind>([](Ref &) {
+                                                            return LiveDeviceKind{DeviceTier::tvBox(), DeviceTier::isLowRam()};
+                                                        }).named("liveDeviceKindProvider");
 
 struct LiveScreenController::Private
 {
+    std::unique_ptr<ViewRef> ref;
+    Clock *clock = &systemClock();
+    QPointer<NavRoute> route;
+    std::optional<QString> activePlaylistId;
+    bool landingScheduled = false;
 };
 
-LiveScreenController::LiveScreenController(QObject *parent) : ContainerBoundController(parent), d(std::make_unique<Private>()) {}
+LiveScreenController::LiveScreenController(QObject *parent)
+    : ContainerBoundController(parent), d(std::make_unique<Private>()), m_railSelectionLabel(liveScreenText(QStringLiteral("all")))
+{
+}
 
-LiveScreenController::~LiveScreenController() = default;
+LiveScreenController::~LiveScreenController()
+{
+    m_life.reset();
+    appRouteObserver().unsubscribe(this);
+    if (ProviderContainer *state = container(); state && !state->isDisposed()) {
+        try {
+            const std::function<bool()> installed = state->read(liveBackInterceptorProvider);
+            if (const LiveScreenBack *back = installed.target<LiveScreenBack>(); back && (!back->owner || back->owner == this))
+                state->set(liveBackInterceptorProvider, std::function<bool()>());
+        } catch (const std::exception &) {
+            // The scope is on its way out; nothing is left to tidy.
+        }
+    }
+    d->ref.reset();
+}
+
+// ---- inputs ----
 
 void LiveScreenController::setBodyWidth(qreal width)
 {
-    if (qFuzzyCompare(m_bodyWidth, width))
+    if (qFuzzyCompare(m_bodyWidth + 1, width + 1))
         return;
+    const bool wasWide = wide();
     m_bodyWidth = width;
     Q_EMIT bodyWidthChanged();
+    if (wide() && !wasWide)
+        scheduleModeRailEntry();
 }
 
 void LiveScreenController::setView(QQuickItem *view)
@@ -30,37 +158,886 @@ void LiveScreenController::setView(QQuickItem *view)
         return;
     m_view = view;
     Q_EMIT viewChanged();
+    resolveRoute();
 }
 
-QString LiveScreenController::railLabel() const { return m_railSelectionLabel; }
-bool LiveScreenController::showFavouritesBar() const { return false; }
-bool LiveScreenController::showRecentsBar() const { return false; }
-QString LiveScreenController::groupEntryId() const { return {}; }
-bool LiveScreenController::middleIsReminders() const { return false; }
-QVariant LiveScreenController::selectedChannel() const { return {}; }
-QVariant LiveScreenController::browseHighlight() const { return {}; }
+void LiveScreenController::setRoute(NavRoute *route)
+{
+    appRouteObserver().unsubscribe(this);
+    d->route = route;
+    if (route)
+        appRouteObserver().subscribe(route, this);
+}
 
-void LiveScreenController::selectMode(int) {}
-void LiveScreenController::selectCategory(const QString &, const QString &) {}
-void LiveScreenController::openGuideChip() {}
-void LiveScreenController::browseChannel(const QVariant &) {}
-void LiveScreenController::clearBrowse() {}
-void LiveScreenController::tapChannel(const QVariant &, const QVariant &, int) {}
-void LiveScreenController::goFullscreen(const QVariant &, int) {}
-void LiveScreenController::pickerChosen(const QString &) {}
-void LiveScreenController::editPlaylist(const QString &) {}
-void LiveScreenController::restoreChannelFocus() {}
-void LiveScreenController::restoreCategoryFocus() {}
-bool LiveScreenController::handleShellBack() { return false; }
+void LiveScreenController::resolveRoute()
+{
+    if (d->route)
+        return;
+    QQuickItem *item = m_view ? m_view.data() : qobject_cast<QQuickItem *>(parent());
+    if (!item)
+        return;
+    if (Navigator *nav = Navigator::rootNavigator())
+        if (NavRoute *route = nav->routeOf(item))
+            setRoute(route);
+}
 
-QCoro::Task<void> LiveScreenController::tapChannelAsync(LiveChannel, QList<LiveChannel>, int) { co_return; }
-QCoro::Task<void> LiveScreenController::goFullscreenAsync(QList<LiveChannel>, int) { co_return; }
-QCoro::Task<void> LiveScreenController::selectForPreview(LiveChannel, bool) { co_return; }
-QCoro::Task<void> LiveScreenController::pickerChosenAsync(QString) { co_return; }
+QObject *LiveScreenController::callingView()
+{
+    if (m_view)
+        return m_view;
+    if (auto *item = qobject_cast<QQuickItem *>(parent()))
+        return item;
+    return this;
+}
 
-void LiveScreenController::setRoute(NavRoute *) {}
-void LiveScreenController::onAttached(ProviderContainer &) {}
-void LiveScreenController::didPushNext() {}
-void LiveScreenController::didPopNext() {}
+// ---- derived values ----
+
+QString LiveScreenController::railLabel() const
+{
+    if (!m_railSelection)
+        return liveScreenText(QStringLiteral("all"));
+    const QString &id = *m_railSelection;
+    if (id == kLiveFavouritesId)
+        return liveScreenText(QStringLiteral("favourites"));
+    if (id == kLiveRecentId)
+        return liveScreenText(QStringLiteral("recently_watched"));
+    if (id == kLiveCatchupId)
+        return liveScreenText(QStringLiteral("catch_up_tv"));
+    if (id == kLiveRemindersId)
+        return liveScreenText(QStringLiteral("reminders"));
+    return m_railSelectionLabel;
+}
+
+bool LiveScreenController::showFavouritesBar() const
+{
+    return m_railSelection == kLiveFavouritesId || isGroupSel(m_railSelection);
+}
+
+bool LiveScreenController::showRecentsBar() const
+{
+    return m_railSelection == kLiveRecentId;
+}
+
+QString LiveScreenController::groupEntryId() const
+{
+    return isGroupSel(m_railSelection) ? *m_railSelection : QString();
+}
+
+bool LiveScreenController::middleIsReminders() const
+{
+    return m_railSelection == kLiveRemindersId;
+}
+
+QVariant LiveScreenController::selectedChannel() const
+{
+    return m_selectedChannel ? liveChannelVariant(*m_selectedChannel) : QVariant();
+}
+
+QVariant LiveScreenController::browseHighlight() const
+{
+    return m_browseHighlight ? liveChannelVariant(*m_browseHighlight) : QVariant();
+}
+
+// ---- state changes ----
+
+void LiveScreenController::setMode(int mode)
+{
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    Q_EMIT modeChanged();
+}
+
+void LiveScreenController::setRail(std::optional<QString> id, const QString &label)
+{
+    if (id && id->isEmpty())
+        id.reset();
+    if (m_railSelection == id && m_railSelectionLabel == label)
+        return;
+    m_railSelection = std::move(id);
+    m_railSelectionLabel = label;
+    Q_EMIT railSelectionChanged();
+}
+
+void LiveScreenController::setRailToAll()
+{
+    setRail(std::nullopt, liveScreenText(QStringLiteral("all")));
+}
+
+void LiveScreenController::setUserInteracted(bool value)
+{
+    if (m_userInteracted == value)
+        return;
+    m_userInteracted = value;
+    Q_EMIT userInteractedChanged();
+}
+
+void LiveScreenController::setCovered(bool value)
+{
+    if (m_coveredByRoute == value)
+        return;
+    m_coveredByRoute = value;
+    Q_EMIT coveredByRouteChanged();
+}
+
+void LiveScreenController::setPreviewUrl(std::optional<QString> url)
+{
+    if (url && url->isEmpty())
+        url.reset();
+    if (m_previewUrl == url)
+        return;
+    m_previewUrl = std::move(url);
+    Q_EMIT previewUrlChanged();
+}
+
+void LiveScreenController::setRefused(std::optional<QString> identity)
+{
+    if (m_refusedIdentity == identity)
+        return;
+    m_refusedIdentity = std::move(identity);
+    Q_EMIT refusedIdentityChanged();
+}
+
+void LiveScreenController::setBrowse(std::optional<LiveChannel> channel)
+{
+    if (!m_browseHighlight && !channel)
+        return;
+    m_browseHighlight = std::move(channel);
+    Q_EMIT browseHighlightChanged();
+}
+
+void LiveScreenController::highlight(const LiveChannel &channel)
+{
+    const bool same = m_selectedChannel && *m_selectedChannel == channel && m_selectedIdentity == channel.identity();
+    m_selectedIdentity = channel.identity();
+    m_selectedChannel = channel;
+    if (!same)
+        Q_EMIT selectionChanged();
+    setPreviewUrl(std::nullopt);
+}
+
+int LiveScreenController::nextPreviewGeneration()
+{
+    ++m_previewGeneration;
+    Q_EMIT previewGenerationChanged();
+    return m_previewGeneration;
+}
+
+void LiveScreenController::stopPreview()
+{
+    if (!m_previewUrl)
+        return;
+    setPreviewUrl(std::nullopt);
+    DecoderBarrier::markDecoderDisposed(*d->clock);
+}
+
+void LiveScreenController::setBody(int body)
+{
+    if (m_body == body)
+        return;
+    m_body = body;
+    Q_EMIT bodyChanged();
+}
+
+// ---- building ----
+
+void LiveScreenController::onAttached(ProviderContainer &container)
+{
+    d->ref = std::make_unique<ViewRef>(container);
+    d->clock = container.read(liveClockProvider);
+    ViewRef &ref = *d->ref;
+
+    ref.listen(liveTabActiveProvider, [this](const bool *before, const bool &now) {
+        if (now && !(before && *before))
+            onTabActivated();
+    });
+    ref.listen(stopLivePreviewPulseProvider, [this](const int *, const int &) { stopPreview(); });
+    ref.listen(restoreLivePreviewPulseProvider, [this](const int *, const int &) {
+        if (m_selectedChannel && !m_previewUrl)
+            selectForPreviewDetached(*m_selectedChannel, false);
+    });
+    ref.listen(livePreviewChannelRequestProvider, [this](const std::optional<QString> *, const std::optional<QString> &request) {
+        if (request && !request->isEmpty())
+            landOnRequestedChannel();
+    });
+    ref.listen(mediaGroupsProvider(QStringLiteral("channel")),
+               [this](const AsyncValue<QList<MediaGroup>> *, const AsyncValue<QList<MediaGroup>> &groups) {
+                   onChannelGroupsChanged(groups);
+               });
+    rebind();
+    resolveRoute();
+
+    // After the first frame: the running recordings are re-attached (none can run yet), Back is
+    // taken over, and a channel another screen asked for meanwhile is landed on.
+    const LifeCheck alive = m_life.check();
+    QTimer::singleShot(0, this, [this, alive] {
+        if (!alive || !d->ref)
+            return;
+        resolveRoute();
+        ProviderContainer *state = this->container();
+        if (!state)
+            return;
+        m_recordingRestored = true;
+        state->set(liveBackInterceptorProvider, std::function<bool()>(LiveScreenBack{this}));
+        landOnRequestedChannel();
+        if (state->read(liveDeviceKindProvider).tv)
+            Q_EMIT focusNodeRequested(QStringLiteral("liveChip0"));
+        rebind();
+    });
+}
+
+void LiveScreenController::rebind()
+{
+    if (d->ref)
+        d->ref->bind([this] { rebuild(); });
+}
+
+void LiveScreenController::rebuild()
+{
+    ViewRef &ref = *d->ref;
+
+    // Which whole-tab view shows.
+    const bool unusable = ref.watch(playlistUnusableProvider);
+    const PlaylistHealth health = ref.watch(playlistHealthProvider);
+    const AsyncValue<QList<LiveChannel>> all = ref.watch(liveChannelsProvider(QString()));
+    const AsyncValue<std::shared_ptr<ContentRepository>> repo = ref.watch(contentRepoForActivePlaylistProvider);
+    const bool allEmpty = !all.hasValue() || all.valueOrNull()->isEmpty();
+    if (unusable || (health == PlaylistHealth::unreachable && allEmpty))
+        setBody(PlaylistProblem);
+    else if (!repo.isLoading() && !(repo.hasValue() && *repo.valueOrNull()))
+        setBody(NoLiveTv);
+    else
+        setBody(Browser);
+
+    rebuildHeader();
+
+    // The landing on this device's recent channels, once per arrival on the tab.
+    if (!m_recentsLanded && !m_userInteracted && m_recordingRestored) {
+        const AsyncValue<QList<LiveChannel>> recents = ref.watch(ownRecentlyWatchedChannelsProvider);
+        if (recents.hasValue()) {
+            m_recentsLanded = true;
+            if (!recents.valueOrNull()->isEmpty()) {
+                const LiveChannel newest = recents.valueOrNull()->first();
+                const LifeCheck alive = m_life.check();
+                QTimer::singleShot(0, this, [this, alive, newest] {
+                    if (alive)
+                        landOnRecents(newest);
+                });
+            }
+        }
+    }
+}
+
+void LiveScreenController::rebuildHeader()
+{
+    ViewRef &ref = *d->ref;
+    const QList<Playlist> playlists = ref.watch(playlistsProvider).valueOr({});
+    const AsyncValue<std::optional<Playlist>> activeValue = ref.watch(activePlaylistProvider);
+    const std::optional<Playlist> active = activeValue.hasValue() ? *activeValue.valueOrNull() : std::nullopt;
+    d->activePlaylistId = active ? std::optional(active->id) : std::nullopt;
+
+    m_playlistCount = int(playlists.size());
+    m_activePlaylistName = active ? active->name : QString();
+    m_activePlaylistColour = livePaletteColour(active ? ref.watch(playlistColourIndexProvider(active->id)) : 0);
+    m_activePlaylistIcon = active ? ref.watch(playlistIconProvider(active->id)).value_or(QString()) : QString();
+    m_unseenShared = ref.watch(unseenSharedChannelsProvider);
+
+    QVariantList chips;
+    chips.append(QVariantMap{{QStringLiteral("mode"), int(Reminders)},
+                             {QStringLiteral("labelKey"), QStringLiteral("reminders")},
+                             {QStringLiteral("icon"), QStringLiteral("notifications_active")},
+                             {QStringLiteral("iconColour"), QString()},
+                             {QStringLiteral("badge"), 0}});
+    if (ref.watch(canRecordProvider))
+        chips.append(QVariantMap{{QStringLiteral("mode"), int(Recordings)},
+                                 {QStringLiteral("labelKey"), QStringLiteral("recordings")},
+                                 {QStringLiteral("icon"), QStringLiteral("fiber_manual_record")},
+                                 {QStringLiteral("iconColour"), QStringLiteral("#e53935")},
+                                 {QStringLiteral("badge"), 0}});
+    chips.append(QVariantMap{{QStringLiteral("mode"), int(SharedWithMe)},
+                             {QStringLiteral("labelKey"), QStringLiteral("shared")},
+                             {QStringLiteral("icon"), QStringLiteral("swap_horiz")},
+                             {QStringLiteral("iconColour"), QString()},
+                             {QStringLiteral("badge"), m_unseenShared}});
+    m_modeChips = chips;
+
+    QVariantList rows;
+    for (const Playlist &playlist : playlists) {
+        const bool isActive = active && active->id == playlist.id;
+        rows.append(QVariantMap{
+            {QStringLiteral("id"), playlist.id},
+            {QStringLiteral("name"), playlist.name},
+            {QStringLiteral("type"), playlist.type.toUpper()},
+            {QStringLiteral("colour"), livePaletteColour(ref.watch(playlistColourIndexProvider(playlist.id)))},
+            {QStringLiteral("icon"), ref.watch(playlistIconProvider(playlist.id)).value_or(QString())},
+            {QStringLiteral("active"), isActive},
+        });
+    }
+    m_pickerRows = rows;
+    Q_EMIT headerChanged();
+}
+
+// ---- life of the tab ----
+
+void LiveScreenController::didPushNext()
+{
+    setCovered(true);
+}
+
+void LiveScreenController::didPopNext()
+{
+    const LifeCheck alive = m_life.check();
+    QTimer::singleShot(0, this, [this, alive] {
+        if (alive)
+            setCovered(false);
+    });
+}
+
+void LiveScreenController::onTabActivated()
+{
+    if (m_coveredByRoute) {
+        setCovered(false);
+        return;
+    }
+    setMode(AllChannels);
+    m_recentsLanded = false;
+    setUserInteracted(false);
+    if (ProviderContainer *state = container(); state && state->read(liveDeviceKindProvider).tv) {
+        const LifeCheck alive = m_life.check();
+        QTimer::singleShot(0, this, [this, alive] {
+            if (alive)
+                Q_EMIT focusNodeRequested(QStringLiteral("liveChip0"));
+        });
+    }
+    rebind();
+}
+
+void LiveScreenController::landOnRecents(LiveChannel channel)
+{
+    if (m_userInteracted || !container())
+        return;
+    setMode(AllChannels);
+    setRail(kLiveRecentId, liveScreenText(QStringLiteral("recently_watched")));
+    highlight(channel);
+    const LiveDeviceKind device = container()->read(liveDeviceKindProvider);
+    if (device.tv) {
+        const LifeCheck alive = m_life.check();
+        QTimer::singleShot(0, this, [this, alive] {
+            if (alive && container())
+                pulse(*container(), liveRestoreCategoryFocusProvider);
+        });
+    }
+    autoPreviewLanded(std::move(channel), device.lowMemory).then([] {}, [](const std::exception &error) {
+        qCWarning(lcLiveScreen) << "the landing preview failed:" << error.what();
+    });
+}
+
+QCoro::Task<void> LiveScreenController::autoPreviewLanded(LiveChannel channel, bool lowMemory)
+{
+    const LifeCheck alive = m_life.check();
+    const QString identity = channel.identity();
+    const auto stillLanded = [&] {
+        return alive && container() && !m_userInteracted && m_selectedIdentity == identity;
+    };
+    auto resolving = container()->read(liveAutoPreviewProvider.notifier()).resolved();
+    const bool autoPreview = co_await std::move(resolving);
+    if (!autoPreview || !stillLanded())
+        co_return;
+    if (lowMemory) {
+        co_await DecoderBarrier::awaitDecoderRelease(*d->clock);
+        if (!stillLanded())
+            co_return;
+    }
+    co_await selectForPreview(channel, true);
+}
+
+void LiveScreenController::landOnRequestedChannel()
+{
+    ProviderContainer *state = container();
+    if (!state)
+        return;
+    const std::optional<QString> request = state->read(livePreviewChannelRequestProvider);
+    if (!request || request->isEmpty())
+        return;
+    state->set(livePreviewChannelRequestProvider, std::optional<QString>());
+    const QString streamId = *request;
+    const LifeCheck alive = m_life.check();
+    QTimer::singleShot(0, this, [this, alive, streamId] {
+        if (alive)
+            landOnRequested(streamId).then([] {}, [](const std::exception &) {
+                // A request that cannot be served is dropped.
+            });
+    });
+}
+
+QCoro::Task<void> LiveScreenController::landOnRequested(QString streamId)
+{
+    const LifeCheck alive = m_life.check();
+    if (!container())
+        co_return;
+    auto loading = container()->read(liveChannelsProvider(QString()).future());
+    const QList<LiveChannel> all = co_await std::move(loading);
+    if (!alive || !container())
+        co_return;
+    const auto found = std::find_if(all.begin(), all.end(), [&](const LiveChannel &c) { return c.streamId() == streamId; });
+    if (found == all.end())
+        co_return;
+    setUserInteracted(true);
+    setRail(kLiveRecentId, liveScreenText(QStringLiteral("recently_watched")));
+    co_await selectForPreview(*found, false);
+}
+
+void LiveScreenController::onChannelGroupsChanged(const AsyncValue<QList<MediaGroup>> &groups)
+{
+    if (!isGroupSel(m_railSelection) || !groups.hasValue())
+        return;
+    const QString groupId = groupIdOf(*m_railSelection);
+    for (const MediaGroup &group : *groups.valueOrNull()) {
+        if (group.id != groupId)
+            continue;
+        if (group.name != m_railSelectionLabel)
+            setRail(m_railSelection, group.name);
+        return;
+    }
+    setRailToAll();
+}
+
+// ---- modes and the rail ----
+
+void LiveScreenController::selectMode(int mode)
+{
+    qCInfo(lcLiveScreen).noquote() << "LIVEMODE select: " + liveModeName(m_mode) + " -> " + liveModeName(mode);
+    if (mode == m_mode) {
+        if (mode == AllChannels && m_railSelection) {
+            setUserInteracted(true);
+            setRailToAll();
+        }
+        return;
+    }
+    if (mode == Guide) {
+        setUserInteracted(true);
+        openGuideChip();
+        return;
+    }
+    setUserInteracted(true);
+    m_prevMode = m_mode;
+    setMode(mode);
+    if (mode == AllChannels) {
+        setRailToAll();
+        if (container() && container()->read(liveDeviceKindProvider).tv)
+            QTimer::singleShot(0, this, [this, alive = m_life.check()] {
+                QTimer::singleShot(0, this, [this, alive] {
+                    if (alive && container() && !m_railSelection)
+                        pulse(*container(), liveRestoreCategoryFocusProvider);
+                });
+            });
+    }
+    scheduleModeRailEntry();
+}
+
+void LiveScreenController::scheduleModeRailEntry()
+{
+    if (!liveModeEntry(m_mode) || !wide())
+        return;
+    const LifeCheck alive = m_life.check();
+    QTimer::singleShot(0, this, [this, alive] {
+        if (!alive || !wide())
+            return;
+        const std::optional<LiveModeEntry> entry = liveModeEntry(m_mode);
+        if (entry && m_railSelection != entry->id)
+            setRail(entry->id, liveScreenText(entry->labelKey));
+    });
+}
+
+void LiveScreenController::selectCategory(const QString &id, const QString &label)
+{
+    setBrowse(std::nullopt);
+    setUserInteracted(true);
+    setRail(id, label);
+    if (id != kLiveRemindersId && m_mode != AllChannels) {
+        m_prevMode = m_mode;
+        setMode(AllChannels);
+    }
+    if (id != kLiveRemindersId && container() && container()->read(liveDeviceKindProvider).tv) {
+        const std::optional<QString> chosen = m_railSelection;
+        QTimer::singleShot(0, this, [this, chosen, alive = m_life.check()] {
+            QTimer::singleShot(0, this, [this, chosen, alive] {
+                if (alive && m_railSelection == chosen)
+                    Q_EMIT focusNodeRequested(QStringLiteral("liveFirstChannel"));
+            });
+        });
+    }
+}
+
+void LiveScreenController::openGuideChip()
+{
+    openGuide().then([] {}, [](const std::exception &error) { qCWarning(lcLiveScreen) << "the guide failed:" << error.what(); });
+}
+
+QCoro::Task<void> LiveScreenController::openGuide()
+{
+    if (!container())
+        co_return;
+    const LifeCheck alive = m_life.check();
+    stopPreview();
+    setCovered(true);
+    co_await openLiveGuideScreen(callingView());
+    // A guide that never pushed a page leaves nothing to pop.
+    if (alive && (!d->route || d->route->isCurrent()))
+        setCovered(false);
+}
+
+bool LiveScreenController::handleShellBack()
+{
+    if (!container() || m_mode == AllChannels)
+        return false;
+    const int target = m_prevMode.value_or(AllChannels);
+    qCInfo(lcLiveScreen).noquote() << "LIVEMODE back: " + liveModeName(m_mode) + " -> " + liveModeName(target);
+    setUserInteracted(true);
+    m_prevMode.reset();
+    setMode(target);
+    return true;
+}
+
+void LiveScreenController::restoreChannelFocus()
+{
+    if (container())
+        pulse(*container(), liveRestoreChannelFocusProvider);
+}
+
+void LiveScreenController::restoreCategoryFocus()
+{
+    if (container())
+        pulse(*container(), liveRestoreCategoryFocusProvider);
+}
+
+// ---- channels ----
+
+void LiveScreenController::browseChannel(const QVariant &channel)
+{
+    setBrowse(liveChannelOf(channel));
+}
+
+void LiveScreenController::clearBrowse()
+{
+    setBrowse(std::nullopt);
+}
+
+void LiveScreenController::tapChannel(const QVariant &channel, const QVariant &shownList, int index)
+{
+    const std::optional<LiveChannel> tapped = liveChannelOf(channel);
+    if (!tapped)
+        return;
+    tapChannelAsync(*tapped, liveChannelListOf(shownList), index).then([] {}, [](const std::exception &error) {
+        qCWarning(lcLiveScreen) << "a channel tap failed:" << error.what();
+    });
+}
+
+void LiveScreenController::goFullscreen(const QVariant &channels, int index)
+{
+    goFullscreenAsync(liveChannelListOf(channels), index).then([] {}, [](const std::exception &error) {
+        qCWarning(lcLiveScreen) << "the full-screen player failed:" << error.what();
+    });
+}
+
+void LiveScreenController::selectForPreviewDetached(LiveChannel channel, bool automatic)
+{
+    selectForPreview(std::move(channel), automatic).then([] {}, [](const std::exception &error) {
+        qCWarning(lcLiveScreen) << "a preview selection failed:" << error.what();
+    });
+}
+
+QCoro::Task<void> LiveScreenController::tapChannelAsync(LiveChannel channel, QList<LiveChannel> shownList, int index)
+{
+    ProviderContainer *state = container();
+    if (!state)
+        co_return;
+    const LifeCheck alive = m_life.check();
+    setUserInteracted(true);
+    // Shares are not matched here yet, so no unresolved placeholder reaches the column.
+    if (channel.streamId().startsWith(QStringLiteral("unresolved:")))
+        co_return;
+    if (m_railSelection == kLiveCatchupId) {
+        co_await openCatchupScreen(callingView(), channel);
+        co_return;
+    }
+    if (const std::optional<ActiveRecording> recording =
+            readRecordingForChannel(*state, channel.streamId(), channel.name(), channel.playlistId());
+        recording && recording->relayUrl) {
+        co_await playFromRecording(channel, *recording);
+        co_return;
+    }
+
+    auto asking = askLine(*state, channel.streamId(), channel.name(), channel.playlistId().value_or(QString()));
+    const LineAnswer line = co_await std::move(asking);
+    if (!alive || !container())
+        co_return;
+    if (!line.free) {
+        const QString body = liveScreenText(QStringLiteral("recording_in_progress_body")) + QStringLiteral(" \"") + line.names() +
+                             QStringLiteral("\".");
+        auto confirming = state->read(lineLimitDialogProvider)(callingView(), liveScreenText(QStringLiteral("recording_in_progress_title")), body);
+        const bool accepted = co_await std::move(confirming);
+        if (!accepted || !alive || !container())
+            co_return;
+        if (const std::optional<LineUse> first = line.firstRecording(); first && first->recordingId) {
+            std::optional<ActiveRecording> running;
+            for (const ActiveRecording &r : state->read(activeRecordingsProvider))
+                if (r.id == *first->recordingId)
+                    running = r;
+            if (running) {
+                co_await stopRecordNow(*state, running);
+                if (!alive || !container())
+                    co_return;
+            }
+        }
+    }
+
+    if (m_selectedIdentity == channel.identity())
+        co_await goFullscreenAsync(std::move(shownList), index);
+    else
+        co_await selectForPreview(std::move(channel), false);
+}
+
+QCoro::Task<void> LiveScreenController::selectForPreview(LiveChannel channel, bool automatic)
+{
+    ProviderContainer *state = container();
+    if (!state)
+        co_return;
+    const LifeCheck alive = m_life.check();
+    const QString playlistId = channel.playlistId().value_or(QString()).trimmed();
+    const QString identity = channel.identity();
+
+    if (automatic && lineHeldByAnotherRoom(*state, playlistId))
+        co_return;
+    const int generation = nextPreviewGeneration();
+    setRefused(std::nullopt);
+    const auto current = [&] { return alive && container() && generation == m_previewGeneration; };
+
+    if (automatic) {
+        const std::shared_ptr<ZelvonetRepository> service = state->read(zelvonetRepositoryProvider);
+        auto asking = service->lineBusy(LineBusyQuery{playlistId, true, false});
+        const LineBusyAnswer busy = co_await std::move(asking);
+        if (!current())
+            co_return;
+        if (busy.busy) {
+            qCInfo(lcLiveScreen).noquote() << QStringLiteral("AUTOPLAY held — another device is on this line");
+            co_return;
+        }
+    }
+
+    std::optional<qint64> freeAt;
+    if (!automatic) {
+        highlight(channel);
+        if (!LiveHandoff::isParkedFor(channel.streamId(), channel.playlistId())) {
+            PendingLineCheck check = startLineCheck(*state, playlistId);
+            auto confirming = confirmTakeOverLine(*state, playlistId, check);
+            const bool confirmed = co_await std::move(confirming);
+            if (!current())
+                co_return;
+            if (!confirmed) {
+                state->set(previewLineUseProvider, std::optional<LineUse>());
+                co_return;
+            }
+            freeAt = check.freeAnsweredAtMicros();
+        }
+    } else {
+        highlight(channel);
+    }
+
+    auto asking = askLine(*state, channel.streamId(), channel.name(), playlistId);
+    const LineAnswer line = co_await std::move(asking);
+    if (!current() || m_selectedIdentity != identity)
+        co_return;
+    if (line.relayUrl) {
+        setPreviewUrl(line.relayUrl);
+        co_return;
+    }
+    if (!line.free) {
+        state->set(previewLineUseProvider, std::optional<LineUse>());
+        setRefused(identity);
+        co_return;
+    }
+    auto building = buildLivePlayable(*state, channel);
+    const std::optional<Playable> playable = co_await std::move(building);
+    if (!current() || m_selectedIdentity != identity)
+        co_return;
+    if (playable && freeAt)
+        setLastFreeLineAnswer(FreeLineAnswer{*freeAt, playable->url});
+    setPreviewUrl(playable ? std::optional(playable->url) : std::nullopt);
+    std::optional<LineUse> use;
+    if (playable)
+        use = LineUse{playlistId, LineUser::preview, channel.name(), std::nullopt, std::nullopt, channel.streamId()};
+    state->set(previewLineUseProvider, use);
+    qCInfo(lcLiveScreen) << "preview of" << channel.name() << (playable ? "starts" : "has nothing to play");
+}
+
+QCoro::Task<void> LiveScreenController::goFullscreenAsync(QList<LiveChannel> channels, int index)
+{
+    ProviderContainer *state = container();
+    if (!state || channels.isEmpty())
+        co_return;
+    const LifeCheck alive = m_life.check();
+    const bool addressed = index >= 0 && index < channels.size();
+    if (addressed) {
+        const LiveChannel &chosen = channels.at(index);
+        if (const std::optional<ActiveRecording> recording =
+                readRecordingForChannel(*state, chosen.streamId(), chosen.name(), chosen.playlistId());
+            recording && recording->relayUrl) {
+            co_await playFromRecording(chosen, *recording);
+            co_return;
+        }
+    }
+    if (!addressed)
+        co_return;
+    nextPreviewGeneration();
+
+    // No preview here can hand its engine over, so it goes before the player opens.
+    stopPreview();
+    co_await previewEnginesReleased();
+    co_await liveScreenNextTurn();
+    if (!alive || !container())
+        co_return;
+
+    setCovered(true);
+    co_await playLiveList(callingView(), *state, channels, index, PlayLiveListOptions{railLabel(), std::nullopt, true});
+    if (!alive || !container())
+        co_return;
+
+    const ParkedLive *parked = LiveHandoff::parked();
+    if (!m_selectedIdentity) {
+        LiveHandoff::releaseIfStill(parked);
+        co_return;
+    }
+    LiveChannel target = channels.at(index);
+    for (const LiveChannel &channel : std::as_const(channels))
+        if (channel.identity() == *m_selectedIdentity) {
+            target = channel;
+            break;
+        }
+    if (const std::optional<LiveChannel> zapped = zappedAwayTo(target, channels))
+        target = *zapped;
+    co_await selectForPreview(target, false);
+    co_await liveScreenNextTurn();
+    LiveHandoff::releaseIfStill(parked);
+    if (alive && container() && container()->read(liveDeviceKindProvider).tv)
+        restoreRowAfterPlayer();
+}
+
+std::optional<LiveChannel> LiveScreenController::zappedAwayTo(const LiveChannel &meant, const QList<LiveChannel> &list)
+{
+    ProviderContainer *state = container();
+    if (!state)
+        return std::nullopt;
+    const std::optional<Playable> result = state->read(livePlayerResultProvider)();
+    if (!result || !result->contentId || result->contentId->isEmpty())
+        return std::nullopt;
+    const QString resultPlaylist = result->playlistId.value_or(QString()).trimmed();
+    const auto same = [&](const LiveChannel &channel) {
+        if (channel.streamId() != *result->contentId)
+            return false;
+        const QString own = channel.playlistId().value_or(QString()).trimmed();
+        return own.isEmpty() || resultPlaylist.isEmpty() || own == resultPlaylist;
+    };
+    if (same(meant))
+        return std::nullopt;
+    for (const LiveChannel &channel : list)
+        if (same(channel))
+            return channel;
+    const AsyncValue<QList<LiveChannel>> all = state->read(liveChannelsProvider(QString()));
+    for (const LiveChannel &channel : all.valueOr({}))
+        if (same(channel))
+            return channel;
+    return std::nullopt;
+}
+
+QCoro::Task<void> LiveScreenController::playFromRecording(LiveChannel channel, ActiveRecording recording)
+{
+    ProviderContainer *state = container();
+    if (!state || !recording.relayUrl)
+        co_return;
+    const LifeCheck alive = m_life.check();
+    nextPreviewGeneration();
+    stopPreview();
+    setCovered(true);
+    auto building = buildLivePlayable(*state, channel);
+    const std::optional<Playable> live = co_await std::move(building);
+    if (!alive || !container())
+        co_return;
+    Playable fromRecording;
+    fromRecording.url = *recording.relayUrl;
+    fromRecording.title = channel.name();
+    fromRecording.kind = PlayKind::live;
+    fromRecording.contentId = channel.streamId();
+    OpenPlayerOptions options;
+    if (live)
+        options.recordingLiveUrl = live->url;
+    co_await state->read(livePlayerOpenerProvider)(callingView(), *state, fromRecording, options);
+    if (!alive || !container() || !m_selectedChannel)
+        co_return;
+    co_await selectForPreview(*m_selectedChannel, false);
+    if (alive && container() && container()->read(liveDeviceKindProvider).tv)
+        restoreRowAfterPlayer();
+}
+
+void LiveScreenController::restoreRowAfterPlayer()
+{
+    const LifeCheck alive = m_life.check();
+    QTimer::singleShot(0, this, [this, alive] {
+        ProviderContainer *state = container();
+        if (!alive || !state)
+            return;
+        state->set(restoreRowIdentityProvider, m_selectedIdentity);
+        pulse(*state, liveRestoreChannelFocusProvider);
+    });
+}
+
+// ---- the playlist picker ----
+
+void LiveScreenController::pickerChosen(const QString &result)
+{
+    pickerChosenAsync(result).then([] {}, [](const std::exception &error) {
+        qCWarning(lcLiveScreen) << "the playlist choice failed:" << error.what();
+    });
+}
+
+QCoro::Task<void> LiveScreenController::pickerChosenAsync(QString result)
+{
+    ProviderContainer *state = container();
+    if (!state || result.isEmpty())
+        co_return;
+    const LifeCheck alive = m_life.check();
+    if (result == kLiveAddPlaylist) {
+        co_await openAddPlaylistPage(callingView(), *state);
+        if (!alive || !container())
+            co_return;
+        setUserInteracted(true);
+        setRailToAll();
+        co_return;
+    }
+    if (result == kLiveAddEpg) {
+        co_await openGuideSourcesPage(callingView(), d->activePlaylistId.value_or(QString()));
+        co_return;
+    }
+    if (result == d->activePlaylistId)
+        co_return;
+    const std::shared_ptr<PlaylistRepository> playlists = state->read(playlistRepositoryProvider);
+    try {
+        auto activating = playlists->setActive(result);
+        co_await std::move(activating);
+    } catch (const std::exception &error) {
+        qCWarning(lcLiveScreen) << "could not make the playlist active:" << error.what();
+        co_return;
+    }
+    if (!alive || !container())
+        co_return;
+    setBrowse(std::nullopt);
+    setUserInteracted(true);
+    setRailToAll();
+}
+
+void LiveScreenController::editPlaylist(const QString &playlistId)
+{
+    showPlaylistEditDialog(callingView(), playlistId);
+}
 
 } // namespace zv

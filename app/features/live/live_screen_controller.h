@@ -22,7 +22,11 @@
 
 namespace zv {
 
+template<typename T>
+class AsyncValue;
+struct ActiveRecording;
 class Clock;
+struct MediaGroup;
 class ViewRef;
 
 // What kind of device the Live tab runs on. This desktop is neither, but the branches stay
@@ -174,6 +178,9 @@ Q_SIGNALS:
     void userInteractedChanged();
     void previewGenerationChanged();
     void headerChanged();
+    // Only on TV devices: a focus node of the tab ("liveChip0", "liveFirstChannel" …) should
+    // take focus now.
+    void focusNodeRequested(const QString &node);
 
 protected:
     void onAttached(ProviderContainer &container) override;
@@ -181,6 +188,41 @@ protected:
 private:
     void didPushNext() override;
     void didPopNext() override;
+
+    void resolveRoute();
+    QObject *callingView();
+
+    void setMode(int mode);
+    void setBody(int body);
+    void setRail(std::optional<QString> id, const QString &label);
+    void setRailToAll();
+    void setUserInteracted(bool value);
+    void setCovered(bool value);
+    void setPreviewUrl(std::optional<QString> url);
+    void setRefused(std::optional<QString> identity);
+    void setBrowse(std::optional<LiveChannel> channel);
+    // Highlights the channel and stops the preview of the one before.
+    void highlight(const LiveChannel &channel);
+    int nextPreviewGeneration();
+    // Clears the preview and stamps the decoder's release.
+    void stopPreview();
+
+    void rebind();
+    void rebuild();
+    void rebuildHeader();
+    void onTabActivated();
+    void landOnRecents(LiveChannel channel);
+    QCoro::Task<void> autoPreviewLanded(LiveChannel channel, bool lowMemory);
+    void landOnRequestedChannel();
+    QCoro::Task<void> landOnRequested(QString streamId);
+    void onChannelGroupsChanged(const AsyncValue<QList<MediaGroup>> &groups);
+    // The reminders and shared modes show their rail entry in the three panes.
+    void scheduleModeRailEntry();
+    QCoro::Task<void> openGuide();
+    void selectForPreviewDetached(LiveChannel channel, bool automatic);
+    std::optional<LiveChannel> zappedAwayTo(const LiveChannel &meant, const QList<LiveChannel> &list);
+    QCoro::Task<void> playFromRecording(LiveChannel channel, ActiveRecording recording);
+    void restoreRowAfterPlayer();
 
     struct Private;
     std::unique_ptr<Private> d;
