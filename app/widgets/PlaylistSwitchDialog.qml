@@ -99,7 +99,8 @@ Popup {
                         scaleOnFocus: false
                         autofocus: index === (dialog.state?.switchFocusRow ?? -1)
                         onTap: {
-                            dialog.state.choose(row.active ? "" : modelData.playlistId)
+                            if (dialog.state)
+                                dialog.state.choose(row.active ? "" : row.modelData.playlistId)
                             dialog.answered(true)
                         }
 

@@ -6,6 +6,7 @@
 #include "features/live/live_channel_variant.h"
 #include "features/live/live_lists.h"
 #include "features/live/live_signals.h"
+#include "state/active_content.h"
 #include "state/playlist_health.h"
 #include "state/state_spine.h"
 
@@ -111,6 +112,8 @@ public:
         return liveChannelVariant(LiveChannel(fields));
     }
     Q_INVOKABLE void setLiveTabActive(bool on) { container().set(liveTabActiveProvider, on); }
+    // The demo catalogue gives the Live tab a catalogue without any playlist.
+    Q_INVOKABLE void setDemoMode(bool on) { container().set(demoModeProvider, on); }
 
 private:
     ProviderContainer &container() { return *QmlContainerLink::of(*m_engine).container(); }

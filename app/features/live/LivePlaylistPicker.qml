@@ -16,7 +16,7 @@ Popup {
     // The switcher; when it has no laid-out box the card goes to the top left under the 68 px
     // header line, a quarter of the window wide.
     property Item anchorItem
-    property real topInset: 0
+    property real safeTop: 0
     property Navigator navigator
 
     signal answered(string result)
@@ -35,7 +35,7 @@ Popup {
         const overlay = Overlay.overlay
         const windowWidth = overlay ? overlay.width : 0
         const windowHeight = overlay ? overlay.height : 0
-        let left = 0, top = topInset + 68, width = windowWidth / 4, bottom = top
+        let left = 0, top = safeTop + 68, width = windowWidth / 4, bottom = top
         if (anchorItem && overlay && anchorItem.width > 0 && anchorItem.height > 0 && anchorItem.visible) {
             const box = anchorItem.mapToItem(overlay, 0, 0, anchorItem.width, anchorItem.height)
             left = box.x

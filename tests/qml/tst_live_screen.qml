@@ -1,0 +1,159 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtTest
+import ZelvoView
+import ZelvoViewTest
+
+Item {
+    id: root
+    width: 1000
+    height: 700
+
+    Component {
+        id: screenComponent
+        LiveScreen {}
+    }
+    Component {
+        id: pickerComponent
+        LivePlaylistPicker {
+            rows: [
+                { id: "a", name: "Alpha", type: "XTREAM", colour: "#2196F3", icon: "", active: true },
+                { id: "b", name: "Beta", type: "M3U", colour: "#E91E63", icon: "", active: false }
+            ]
+        }
+    }
+    Component {
+        id: anchorComponent
+        Item { x: 40; y: 100; width: 300; height: 52 }
+    }
+
+    TestCase {
+        name: "LiveScreen"
+        when: windowShown
+
+        function initTestCase() {
+            ReactiveProbe.setLiveChannelCount(40)
+            ReactiveProbe.setDemoMode(true)
+        }
+
+        function init() { failOnWarning(/.*/) }
+
+        function makeScreen(width) {
+            const screen = createTemporaryObject(screenComponent, root, { width: width, height: 700 })
+            verify(screen)
+            tryCompare(screen.controller, "body", LiveScreenController.Browser)
+            tryVerify(() => findChild(screen, "liveHeader") !== null)
+            return screen
+        }
+
+        function test_theHeaderShowsFromSixHundredPixels() {
+            const narrow = makeScreen(599)
+            const header = findChild(narrow, "liveHeader")
+            compare(narrow.controller.wide, false)
+            compare(header.height, 0)
+            verify(!header.visible)
+            tryVerify(() => findChild(narrow, "livePortrait") !== null)
+            verify(findChild(narrow, "liveThreePanes") === null)
+
+            narrow.width = 600
+            compare(narrow.controller.wide, true)
+            compare(header.height, 68)
+            verify(header.visible)
+            tryVerify(() => findChild(narrow, "liveThreePanes") !== null)
+            tryVerify(() => findChild(narrow, "livePortrait") === null)
+            compare(findChild(header, "liveChip0").label, "All Channels")
+            compare(findChild(header, "liveChip4").label, "Reminders")
+            compare(findChild(header, "liveChip6").label, "Shared")
+            compare(findChild(header, "liveChip3"), null, "no recordings chip while recording is unavailable")
+        }
+
+        function test_resizingAcrossSixHundredKeepsTheRailSelectionAndTheHighlight() {
+            const screen = makeScreen(1000)
+            const live = screen.controller
+            tryVerify(() => findChild(screen, "liveThreePanes") !== null)
+            live.selectCategory("7", "Sports")
+            const channel = ReactiveProbe.liveChannel("12", "Channel 12", "")
+            live.tapChannel(channel, [channel], 0)
+            tryVerify(() => live.selectedIdentity !== "")
+            const identity = live.selectedIdentity
+
+            const column = () => findChild(screen, "liveColumn")
+            tryCompare(column(), "highlightedIdentity", identity)
+            compare(column().entryId, "7")
+            compare(findChild(screen, "liveRail").selectedId, "7")
+
+            for (const width of [480, 1000, 599, 600]) {
+                screen.width = width
+                const wide = width >= 600
+                tryVerify(() => findChild(screen, wide ? "liveThreePanes" : "livePortrait") !== null, 1000, "layout at " + width)
+                tryVerify(() => findChild(screen, wide ? "livePortrait" : "liveThreePanes") === null, 1000, "old layout gone at " + width)
+                compare(live.railSelection, "7")
+                compare(live.railSelectionLabel, "Sports")
+                compare(live.selectedIdentity, identity)
+                tryVerify(() => column() !== null)
+                compare(column().entryId, "7", "column entry at " + width)
+                compare(column().highlightedIdentity, identity, "highlight at " + width)
+                compare(findChild(screen, "livePreview").previewId, identity)
+                if (wide)
+                    compare(findChild(screen, "liveRail").selectedId, "7")
+                else
+                    compare(findChild(screen, "liveDropdownStrip").selectedId, "7")
+            }
+        }
+
+        function openPicker(anchor) {
+            const picker = createTemporaryObject(pickerComponent, root, { anchorItem: anchor })
+            const answers = []
+            const edits = []
+            picker.answered.connect((result) => answers.push(result))
+            picker.editRequested.connect((id) => edits.push(id))
+            picker.show()
+            tryVerify(() => picker.opened)
+            return { picker: picker, answers: answers, edits: edits }
+        }
+
+        function test_thePickerSitsUnderItsSwitcherOrTopLeftWithoutOne() {
+            const anchor = createTemporaryObject(anchorComponent, root)
+            let shown = openPicker(anchor)
+            compare(shown.picker.x, 40)
+            compare(shown.picker.y, 152)
+            compare(shown.picker.width, 300)
+            compare(shown.picker.maxHeight, 700 - 152 - 16)
+            shown.picker.close()
+            tryVerify(() => !shown.picker.visible)
+
+            shown = openPicker(null)
+            compare(shown.picker.x, 0)
+            compare(shown.picker.y, 68)
+            compare(shown.picker.width, 250)
+        }
+
+        function test_thePickerAnswersOnceAndItsPencilLeavesItOpen() {
+            const anchor = createTemporaryObject(anchorComponent, root)
+            let shown = openPicker(anchor)
+            const rows = findChild(shown.picker.contentItem, "livePickerList")
+            verify(findChild(rows, "livePickerDivider"))
+            compare(findChild(rows, "livePickerAddEpg").label, "Add EPG")
+            // The active row has the focus and closes with nothing.
+            const active = findChild(rows, "playlistPickerRowMain")
+            tryVerify(() => active.activeFocus)
+            findChild(rows, "playlistPickerRowEdit").activate()
+            compare(shown.edits, ["a"])
+            verify(shown.picker.opened, "the pencil leaves the picker open")
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !shown.picker.visible)
+            compare(shown.answers, ["b"])
+
+            shown = openPicker(anchor)
+            findChild(shown.picker.contentItem, "playlistPickerRowMain").activate()
+            tryVerify(() => !shown.picker.visible)
+            compare(shown.answers, [""])
+
+            shown = openPicker(anchor)
+            findChild(shown.picker.contentItem, "livePickerAddPlaylist").activate()
+            tryVerify(() => !shown.picker.visible)
+            compare(shown.answers, ["__add_playlist__"])
+        }
+    }
+}
