@@ -168,7 +168,7 @@ Popup {
                         name: modelData.name
                         type: modelData.type
                         colour: modelData.colour
-                        icon: modelData.icon ?? ""
+                        icon: modelData.icon
                         active: modelData.active
                         onChosen: picker.finish(modelData.active ? "" : modelData.id)
                         onEditRequested: picker.editRequested(modelData.id)
