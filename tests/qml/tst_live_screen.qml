@@ -155,5 +155,31 @@ Item {
             tryVerify(() => !shown.picker.visible)
             compare(shown.answers, ["__add_playlist__"])
         }
+
+        function test_upFromTheRailAndTheColumnReachesTheModeChip() {
+            const screen = makeScreen(1000)
+            tryVerify(() => findChild(screen, "liveThreePanes") !== null)
+            const chip = findChild(screen, "liveChip0")
+            const railSearch = findChild(findChild(screen, "liveRail"), "liveCatSearch")
+            tryVerify(() => railSearch.visible)
+
+            // The rail's leave-up: the playlist switcher, hidden without playlists, so the chip.
+            verify(DpadFocus.moveFocus(railSearch.buttonItem))
+            keyClick(Qt.Key_Up)
+            tryVerify(() => chip.activeFocus)
+
+            // Up from the column's top climbs to the chip of the current mode.
+            const column = findChild(screen, "liveColumn")
+            verify(DpadFocus.moveFocus(column.searchField.buttonItem))
+            keyClick(Qt.Key_Up)
+            tryVerify(() => chip.activeFocus)
+
+            // Reminders mode: its chip.
+            screen.controller.selectMode(LiveScreenController.Reminders)
+            tryVerify(() => findChild(screen, "liveRemindersNotYet") !== null)
+            verify(DpadFocus.moveFocus(railSearch.buttonItem))
+            keyClick(Qt.Key_Up)
+            tryVerify(() => findChild(screen, "liveChip4").activeFocus)
+        }
     }
 }

@@ -66,10 +66,13 @@ FocusScope {
             objectName: "liveBrowser"
             focus: true
 
+            // A hidden header piece (no playlists, a narrow body) is no focus target.
+            function focusShown(item: Item): bool {
+                return item !== null && item.visible && DpadFocus.moveFocus(item)
+            }
             // The chip of the current mode, else "All Channels".
             function focusModeChip(): bool {
-                const chip = header.chipFor(live.mode)
-                return (chip !== null && DpadFocus.moveFocus(chip)) || DpadFocus.moveFocus(header.allChannelsButton)
+                return rescue.focusShown(header.chipFor(live.mode)) || rescue.focusShown(header.allChannelsButton)
             }
 
             onLost: {
@@ -77,7 +80,15 @@ FocusScope {
                 if (!(layout && layout.focusFirstChannel()))
                     rescue.focusModeChip()
             }
-            upMove: () => rescue.focusModeChip()
+            // From the header itself Up is left to the window's search (the navigation bar).
+            upMove: () => !rescue.inHeader() && rescue.focusModeChip()
+            function inHeader(): bool {
+                for (let item = rescue.Window.activeFocusItem; item; item = item.parent) {
+                    if (item === header)
+                        return true
+                }
+                return false
+            }
 
             LiveHeaderRow {
                 id: header
@@ -95,7 +106,7 @@ FocusScope {
                 width: rescue.width
                 height: rescue.height - header.height
                 Keys.onPressed: (event) => {
-                    if (live.mode !== LiveScreenController.Guide)
+                    if (live.mode !== LiveScreenController.Guide && header.visible)
                         event.accepted = SectionChipFocus.handleChipContentUp(content, event.key, header.chipFor(live.mode) ?? header.allChannelsButton)
                 }
 
@@ -153,7 +164,7 @@ FocusScope {
                         guideSelected: live.mode === LiveScreenController.Guide
                         onEntrySelected: (id, label) => live.selectCategory(id, label)
                         onGuideRequested: live.openGuideChip()
-                        onLeaveUp: DpadFocus.moveFocus(header.switcher) || rescue.focusModeChip()
+                        onLeaveUp: rescue.focusShown(header.switcher) || rescue.focusModeChip()
                         onLeaveRight: {
                             if (!live.middleIsReminders)
                                 live.restoreChannelFocus()
