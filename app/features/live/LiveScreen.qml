@@ -138,7 +138,13 @@ FocusScope {
                 rows: live.pickerRows
                 anchorItem: header.switcher
                 navigator: screen.navigator
-                onAnswered: (result) => live.pickerChosen(result)
+                onAnswered: (result) => {
+                    live.pickerChosen(result)
+                    // A closing popup hands the focus to the window; it belongs on the switcher
+                    // again unless a page opens for the answer.
+                    if (!result.startsWith("__"))
+                        Qt.callLater(() => rescue.focusShown(header.switcher))
+                }
                 onEditRequested: (id) => live.editPlaylist(id)
             }
 
