@@ -7,10 +7,12 @@ NAME is one of the functions in SCENARIOS. Screenshots and logs go to DIR/NAME.
 """
 
 import argparse
+import json
 import os
 import sqlite3
 import sys
 import time
+import urllib.request
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -300,7 +302,87 @@ def add_playlist(ctx):
         again.stop()
 
 
-SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist)}
+def is_red(rgb):
+    return rgb[0] > 180 and rgb[1] < 80 and rgb[2] < 80
+
+
+def is_blue(rgb):
+    return rgb[2] > 180 and rgb[0] < 80 and rgb[1] < 80
+
+
+def wait_pattern(app, red_points, blue_points, label, timeout=20):
+    """Waits until the screen shows red at every red point and blue at every blue point; keeps
+    that picture."""
+    deadline = time.monotonic() + timeout
+    frame = None
+    while time.monotonic() < deadline:
+        frame = app.grab()
+        if all(is_red(frame.pixel(x, y)) for x, y in red_points) and all(is_blue(frame.pixel(x, y)) for x, y in blue_points):
+            app.keep(frame, label)
+            return
+        time.sleep(0.3)
+    if frame is not None:
+        app.keep(frame, label + "-missing")
+    raise DriverError(f"no red-over-blue picture for {label}")
+
+
+def stream_counts(standins):
+    with urllib.request.urlopen(standins["control"] + "streams", timeout=10) as reply:
+        return json.loads(reply.read().decode())
+
+
+# In a 1600 x 1000 window: the preview's 16:9 frame (right half, under the header) and the
+# full-screen player.
+PREVIEW_RED = [(950, 250), (1150, 250)]
+PREVIEW_BLUE = [(950, 480), (1150, 480)]
+PLAYER_RED = [(500, 200), (1100, 300)]
+PLAYER_BLUE = [(500, 800), (1100, 700)]
+
+
+def live_tab(ctx):
+    """The Live tab reached with keys: rail, column and preview; the second category chosen in
+    the rail; Enter on a row previews it (a real frame, one stream request); Enter again opens
+    the full-screen player on it; Escape comes back to the row, previewing again. The channel
+    never has two connections at once."""
+    with Session("live_tab", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
+        app = s.start(ctx.zelvoview)
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        reach_shell_with_line(app, standins, shots=False)
+        # The bar's Home tab, then Live.
+        app.keys("Down", "Right", "Return")
+        app.wait_screen("live", 30)
+        time.sleep(2)
+        app.screenshot("live")
+        # The playlist switcher, the rail's search, then down its entries to the second
+        # category (guide, recents, favourites, catch-up, All, show/hide, first, second).
+        app.keys("Down", "Down")
+        app.keys(*(["Down"] * 8))
+        app.keys("Return")
+        time.sleep(1)
+        app.keys("Right")
+        time.sleep(1)
+        app.screenshot("category")
+        app.keys("Return")
+        app.wait_log(r"PREVIEW first picture", 30)
+        wait_pattern(app, PREVIEW_RED, PREVIEW_BLUE, "preview")
+        counts = stream_counts(standins)
+        if len(counts) != 1 or next(iter(counts.values()))["requests"] != 1:
+            raise DriverError(f"the preview asked for other than one stream once: {counts}")
+        (stream_id,) = counts
+
+        app.keys("Return")
+        wait_pattern(app, PLAYER_RED, PLAYER_BLUE, "player")
+        app.keys("Escape")
+        time.sleep(1)
+        wait_pattern(app, PREVIEW_RED, PREVIEW_BLUE, "back")
+        counts = stream_counts(standins)
+        if counts[stream_id]["maxActive"] != 1:
+            raise DriverError(f"two connections to the channel at once: {counts}")
+        app.stop()
+
+
+SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab)}
 
 
 class Context:
