@@ -62,7 +62,8 @@ PendingLineCheck::PendingLineCheck(QString playlistId, QCoro::Task<LineBusyAnswe
        Clock &clock) -> QCoro::Task<void> {
         std::optional<LineBusyAnswer> answer;
         try {
-            answer = co_await withTimeout(std::move(asking), kAnswerLimit, clock);
+            auto limited = withTimeout(std::move(asking), kAnswerLimit, clock);
+            answer = co_await std::move(limited);
             if (!answer->busy)
                 *freeAt = clock.monotonicMicros();
         } catch (...) {
@@ -79,7 +80,8 @@ bool PendingLineCheck::isFor(const QString &playlistId) const
 
 QCoro::Task<std::optional<LineBusyAnswer>> PendingLineCheck::answer() const
 {
-    const std::any value = co_await m_answer.wait();
+    auto waiting = m_answer.wait();
+    const std::any value = co_await std::move(waiting);
     co_return std::any_cast<std::optional<LineBusyAnswer>>(value);
 }
 
@@ -89,7 +91,8 @@ PendingLineCheck startLineCheck(ProviderContainer &ref, QString playlistId)
     Clock &clock = *ref.read(makerServiceClockProvider);
     // The service is kept alive for as long as its question runs.
     auto asking = [](std::shared_ptr<ZelvonetRepository> service, LineBusyQuery query) -> QCoro::Task<LineBusyAnswer> {
-        co_return co_await service->lineBusy(std::move(query));
+        auto asking = service->lineBusy(std::move(query));
+        co_return co_await std::move(asking);
     }(service, LineBusyQuery{playlistId, true, false});
     return PendingLineCheck(std::move(playlistId), std::move(asking), clock);
 }
@@ -105,7 +108,8 @@ QCoro::Task<bool> confirmTakeOverLine(ProviderContainer &ref, QString playlistId
     }
     if (!check || !check->isFor(playlistId))
         check.emplace(startLineCheck(ref, playlistId));
-    const std::optional<LineBusyAnswer> answer = co_await check->answer();
+    auto answering = check->answer();
+    const std::optional<LineBusyAnswer> answer = co_await std::move(answering);
     if (!answer || !answer->busy)
         co_return true;
     // A busy line would ask whether to take it over; until that dialog exists, go ahead.

@@ -13,7 +13,8 @@ using namespace std::chrono_literals;
 // A line-busy answer that comes after `delay` on the fake clock.
 QCoro::Task<LineBusyAnswer> lineAnswerAfter(FakeClock &clock, std::chrono::milliseconds delay, bool busy)
 {
-    co_await clock.sleep(delay);
+    auto sleeping = clock.sleep(delay);
+    co_await std::move(sleeping);
     co_return LineBusyAnswer{busy, busy ? QStringLiteral("Film Night") : QString(), {}};
 }
 
@@ -42,7 +43,8 @@ TEST(PendingLineCheck, TheAnswerCountsOnlyWithinThreeSecondsAndAFreeOneIsTimed)
         std::optional<std::optional<LineBusyAnswer>> first;
         std::optional<std::optional<LineBusyAnswer>> second;
         const auto waitFor = [](const PendingLineCheck *pending, std::optional<std::optional<LineBusyAnswer>> *out) -> QCoro::Task<void> {
-            *out = co_await pending->answer();
+            auto answering = pending->answer();
+            *out = co_await std::move(answering);
         };
         auto waitingFirst = waitFor(&check, &first);
         auto waitingSecond = waitFor(&copy, &second);

@@ -71,7 +71,8 @@ QCoro::Task<void> playLiveList(QObject *context, ProviderContainer &ref, QList<L
     for (int i = window.first; i < window.end; ++i) {
         if (!playListCallerMounted(caller, callerIsItem, state))
             co_return;
-        std::optional<Playable> playable = co_await buildLivePlayable(ref, channels.at(i), logins);
+        auto building = buildLivePlayable(ref, channels.at(i), logins);
+        std::optional<Playable> playable = co_await std::move(building);
         if (!playable)
             continue;
         if (i == index)
@@ -95,7 +96,8 @@ QCoro::Task<void> playLiveList(QObject *context, ProviderContainer &ref, QList<L
     open.handoff = std::move(options.handoff);
     open.handBack = options.handBack;
     const LivePlayerOpener opener = ref.read(livePlayerOpenerProvider);
-    co_await opener(context, ref, entries.at(tappedEntry), std::move(open));
+    auto playing = opener(context, ref, entries.at(tappedEntry), std::move(open));
+    co_await std::move(playing);
 }
 
 } // namespace zv

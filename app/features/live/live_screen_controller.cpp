@@ -100,7 +100,9 @@ struct LiveScreenBack
 // One turn of the event loop: what "after the frame" means for logic without a window.
 QCoro::Task<void> liveScreenNextTurn()
 {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    const std::chrono::milliseconds none{0};
+    auto turning = QCoro::sleepFor(none);
+    co_await std::move(turning);
 }
 
 } // namespace
@@ -544,11 +546,13 @@ QCoro::Task<void> LiveScreenController::autoPreviewLanded(LiveChannel channel, b
     if (!autoPreview || !stillLanded())
         co_return;
     if (lowMemory) {
-        co_await DecoderBarrier::awaitDecoderRelease(*d->clock);
+        auto releasing = DecoderBarrier::awaitDecoderRelease(*d->clock);
+        co_await std::move(releasing);
         if (!stillLanded())
             co_return;
     }
-    co_await selectForPreview(channel, true);
+    auto selecting = selectForPreview(channel, true);
+    co_await std::move(selecting);
 }
 
 void LiveScreenController::landOnRequestedChannel()
@@ -584,7 +588,8 @@ QCoro::Task<void> LiveScreenController::landOnRequested(QString streamId)
         co_return;
     setUserInteracted(true);
     setRail(kLiveRecentId, liveScreenText(QStringLiteral("recently_watched")));
-    co_await selectForPreview(*found, false);
+    auto selecting = selectForPreview(*found, false);
+    co_await std::move(selecting);
 }
 
 void LiveScreenController::onChannelGroupsChanged(const AsyncValue<QList<MediaGroup>> &groups)
@@ -681,7 +686,8 @@ QCoro::Task<void> LiveScreenController::openGuide()
     const LifeCheck alive = m_life.check();
     stopPreview();
     setCovered(true);
-    co_await openLiveGuideScreen(callingView());
+    auto guiding = openLiveGuideScreen(callingView());
+    co_await std::move(guiding);
     // A guide that never pushed a page leaves nothing to pop.
     if (alive && (!d->route || d->route->isCurrent()))
         setCovered(false);
@@ -758,13 +764,15 @@ QCoro::Task<void> LiveScreenController::tapChannelAsync(LiveChannel channel, QLi
     if (channel.streamId().startsWith(QStringLiteral("unresolved:")))
         co_return;
     if (m_railSelection == kLiveCatchupId) {
-        co_await openCatchupScreen(callingView(), channel);
+        auto opening = openCatchupScreen(callingView(), channel);
+        co_await std::move(opening);
         co_return;
     }
     if (const std::optional<ActiveRecording> recording =
             readRecordingForChannel(*state, channel.streamId(), channel.name(), channel.playlistId());
         recording && recording->relayUrl) {
-        co_await playFromRecording(channel, *recording);
+        auto playing = playFromRecording(channel, *recording);
+        co_await std::move(playing);
         co_return;
     }
 
@@ -785,17 +793,21 @@ QCoro::Task<void> LiveScreenController::tapChannelAsync(LiveChannel channel, QLi
                 if (r.id == *first->recordingId)
                     running = r;
             if (running) {
-                co_await stopRecordNow(*state, running);
+                auto stopping = stopRecordNow(*state, running);
+                co_await std::move(stopping);
                 if (!alive || !container())
                     co_return;
             }
         }
     }
 
-    if (m_selectedIdentity == channel.identity())
-        co_await goFullscreenAsync(std::move(shownList), index);
-    else
-        co_await selectForPreview(std::move(channel), false);
+    if (m_selectedIdentity == channel.identity()) {
+        auto opening = goFullscreenAsync(std::move(shownList), index);
+        co_await std::move(opening);
+    } else {
+        auto selecting = selectForPreview(std::move(channel), false);
+        co_await std::move(selecting);
+    }
 }
 
 QCoro::Task<void> LiveScreenController::selectForPreview(LiveChannel channel, bool automatic)
@@ -883,7 +895,8 @@ QCoro::Task<void> LiveScreenController::goFullscreenAsync(QList<LiveChannel> cha
         if (const std::optional<ActiveRecording> recording =
                 readRecordingForChannel(*state, chosen.streamId(), chosen.name(), chosen.playlistId());
             recording && recording->relayUrl) {
-            co_await playFromRecording(chosen, *recording);
+            auto playing = playFromRecording(chosen, *recording);
+            co_await std::move(playing);
             co_return;
         }
     }
@@ -893,13 +906,19 @@ QCoro::Task<void> LiveScreenController::goFullscreenAsync(QList<LiveChannel> cha
 
     // No preview here can hand its engine over, so it goes before the player opens.
     stopPreview();
-    co_await previewEnginesReleased();
-    co_await liveScreenNextTurn();
+    auto releasing = previewEnginesReleased();
+    co_await std::move(releasing);
+    auto turning = liveScreenNextTurn();
+    co_await std::move(turning);
     if (!alive || !container())
         co_return;
 
     setCovered(true);
-    co_await playLiveList(callingView(), *state, channels, index, PlayLiveListOptions{railLabel(), std::nullopt, true});
+    PlayLiveListOptions options;
+    options.sourceLabel = railLabel();
+    options.handBack = true;
+    auto playing = playLiveList(callingView(), *state, channels, index, std::move(options));
+    co_await std::move(playing);
     if (!alive || !container())
         co_return;
 
@@ -916,8 +935,10 @@ QCoro::Task<void> LiveScreenController::goFullscreenAsync(QList<LiveChannel> cha
         }
     if (const std::optional<LiveChannel> zapped = zappedAwayTo(target, channels))
         target = *zapped;
-    co_await selectForPreview(target, false);
-    co_await liveScreenNextTurn();
+    auto selecting = selectForPreview(target, false);
+    co_await std::move(selecting);
+    auto settling = liveScreenNextTurn();
+    co_await std::move(settling);
     LiveHandoff::releaseIfStill(parked);
     if (alive && container() && container()->read(liveDeviceKindProvider).tv)
         restoreRowAfterPlayer();
@@ -971,10 +992,13 @@ QCoro::Task<void> LiveScreenController::playFromRecording(LiveChannel channel, A
     OpenPlayerOptions options;
     if (live)
         options.recordingLiveUrl = live->url;
-    co_await state->read(livePlayerOpenerProvider)(callingView(), *state, fromRecording, options);
+    const LivePlayerOpener opener = state->read(livePlayerOpenerProvider);
+    auto playing = opener(callingView(), *state, fromRecording, options);
+    co_await std::move(playing);
     if (!alive || !container() || !m_selectedChannel)
         co_return;
-    co_await selectForPreview(*m_selectedChannel, false);
+    auto selecting = selectForPreview(*m_selectedChannel, false);
+    co_await std::move(selecting);
     if (alive && container() && container()->read(liveDeviceKindProvider).tv)
         restoreRowAfterPlayer();
 }
@@ -1007,7 +1031,8 @@ QCoro::Task<void> LiveScreenController::pickerChosenAsync(QString result)
         co_return;
     const LifeCheck alive = m_life.check();
     if (result == kLiveAddPlaylist) {
-        co_await openAddPlaylistPage(callingView(), *state);
+        auto adding = openAddPlaylistPage(callingView(), *state);
+        co_await std::move(adding);
         if (!alive || !container())
             co_return;
         setUserInteracted(true);
@@ -1015,7 +1040,8 @@ QCoro::Task<void> LiveScreenController::pickerChosenAsync(QString result)
         co_return;
     }
     if (result == kLiveAddEpg) {
-        co_await openGuideSourcesPage(callingView(), d->activePlaylistId.value_or(QString()));
+        auto opening = openGuideSourcesPage(callingView(), d->activePlaylistId.value_or(QString()));
+        co_await std::move(opening);
         co_return;
     }
     if (result == d->activePlaylistId)

@@ -25,8 +25,10 @@ public:
         const qsizetype n = asked.size();
         asked.append(query);
         const int delay = n < delaysMs.size() ? delaysMs.at(n) : 0;
-        if (delay > 0)
-            co_await m_clock.sleep(std::chrono::milliseconds(delay));
+        if (delay > 0) {
+            auto sleeping = m_clock.sleep(std::chrono::milliseconds(delay));
+            co_await std::move(sleeping);
+        }
         co_return LineBusyAnswer{busy, {}, {}};
     }
 
@@ -74,6 +76,8 @@ protected:
     void TearDown() override
     {
         m_screen.reset();
+        // Requests the screen started finish against the panel while it still answers.
+        spin(200);
         LiveListsTest::TearDown();
     }
 
@@ -189,13 +193,14 @@ TEST_F(LiveScreen, PlayLiveListLeavesOutChannelsWithoutAPlayableAndRefusesATappe
 {
     withPanel();
     QObject caller;
-    const QList<LiveChannel> channels{screenChannel(QStringLiteral("1001")), screenChannel(QStringLiteral("1002"), QStringLiteral("gone")),
+    // A share placeholder that was never matched has nothing to play.
+    const QList<LiveChannel> channels{screenChannel(QStringLiteral("1001")), screenChannel(QStringLiteral("unresolved:Sky News")),
                                       screenChannel(QStringLiteral("1003"))};
 
     runTask(playLiveList(&caller, c(), channels, 2));
     ASSERT_EQ(m_world->opened.size(), 1);
     ASSERT_TRUE(m_world->opened.first().options.zap);
-    EXPECT_EQ(m_world->opened.first().options.zap->entries.size(), 2) << "the channel of a missing playlist is left out";
+    EXPECT_EQ(m_world->opened.first().options.zap->entries.size(), 2) << "the channel without a playable is left out";
     EXPECT_EQ(m_world->opened.first().options.zap->index, 1);
 
     runTask(playLiveList(&caller, c(), channels, 1));
@@ -238,7 +243,7 @@ TEST_F(LiveScreen, TheLatestSelectionWinsWhateverOrderTheLineAnswersCome)
         m_clock.advanceMs(100);
         bChosen = true;
         screen.tapChannel(liveChannelVariant(b), liveChannelListVariant({a, b}), 1);
-        EXPECT_EQ(screen.selectedIdentity(), QStringLiteral("p|1002"));
+        ASSERT_TRUE(waitUntil([&] { return screen.selectedIdentity() == QStringLiteral("p|1002"); }));
         ASSERT_TRUE(waitUntil([&] { return m_service->asked.size() == 2; }));
         m_clock.advanceMs(2'000);
         ASSERT_TRUE(waitUntil([&] { return screen.previewUrl() == urlOf(QStringLiteral("1002")); }));
@@ -262,7 +267,6 @@ TEST_F(LiveScreen, ASecondTapOpensTheHighlightedChannelFullScreenAfterThePreview
     EXPECT_EQ(screen.previewUrl(), urlOf(QStringLiteral("1002")));
     EXPECT_TRUE(m_world->opened.isEmpty()) << "the first tap previews";
 
-    QStringList previewWhenOpened;
     const int before = screen.previewGeneration();
     runTask(screen.tapChannelAsync(list.at(1), list, 1));
     ASSERT_EQ(m_world->opened.size(), 1);
@@ -385,14 +389,18 @@ TEST_F(LiveScreen, ModesAndBack)
     screen.selectMode(LiveScreenController::Reminders);
     EXPECT_EQ(screen.mode(), LiveScreenController::Reminders);
     ASSERT_TRUE(waitUntil([&] { return screen.middleIsReminders(); })) << "wide: the reminders entry in the rail";
-    screen.selectCategory(QStringLiteral("2"), QStringLiteral("Sport"));
-    EXPECT_EQ(screen.mode(), LiveScreenController::AllChannels) << "a category returns to all channels";
+    screen.selectMode(LiveScreenController::SharedWithMe);
+    ASSERT_TRUE(waitUntil([&] { return screen.railSelection() == QStringLiteral("__shared_with_me__"); }));
     EXPECT_TRUE(c().read(liveBackInterceptorProvider)());
     EXPECT_EQ(screen.mode(), LiveScreenController::Reminders) << "Back returns to the mode it came from";
     EXPECT_TRUE(screen.handleShellBack());
-    EXPECT_EQ(screen.mode(), LiveScreenController::AllChannels);
+    EXPECT_EQ(screen.mode(), LiveScreenController::AllChannels) << "and then to all channels";
     EXPECT_FALSE(screen.handleShellBack());
 
+    screen.selectMode(LiveScreenController::Reminders);
+    screen.selectCategory(QStringLiteral("2"), QStringLiteral("Sport"));
+    EXPECT_EQ(screen.mode(), LiveScreenController::AllChannels) << "a category returns to all channels";
+    EXPECT_EQ(screen.railLabel(), QStringLiteral("Sport"));
     screen.selectCategory(QStringLiteral("__reminders__"), QStringLiteral("Reminders"));
     EXPECT_EQ(screen.mode(), LiveScreenController::AllChannels) << "the reminders entry keeps the mode";
     screen.selectCategory(QStringLiteral("2"), QStringLiteral("Sport"));
