@@ -77,8 +77,12 @@ FocusScope {
 
             onLost: {
                 const layout = layoutLoader.item
-                if (!(layout && layout.focusFirstChannel()))
-                    rescue.focusModeChip()
+                if (layout && layout.focusFirstChannel())
+                    return
+                // The portrait layout has neither a first-row target nor a header: its column's
+                // first row, so that the keys never lose the screen.
+                if (!rescue.focusModeChip() && layout && layout.focusFallback !== undefined)
+                    layout.focusFallback()
             }
             // From the header itself Up is left to the window's search (the navigation bar).
             upMove: () => !rescue.inHeader() && rescue.focusModeChip()
@@ -243,6 +247,9 @@ FocusScope {
                     objectName: "livePortrait"
 
                     function focusFirstChannel(): bool { return false }
+                    function focusFallback(): bool {
+                        return narrowMiddle.item !== null && narrowMiddle.item.focusFirstRow !== undefined && narrowMiddle.item.focusFirstRow()
+                    }
 
                     Rectangle {
                         width: narrow.width
@@ -279,6 +286,7 @@ FocusScope {
                         onModeRequested: (mode) => live.selectMode(mode)
                     }
                     Loader {
+                        id: narrowMiddle
                         objectName: "liveMiddle"
                         width: narrow.width
                         height: Math.max(0, narrow.height - y)
