@@ -117,7 +117,7 @@ struct LiveScreenController::Private
     Clock *clock = &systemClock();
     QPointer<NavRoute> route;
     std::optional<QString> activePlaylistId;
-    bool landingScheduled = false;
+    bool startCategoryScheduled = false;
 };
 
 LiveScreenController::LiveScreenController(QObject *parent)
@@ -412,6 +412,22 @@ void LiveScreenController::rebuild()
         setBody(Browser);
 
     rebuildHeader();
+
+    // A low-memory device starts on one category rather than the whole list.
+    if (!m_userInteracted && !m_railSelection && !d->startCategoryScheduled && ref.read(liveDeviceKindProvider).lowMemory) {
+        const QList<Category> categories = ref.watch(liveCategoriesProvider).valueOr({});
+        if (!categories.isEmpty()) {
+            const auto notRadio = std::find_if(categories.begin(), categories.end(), [](const Category &category) {
+                return !category.categoryName().toLower().contains(QStringLiteral("radio"));
+            });
+            const Category start = notRadio != categories.end() ? *notRadio : categories.first();
+            d->startCategoryScheduled = true;
+            QTimer::singleShot(0, this, [this, start, alive = m_life.check()] {
+                if (alive && !m_userInteracted && !m_railSelection)
+                    setRail(start.categoryId(), start.categoryName());
+            });
+        }
+    }
 
     // The landing on this device's recent channels, once per arrival on the tab.
     if (!m_recentsLanded && !m_userInteracted && m_recordingRestored) {

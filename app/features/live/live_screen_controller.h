@@ -61,7 +61,7 @@ class LiveScreenController : public zv::ContainerBoundController, private RouteA
     Q_PROPERTY(QString railLabel READ railLabel NOTIFY railSelectionChanged FINAL)
     Q_PROPERTY(bool showFavouritesBar READ showFavouritesBar NOTIFY railSelectionChanged FINAL)
     Q_PROPERTY(bool showRecentsBar READ showRecentsBar NOTIFY railSelectionChanged FINAL)
-    // The group id when the rail entry is a media group, else "".
+    // The rail entry ("__group__" + group id) when it is a media group, else "".
     Q_PROPERTY(QString groupEntryId READ groupEntryId NOTIFY railSelectionChanged FINAL)
     Q_PROPERTY(bool middleIsReminders READ middleIsReminders NOTIFY railSelectionChanged FINAL)
 

@@ -1,7 +1,10 @@
 #include "live_lists_fixture.h"
 
 #include "core/navigation/navigator.h"
+#include "data/repositories/media_groups_repository.h"
 #include "features/live/live_channel_variant.h"
+#include "features/live/live_preview_player.h"
+#include "features/live/media_groups_state.h"
 #include "features/live/live_play_list.h"
 #include "features/live/live_screen_controller.h"
 #include "features/live/live_signals.h"
@@ -39,6 +42,10 @@ public:
 private:
     Clock &m_clock;
 };
+
+// What kind of device the test pretends to be.
+inline const SettableProvider<LiveDeviceKind> liveScreenTestDevice =
+    SettableProvider<LiveDeviceKind>(LiveDeviceKind{}).named("liveScreenTestDevice");
 
 struct OpenedPlayer
 {
@@ -86,6 +93,7 @@ protected:
         std::shared_ptr<LiveScreenWorld> world = m_world;
         std::vector<Override> extra;
         extra.push_back(makerServiceClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)));
+        extra.push_back(liveDeviceKindProvider.overrideWith([](Ref &ref) { return ref.watch(liveScreenTestDevice); }));
         extra.push_back(zelvonetRepositoryProvider.overrideWithValue(std::static_pointer_cast<ZelvonetRepository>(m_service)));
         extra.push_back(livePlayerOpenerProvider.overrideWithValue(
             LivePlayerOpener([world](QObject *, ProviderContainer &, Playable playable, OpenPlayerOptions options) -> QCoro::Task<void> {
@@ -446,6 +454,58 @@ TEST_F(LiveScreen, WithoutAPlaylistTheTabShowsNoLiveTv)
     LiveScreenController &screen = openScreen();
     EXPECT_TRUE(waitUntil([&] { return screen.body() == LiveScreenController::NoLiveTv; }));
     EXPECT_FALSE(screen.hasPlaylists());
+}
+
+TEST_F(LiveScreen, ASelectedGroupFollowsItsRenameAndItsRemoval)
+{
+    withPanel();
+    LiveScreenController &screen = openScreen();
+    MediaGroupsRepository &groups = *c().read(mediaGroupsRepositoryProvider);
+    const QString id = runTask(groups.createGroup(QStringLiteral("channel"), QStringLiteral("Mine")));
+    screen.selectCategory(groupSelPrefix + id, QStringLiteral("Mine"));
+    EXPECT_TRUE(screen.showFavouritesBar());
+    EXPECT_EQ(screen.groupEntryId(), groupSelPrefix + id);
+
+    runTask(groups.rename(id, QStringLiteral("Ours")));
+    EXPECT_TRUE(waitUntil([&] { return screen.railLabel() == QStringLiteral("Ours"); }));
+    runTask(groups.deleteGroup(id));
+    EXPECT_TRUE(waitUntil([&] { return screen.railSelection().isEmpty(); }));
+    EXPECT_EQ(screen.railLabel(), QStringLiteral("All"));
+    EXPECT_FALSE(screen.showFavouritesBar());
+}
+
+TEST_F(LiveScreen, AChannelAnotherScreenAsksForIsPreviewedAndThePulsesStopAndResumeIt)
+{
+    withPanel();
+    LiveScreenController &screen = openScreen();
+    spin(50);
+    c().set(livePreviewChannelRequestProvider, std::optional<QString>(QStringLiteral("1004")));
+    EXPECT_FALSE(c().read(livePreviewChannelRequestProvider)) << "the request is taken at once";
+    ASSERT_TRUE(waitUntil([&] { return screen.previewUrl() == urlOf(QStringLiteral("1004")); }));
+    EXPECT_EQ(screen.selectedIdentity(), QStringLiteral("p|1004"));
+    EXPECT_EQ(screen.railSelection(), QStringLiteral("__recent__"));
+    EXPECT_TRUE(screen.userInteracted());
+
+    c().set(livePreviewChannelRequestProvider, std::optional<QString>(QStringLiteral("9999")));
+    EXPECT_FALSE(c().read(livePreviewChannelRequestProvider)) << "cleared even when the channel is not there";
+    spin(100);
+    EXPECT_EQ(screen.selectedIdentity(), QStringLiteral("p|1004"));
+
+    pulse(c(), stopLivePreviewPulseProvider);
+    EXPECT_TRUE(screen.previewUrl().isEmpty());
+    pulse(c(), restoreLivePreviewPulseProvider);
+    EXPECT_TRUE(waitUntil([&] { return screen.previewUrl() == urlOf(QStringLiteral("1004")); }));
+}
+
+TEST_F(LiveScreen, ALowMemoryDeviceStartsOnTheFirstCategoryThatIsNoRadio)
+{
+    c().set(liveScreenTestDevice, LiveDeviceKind{false, true});
+    m_panel.setAnswer(QStringLiteral("get_live_categories"), QString(),
+                      categoriesJson({{QStringLiteral("7"), QStringLiteral("Radio One")}, {QStringLiteral("8"), QStringLiteral("News")}}));
+    withPanel();
+    LiveScreenController &screen = openScreen();
+    EXPECT_TRUE(waitUntil([&] { return screen.railSelection() == QStringLiteral("8"); }));
+    EXPECT_EQ(screen.railLabel(), QStringLiteral("News"));
 }
 
 } // namespace
