@@ -302,83 +302,135 @@ def add_playlist(ctx):
         again.stop()
 
 
-def is_red(rgb):
-    return rgb[0] > 180 and rgb[1] < 80 and rgb[2] < 80
+def stream_log(standins):
+    """The stand-in panel's log of live streams: {stream id: {"requests": n, "maxActive": n}}."""
+    with urllib.request.urlopen(standins["control"] + "streams", timeout=10) as reply:
+        return json.load(reply)
 
 
-def is_blue(rgb):
-    return rgb[2] > 180 and rgb[0] < 80 and rgb[1] < 80
+def red_over_blue(frame, left, right, top, bottom, step=4):
+    """Where the pattern stream's picture shows between the bounds: the mean rows of its red
+    and of its blue pixels and how many of each were sampled."""
+    reds, blues = [], []
+    for y in range(top, bottom, step):
+        for x in range(left, right, step):
+            r, g, b = frame.pixel(x, y)
+            if r > 170 and g < 70 and b < 70:
+                reds.append(y)
+            elif b > 170 and r < 70 and g < 70:
+                blues.append(y)
+    mean = lambda ys: sum(ys) / len(ys) if ys else None  # noqa: E731
+    return {"red": len(reds), "blue": len(blues), "red_y": mean(reds), "blue_y": mean(blues)}
 
 
-def wait_pattern(app, red_points, blue_points, label, timeout=20):
-    """Waits until the screen shows red at every red point and blue at every blue point; keeps
-    that picture."""
+def expect_picture(app, frame, label):
+    """The preview pane (the right half) shows the pattern: red above blue, both plainly."""
+    w, h = frame.width, frame.height
+    seen = red_over_blue(frame, w // 2, w, 0, h)
+    if seen["red"] < 800 or seen["blue"] < 800 or seen["red_y"] >= seen["blue_y"]:
+        raise DriverError(f"{label}: no red-over-blue picture in the preview pane: {seen}")
+    return seen
+
+
+def wait_for_requests(standins, stream_id, count, timeout=30):
     deadline = time.monotonic() + timeout
-    frame = None
+    while time.monotonic() < deadline:
+        log = stream_log(standins)
+        if log.get(stream_id, {}).get("requests", 0) >= count:
+            return log
+        time.sleep(0.3)
+    raise DriverError(f"stream {stream_id} was not asked for {count} time(s): {stream_log(standins)}")
+
+
+def wait_for_any_request(standins, stream_ids, timeout=20):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        log = stream_log(standins)
+        if log:
+            if not set(log) <= set(stream_ids) or len(log) != 1:
+                raise DriverError(f"expected one stream of {stream_ids}: {log}")
+            return log
+        time.sleep(0.2)
+    raise DriverError(f"none of the streams {stream_ids} was asked for")
+
+
+def wait_for_picture(app, label, timeout=20):
+    deadline = time.monotonic() + timeout
+    last = None
     while time.monotonic() < deadline:
         frame = app.grab()
-        if all(is_red(frame.pixel(x, y)) for x, y in red_points) and all(is_blue(frame.pixel(x, y)) for x, y in blue_points):
+        try:
+            seen = expect_picture(app, frame, label)
             app.keep(frame, label)
-            return
-        time.sleep(0.3)
-    if frame is not None:
-        app.keep(frame, label + "-missing")
-    raise DriverError(f"no red-over-blue picture for {label}")
+            return seen
+        except DriverError as e:
+            last = e
+            time.sleep(0.5)
+    app.screenshot(label + "-failed")
+    raise last
 
 
-def stream_counts(standins):
-    with urllib.request.urlopen(standins["control"] + "streams", timeout=10) as reply:
-        return json.loads(reply.read().decode())
-
-
-# In a 1600 x 1000 window: the preview's 16:9 frame (right half, under the header) and the
-# full-screen player.
-PREVIEW_RED = [(950, 250), (1150, 250)]
-PREVIEW_BLUE = [(950, 480), (1150, 480)]
-PLAYER_RED = [(500, 200), (1100, 300)]
-PLAYER_BLUE = [(500, 800), (1100, 700)]
+# The stand-in panel's second category holds the channels 1, 4, 7 and 10 of twelve (stream
+# ids 1000 + index).
+SECOND_CATEGORY = ("1001", "1004", "1007", "1010")
 
 
 def live_tab(ctx):
-    """The Live tab reached with keys: rail, column and preview; the second category chosen in
-    the rail; Enter on a row previews it (a real frame, one stream request); Enter again opens
-    the full-screen player on it; Escape comes back to the row, previewing again. The channel
-    never has two connections at once."""
+    """Fresh HOME: the line is added through the form; keys reach the Live tab, whose rail,
+    channel column and preview pane show; the second category is picked; Enter on a channel
+    previews it (red above blue in the preview) after one request for that stream; Enter again
+    opens the full-screen player on it without a second connection at once; Escape comes back
+    with the channel highlighted and previewing again."""
     with Session("live_tab", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
         app = s.start(ctx.zelvoview)
         acknowledge_disclaimer(app)
         app.wait_screen("onboarding", 60)
         reach_shell_with_line(app, standins, shots=False)
-        # The bar's Home tab, then Live.
-        app.keys("Down", "Right", "Return")
+        # The first Right only focuses the bar (on Home); the next one moves to Live.
+        app.keys("Right", "Right", "Return", pause=0.4)
         app.wait_screen("live", 30)
+        app.wait_first_frame("live")
         time.sleep(2)
         app.screenshot("live")
-        # The playlist switcher, the rail's search, then down its entries to the second
-        # category (guide, recents, favourites, catch-up, All, show/hide, first, second).
-        app.keys("Down", "Down")
-        app.keys(*(["Down"] * 8))
+        if stream_log(standins):
+            raise DriverError(f"a stream was opened before any channel was chosen: {stream_log(standins)}")
+
+        # Down from the bar's Live tab: the playlist switcher, then the rail's search field;
+        # eight more pass the guide, recents, favourites, catch-up, All, show/hide and the
+        # first category to the second one, which Enter selects.
+        app.keys("Down", "Down", pause=0.3)
+        app.keys(*(["Down"] * 8), "Return", pause=0.3)
+        time.sleep(1.5)
+        app.screenshot("second-category")
+        if stream_log(standins):
+            raise DriverError(f"choosing a category opened a stream: {stream_log(standins)}")
+        # Right into the column, on its first row; Enter previews that channel.
+        app.keys("Right", pause=0.5)
+        app.screenshot("row-focused")
         app.keys("Return")
-        time.sleep(1)
-        app.keys("Right")
-        time.sleep(1)
-        app.screenshot("category")
-        app.keys("Return")
-        app.wait_log(r"PREVIEW first picture", 30)
-        wait_pattern(app, PREVIEW_RED, PREVIEW_BLUE, "preview")
-        counts = stream_counts(standins)
-        if len(counts) != 1 or next(iter(counts.values()))["requests"] != 1:
-            raise DriverError(f"the preview asked for other than one stream once: {counts}")
-        (stream_id,) = counts
+        log = wait_for_any_request(standins, SECOND_CATEGORY)
+        chosen = next(iter(log))
+        wait_for_picture(app, "preview")
+        log = stream_log(standins)
+        if list(log) != [chosen] or log[chosen]["requests"] != 1:
+            raise DriverError(f"the preview asked for more than its one stream: {log}")
 
         app.keys("Return")
-        wait_pattern(app, PLAYER_RED, PLAYER_BLUE, "player")
+        app.wait_screen("player", 30)
+        app.wait_first_frame("player")
+        log = wait_for_requests(standins, chosen, 2, timeout=20)
+        time.sleep(3)
+        app.screenshot("player")
+        log = stream_log(standins)
+        if log[chosen]["maxActive"] != 1:
+            raise DriverError(f"two connections to stream {chosen} at once: {log}")
+
         app.keys("Escape")
-        time.sleep(1)
-        wait_pattern(app, PREVIEW_RED, PREVIEW_BLUE, "back")
-        counts = stream_counts(standins)
-        if counts[stream_id]["maxActive"] != 1:
-            raise DriverError(f"two connections to the channel at once: {counts}")
+        log = wait_for_requests(standins, chosen, 3, timeout=30)
+        wait_for_picture(app, "back-previewing")
+        log = stream_log(standins)
+        if log[chosen]["maxActive"] != 1 or set(log) != {chosen}:
+            raise DriverError(f"coming back opened more than the one preview: {log}")
         app.stop()
 
 

@@ -10,6 +10,7 @@ FocusScope {
     required property PlayerLaunch launch
 
     focus: true
+    Component.onCompleted: ScreenTrace.shown("player")
 
     Rectangle {
         anchors.fill: parent
