@@ -323,12 +323,14 @@ def red_over_blue(frame, left, right, top, bottom, step=4):
     return {"red": len(reds), "blue": len(blues), "red_y": mean(reds), "blue_y": mean(blues)}
 
 
-def expect_picture(app, frame, label):
-    """The preview pane (the right half) shows the pattern: red above blue, both plainly."""
+def expect_picture(app, frame, label, whole=False):
+    """The preview pane (the right half), or the whole screen, shows the pattern: red above
+    blue, both plainly."""
     w, h = frame.width, frame.height
-    seen = red_over_blue(frame, w // 2, w, 0, h)
-    if seen["red"] < 800 or seen["blue"] < 800 or seen["red_y"] >= seen["blue_y"]:
-        raise DriverError(f"{label}: no red-over-blue picture in the preview pane: {seen}")
+    seen = red_over_blue(frame, 0 if whole else w // 2, w, 0, h)
+    least = 8000 if whole else 800
+    if seen["red"] < least or seen["blue"] < least or seen["red_y"] >= seen["blue_y"]:
+        raise DriverError(f"{label}: no red-over-blue picture {'on the screen' if whole else 'in the preview pane'}: {seen}")
     return seen
 
 
@@ -354,13 +356,13 @@ def wait_for_any_request(standins, stream_ids, timeout=20):
     raise DriverError(f"none of the streams {stream_ids} was asked for")
 
 
-def wait_for_picture(app, label, timeout=20):
+def wait_for_picture(app, label, timeout=20, whole=False):
     deadline = time.monotonic() + timeout
     last = None
     while time.monotonic() < deadline:
         frame = app.grab()
         try:
-            seen = expect_picture(app, frame, label)
+            seen = expect_picture(app, frame, label, whole)
             app.keep(frame, label)
             return seen
         except DriverError as e:
@@ -419,8 +421,8 @@ def live_tab(ctx):
         app.wait_screen("player", 30)
         app.wait_first_frame("player")
         log = wait_for_requests(standins, chosen, 2, timeout=20)
-        time.sleep(3)
-        app.screenshot("player")
+        wait_for_picture(app, "player", whole=True)
+        time.sleep(2)
         log = stream_log(standins)
         if log[chosen]["maxActive"] != 1:
             raise DriverError(f"two connections to stream {chosen} at once: {log}")

@@ -208,6 +208,7 @@ FocusScope {
                         previewUrl: live.previewUrl
                         browsedChannel: live.browseHighlight
                         onFullscreenRequested: (channels, index) => live.goFullscreen(channels, index)
+                        onMoreRequested: (channel) => live.showChannelMenu(channel)
                     }
 
                     Component {
@@ -267,6 +268,7 @@ FocusScope {
                         channel: live.selectedChannel
                         previewUrl: live.previewUrl
                         onFullscreenRequested: (channels, index) => live.goFullscreen(channels, index)
+                        onMoreRequested: (channel) => live.showChannelMenu(channel)
                     }
                     Rectangle {
                         width: narrow.width
@@ -355,6 +357,7 @@ FocusScope {
                         channel: live.selectedChannel
                         previewUrl: live.previewUrl
                         onFullscreenRequested: (channels, index) => live.goFullscreen(channels, index)
+                        onMoreRequested: (channel) => live.showChannelMenu(channel)
                     }
                     Rectangle {
                         width: stack.width

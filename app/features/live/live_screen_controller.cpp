@@ -1082,4 +1082,10 @@ void LiveScreenController::editPlaylist(const QString &playlistId)
     showPlaylistEditDialog(callingView(), playlistId);
 }
 
+void LiveScreenController::showChannelMenu(const QVariant &channel)
+{
+    if (const std::optional<LiveChannel> c = liveChannelOf(channel))
+        showChannelContextMenu(callingView(), *c);
+}
+
 } // namespace zv

@@ -146,6 +146,8 @@ public:
     // The playlist picker closed: "" when dismissed, else a playlist id, "__add_playlist__" or
     // "__add_epg__".
     Q_INVOKABLE void pickerChosen(const QString &result);
+    // The preview pane's channel menu.
+    Q_INVOKABLE void showChannelMenu(const QVariant &channel);
     Q_INVOKABLE void editPlaylist(const QString &playlistId);
 
     // Focus goes back to the channel column's row / the rail's selected entry.

@@ -432,6 +432,12 @@ QCoro::Task<void> PlayerSession::exit()
     co_await stopping;
     if (!alive)
         co_return;
+    // A stopped core may still hold its connection for a moment; the screen below may open
+    // the same channel at once, and on a one-stream line the two must not overlap.
+    auto releasing = m_engine->dispose();
+    co_await releasing;
+    if (!alive)
+        co_return;
 
     restoreBrowseChrome();
     if (m_mounted) {

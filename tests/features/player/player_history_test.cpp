@@ -116,6 +116,7 @@ TEST_F(PlayerHistoryTest, LeavingSavesThePositionAndGivesBackWhatThePageHeld)
     ASSERT_EQ(m_page.pops.size(), 1u);
     EXPECT_EQ(row(QStringLiteral("55"), QStringLiteral("movie"))->positionSeconds, 25);
     EXPECT_EQ(m_engine->stops(), 1);
+    EXPECT_TRUE(m_engine->disposed()) << "the stream was let go before the page closed";
     EXPECT_FALSE(c().read(nowWatchingProvider));
     m_session->dispose();
     EXPECT_FALSE(m_session->holdsLineLease());
