@@ -10,6 +10,7 @@
 #include "features/live/live_clock.h"
 #include "features/live/live_signals.h"
 #include "features/player/player_services.h"
+#include "features/player/player_session.h"
 #include "features/shell/shell_placeholders.h"
 #include "player/live_handoff.h"
 #include "state/line_arbiter.h"
@@ -458,15 +459,20 @@ QCoro::Task<void> LivePreviewPlayer::runStart(quint64 generation, bool knownFree
 {
     const auto alive = m_life.check();
     LineBusyAnswer answer;
+    // The player that just closed may still hold its connection.
     if (knownFree) {
         auto barrier = DecoderBarrier::awaitDecoderRelease(*m_clock);
         co_await barrier;
+        auto playerGone = playerEnginesReleased();
+        co_await playerGone;
         if (!alive || !isCurrent(generation))
             co_return;
     } else {
         auto question = askLine(false, true);
         auto barrier = DecoderBarrier::awaitDecoderRelease(*m_clock);
         co_await barrier;
+        auto playerGone = playerEnginesReleased();
+        co_await playerGone;
         if (!alive || !isCurrent(generation))
             co_return;
         answer = co_await question;

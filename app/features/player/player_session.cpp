@@ -1,6 +1,7 @@
 #include "features/player/player_session.h"
 
 #include "core/async/clock.h"
+#include "core/async/ready_latch.h"
 #include "core/async/timeout.h"
 #include "core/crash/scrub_secrets.h"
 #include "core/reactive/provider_container.h"
@@ -50,19 +51,52 @@ QString describe(std::exception_ptr failure)
 }
 
 // Hands the engine its own end: disposal is bounded, and the page need not wait for it.
-void disposeDetached(std::unique_ptr<LiveSupervisable> engine)
+// Engines on their way out (left by the viewer, or being disposed), and the latch the last
+// of them opens once its disposal has finished.
+int g_playerEnginesLeaving = 0;
+std::shared_ptr<ReadyLatch> g_playerEnginesGone;
+
+void noteEngineLeaving()
 {
-    if (!engine)
+    if (g_playerEnginesLeaving++ == 0)
+        g_playerEnginesGone = std::make_shared<ReadyLatch>();
+}
+
+void noteEngineGone()
+{
+    if (--g_playerEnginesLeaving == 0)
+        g_playerEnginesGone->open();
+}
+
+// `noted`: the engine was counted as leaving already.
+void disposeDetached(std::unique_ptr<LiveSupervisable> engine, bool noted)
+{
+    if (!engine) {
+        if (noted)
+            noteEngineGone();
         return;
+    }
+    if (!noted)
+        noteEngineLeaving();
     auto task = [](LiveSupervisable *owned) -> QCoro::Task<void> {
         auto disposing = owned->dispose();
         co_await disposing;
         owned->deleteLater();
+        noteEngineGone();
     }(engine.release());
     Q_UNUSED(task)
 }
 
 } // namespace
+
+QCoro::Task<void> playerEnginesReleased()
+{
+    if (g_playerEnginesLeaving == 0)
+        co_return;
+    const std::shared_ptr<ReadyLatch> gone = g_playerEnginesGone;
+    auto waiting = gone->wait();
+    co_await waiting;
+}
 
 PlayerSession::PlayerSession(ProviderContainer &ref, PlayerScreenArgs args, PlayerPage &page, QObject *parent)
     : QObject(parent), m_ref(ref), m_args(std::move(args)), m_page(page), m_clock(*ref.read(playerClockProvider)),
@@ -432,12 +466,12 @@ QCoro::Task<void> PlayerSession::exit()
     co_await stopping;
     if (!alive)
         co_return;
-    // A stopped core may still hold its connection for a moment; the screen below may open
-    // the same channel at once, and on a one-stream line the two must not overlap.
-    auto releasing = m_engine->dispose();
-    co_await releasing;
-    if (!alive)
-        co_return;
+    // A stopped core can hold its connection until it is disposed, after the page's fade; the
+    // screen below waits for that before it opens a stream of its own.
+    if (!m_engineLeavingNoted) {
+        noteEngineLeaving();
+        m_engineLeavingNoted = true;
+    }
 
     restoreBrowseChrome();
     if (m_mounted) {
@@ -499,7 +533,7 @@ void PlayerSession::dispose()
         auto writing = writeHistory(duration_cast<std::chrono::seconds>(position).count());
         Q_UNUSED(writing)
     }
-    disposeDetached(std::move(m_engine));
+    disposeDetached(std::move(m_engine), std::exchange(m_engineLeavingNoted, false));
     if (!m_handedBack)
         DecoderBarrier::markDecoderDisposed(m_clock);
     if (!m_exiting)

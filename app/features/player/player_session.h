@@ -49,6 +49,11 @@ public:
 // moving to another window (inactive) changes nothing.
 enum class AppLifecycle { resumed, inactive, paused, detached };
 
+// Completes once every full-screen engine the viewer has left, or that is being disposed, is
+// gone (at once when there is none), so that a preview opened next does not meet the player's
+// connection on a one-stream line.
+QCoro::Task<void> playerEnginesReleased();
+
 // The state and rules of one full-screen player page: it opens the item on its own engine,
 // retries, keeps the stream playing through errors, stalls and reconnects, watches for another
 // device taking the provider line, and leaves resume points, recent channels and presence
@@ -178,6 +183,7 @@ private:
     int m_upNextFocus = 0;
     bool m_subtitlePrefApplied = false;
     bool m_exiting = false;
+    bool m_engineLeavingNoted = false;
     std::optional<PlayerError> m_error;
     QMetaObject::Connection m_errorSub;
     QMetaObject::Connection m_tickSub;

@@ -116,10 +116,19 @@ TEST_F(PlayerHistoryTest, LeavingSavesThePositionAndGivesBackWhatThePageHeld)
     ASSERT_EQ(m_page.pops.size(), 1u);
     EXPECT_EQ(row(QStringLiteral("55"), QStringLiteral("movie"))->positionSeconds, 25);
     EXPECT_EQ(m_engine->stops(), 1);
-    EXPECT_TRUE(m_engine->disposed()) << "the stream was let go before the page closed";
     EXPECT_FALSE(c().read(nowWatchingProvider));
+    // The stopped engine still counts until it is disposed: a preview opened now waits.
+    bool released = false;
+    auto waiting = [&released]() -> QCoro::Task<void> {
+        auto gone = playerEnginesReleased();
+        co_await gone;
+        released = true;
+    }();
+    spin(0);
+    EXPECT_FALSE(released);
     m_session->dispose();
     EXPECT_FALSE(m_session->holdsLineLease());
+    EXPECT_TRUE(waitUntil([&] { return released; }));
 
     // A live channel left from the player hands itself back to the caller.
     m_session.reset();
