@@ -7,6 +7,7 @@
 #include "core/reactive/view_ref.h"
 #include "features/live/live_lists.h"
 #include "features/live/live_neighbour_hooks.h"
+#include "features/live/live_selection.h"
 #include "features/live/live_signals.h"
 #include "features/live/media_groups_state.h"
 #include "state/state_spine.h"
@@ -17,9 +18,6 @@ namespace zv {
 
 namespace {
 
-const QString kRailRecentId = QStringLiteral("__recent__");
-const QString kRailFavouritesId = QStringLiteral("__favourites__");
-const QString kRailCatchupId = QStringLiteral("__catchup__");
 const QString kRailGuideNode = QStringLiteral("__guide__");
 const QString kRailFavouriteRed = QStringLiteral("#e53935");
 const QString kRailPinYellow = QStringLiteral("#fdd835");
@@ -146,19 +144,19 @@ QList<LiveRailEntry> buildLiveRailEntries(const LiveRailSource &source)
         guide.action = LiveRailEntry::Action::guide;
         out.append(guide);
 
-        LiveRailEntry recent = railSelectRow(QStringLiteral("rail:recent"), kRailRecentId, liveRailText("recently_watched"),
-                                             selection == kRailRecentId);
+        LiveRailEntry recent = railSelectRow(QStringLiteral("rail:recent"), liveRecentSel, liveRailText("recently_watched"),
+                                             selection == liveRecentSel);
         recent.icon = QStringLiteral("history");
         out.append(recent);
 
-        LiveRailEntry favourites = railSelectRow(QStringLiteral("rail:favourites"), kRailFavouritesId, liveRailText("my_favourites"),
-                                                 selection == kRailFavouritesId);
+        LiveRailEntry favourites = railSelectRow(QStringLiteral("rail:favourites"), liveFavouritesSel, liveRailText("my_favourites"),
+                                                 selection == liveFavouritesSel);
         favourites.count = source.favouritesCount;
         favourites.icon = QStringLiteral("favorite");
         favourites.iconColor = kRailFavouriteRed;
         out.append(favourites);
 
-        if (selection == kRailFavouritesId || isGroupSel(selection)) {
+        if (selection == liveFavouritesSel || isGroupSel(selection)) {
             for (const MediaGroup &group : source.groups) {
                 const QString id = groupSelId(group.id);
                 LiveRailEntry row = railSelectRow(QStringLiteral("rail:g:") + group.id, id, group.name, selection == id);
@@ -169,8 +167,8 @@ QList<LiveRailEntry> buildLiveRailEntries(const LiveRailSource &source)
             }
         }
 
-        LiveRailEntry catchup = railSelectRow(QStringLiteral("rail:catchup"), kRailCatchupId, liveRailText("catch_up_tv"),
-                                              selection == kRailCatchupId);
+        LiveRailEntry catchup = railSelectRow(QStringLiteral("rail:catchup"), liveCatchupSel, liveRailText("catch_up_tv"),
+                                              selection == liveCatchupSel);
         catchup.icon = QStringLiteral("history_toggle_off");
         out.append(catchup);
 
@@ -358,7 +356,7 @@ void CategoryRailState::setSelectedId(const QString &id)
         return;
     m_selection = next;
     Q_EMIT selectedIdChanged();
-    if (!m_selection || *m_selection == kRailRecentId)
+    if (!m_selection || *m_selection == liveRecentSel)
         Q_EMIT scrollToTopRequested();
     if (m_ref)
         m_ref->bind([this] { rebuild(); });
@@ -406,7 +404,7 @@ void CategoryRailState::rebuild()
     source.selection = m_selection;
     source.guideActive = m_guideSelected;
     source.groups = m_ref->watch(mediaGroupsProvider(QStringLiteral("channel"))).valueOr({});
-    if (m_selection == kRailFavouritesId || isGroupSel(m_selection)) {
+    if (m_selection == liveFavouritesSel || isGroupSel(m_selection)) {
         for (const MediaGroup &group : source.groups) {
             const auto watched = m_ref->watch(groupMemberCountProvider(group.id));
             if (const int *count = watched.valueOrNull())

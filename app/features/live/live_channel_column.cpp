@@ -13,6 +13,7 @@
 #include "features/live/live_neighbour_hooks.h"
 #include "features/live/live_recents.h"
 #include "features/live/live_recents_edit.h"
+#include "features/live/live_selection.h"
 #include "features/live/live_signals.h"
 #include "features/live/media_groups_state.h"
 #include "core/i18n/app_strings.h"
@@ -41,13 +42,6 @@ namespace zv {
 
 namespace {
 
-const QString columnFavouritesSel = QStringLiteral("__favourites__");
-const QString columnRecentSel = QStringLiteral("__recent__");
-const QString columnCatchupSel = QStringLiteral("__catchup__");
-const QString columnRemindersSel = QStringLiteral("__reminders__");
-const QString columnSharedWithMeSel = QStringLiteral("__shared_with_me__");
-const QString columnSharedByMeSel = QStringLiteral("__shared_by_me__");
-const QString columnPinPrefix = QStringLiteral("pin:");
 
 const QUrl kClearRecentsDialogUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/ChannelColumnClearDialog.qml"));
 
@@ -60,27 +54,6 @@ QString columnIdentityKey(const QString &playlistId, const QString &streamId)
 
 const SettableProvider<std::optional<QString>> restoreRowIdentityProvider =
     SettableProvider<std::optional<QString>>(std::nullopt).named("restoreRowIdentityProvider");
-
-AsyncValue<QList<LiveChannel>> watchLiveSelectionChannels(const ViewRef &ref, const QString &selectionId)
-{
-    if (selectionId == columnFavouritesSel)
-        return ref.watch(favouriteChannelsProvider);
-    if (selectionId == columnRecentSel)
-        return ref.watch(recentlyWatchedChannelsProvider);
-    if (selectionId == columnCatchupSel)
-        return ref.watch(catchupChannelsProvider);
-    if (selectionId == columnRemindersSel)
-        return AsyncValue<QList<LiveChannel>>::data({});
-    if (selectionId == columnSharedWithMeSel)
-        return ref.watch(sharedWithMeChannelsProvider);
-    if (selectionId == columnSharedByMeSel)
-        return ref.watch(sharedByMeChannelsProvider);
-    if (selectionId.startsWith(columnPinPrefix))
-        return ref.watch(pinnedCategoryChannelsProvider(selectionId));
-    if (isGroupSel(selectionId))
-        return ref.watch(channelsInGroupProvider(groupIdOf(selectionId)));
-    return ref.watch(liveChannelsProvider(selectionId));
-}
 
 std::optional<std::pair<int, int>> advanceLivePrimingWindow(LivePrimingWindow &window, const QString &selection,
                                                             int lastFocused, int rowCount)
@@ -120,7 +93,7 @@ QList<int> livePrimingOrder(int focus, int start, int end)
 bool isStaleLiveList(const QString &selectionId, bool searching, const std::optional<QString> &firstPlaylistId,
                      const QString &activePlaylistId)
 {
-    if (selectionId.isEmpty() || selectionId.startsWith(u"__") || selectionId.startsWith(columnPinPrefix) || searching)
+    if (selectionId.isEmpty() || selectionId.startsWith(u"__") || isPinnedSel(selectionId) || searching)
         return false;
     const QString first = firstPlaylistId.value_or(QString()).trimmed();
     const QString active = activePlaylistId.trimmed();
@@ -351,7 +324,7 @@ QString LiveChannelColumnModel::emptyView() const
 {
     if (m_listState != ListState::Ready || !m_rows.isEmpty())
         return {};
-    if (m_selectionId == columnFavouritesSel)
+    if (m_selectionId == liveFavouritesSel)
         return QStringLiteral("favourites");
     return m_unusable ? QStringLiteral("expired") : QStringLiteral("channels");
 }

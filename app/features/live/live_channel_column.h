@@ -33,10 +33,6 @@ class ViewRef;
 // it (setting it back to none) and focuses that channel's row.
 extern const SettableProvider<std::optional<QString>> restoreRowIdentityProvider;
 
-// The channels of a Live selection as the column lists them: "" all channels, "__favourites__",
-// "__recent__", "__catchup__", "__reminders__" (always empty), the two shared selections, a
-// pin id, a group id, or a category id. Watched through `ref`.
-AsyncValue<QList<LiveChannel>> watchLiveSelectionChannels(const ViewRef &ref, const QString &selectionId);
 
 // The rows whose guides were last primed, for one selection. Start and end are row indexes,
 // the end excluded; -1 before the first priming.

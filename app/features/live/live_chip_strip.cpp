@@ -9,6 +9,7 @@
 #include "features/live/live_lists.h"
 #include "features/live/live_neighbour_hooks.h"
 #include "features/live/live_recents.h"
+#include "features/live/live_selection.h"
 #include "features/live/media_groups_state.h"
 #include "widgets/popup_stage.h"
 
@@ -24,10 +25,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcChipStrip, "zv.live.chips")
 
 const QUrl kPickerSheetUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/CategoryPickerSheet.qml"));
-const QString kStripRecentId = QStringLiteral("__recent__");
-const QString kStripFavouritesId = QStringLiteral("__favourites__");
-const QString kStripSharedWithMeId = QStringLiteral("__shared_with_me__");
-const QString kStripSharedByMeId = QStringLiteral("__shared_by_me__");
 const QString kStripAccent = QStringLiteral("accent");
 
 LivePickerRow pickerSection(const char *key)
@@ -75,13 +72,13 @@ QList<LiveStripChip> liveStripChips(const std::optional<QString> &selection, int
 {
     QList<LiveStripChip> chips;
     if (recentCount > 0)
-        chips.append({kStripRecentId, QStringLiteral("Recently Watched"), liveRailText("recent"), QStringLiteral("history"), false,
-                      selection == kStripRecentId, 0});
+        chips.append({liveRecentSel, QStringLiteral("Recently Watched"), liveRailText("recent"), QStringLiteral("history"), false,
+                      selection == liveRecentSel, 0});
     chips.append({QString(), QStringLiteral("All"), liveRailText("all"), QString(), false, !selection, 0});
-    chips.append({kStripFavouritesId, QStringLiteral("Favourites"), liveRailText("favourites"), QStringLiteral("favorite"), true,
-                  selection == kStripFavouritesId, 0});
-    chips.append({kStripSharedWithMeId, QStringLiteral("Shared with me"), liveRailText("shared"), QStringLiteral("people"), false,
-                  selection == kStripSharedWithMeId, std::max(0, sharedBadge)});
+    chips.append({liveFavouritesSel, QStringLiteral("Favourites"), liveRailText("favourites"), QStringLiteral("favorite"), true,
+                  selection == liveFavouritesSel, 0});
+    chips.append({liveSharedWithMeSel, QStringLiteral("Shared with me"), liveRailText("shared"), QStringLiteral("people"), false,
+                  selection == liveSharedWithMeSel, std::max(0, sharedBadge)});
     return chips;
 }
 
@@ -118,14 +115,14 @@ QList<LivePickerRow> livePickerRows(const QList<Category> &categories, const QLi
 
     rows.append(pickerSection("all"));
     rows.append(pickerSelect(QStringLiteral("grid_view"), liveRailText("all_channels"), QString(), QStringLiteral("All"), !selection));
-    rows.append(pickerSelect(QStringLiteral("history"), liveRailText("recently_watched"), kStripRecentId,
-                             QStringLiteral("Recently Watched"), selection == kStripRecentId));
-    LivePickerRow favourites = pickerSelect(QStringLiteral("favorite"), liveRailText("favourites"), kStripFavouritesId,
-                                            QStringLiteral("Favourites"), selection == kStripFavouritesId);
+    rows.append(pickerSelect(QStringLiteral("history"), liveRailText("recently_watched"), liveRecentSel,
+                             QStringLiteral("Recently Watched"), selection == liveRecentSel));
+    LivePickerRow favourites = pickerSelect(QStringLiteral("favorite"), liveRailText("favourites"), liveFavouritesSel,
+                                            QStringLiteral("Favourites"), selection == liveFavouritesSel);
     favourites.iconColor = kStripAccent;
     rows.append(favourites);
-    rows.append(pickerSelect(QStringLiteral("outbox"), liveRailText("shared_by_me"), kStripSharedByMeId, QStringLiteral("Shared by me"),
-                             selection == kStripSharedByMeId));
+    rows.append(pickerSelect(QStringLiteral("outbox"), liveRailText("shared_by_me"), liveSharedByMeSel, QStringLiteral("Shared by me"),
+                             selection == liveSharedByMeSel));
     rows.append(pickerDivider());
 
     if (!groups.isEmpty())

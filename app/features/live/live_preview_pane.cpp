@@ -13,6 +13,7 @@
 #include "features/live/live_neighbour_hooks.h"
 #include "features/live/live_preview_player.h"
 #include "features/live/live_recents.h"
+#include "features/live/live_selection.h"
 #include "features/live/live_signals.h"
 #include "features/live/media_groups_state.h"
 #include "features/parental/adult_filter.h"
@@ -107,27 +108,6 @@ const Provider<std::function<PlayerEngine *()>> previewPaneEngineProvider =
     Provider<std::function<PlayerEngine *()>>([](Ref &) {
         return std::function<PlayerEngine *()>(&activePreviewEngine);
     }).named("previewPaneEngineProvider");
-
-QList<LiveChannel> liveSelectionChannels(const ViewRef &ref, const QString &id)
-{
-    if (id == QLatin1String("__favourites__"))
-        return ref.watch(favouriteChannelsProvider).valueOr({});
-    if (id == QLatin1String("__recent__"))
-        return ref.watch(recentlyWatchedChannelsProvider).valueOr({});
-    if (id == QLatin1String("__catchup__"))
-        return ref.watch(catchupChannelsProvider).valueOr({});
-    if (id == QLatin1String("__reminders__"))
-        return {};
-    if (id == QLatin1String("__shared_with_me__"))
-        return ref.watch(sharedWithMeChannelsProvider).valueOr({});
-    if (id == QLatin1String("__shared_by_me__"))
-        return ref.watch(sharedByMeChannelsProvider).valueOr({});
-    if (id.startsWith(QLatin1String("pin:")))
-        return ref.watch(pinnedCategoryChannelsProvider(id)).valueOr({});
-    if (isGroupSel(id))
-        return ref.watch(channelsInGroupProvider(groupIdOf(id))).valueOr({});
-    return ref.watch(liveChannelsProvider(id)).valueOr({});
-}
 
 PreviewFullscreenTarget previewFullscreenTarget(const QList<LiveChannel> &list, const LiveChannel &shown)
 {
@@ -316,7 +296,7 @@ void LivePreviewPaneState::rebind()
 void LivePreviewPaneState::rebuild()
 {
     const ViewRef &ref = *m_ref;
-    const QList<LiveChannel> list = liveSelectionChannels(ref, m_selectionId);
+    const QList<LiveChannel> list = watchLiveSelectionChannels(ref, m_selectionId).valueOr({});
     m_shown = previewShownChannel(liveChannelOf(m_channel), list, m_previewId);
     m_showLogos = ref.watch(showChannelLogosProvider);
     m_muted = ref.watch(livePreviewMutedProvider);

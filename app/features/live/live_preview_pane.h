@@ -30,9 +30,6 @@ class ViewRef;
 // keeps nothing of its own: every output is recomputed from its inputs and the watched state.
 // UI thread only.
 
-// The channel list of a Live selection id ("" = all channels); empty while it loads or fails.
-QList<LiveChannel> liveSelectionChannels(const ViewRef &ref, const QString &selectionId);
-
 // Where a shown channel stands in the list the full player opens on: its index by identity, or,
 // when it is not in the list, a list of that one channel at 0.
 struct PreviewFullscreenTarget

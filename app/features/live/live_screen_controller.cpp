@@ -17,6 +17,7 @@
 #include "features/live/live_play_list.h"
 #include "features/live/live_preview_player.h"
 #include "features/live/live_recents.h"
+#include "features/live/live_selection.h"
 #include "features/live/live_signals.h"
 #include "features/live/media_groups_state.h"
 #include "features/player/play.h"
@@ -43,12 +44,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcLiveScreen, "zv.live.screen")
 
-const QString kLiveRecentId = QStringLiteral("__recent__");
-const QString kLiveFavouritesId = QStringLiteral("__favourites__");
-const QString kLiveCatchupId = QStringLiteral("__catchup__");
-const QString kLiveRemindersId = QStringLiteral("__reminders__");
-const QString kLiveSharedWithMeId = QStringLiteral("__shared_with_me__");
-const QString kLiveSharedByMeId = QStringLiteral("__shared_by_me__");
 const QString kLiveAddPlaylist = QStringLiteral("__add_playlist__");
 const QString kLiveAddEpg = QStringLiteral("__add_epg__");
 
@@ -74,11 +69,11 @@ std::optional<LiveModeEntry> liveModeEntry(int mode)
 {
     switch (mode) {
     case LiveScreenController::Reminders:
-        return LiveModeEntry{kLiveRemindersId, QStringLiteral("reminders")};
+        return LiveModeEntry{liveRemindersSel, QStringLiteral("reminders")};
     case LiveScreenController::SharedWithMe:
-        return LiveModeEntry{kLiveSharedWithMeId, QStringLiteral("shared_with_me")};
+        return LiveModeEntry{liveSharedWithMeSel, QStringLiteral("shared_with_me")};
     case LiveScreenController::SharedByMe:
-        return LiveModeEntry{kLiveSharedByMeId, QStringLiteral("shared_by_me")};
+        return LiveModeEntry{liveSharedByMeSel, QStringLiteral("shared_by_me")};
     default:
         return std::nullopt;
     }
@@ -199,25 +194,25 @@ QString LiveScreenController::railLabel() const
     if (!m_railSelection)
         return liveScreenText(QStringLiteral("all"));
     const QString &id = *m_railSelection;
-    if (id == kLiveFavouritesId)
+    if (id == liveFavouritesSel)
         return liveScreenText(QStringLiteral("favourites"));
-    if (id == kLiveRecentId)
+    if (id == liveRecentSel)
         return liveScreenText(QStringLiteral("recently_watched"));
-    if (id == kLiveCatchupId)
+    if (id == liveCatchupSel)
         return liveScreenText(QStringLiteral("catch_up_tv"));
-    if (id == kLiveRemindersId)
+    if (id == liveRemindersSel)
         return liveScreenText(QStringLiteral("reminders"));
     return m_railSelectionLabel;
 }
 
 bool LiveScreenController::showFavouritesBar() const
 {
-    return m_railSelection == kLiveFavouritesId || isGroupSel(m_railSelection);
+    return m_railSelection == liveFavouritesSel || isGroupSel(m_railSelection);
 }
 
 bool LiveScreenController::showRecentsBar() const
 {
-    return m_railSelection == kLiveRecentId;
+    return m_railSelection == liveRecentSel;
 }
 
 QString LiveScreenController::groupEntryId() const
@@ -227,7 +222,7 @@ QString LiveScreenController::groupEntryId() const
 
 bool LiveScreenController::middleIsReminders() const
 {
-    return m_railSelection == kLiveRemindersId;
+    return m_railSelection == liveRemindersSel;
 }
 
 QVariant LiveScreenController::selectedChannel() const
@@ -535,7 +530,7 @@ void LiveScreenController::landOnRecents(LiveChannel channel)
     if (m_userInteracted || !container())
         return;
     setMode(AllChannels);
-    setRail(kLiveRecentId, liveScreenText(QStringLiteral("recently_watched")));
+    setRail(liveRecentSel, liveScreenText(QStringLiteral("recently_watched")));
     highlight(channel);
     const LiveDeviceKind device = container()->read(liveDeviceKindProvider);
     if (device.tv) {
@@ -603,7 +598,7 @@ QCoro::Task<void> LiveScreenController::landOnRequested(QString streamId)
     if (found == all.end())
         co_return;
     setUserInteracted(true);
-    setRail(kLiveRecentId, liveScreenText(QStringLiteral("recently_watched")));
+    setRail(liveRecentSel, liveScreenText(QStringLiteral("recently_watched")));
     auto selecting = selectForPreview(*found, false);
     co_await std::move(selecting);
 }
@@ -675,11 +670,11 @@ void LiveScreenController::selectCategory(const QString &id, const QString &labe
     setBrowse(std::nullopt);
     setUserInteracted(true);
     setRail(id, label);
-    if (id != kLiveRemindersId && m_mode != AllChannels) {
+    if (id != liveRemindersSel && m_mode != AllChannels) {
         m_prevMode = m_mode;
         setMode(AllChannels);
     }
-    if (id != kLiveRemindersId && container() && container()->read(liveDeviceKindProvider).tv) {
+    if (id != liveRemindersSel && container() && container()->read(liveDeviceKindProvider).tv) {
         const std::optional<QString> chosen = m_railSelection;
         QTimer::singleShot(0, this, [this, chosen, alive = m_life.check()] {
             QTimer::singleShot(0, this, [this, chosen, alive] {
@@ -779,7 +774,7 @@ QCoro::Task<void> LiveScreenController::tapChannelAsync(LiveChannel channel, QLi
     // Shares are not matched here yet, so no unresolved placeholder reaches the column.
     if (channel.streamId().startsWith(QStringLiteral("unresolved:")))
         co_return;
-    if (m_railSelection == kLiveCatchupId) {
+    if (m_railSelection == liveCatchupSel) {
         auto opening = openCatchupScreen(callingView(), channel);
         co_await std::move(opening);
         co_return;
