@@ -1,7 +1,7 @@
 #include "features/live/live_preview_player.h"
 
 #include "core/async/clock.h"
-#include "core/async/ready_latch.h"
+#include "core/async/settle_count.h"
 #include "core/async/timeout.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/ref.h"
@@ -34,8 +34,7 @@ namespace {
 
 QPointer<PlayerEngine> g_activePreviewEngine;
 std::optional<FreeLineAnswer> g_lastFreeLineAnswer;
-int g_enginesReleasing = 0;
-std::shared_ptr<ReadyLatch> g_enginesReleased;
+SettleCount g_previewEnginesLeaving;
 
 constexpr auto kStartLimit = 15s;
 constexpr auto kFreezePeriod = 3s;
@@ -84,11 +83,7 @@ PlayerEngine *activePreviewEngine()
 
 QCoro::Task<void> previewEnginesReleased()
 {
-    if (g_enginesReleasing == 0)
-        co_return;
-    const std::shared_ptr<ReadyLatch> released = g_enginesReleased;
-    auto waiting = released->wait();
-    co_await waiting;
+    return g_previewEnginesLeaving.settled();
 }
 
 std::optional<FreeLineAnswer> lastFreeLineAnswer()
@@ -375,16 +370,13 @@ QCoro::Task<void> LivePreviewPlayer::teardown(Detached detached, Clock &clock)
         g_activePreviewEngine.clear();
     QObject::disconnect(detached.tick);
     QObject::disconnect(detached.error);
-    if (g_enginesReleasing++ == 0)
-        g_enginesReleased = std::make_shared<ReadyLatch>();
-    const std::shared_ptr<ReadyLatch> released = g_enginesReleased;
+    g_previewEnginesLeaving.add();
     auto disposing = engine->dispose();
     co_await disposing;
     if (!detached.parked)
         DecoderBarrier::markDecoderDisposed(clock);
     engine->deleteLater();
-    if (--g_enginesReleasing == 0)
-        released->open();
+    g_previewEnginesLeaving.done();
 }
 
 void LivePreviewPlayer::teardownDetached(Detached detached, Clock &clock)

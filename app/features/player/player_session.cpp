@@ -1,7 +1,7 @@
 #include "features/player/player_session.h"
 
 #include "core/async/clock.h"
-#include "core/async/ready_latch.h"
+#include "core/async/settle_count.h"
 #include "core/async/timeout.h"
 #include "core/crash/scrub_secrets.h"
 #include "core/reactive/provider_container.h"
@@ -51,38 +51,24 @@ QString describe(std::exception_ptr failure)
 }
 
 // Hands the engine its own end: disposal is bounded, and the page need not wait for it.
-// Engines on their way out (left by the viewer, or being disposed), and the latch the last
-// of them opens once its disposal has finished.
-int g_playerEnginesLeaving = 0;
-std::shared_ptr<ReadyLatch> g_playerEnginesGone;
-
-void noteEngineLeaving()
-{
-    if (g_playerEnginesLeaving++ == 0)
-        g_playerEnginesGone = std::make_shared<ReadyLatch>();
-}
-
-void noteEngineGone()
-{
-    if (--g_playerEnginesLeaving == 0)
-        g_playerEnginesGone->open();
-}
+// Engines on their way out: left by the viewer, or being disposed.
+SettleCount g_playerEnginesLeaving;
 
 // `noted`: the engine was counted as leaving already.
 void disposeDetached(std::unique_ptr<LiveSupervisable> engine, bool noted)
 {
     if (!engine) {
         if (noted)
-            noteEngineGone();
+            g_playerEnginesLeaving.done();
         return;
     }
     if (!noted)
-        noteEngineLeaving();
+        g_playerEnginesLeaving.add();
     auto task = [](LiveSupervisable *owned) -> QCoro::Task<void> {
         auto disposing = owned->dispose();
         co_await disposing;
         owned->deleteLater();
-        noteEngineGone();
+        g_playerEnginesLeaving.done();
     }(engine.release());
     Q_UNUSED(task)
 }
@@ -91,11 +77,7 @@ void disposeDetached(std::unique_ptr<LiveSupervisable> engine, bool noted)
 
 QCoro::Task<void> playerEnginesReleased()
 {
-    if (g_playerEnginesLeaving == 0)
-        co_return;
-    const std::shared_ptr<ReadyLatch> gone = g_playerEnginesGone;
-    auto waiting = gone->wait();
-    co_await waiting;
+    return g_playerEnginesLeaving.settled();
 }
 
 PlayerSession::PlayerSession(ProviderContainer &ref, PlayerScreenArgs args, PlayerPage &page, QObject *parent)
@@ -469,7 +451,7 @@ QCoro::Task<void> PlayerSession::exit()
     // A stopped core can hold its connection until it is disposed, after the page's fade; the
     // screen below waits for that before it opens a stream of its own.
     if (!m_engineLeavingNoted) {
-        noteEngineLeaving();
+        g_playerEnginesLeaving.add();
         m_engineLeavingNoted = true;
     }
 

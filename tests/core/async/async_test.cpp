@@ -1,6 +1,7 @@
 #include "core/async/cancel_token.h"
 #include "core/async/clock.h"
 #include "core/async/life_guard.h"
+#include "core/async/settle_count.h"
 #include "core/async/timeout.h"
 #include "support/run_task.h"
 
@@ -140,4 +141,32 @@ TEST(CancelToken, CallbacksRunOnceAndRegistrationsUnregister)
     auto lateReg = source.token().onCancel([&] { ++late; });
     EXPECT_EQ(late, 1); // already cancelled: runs at once
     EXPECT_FALSE(CancelToken().isCancelled());
+}
+
+TEST(SettleCount, AWaitEndsOnlyOnceEveryJobIsDoneIncludingOnesAddedMeanwhile)
+{
+    SettleCount jobs;
+    bool settled = false;
+    auto atOnce = [&jobs, &settled]() -> QCoro::Task<void> {
+        auto waiting = jobs.settled();
+        co_await waiting;
+        settled = true;
+    }();
+    EXPECT_TRUE(settled) << "nothing under way";
+
+    settled = false;
+    jobs.add();
+    auto waiter = [&jobs, &settled]() -> QCoro::Task<void> {
+        auto waiting = jobs.settled();
+        co_await waiting;
+        settled = true;
+    }();
+    jobs.add();
+    jobs.done();
+    zv::test::spin(0);
+    EXPECT_FALSE(settled);
+    jobs.done();
+    EXPECT_TRUE(zv::test::waitUntil([&] { return settled; }));
+    jobs.done(); // one too many changes nothing
+    EXPECT_TRUE(jobs.idle());
 }
