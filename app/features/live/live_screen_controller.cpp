@@ -712,6 +712,11 @@ bool LiveScreenController::handleShellBack()
     qCInfo(lcLiveScreen).noquote() << "LIVEMODE back: " + liveModeName(m_mode) + " -> " + liveModeName(target);
     setUserInteracted(true);
     m_prevMode.reset();
+    if (target == Guide) {
+        m_guideCategoryId.reset();
+        m_guideCategoryName.clear();
+        m_guideCategoryChosen = false;
+    }
     setMode(target);
     return true;
 }

@@ -231,6 +231,11 @@ private:
 
     int m_mode = AllChannels;
     std::optional<int> m_prevMode;
+    // The guide mode's category; the guide opens full screen, so the mode is never entered and
+    // only Back into it would clear them.
+    std::optional<QString> m_guideCategoryId;
+    QString m_guideCategoryName;
+    bool m_guideCategoryChosen = false;
     int m_body = Browser;
     qreal m_bodyWidth = 0;
     QPointer<QQuickItem> m_view;
