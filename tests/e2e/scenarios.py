@@ -436,7 +436,95 @@ def live_tab(ctx):
         app.stop()
 
 
-SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab)}
+def colour_share(frame, left, right, top, bottom, colour, step=4):
+    """The share of sampled pixels between the bounds that are plainly `colour` ("red",
+    "blue" or "green")."""
+    tests = {
+        "red": lambda r, g, b: r > 170 and g < 70 and b < 70,
+        "blue": lambda r, g, b: b > 170 and r < 70 and g < 70,
+        "green": lambda r, g, b: g > 170 and r < 70 and b < 70,
+    }
+    test, hits, total = tests[colour], 0, 0
+    for y in range(top, bottom, step):
+        for x in range(left, right, step):
+            total += 1
+            hits += 1 if test(*frame.pixel(x, y)) else 0
+    return hits / total if total else 0.0
+
+
+def wait_for_frame(app, label, check, timeout=20):
+    """Grabs the screen until `check(frame)` holds; keeps that frame as the step's shot."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        frame = app.grab()
+        if check(frame):
+            return app.keep(frame, label)
+        time.sleep(0.3)
+    app.screenshot(label + "-failed")
+    raise DriverError(f"{label}: the screen never showed what was expected")
+
+
+def player_screen(ctx):
+    """The full-screen player from the Live tab: the picture alone at first; Arrow Down shows
+    the volume badge, which goes again; Arrow Right shows the bars, which leave after 7 s idle;
+    Page Up zaps to the next channel of the list (another colour, its own stream); two Backs
+    leave the player."""
+    with Session("player_screen", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
+        app = s.start(ctx.zelvoview)
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        reach_shell_with_line(app, standins, shots=False)
+        app.keys("Right", "Right", "Return", pause=0.4)
+        app.wait_screen("live", 30)
+        app.wait_first_frame("live")
+        app.keys("Down", "Down", pause=0.3)
+        app.keys(*(["Down"] * 8), "Return", pause=0.3)
+        time.sleep(1.5)
+        app.keys("Right", pause=0.5)
+        app.keys("Return")
+        log = wait_for_any_request(standins, SECOND_CATEGORY)
+        first = next(iter(log))
+        wait_for_picture(app, "preview")
+        app.keys("Return")
+        app.wait_screen("player", 30)
+        app.wait_first_frame("player")
+        w, h = s.width, s.height
+        top = lambda f: colour_share(f, 0, w, 0, h // 8, "red")  # noqa: E731
+        bottom = lambda f: colour_share(f, 0, w, h - h // 8, h, "blue")  # noqa: E731
+        # 1. The picture fills the screen; no bar darkens its edges.
+        wait_for_frame(app, "1-full-picture", lambda f: top(f) > 0.97 and bottom(f) > 0.97)
+
+        # 2. The volume badge: a dark pill a fifth of the way down, gone again 3 s later.
+        badge = lambda f: colour_share(f, w // 2 - 60, w // 2 + 60, h // 5 - 8, h // 5 + 8, "red")  # noqa: E731
+        app.keys("Down", pause=0.1)
+        wait_for_frame(app, "2-volume-badge", lambda f: badge(f) < 0.5, timeout=3)
+        time.sleep(3)
+        wait_for_frame(app, "2-badge-gone", lambda f: badge(f) > 0.97, timeout=2)
+
+        # 3. The bars come with a key and leave after 7 s without one.
+        app.keys("Right", pause=0.1)
+        wait_for_frame(app, "3-bars", lambda f: top(f) < 0.5 and bottom(f) < 0.5, timeout=3)
+        time.sleep(7)
+        wait_for_frame(app, "3-bars-gone", lambda f: top(f) > 0.97 and bottom(f) > 0.97, timeout=2)
+
+        # 4. Page Up: the next channel of the list, in its own colour, from its own stream.
+        second = SECOND_CATEGORY[SECOND_CATEGORY.index(first) + 1]
+        app.keys("Prior", pause=0.1)
+        log = wait_for_requests(standins, second, 1, timeout=20)
+        wait_for_frame(app, "4-next-channel",
+                       lambda f: colour_share(f, w // 4, 3 * w // 4, h // 3, 2 * h // 3, "green") > 0.9)
+
+        # 5. Back hides the bars the zap showed, the second Back leaves: the Live tab again,
+        # previewing the channel zapped to in its right-hand pane.
+        app.keys("Escape", "Escape", pause=0.8)
+        wait_for_frame(app, "5-live-tab",
+                       lambda f: colour_share(f, 0, w // 4, 0, h, "green") < 0.05
+                       and colour_share(f, w // 2, w, 0, h, "green") > 0.05, timeout=30)
+        app.stop()
+
+
+SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
+                                     player_screen)}
 
 
 class Context:

@@ -1,7 +1,7 @@
 // The stand-ins the whole-program tests point the real program at: an Xtream panel with one
 // good line, a second panel whose line has expired, and an M3U host, all on 127.0.0.1. The good
-// panel has three live categories whose channels stream the red-over-blue pattern paced like
-// live TV; a control server answers, by stream id, how often each stream was asked for and how
+// panel has three live categories whose channels stream, in turn, the red-over-blue pattern and
+// plain green, paced like live TV; a control server answers, by stream id, how often each stream was asked for and how
 // many of its answers ran at once at most (GET /streams). Prints one JSON line with the addresses and the
 // line, then serves until it is ended.
 
@@ -53,8 +53,12 @@ int main(int argc, char **argv)
         LiveChannel pattern;
         pattern.file = media.patternLiveTs;
         pattern.bytesPerSecond = media.patternLiveTsBytesPerSecond;
+        LiveChannel green;
+        green.file = media.greenLiveTs;
+        green.bytesPerSecond = media.greenLiveTsBytesPerSecond;
+        // Within a category the channels alternate, so a zap to the next one changes colour.
         for (int i = 0; i < catalogue.liveChannels; ++i)
-            serveLive(panel.server(), streamPath(i), pattern);
+            serveLive(panel.server(), streamPath(i), (i / catalogue.liveCategories) % 2 ? green : pattern);
     }
     StandInServer control;
     control.route("GET", QStringLiteral("/streams"), [&panel, catalogue, streamPath](const StandInRequest &) {

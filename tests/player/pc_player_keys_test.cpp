@@ -45,8 +45,9 @@ TEST(PcPlayerKeys, ShortcutTableByKeyFocusSeekabilityModifierAndBlock)
     for (const Case &c : cases) {
         EXPECT_EQ(pcPlayerKeyAction(c.key, c.seekable, c.blocked, c.modifierDown, c.playerFocused), c.expected)
             << c.what;
-        if (!c.blocked)
+        if (!c.blocked) {
             EXPECT_EQ(pcPlayerActionFor(c.key, c.seekable, c.modifierDown, c.playerFocused), c.expected) << c.what;
+        }
     }
 }
 

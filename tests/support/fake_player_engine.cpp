@@ -82,18 +82,21 @@ QCoro::Task<void> FakePlayerEngine::openLocalFile(QString path, Duration startPo
 
 QCoro::Task<void> FakePlayerEngine::play()
 {
+    ++m_plays;
     m_playing = true;
     co_return;
 }
 
 QCoro::Task<void> FakePlayerEngine::pause()
 {
+    ++m_pauses;
     m_playing = false;
     co_return;
 }
 
 QCoro::Task<void> FakePlayerEngine::seek(Duration position)
 {
+    m_seeks.append(position);
     m_position = position;
     co_return;
 }
@@ -117,8 +120,9 @@ QCoro::Task<void> FakePlayerEngine::setAudioTrack(AudioTrackInfo)
     co_return;
 }
 
-QCoro::Task<void> FakePlayerEngine::setSubtitle(std::optional<SubtitleTrackInfo>)
+QCoro::Task<void> FakePlayerEngine::setSubtitle(std::optional<SubtitleTrackInfo> track)
 {
+    m_subtitleChoices.append(std::move(track));
     co_return;
 }
 

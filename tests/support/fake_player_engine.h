@@ -58,6 +58,14 @@ public:
     // When each hard or soft reload came, monotonic ms on the engine's clock.
     const QList<std::int64_t> &reloads() const { return m_reloads; }
     const QList<double> &volumes() const { return m_volumes; }
+    // Every seek, play and pause asked for, in order.
+    const QList<Duration> &seeks() const { return m_seeks; }
+    int plays() const { return m_plays; }
+    int pauses() const { return m_pauses; }
+    // The tracks the stream offers, and each subtitle choice made (none: off).
+    QList<AudioTrackInfo> audio;
+    QList<SubtitleTrackInfo> subtitles;
+    const QList<std::optional<SubtitleTrackInfo>> &subtitleChoices() const { return m_subtitleChoices; }
     bool disposed() const { return m_disposed; }
 
     QCoro::Task<void> open(OpenRequest request) override;
@@ -83,8 +91,8 @@ public:
     qint64 renderedFrames() const override { return m_frames; }
     // Since the playhead last moved (or a reload began), as libmpv tells it; none before that.
     std::optional<Duration> pictureStalledFor() const override;
-    QList<AudioTrackInfo> audioTracks() const override { return {}; }
-    QList<SubtitleTrackInfo> subtitleTracks() const override { return {}; }
+    QList<AudioTrackInfo> audioTracks() const override { return audio; }
+    QList<SubtitleTrackInfo> subtitleTracks() const override { return subtitles; }
     bool canRecord() const override { return false; }
     bool isRecording() const override { return false; }
     int videoWidth() const override { return 0; }
@@ -119,6 +127,10 @@ private:
     std::optional<std::int64_t> m_lastMoveUs;
     QList<std::int64_t> m_reloads;
     QList<double> m_volumes;
+    QList<Duration> m_seeks;
+    int m_plays = 0;
+    int m_pauses = 0;
+    QList<std::optional<SubtitleTrackInfo>> m_subtitleChoices;
 };
 
 } // namespace zv::test

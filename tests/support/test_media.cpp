@@ -58,6 +58,8 @@ void describe(TestMedia &m)
     m.patternTs = d + QStringLiteral("/pattern.ts");
     m.patternLiveTs = d + QStringLiteral("/pattern_live.ts");
     m.patternLiveTsBytesPerSecond = QFileInfo(m.patternLiveTs).size() / 60.0;
+    m.greenLiveTs = d + QStringLiteral("/green_live.ts");
+    m.greenLiveTsBytesPerSecond = QFileInfo(m.greenLiveTs).size() / 60.0;
     m.liveTs = d + QStringLiteral("/live.ts");
     m.liveTsBytesPerSecond = QFileInfo(m.liveTs).size() / 40.0;
     m.hlsDir = d + QStringLiteral("/hls");
@@ -89,6 +91,11 @@ bool make(TestMedia &m)
                 + x264() + QStringList{"-f", "mpegts", m.patternLiveTs}))
         return false;
     m.patternLiveTsBytesPerSecond = QFileInfo(m.patternLiveTs).size() / 60.0;
+    if (!ffmpeg(QStringList{"-f", "lavfi", "-i", "color=c=0x00ff00:size=320x240:rate=25", "-f", "lavfi", "-i",
+                            "sine=frequency=550:sample_rate=48000", "-t", "60"}
+                + x264() + QStringList{"-f", "mpegts", m.greenLiveTs}))
+        return false;
+    m.greenLiveTsBytesPerSecond = QFileInfo(m.greenLiveTs).size() / 60.0;
 
     if (!ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25", "-f", "lavfi", "-i",
                             "sine=frequency=440:sample_rate=48000", "-t", "40"}
@@ -139,7 +146,7 @@ const TestMedia &TestMedia::shared()
         // folder and reused; elsewhere they go to a temporary folder of this process.
         const QString buildDir = qEnvironmentVariable("ZV_BUILD_DIR");
         static QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/zv-media-XXXXXX"));
-        const QString dir = buildDir.isEmpty() ? tmp.path() : buildDir + QStringLiteral("/test-media-v2");
+        const QString dir = buildDir.isEmpty() ? tmp.path() : buildDir + QStringLiteral("/test-media-v3");
         if (dir.isEmpty() || !QDir().mkpath(dir))
             return m;
         QLockFile lock(dir + QStringLiteral(".lock"));

@@ -23,6 +23,9 @@ struct TestMedia
     // The same pattern for 60 s, to serve paced like a live channel.
     QString patternLiveTs;
     double patternLiveTsBytesPerSecond = 0;
+    // 60 s of plain green, to serve paced like a second channel that looks unlike the first.
+    QString greenLiveTs;
+    double greenLiveTsBytesPerSecond = 0;
     // 40 s MPEG-TS (H.264 + AAC) to serve paced like a live channel.
     QString liveTs;
     double liveTsBytesPerSecond = 0;

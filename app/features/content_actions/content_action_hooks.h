@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/reactive/family.h"
+#include "core/reactive/provider.h"
 #include "data/models/category.h"
+#include "data/models/movie.h"
+#include "data/models/series.h"
 
 #include <QCoroTask>
 #include <QHashFunctions>
@@ -57,6 +61,28 @@ struct ContentActionHooks
     // The category list the Movies or Series tab shows. Neutral: the VOD scope's catalogue.
     std::function<QCoro::Task<QList<Category>>(ProviderContainer &, VodKind)> vodCategories;
 };
+
+// Another copy of a title in the catalogue: a film or a series.
+struct TitleVersion
+{
+    std::optional<Movie> movie;
+    std::optional<Series> series;
+};
+
+// A title whose other copies are looked for.
+struct OtherVersionsKey
+{
+    QString contentId;
+    QString playlistId;
+    bool episode = false;
+    QString title;
+    bool operator==(const OtherVersionsKey &) const = default;
+};
+size_t qHash(const OtherVersionsKey &key, size_t seed = 0) noexcept;
+
+// The other copies of a title in its playlist's catalogue. None are known until the title
+// detail screens look them up.
+extern const Family<OtherVersionsKey, AsyncProvider<QList<TitleVersion>>> otherVersionsProvider;
 
 ContentActionHooks &contentActionHooks();
 // Puts every hook back to its neutral answer (tests).

@@ -1,21 +1,86 @@
 #include "features/player/player_screen_controller.h"
 
+#include "core/async/clock.h"
+#include "core/i18n/app_strings.h"
+#include "core/i18n/locale_controller.h"
 #include "core/navigation/navigator.h"
+#include "core/reactive/view_ref.h"
+#include "core/shell/device_tier.h"
+#include "core/text/duration_formatter.h"
+#include "features/content_actions/content_action_hooks.h"
+#include "features/player/pc_volume.h"
+#include "features/player/player_cards.h"
 #include "features/player/player_launch.h"
+#include "features/player/player_services.h"
+#include "state/preference_switches.h"
+#include "state/recording_lines_placeholder.h"
+#include "widgets/dpad_focus.h"
 
 #include <QGuiApplication>
+#include <QLocale>
+#include <QQuickWindow>
+
+using namespace std::chrono;
 
 namespace zv {
 
-PlayerScreenController::PlayerScreenController(QObject *parent) : ContainerBoundController(parent)
+namespace {
+
+QString screenText(const QString &key)
+{
+    return AppStrings::translate(LocaleController::instance().language(), key);
+}
+
+// The page's focus nodes in its window.
+class WindowFocusSeat final : public PlayerFocusSeat
+{
+public:
+    void add(const QString &label, QQuickItem *item) { m_nodes.insert(label, item); }
+
+    QString focused() const override
+    {
+        for (auto it = m_nodes.cbegin(); it != m_nodes.cend(); ++it) {
+            QQuickItem *item = it.value();
+            if (item && item->window() && item->window()->activeFocusItem() == item)
+                return it.key();
+        }
+        return {};
+    }
+
+    bool focus(const QString &label) override { return moveFocus(m_nodes.value(label)); }
+
+private:
+    QHash<QString, QPointer<QQuickItem>> m_nodes;
+};
+
+QString aspectKey(PlayerScreenController::Aspect aspect)
+{
+    switch (aspect) {
+    case PlayerScreenController::Aspect::fill:
+        return QStringLiteral("aspect_fill");
+    case PlayerScreenController::Aspect::stretch:
+        return QStringLiteral("aspect_stretch");
+    case PlayerScreenController::Aspect::fit:
+        break;
+    }
+    return QStringLiteral("aspect_fit");
+}
+
+} // namespace
+
+PlayerScreenController::PlayerScreenController(QObject *parent)
+    : ContainerBoundController(parent), m_focus(std::make_unique<WindowFocusSeat>())
 {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &PlayerScreenController::onApplicationStateChanged);
 }
 
 PlayerScreenController::~PlayerScreenController()
 {
+    m_hideTimer.reset();
+    m_volumeBadgeTimer.reset();
     if (m_session)
         m_session->dispose();
+    m_ref.reset();
 }
 
 void PlayerScreenController::setLaunch(PlayerLaunch *launch)
@@ -36,6 +101,22 @@ void PlayerScreenController::setPage(QQuickItem *page)
     startWhenReady();
 }
 
+void PlayerScreenController::setFocusSeat(std::unique_ptr<PlayerFocusSeat> seat)
+{
+    m_focus = std::move(seat);
+}
+
+void PlayerScreenController::registerFocusNode(const QString &label, QQuickItem *item)
+{
+    if (auto *seat = dynamic_cast<WindowFocusSeat *>(m_focus.get()))
+        seat->add(label, item);
+}
+
+bool PlayerScreenController::focusedOn(const QString &label) const
+{
+    return m_focus && m_focus->focused() == label;
+}
+
 void PlayerScreenController::onAttached(ProviderContainer &container)
 {
     m_container = &container;
@@ -46,8 +127,12 @@ void PlayerScreenController::startWhenReady()
 {
     if (m_session || !m_container || !m_launch)
         return;
+    m_clock = m_container->read(playerClockProvider);
+    m_hideTimer = std::make_unique<ClockTimer>(*m_clock);
+    m_volumeBadgeTimer = std::make_unique<ClockTimer>(*m_clock);
+    m_ref = std::make_unique<ViewRef>(*m_container);
     m_session = std::make_unique<PlayerSession>(*m_container, m_launch->args(), *this);
-    connect(m_session.get(), &PlayerSession::changed, this, &PlayerScreenController::stateChanged);
+    connect(m_session.get(), &PlayerSession::changed, this, &PlayerScreenController::onSessionChanged);
     // The view gives the route its item only after making the page, so the route may not be
     // known yet; it is looked up again whenever some route gets its item.
     if (!resolveRoute()) {
@@ -57,9 +142,69 @@ void PlayerScreenController::startWhenReady()
                     disconnect(m_routeLookup);
             });
     }
+    refreshClock();
     m_session->start();
+    watchItem();
     Q_EMIT engineChanged();
-    Q_EMIT stateChanged();
+    changed();
+}
+
+// The holders the page shows follow the item on screen, which a zap replaces.
+void PlayerScreenController::watchItem()
+{
+    if (!m_session || !m_ref)
+        return;
+    const Playable &item = m_session->playable();
+    const QString key = item.contentId.value_or(QString()) + u'|' + item.playlistId.value_or(QString()) + u'|'
+                        + item.title + (m_session->error() ? QStringLiteral("|error") : QString());
+    if (key == m_watchedKey)
+        return;
+    m_watchedKey = key;
+    m_ref->bind([this] {
+        if (!m_session)
+            return;
+        const Playable &item = m_session->playable();
+        const auto health = m_ref->watch(playlistHealthProvider);
+        m_health = m_session->streamIsOnActiveLine() ? health : PlaylistHealth::ok;
+
+        m_recordNowRuns = false;
+        m_recordStartedAtMs.reset();
+        if (item.kind == PlayKind::live) {
+            const auto recording = m_ref->watch(recordingForChannelProvider(
+                RecordingChannelKey{item.contentId.value_or(QString()), item.title, item.playlistId}));
+            if (recording) {
+                m_recordNowRuns = true;
+                m_recordStartedAtMs = recording->startedAtMs;
+            }
+        }
+
+        m_versionsCount = 0;
+        const std::optional<PlayerError> &error = m_session->error();
+        const bool refused = error
+                             && (m_session->tooHighRes() || error->code() == QLatin1String("unsupported_codec")
+                                 || error->code() == QLatin1String("decode_failed"));
+        if (refused && item.kind != PlayKind::live && !m_session->isLocalFile() && !item.playlistId.value_or(QString()).isEmpty()
+            && !item.contentId.value_or(QString()).isEmpty()) {
+            const auto versions = m_ref->watch(otherVersionsProvider(OtherVersionsKey{
+                *item.contentId, *item.playlistId, item.kind == PlayKind::episode, item.title}));
+            m_versionsCount = int(versions.valueOr({}).size());
+        }
+        changed();
+    });
+}
+
+void PlayerScreenController::onSessionChanged()
+{
+    watchItem();
+    changed();
+}
+
+void PlayerScreenController::refreshClock()
+{
+    const QDateTime now = m_clock ? m_clock->now() : QDateTime::currentDateTime();
+    m_clockText = formatClockTime(now.time());
+    // Qt spells the short weekday "ddd".
+    m_dateText = QLocale(LocaleController::instance().language()).toString(now.date(), QStringLiteral("ddd, d MMM"));
 }
 
 bool PlayerScreenController::resolveRoute()
@@ -70,6 +215,9 @@ bool PlayerScreenController::resolveRoute()
     if (!m_route || !m_session)
         return false;
     connect(m_route, &NavRoute::closing, m_session.get(), &PlayerSession::routeClosing);
+    // A page over the player counts as a modal.
+    if (Navigator *navigator = m_route->navigator())
+        connect(navigator, &Navigator::depthChanged, this, &PlayerScreenController::changed);
     return true;
 }
 
@@ -81,6 +229,8 @@ NavRoute *PlayerScreenController::route() const
     return navigator->routeOf(m_pageItem);
 }
 
+// ---- what the page shows ----
+
 PlayerEngine *PlayerScreenController::engine() const
 {
     return m_session ? m_session->engine() : nullptr;
@@ -89,6 +239,11 @@ PlayerEngine *PlayerScreenController::engine() const
 QString PlayerScreenController::title() const
 {
     return m_session ? m_session->playable().shownTitle() : QString();
+}
+
+QString PlayerScreenController::shownSubtitle() const
+{
+    return m_session ? m_session->playable().shownSubtitle().value_or(QString()) : QString();
 }
 
 bool PlayerScreenController::hasError() const
@@ -106,7 +261,230 @@ QString PlayerScreenController::errorMessage() const
     return hasError() ? m_session->error()->message() : QString();
 }
 
-void PlayerScreenController::back()
+bool PlayerScreenController::isLive() const
+{
+    return m_session && m_session->playable().kind == PlayKind::live;
+}
+
+bool PlayerScreenController::isPlaying() const
+{
+    return engine() && engine()->isPlaying();
+}
+
+bool PlayerScreenController::isEpisode() const
+{
+    return m_session && m_session->playable().kind == PlayKind::episode;
+}
+
+bool PlayerScreenController::isCatchup() const
+{
+    return m_session && m_session->playable().catchup.has_value();
+}
+
+QString PlayerScreenController::imageUrl() const
+{
+    return m_session ? m_session->playable().imageUrl.value_or(QString()) : QString();
+}
+
+QString PlayerScreenController::prerollMetaText() const
+{
+    return m_session ? prerollMeta(m_session->playable()) : QString();
+}
+
+bool PlayerScreenController::tvMode() const
+{
+    return DeviceTier::tvBox();
+}
+
+bool PlayerScreenController::waitingOnSource() const
+{
+    LiveSupervisable *engine = m_session ? m_session->engine() : nullptr;
+    return engine && engine->desktopMode() && engine->waitingOnSource();
+}
+
+int PlayerScreenController::statusLayerValue() const
+{
+    if (!m_session)
+        return None;
+    const Playable &item = m_session->playable();
+    StatusLayerInputs in;
+    in.casting = m_session->casting();
+    in.hasError = m_session->error().has_value();
+    in.catchup = item.catchup.has_value();
+    in.catchupOrigin = item.catchup ? item.catchup->offset : Duration{0};
+    in.sawFirstFrame = m_session->sawFirstFrame();
+    in.live = item.kind == PlayKind::live;
+    in.localFile = m_session->isLocalFile();
+    in.playbackBegan = m_session->playbackBegan();
+    in.reconnectStep = m_session->reconnectStep();
+    in.buffering = engine() && engine()->buffering();
+    in.waitingOnSource = waitingOnSource();
+    switch (chooseStatusLayer(in)) {
+    case StatusLayer::none:
+        return None;
+    case StatusLayer::casting:
+        return Casting;
+    case StatusLayer::error:
+        return Error;
+    case StatusLayer::catchupSkip:
+        return CatchupSkip;
+    case StatusLayer::connecting:
+        return Connecting;
+    case StatusLayer::reconnecting:
+        return Reconnecting;
+    case StatusLayer::preroll:
+        return Preroll;
+    case StatusLayer::ring:
+        return Ring;
+    }
+    return None;
+}
+
+int PlayerScreenController::videoFit() const
+{
+    switch (m_aspect) {
+    case Aspect::fill:
+        return int(PlayerEngine::VideoFit::Cover);
+    case Aspect::stretch:
+        return int(PlayerEngine::VideoFit::Fill);
+    case Aspect::fit:
+        break;
+    }
+    return int(PlayerEngine::VideoFit::Contain);
+}
+
+QString PlayerScreenController::aspectLabel() const
+{
+    return screenText(aspectKey(m_aspect));
+}
+
+int PlayerScreenController::volumeLevel() const
+{
+    return PcVolume::session().level();
+}
+
+bool PlayerScreenController::volumeMuted() const
+{
+    return PcVolume::session().muted();
+}
+
+bool PlayerScreenController::recordingBadgeVisible() const
+{
+    if (!m_session || m_session->casting())
+        return false;
+    return (engine() && engine()->isRecording()) || m_recordNowRuns;
+}
+
+QString PlayerScreenController::recordingBadgeText() const
+{
+    // Recording from the player itself comes with the recorder; until then only a record-now
+    // started elsewhere has a start time.
+    Duration elapsed{0};
+    if (m_recordStartedAtMs && m_clock)
+        elapsed = milliseconds(std::max<qint64>(0, m_clock->nowMs() - *m_recordStartedAtMs));
+    return recordingBadgeTime(elapsed);
+}
+
+QVariantMap PlayerScreenController::errorCardMap() const
+{
+    if (!m_session || !m_session->error())
+        return {};
+    const PlayerError &error = *m_session->error();
+    const std::optional<LiveZapContext> &zap = m_session->zapContext();
+    ErrorCardInputs in;
+    in.code = error.code();
+    in.message = error.message();
+    in.live = isLive();
+    in.canZapNext = zap && zap->entries.size() >= 2 && zap->index < zap->entries.size() - 1;
+    in.deliveryBlocked = m_session->deliveryBlocked();
+    in.health = m_health;
+    in.unsupported = m_session->tooHighRes();
+    in.takeoverRecording = m_session->takeoverRecording();
+    in.takeoverWatcher = m_session->takeoverWatcher();
+    // Taking the line back from a recording comes with the recorder.
+    in.watchHereGiven = false;
+    in.recordingFile = m_session->isRecordingFile();
+    in.versionsCount = m_versionsCount;
+    // The versions sheet comes with the title detail screens.
+    in.versionsGiven = false;
+    const ErrorCard card = streamErrorCard(in, screenText);
+    QVariantList buttons;
+    for (const CardButton &button : card.buttons)
+        buttons.append(QVariantMap{{QStringLiteral("icon"), button.icon},
+                                   {QStringLiteral("label"), button.label},
+                                   {QStringLiteral("action"), int(button.action)},
+                                   {QStringLiteral("primary"), button.primary}});
+    return {{QStringLiteral("devicesIcon"), card.devicesIcon},
+            {QStringLiteral("title"), card.title},
+            {QStringLiteral("message"), card.message},
+            {QStringLiteral("buttons"), buttons}};
+}
+
+void PlayerScreenController::errorCardAction(int action)
+{
+    if (!m_session)
+        return;
+    switch (CardAction(action)) {
+    case CardAction::retry:
+        retry();
+        break;
+    case CardAction::nextChannel:
+        zapNext();
+        break;
+    case CardAction::back:
+    case CardAction::home:
+        exit();
+        break;
+    case CardAction::versions:
+    case CardAction::watchHere:
+        break;
+    }
+}
+
+int PlayerScreenController::positionSeconds() const
+{
+    return int(duration_cast<seconds>(viewerPosition()).count());
+}
+
+int PlayerScreenController::durationSeconds() const
+{
+    return m_session ? int(duration_cast<seconds>(m_session->effectiveDuration()).count()) : 0;
+}
+
+QString PlayerScreenController::positionText() const
+{
+    return DurationFormatter::clock(positionSeconds());
+}
+
+QString PlayerScreenController::durationText() const
+{
+    const int d = durationSeconds();
+    return d < 1 ? QStringLiteral("--:--") : DurationFormatter::clock(d);
+}
+
+bool PlayerScreenController::channelButtonsShown() const
+{
+    if (!m_session)
+        return false;
+    const std::optional<LiveZapContext> &zap = m_session->zapContext();
+    return zap && zap->entries.size() >= 2 && !m_recordNowRuns;
+}
+
+bool PlayerScreenController::previousEnabled() const
+{
+    const auto *zap = m_session && m_session->zapContext() ? &*m_session->zapContext() : nullptr;
+    return zap && zap->index > 0;
+}
+
+bool PlayerScreenController::nextEnabled() const
+{
+    const auto *zap = m_session && m_session->zapContext() ? &*m_session->zapContext() : nullptr;
+    return zap && zap->index < zap->entries.size() - 1;
+}
+
+// ---- the page towards its session ----
+
+void PlayerScreenController::exit()
 {
     if (!m_session)
         return;

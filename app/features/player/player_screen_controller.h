@@ -1,24 +1,44 @@
 #pragma once
 
+#include "core/async/clock_timer.h"
+#include "core/async/life_guard.h"
 #include "core/reactive/container_bound_controller.h"
 #include "features/player/player_launch.h"
 #include "features/player/player_session.h"
+#include "state/playlist_health.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
 namespace zv {
 
 class NavRoute;
+class ViewRef;
 
-// The full-screen player page's controller: it owns the page's session and stands for the
-// page towards it (its route, its pop, later its controls and cards). The page makes it with
-// the launch the player entry pushed and itself as `page`; the session starts once both are
-// set and the controller is attached. UI thread only.
+// Which of the player's focus nodes holds the primary focus, and moving it there. The page's
+// nodes are registered by label ("playerSurface", "playerControls", "errorCard"); tests stand
+// in for the window.
+class PlayerFocusSeat
+{
+public:
+    virtual ~PlayerFocusSeat() = default;
+    // The label of the registered node that holds the primary focus, else empty.
+    virtual QString focused() const = 0;
+    // False when that node is missing or cannot take focus.
+    virtual bool focus(const QString &label) = 0;
+};
+
+// The full-screen player page's controller: it owns the page's session and stands for the page
+// towards it, and holds the screen's own state: the keys and pointer, the controls and their
+// auto-hide, the modal count, the volume and its badge, the aspect, the status layer and the
+// error card. Every timer runs on the player's clock. UI thread only.
 class PlayerScreenController : public zv::ContainerBoundController, public PlayerPage
 {
     Q_OBJECT
@@ -31,7 +51,44 @@ class PlayerScreenController : public zv::ContainerBoundController, public Playe
     Q_PROPERTY(QString errorCode READ errorCode NOTIFY stateChanged FINAL)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged FINAL)
 
+    Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool cursorHidden READ cursorHidden NOTIFY stateChanged FINAL)
+    Q_PROPERTY(int statusLayer READ statusLayerValue NOTIFY stateChanged FINAL)
+    Q_PROPERTY(int videoFit READ videoFit NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString aspectLabel READ aspectLabel NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool volumeBadgeVisible READ volumeBadgeVisible NOTIFY stateChanged FINAL)
+    Q_PROPERTY(int volumeLevel READ volumeLevel NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool volumeMuted READ volumeMuted NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool recordingBadgeVisible READ recordingBadgeVisible NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString recordingBadgeText READ recordingBadgeText NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QVariantMap errorCard READ errorCardMap NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString shownTitle READ title NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString shownSubtitle READ shownSubtitle NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool isLive READ isLive NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString clockText READ clockText NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString positionText READ positionText NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY stateChanged FINAL)
+    Q_PROPERTY(int positionSeconds READ positionSeconds NOTIFY stateChanged FINAL)
+    Q_PROPERTY(int durationSeconds READ durationSeconds NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool seekEnabled READ seekEnabled NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool channelButtonsShown READ channelButtonsShown NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool previousEnabled READ previousEnabled NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool nextEnabled READ nextEnabled NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool tvMode READ tvMode CONSTANT FINAL)
+    Q_PROPERTY(QString prerollMeta READ prerollMetaText NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString imageUrl READ imageUrl NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool isEpisode READ isEpisode NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool isCatchup READ isCatchup NOTIFY stateChanged FINAL)
+
 public:
+    // The layer over the picture, in the page's order of precedence.
+    enum StatusLayerKind { None, Casting, Error, CatchupSkip, Connecting, Reconnecting, Preroll, Ring };
+    Q_ENUM(StatusLayerKind)
+
+    enum class Aspect { fit, fill, stretch };
+
     explicit PlayerScreenController(QObject *parent = nullptr);
     ~PlayerScreenController() override;
 
@@ -45,21 +102,96 @@ public:
     QString errorCode() const;
     QString errorMessage() const;
 
+    bool controlsVisible() const override { return m_controlsVisible; }
+    bool cursorHidden() const { return !m_controlsVisible && !m_guideOpen; }
+    int statusLayerValue() const;
+    int videoFit() const;
+    Aspect aspect() const { return m_aspect; }
+    QString aspectLabel() const;
+    bool volumeBadgeVisible() const { return m_volumeBadgeVisible; }
+    int volumeLevel() const;
+    bool volumeMuted() const;
+    bool recordingBadgeVisible() const;
+    QString recordingBadgeText() const;
+    QVariantMap errorCardMap() const;
+    QString shownSubtitle() const;
+    bool isLive() const;
+    bool isPlaying() const;
+    QString clockText() const { return m_clockText; }
+    QString dateText() const { return m_dateText; }
+    QString positionText() const;
+    QString durationText() const;
+    int positionSeconds() const;
+    int durationSeconds() const;
+    bool seekEnabled() const { return durationSeconds() >= 1; }
+    bool channelButtonsShown() const;
+    bool previousEnabled() const;
+    bool nextEnabled() const;
+    bool tvMode() const;
+    QString prerollMetaText() const;
+    QString imageUrl() const;
+    bool isEpisode() const;
+    bool isCatchup() const;
+
     PlayerSession *session() const { return m_session.get(); }
+    void setFocusSeat(std::unique_ptr<PlayerFocusSeat> seat);
 
-    // Back and the close button: saves, stops and closes the page.
+    // Input.
+    Q_INVOKABLE bool handleKey(int key, int modifiers, bool autoRepeat);
+    Q_INVOKABLE void pointerMoved();
+    Q_INVOKABLE void tapped();
+    Q_INVOKABLE void doubleTapped();
+    Q_INVOKABLE void verticalDragEnded(double velocityY);
+    // The answer to Back: the page never leaves by itself.
     Q_INVOKABLE void back();
-    // The error card's retry.
+    // Leave now: saves, stops and closes the page.
+    Q_INVOKABLE void exit();
     Q_INVOKABLE void retry();
+    Q_INVOKABLE void registerFocusNode(const QString &label, QQuickItem *item);
+    Q_INVOKABLE bool surfaceToControls();
 
+    // Controls.
+    Q_INVOKABLE void togglePlayPause();
+    Q_INVOKABLE void seekTo(double seconds);
+    Q_INVOKABLE void zapPrev();
+    Q_INVOKABLE void zapNext();
+    Q_INVOKABLE void openChannelPicker();
+    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void cycleAspect();
+    Q_INVOKABLE void keepControlsFromView() { keepControls(); }
+    Q_INVOKABLE void errorCardAction(int action);
+
+    // The same, awaitable.
+    QCoro::Task<void> togglePlayPauseTask();
+    QCoro::Task<void> skip(int seconds);
+    QCoro::Task<void> seekToTask(Duration position);
+    QCoro::Task<void> openChannelPickerTask();
+    QCoro::Task<void> openSettingsTask();
+
+    bool seekable() const;
+    Duration viewerPosition() const;
+    bool viewerPaused() const;
+    bool waitingOnSource() const;
+
+    // PlayerPage.
     bool routeIsCurrent() const override;
     void popWith(std::optional<Playable> result) override;
+    void keepControls() override;
+    void showControls() override;
+    void scheduleHide() override;
+    void focusErrorCard() override;
+    void snack(const QString &text) override;
+    bool modalOpen() const override;
+    void applyVolume() override;
+    void hideControls();
+    void toggleControls();
 
 Q_SIGNALS:
     void launchChanged();
     void pageChanged();
     void engineChanged();
     void stateChanged();
+    void snackRequested(const QString &text);
 
 protected:
     void onAttached(ProviderContainer &container) override;
@@ -69,13 +201,49 @@ private:
     NavRoute *route() const;
     bool resolveRoute();
     void onApplicationStateChanged(Qt::ApplicationState state);
+    void onSessionChanged();
+    void watchItem();
+    void refreshClock();
+    void changed() { Q_EMIT stateChanged(); }
+
+    bool focusedOn(const QString &label) const;
+    bool pcPlayerKey(int key, bool modifierDown, bool autoRepeat);
+    bool pcZapKey(int key);
+    bool remoteKey(int key, bool autoRepeat);
+    void setVolume(const class PcVolume &volume);
+    template<typename T>
+    QCoro::Task<T> withModal(QCoro::Task<T> action);
+    QCoro::Task<void> runSeek(Duration position);
 
     QPointer<PlayerLaunch> m_launch;
     QPointer<QQuickItem> m_pageItem;
     ProviderContainer *m_container = nullptr;
     std::unique_ptr<PlayerSession> m_session;
+    std::unique_ptr<ViewRef> m_ref;
+    std::unique_ptr<PlayerFocusSeat> m_focus;
     QPointer<NavRoute> m_route;
     QMetaObject::Connection m_routeLookup;
+    LifeGuard m_life;
+    Clock *m_clock = nullptr;
+
+    bool m_controlsVisible = false;
+    std::unique_ptr<ClockTimer> m_hideTimer;
+    int m_modalDepth = 0;
+    bool m_guideOpen = false; // the in-player guide comes with its own screen piece
+    Aspect m_aspect = Aspect::fit;
+    bool m_volumeBadgeVisible = false;
+    std::unique_ptr<ClockTimer> m_volumeBadgeTimer;
+    QString m_clockText;
+    QString m_dateText;
+    bool m_seekRunning = false;
+    std::optional<Duration> m_pendingSeek;
+
+    // From the holders the page watches.
+    QString m_watchedKey;
+    PlaylistHealth m_health = PlaylistHealth::ok;
+    std::optional<qint64> m_recordStartedAtMs;
+    bool m_recordNowRuns = false;
+    int m_versionsCount = 0;
 };
 
 } // namespace zv

@@ -13,6 +13,7 @@
 #include "features/player/player_log.h"
 #include "features/live/live_signals.h"
 #include "features/player/player_services.h"
+#include "features/player/subtitle_prefs.h"
 #include "features/shell/shell_placeholders.h"
 #include "player/player_fullscreen.h"
 #include "state/line_arbiter.h"
@@ -160,6 +161,14 @@ void PlayerSession::start()
     m_episodeQueue = m_args.episodes;
     m_recordingLiveUrl = m_args.recordingLiveUrl;
     m_historyRepo = m_ref.read(historyRepositoryProvider);
+    // Not awaited: a stream whose tracks come first simply has no remembered choice yet.
+    {
+        const std::shared_ptr<SubtitlePrefs> prefs = m_ref.read(subtitlePrefsProvider);
+        prefs->load();
+        const auto settings = m_ref.read(settingsProvider);
+        const std::optional<AppSetting> *row = settings.valueOrNull();
+        prefs->setAlwaysOn(row && *row && (*row)->subtitlesEnabled);
+    }
 
     PlayerFullscreen::enter();
     m_pcFullscreenHeld = true;
@@ -214,6 +223,7 @@ void PlayerSession::wireEngine()
 {
     m_tickSub = connect(m_engine.get(), &PlayerEngine::listenable, this, &PlayerSession::onEngineTick);
     m_errorSub = connect(m_engine.get(), &PlayerEngine::errorStream, this, &PlayerSession::onEngineError);
+    m_page.applyVolume();
 }
 
 // --- Opening --------------------------------------------------------------------------------

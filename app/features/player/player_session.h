@@ -43,6 +43,9 @@ public:
     virtual void focusErrorCard() {}
     virtual void snack(const QString &text) { Q_UNUSED(text) }
     virtual bool modalOpen() const { return false; }
+    virtual bool controlsVisible() const { return false; }
+    // A new engine is wired to the page: it starts at the session volume.
+    virtual void applyVolume() {}
 };
 
 // How the application stands, as the page hears it: paused covers hidden and suspended; focus
@@ -93,6 +96,19 @@ public:
     int upNextCountdown() const { return m_upNextCountdown; }
     const std::optional<QString> &upNextLabel() const { return m_upNextLabel; }
     bool deliveryBlocked() const { return m_deliveryBlocked; }
+    bool casting() const { return m_casting; }
+    bool tooHighRes() const { return m_tooHighRes; }
+    bool isRecordingFile() const { return m_isRecordingFile; }
+    bool isLocalFile() const;
+    bool streamIsOnActiveLine() const;
+    const std::optional<QString> &takeoverRecording() const { return m_takeoverRecording; }
+    const std::optional<QString> &takeoverWatcher() const { return m_takeoverWatcher; }
+    // The length the seek bar and the seek rules use.
+    Duration effectiveDuration() const;
+    // The viewer paused or played: the watch position is written at once.
+    void saveWatchPositionNow() { maybeRecordHistory(true); }
+    // The viewer chose subtitles in this open: the remembered choice is not applied over it.
+    void markSubtitlePrefApplied() { m_subtitlePrefApplied = true; }
     bool holdsLineLease() const;
     std::shared_ptr<LineLease> lineLease() const { return m_lineLease; }
 
@@ -104,6 +120,16 @@ public:
     };
     QCoro::Task<void> openCurrent(OpenOptions options);
 
+    // Zapping through the list the player was opened from. A request while a zap runs only
+    // moves its target; the loop then goes straight to the latest one.
+    const std::optional<LiveZapContext> &zapContext() const { return m_zapContext; }
+    bool zapping() const { return m_zapping; }
+    QCoro::Task<void> zapTo(int index, bool keepUi = true);
+    QCoro::Task<void> zapNext();
+    QCoro::Task<void> zapPrev();
+    // Puts another item on screen (the guide, recording and up next go through here).
+    QCoro::Task<void> switchToPlayable(Playable playable);
+
 Q_SIGNALS:
     // Something the page shows changed.
     void changed();
@@ -113,9 +139,7 @@ Q_SIGNALS:
 private:
     // Classification of the item on screen.
     bool isLiveNetwork() const;
-    bool isLocalFile() const;
     bool dependsOnLine() const;
-    bool streamIsOnActiveLine() const;
     bool isTooHighRes(const Playable &item) const;
     bool isRecordingPlayable() const;
 
@@ -132,7 +156,7 @@ private:
     void showError(const PlayerError &error);
     void probeDeliveryForError(const PlayerError &error);
     bool trySkipDamage();
-    Duration effectiveDuration() const;
+    void applySubtitlePref();
     void onEngineTick();
     void trackPlaybackHealth();
     void recordHealthSuccess();
@@ -174,6 +198,8 @@ private:
     bool m_handedBack = false;
     bool m_fullscreenHolderIn = false;
     std::optional<LiveZapContext> m_zapContext;
+    int m_zapTarget = 0;
+    bool m_zapping = false;
     std::optional<EpisodeQueue> m_episodeQueue;
     bool m_advancing = false;
     bool m_upNextShown = false;
@@ -229,7 +255,6 @@ private:
     std::shared_ptr<LineLease> m_lineLease;
     bool m_pcFullscreenHeld = false;
     std::optional<QString> m_recordingLiveUrl;
-    bool m_controlsVisible = false;
     std::unique_ptr<ScreenAwake> m_screenAwake;
 };
 

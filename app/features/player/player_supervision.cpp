@@ -5,6 +5,7 @@
 #include "core/text/provider_stubs.h"
 #include "features/player/player_log.h"
 #include "features/player/player_services.h"
+#include "features/player/subtitle_prefs.h"
 #include "player/playback_diag.h"
 #include "state/maker_service_placeholder.h"
 #include "state/playlist_health.h"
@@ -285,7 +286,7 @@ void PlayerSession::onEngineTick()
         upNextOpen = length > Duration{0} && remaining > Duration{0} && remaining <= 50s;
         if (upNextOpen) {
             if (!m_upNextShown)
-                m_upNextFocus = m_controlsVisible ? -1 : 0;
+                m_upNextFocus = m_page.controlsVisible() ? -1 : 0;
             if (!m_upNextLabel)
                 m_upNextLabel = m_episodeQueue->nextLabel();
             m_upNextCountdown = int(std::clamp<qint64>(wholeSeconds(remaining - 30s), 0, 20));
@@ -297,14 +298,14 @@ void PlayerSession::onEngineTick()
         }
     }
 
-    if (m_controlsVisible || !m_sawFirstFrame || waiting != m_lastWaiting || m_error || recSeconds != previousRecSeconds
+    if (m_page.controlsVisible() || !m_sawFirstFrame || waiting != m_lastWaiting || m_error || recSeconds != previousRecSeconds
         || upNextOpen)
         rebuild();
     m_lastWaiting = waiting;
 
     if (!m_subtitlePrefApplied && !engine.subtitleTracks().isEmpty()) {
-        // The stored subtitle choice is applied here once remembered choices exist.
         m_subtitlePrefApplied = true;
+        applySubtitlePref();
     }
 
     if (!engine.ended() || m_playable.kind == PlayKind::live || m_exiting) {
@@ -515,6 +516,27 @@ void PlayerSession::advanceEpisode()
 {
     // Playing the next episode in place comes with up next; until then the page closes at the end.
     Q_EMIT episodeAdvanceRequested();
+}
+
+// The remembered choice for this show, once per open, as soon as the stream has subtitles.
+void PlayerSession::applySubtitlePref()
+{
+    const QList<SubtitleTrackInfo> tracks = m_engine->subtitleTracks();
+    const std::shared_ptr<SubtitlePrefs> prefs = m_ref.read(subtitlePrefsProvider);
+    const std::optional<QString> choice =
+        prefs->choiceFor(SubtitlePrefs::showKey(m_playable.contentId, m_playable.playlistId, m_playable.seriesId));
+    const SubtitleApply apply = subtitleToApply(choice, tracks, m_playable.kind == PlayKind::live);
+    if (!apply.change)
+        return;
+    auto choosing = [](LiveSupervisable *engine, std::optional<SubtitleTrackInfo> track) -> QCoro::Task<void> {
+        try {
+            auto selecting = engine->setSubtitle(std::move(track));
+            co_await selecting;
+        } catch (const std::exception &error) {
+            qCDebug(lcPlayer) << "subtitle choice refused:" << error.what();
+        }
+    }(m_engine.get(), apply.track);
+    Q_UNUSED(choosing)
 }
 
 } // namespace zv

@@ -1,0 +1,321 @@
+// The player page's controls: when they show, the modals over them, volume, aspect, snacks
+// and the sheets.
+#include "features/player/player_screen_controller.h"
+
+#include "core/i18n/app_strings.h"
+#include "core/i18n/locale_controller.h"
+#include "core/navigation/navigator.h"
+#include "core/reactive/provider_container.h"
+#include "features/player/pc_volume.h"
+#include "features/player/player_log.h"
+#include "features/player/player_sheets.h"
+#include "features/player/subtitle_prefs.h"
+
+#include <QTimer>
+
+using namespace std::chrono;
+
+namespace zv {
+
+namespace {
+
+constexpr auto kHideAfter = 6s;
+constexpr auto kVolumeBadgeFor = 1400ms;
+
+QString controlsText(const char *key)
+{
+    return AppStrings::translate(LocaleController::instance().language(), QString::fromLatin1(key));
+}
+
+} // namespace
+
+// ---- showing and hiding ----
+
+void PlayerScreenController::showControls()
+{
+    if (m_guideOpen || !m_session)
+        return;
+    if (!m_controlsVisible) {
+        m_controlsVisible = true;
+        refreshClock();
+        changed();
+    }
+    scheduleHide();
+    const auto alive = m_life.check();
+    // After the frame: the controls may have gone again in the same one.
+    QTimer::singleShot(0, this, [this, alive] {
+        // An error card that came up in the meantime keeps its focus.
+        if (!alive || !m_session || !m_session->mounted() || !m_controlsVisible || m_session->error())
+            return;
+        if (focusedOn(QStringLiteral("epgStrip")) || modalOpen())
+            return;
+        if (m_focus)
+            m_focus->focus(QStringLiteral("playerControls"));
+    });
+}
+
+void PlayerScreenController::hideControls()
+{
+    if (m_hideTimer)
+        m_hideTimer->cancel();
+    if (m_controlsVisible) {
+        m_controlsVisible = false;
+        changed();
+    }
+    if (m_session && m_session->mounted() && !m_session->error() && !modalOpen() && m_focus)
+        m_focus->focus(QStringLiteral("playerSurface"));
+}
+
+void PlayerScreenController::scheduleHide()
+{
+    if (!m_hideTimer || !m_session)
+        return;
+    m_hideTimer->cancel();
+    if (m_session->error() || modalOpen())
+        return;
+    m_hideTimer->start(kHideAfter, [this] {
+        if (!m_session || !m_session->mounted())
+            return;
+        // The controls stay up while the viewer has paused.
+        if (viewerPaused())
+            scheduleHide();
+        else
+            hideControls();
+    });
+}
+
+void PlayerScreenController::keepControls()
+{
+    if (m_guideOpen || !m_session)
+        return;
+    if (!m_controlsVisible) {
+        m_controlsVisible = true;
+        refreshClock();
+        changed();
+    }
+    scheduleHide();
+}
+
+void PlayerScreenController::toggleControls()
+{
+    if (m_controlsVisible)
+        hideControls();
+    else
+        showControls();
+}
+
+bool PlayerScreenController::surfaceToControls()
+{
+    if (!m_controlsVisible || !m_session || m_session->error() || !focusedOn(QStringLiteral("playerSurface")) || !m_focus)
+        return false;
+    return m_focus->focus(QStringLiteral("playerControls"));
+}
+
+void PlayerScreenController::focusErrorCard()
+{
+    if (m_focus)
+        m_focus->focus(QStringLiteral("errorCard"));
+}
+
+bool PlayerScreenController::modalOpen() const
+{
+    if (m_modalDepth > 0)
+        return true;
+    // Anything pushed over the player.
+    return m_session && m_session->mounted() && m_route && !m_route->isCurrent();
+}
+
+template<typename T>
+QCoro::Task<T> PlayerScreenController::withModal(QCoro::Task<T> action)
+{
+    ++m_modalDepth;
+    changed();
+    const auto alive = m_life.check();
+    try {
+        T result = co_await std::move(action);
+        if (alive) {
+            m_modalDepth = std::max(0, m_modalDepth - 1);
+            changed();
+        }
+        co_return result;
+    } catch (...) {
+        if (alive) {
+            m_modalDepth = std::max(0, m_modalDepth - 1);
+            changed();
+        }
+        throw;
+    }
+}
+
+// ---- volume ----
+
+void PlayerScreenController::setVolume(const PcVolume &volume)
+{
+    PcVolume::setSession(volume);
+    applyVolume();
+    m_volumeBadgeVisible = true;
+    changed();
+    if (m_volumeBadgeTimer)
+        m_volumeBadgeTimer->start(kVolumeBadgeFor, [this] {
+            m_volumeBadgeVisible = false;
+            changed();
+        });
+}
+
+void PlayerScreenController::applyVolume()
+{
+    PlayerEngine *engine = this->engine();
+    if (!engine)
+        return;
+    const PcVolume volume = PcVolume::session();
+    auto setting = [](PlayerEngine *engine, double level) -> QCoro::Task<void> {
+        try {
+            auto applying = engine->setVolume(level);
+            co_await applying;
+        } catch (const std::exception &error) {
+            // The engine keeps its previous volume.
+            qCDebug(lcPlayer) << "volume refused:" << error.what();
+        }
+    }(engine, volume.muted() ? 0.0 : double(volume.level()));
+    Q_UNUSED(setting)
+}
+
+// ---- aspect and snacks ----
+
+void PlayerScreenController::cycleAspect()
+{
+    switch (m_aspect) {
+    case Aspect::fit:
+        m_aspect = Aspect::fill;
+        break;
+    case Aspect::fill:
+        m_aspect = Aspect::stretch;
+        break;
+    case Aspect::stretch:
+        m_aspect = Aspect::fit;
+        break;
+    }
+    changed();
+    snack(controlsText("aspect_prefix") + QStringLiteral(": ") + aspectLabel());
+}
+
+void PlayerScreenController::snack(const QString &text)
+{
+    // While the in-player guide is open its hint bar takes the message; it comes with the guide.
+    if (m_guideOpen)
+        return;
+    keepControls();
+    Q_EMIT snackRequested(text);
+}
+
+// ---- sheets ----
+
+void PlayerScreenController::zapNext()
+{
+    if (!m_session)
+        return;
+    auto zapping = m_session->zapNext();
+    Q_UNUSED(zapping)
+}
+
+void PlayerScreenController::zapPrev()
+{
+    if (!m_session)
+        return;
+    auto zapping = m_session->zapPrev();
+    Q_UNUSED(zapping)
+}
+
+void PlayerScreenController::openChannelPicker()
+{
+    auto opening = openChannelPickerTask();
+    Q_UNUSED(opening)
+}
+
+QCoro::Task<void> PlayerScreenController::openChannelPickerTask()
+{
+    if (!m_session || !m_container)
+        co_return;
+    const std::optional<LiveZapContext> zap = m_session->zapContext();
+    if (!zap || zap->entries.size() <= 1)
+        co_return;
+    keepControls();
+    const PlayerSheets sheets = m_container->read(playerSheetsProvider);
+    const auto alive = m_life.check();
+    auto picking = withModal(sheets.pickChannel(this, zap->entries, zap->index));
+    const std::optional<int> picked = co_await std::move(picking);
+    if (!alive || !m_session || !m_session->mounted())
+        co_return;
+    const auto &now = m_session->zapContext();
+    if (picked && now && *picked != now->index) {
+        auto zapping = m_session->zapTo(*picked, true);
+        Q_UNUSED(zapping)
+    }
+    keepControls();
+}
+
+void PlayerScreenController::openSettings()
+{
+    auto opening = openSettingsTask();
+    Q_UNUSED(opening)
+}
+
+QCoro::Task<void> PlayerScreenController::openSettingsTask()
+{
+    if (!m_session || !m_container || !m_session->engine())
+        co_return;
+    keepControls();
+    if (m_hideTimer)
+        m_hideTimer->cancel();
+    LiveSupervisable *engine = m_session->engine();
+    const QList<AudioTrackInfo> audio = engine->audioTracks();
+    const QList<SubtitleTrackInfo> subtitles = engine->subtitleTracks();
+    const PlayerSheets sheets = m_container->read(playerSheetsProvider);
+    const std::shared_ptr<SubtitlePrefs> prefs = m_container->read(subtitlePrefsProvider);
+    const auto alive = m_life.check();
+    auto picking = withModal(sheets.pickTrack(this, audio, subtitles));
+    const std::optional<TrackChoice> picked = co_await std::move(picking);
+    if (!alive || !m_session || !m_session->mounted())
+        co_return;
+    engine = m_session->engine();
+    if (picked && engine) {
+        const Playable &item = m_session->playable();
+        const QString showKey = SubtitlePrefs::showKey(item.contentId, item.playlistId, item.seriesId);
+        try {
+            switch (picked->kind) {
+            case TrackChoice::Kind::audio:
+                if (picked->index >= 0 && picked->index < audio.size()) {
+                    auto choosing = engine->setAudioTrack(audio.at(picked->index));
+                    co_await choosing;
+                }
+                break;
+            case TrackChoice::Kind::subtitleOff: {
+                auto choosing = engine->setSubtitle(std::nullopt);
+                co_await choosing;
+                if (alive && m_session) {
+                    m_session->markSubtitlePrefApplied();
+                    prefs->setFor(showKey, QStringLiteral("__off__"));
+                }
+                break;
+            }
+            case TrackChoice::Kind::subtitle:
+                if (picked->index >= 0 && picked->index < subtitles.size()) {
+                    const SubtitleTrackInfo track = subtitles.at(picked->index);
+                    auto choosing = engine->setSubtitle(track);
+                    co_await choosing;
+                    if (alive && m_session) {
+                        m_session->markSubtitlePrefApplied();
+                        prefs->setFor(showKey, subtitleChoiceFor(track));
+                    }
+                }
+                break;
+            }
+        } catch (const EngineDisposedError &) {
+            co_return;
+        }
+    }
+    if (alive && m_session && m_session->mounted() && !m_session->exiting())
+        keepControls();
+}
+
+} // namespace zv
