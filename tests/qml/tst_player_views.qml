@@ -327,6 +327,8 @@ Item {
             verify(findChild(sheet.contentItem, "subtitleRow1").selected)
             const deutsch = findChild(sheet.contentItem, "subtitleRow1")
             tryVerify(() => deutsch.activeFocus)
+            // The rows stand in place once the column has been laid out.
+            tryVerify(() => off.y > 0)
             mouseClick(off)
             compare(picked.value.kind, "off")
             compare(answers.signalArguments[0][0], true)

@@ -49,6 +49,7 @@ Popup {
     onOpened: {
         if (navigator)
             navigator.addDialog(dismisser)
+        rows.forceLayout()
         rows.contentY = rows.originY + Math.min(sheet.initialOffset, Math.max(0, rows.contentHeight - rows.height))
         const currentRow = rows.itemAtIndex(sheet.current)
         if (currentRow)

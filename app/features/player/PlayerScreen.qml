@@ -50,7 +50,6 @@ FocusScope {
     DpadRescue {
         id: rescue
         anchors.fill: parent
-        focus: true
         upMove: () => controller.surfaceToControls()
         downMove: () => controller.surfaceToControls()
         onLost: surface.forceActiveFocus()
