@@ -77,6 +77,14 @@ Item {
         }
     }
 
+    Component {
+        id: fallbackComponent
+        PrerollFallbackBg {
+            width: 640
+            height: 720
+        }
+    }
+
     TestCase {
         name: "PlayerViews"
         when: windowShown
@@ -348,6 +356,14 @@ Item {
             compare(answers.count, 1)
             compare(answers.signalArguments[0][0], false)
             compare(picked.calls, 0)
+        }
+
+        function test_the_fallback_backdrop_is_our_own_picture_decoded_at_1280() {
+            const backdrop = createTemporaryObject(fallbackComponent, root)
+            tryCompare(backdrop, "status", Image.Ready)
+            compare(backdrop.sourceSize.width, 1280)
+            compare(backdrop.implicitWidth, 1280)
+            compare(backdrop.fillMode, Image.PreserveAspectCrop)
         }
 
         function test_the_icon_button_hands_left_to_its_left_action_when_given() {

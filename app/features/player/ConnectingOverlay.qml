@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import ZelvoView
 
 // The first connection to a stream, or the way back to a live one that dropped.
@@ -14,10 +13,8 @@ Item {
         width: Math.min(480, root.width - 48)
         spacing: 12
 
-        BusyIndicator {
+        PlayerProgressRing {
             anchors.horizontalCenter: parent.horizontalCenter
-            running: root.visible
-            palette.dark: ZelvoTheme.accent
         }
         ZelvoText {
             objectName: "connectingText"

@@ -156,6 +156,32 @@ Item {
                     root.seekRequested(Math.round(value))
                     root.activity()
                 }
+
+                background: Rectangle {
+                    x: seekSlider.leftPadding
+                    y: seekSlider.topPadding + (seekSlider.availableHeight - height) / 2
+                    implicitWidth: 200
+                    implicitHeight: 4
+                    width: seekSlider.availableWidth
+                    height: 4
+                    radius: 2
+                    color: Qt.rgba(1, 1, 1, 0.25)
+                    Rectangle {
+                        width: seekSlider.visualPosition * parent.width
+                        height: parent.height
+                        radius: 2
+                        color: seekSlider.enabled ? ZelvoTheme.accent : ZelvoTheme.textTertiary
+                    }
+                }
+                handle: Rectangle {
+                    x: seekSlider.leftPadding + seekSlider.visualPosition * (seekSlider.availableWidth - width)
+                    y: seekSlider.topPadding + (seekSlider.availableHeight - height) / 2
+                    implicitWidth: 16
+                    implicitHeight: 16
+                    radius: 8
+                    visible: seekSlider.enabled
+                    color: seekSlider.pressed ? ZelvoTheme.accentHover : "white"
+                }
             }
             ZelvoText {
                 id: durationLabel

@@ -1,12 +1,13 @@
-pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import ZelvoView
 
 // The full-screen player: the picture over black, and over it the status layer, the badges
 // and the controls. Every decision lies with the controller; this page lays out its state and
 // hands it the input. Back leaves through the controller, which saves the position and stops
 // the stream before the page closes.
+//
+// No `pragma ComponentBehavior: Bound` here: Qt 6.4's Loader cannot make the status layer's
+// components from a file that has it.
 FocusScope {
     id: root
 
@@ -29,7 +30,10 @@ FocusScope {
         objectName: "playerScreenController"
         launch: root.launch
         page: root
-        onSnackRequested: (text) => root.showSnack(text)
+    }
+    Connections {
+        target: controller
+        function onSnackRequested(text: string) { root.showSnack(text) }
     }
 
     property PlayerSnackBar snack: null
@@ -218,10 +222,8 @@ FocusScope {
     Component {
         id: ringLayer
         Item {
-            BusyIndicator {
+            PlayerProgressRing {
                 anchors.centerIn: parent
-                running: true
-                palette.dark: ZelvoTheme.accent
             }
         }
     }
