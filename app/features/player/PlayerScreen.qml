@@ -56,7 +56,8 @@ FocusScope {
         anchors.fill: parent
         upMove: () => controller.surfaceToControls()
         downMove: () => controller.surfaceToControls()
-        onLost: surface.forceActiveFocus()
+        // While the error card is up the surface may not hold the focus: the card's button takes it.
+        onLost: (status.item && status.item.firstButton ? status.item.firstButton : surface).forceActiveFocus()
 
         // The node that holds the focus while the controls are hidden; keys that the controls
         // leave come up to it.

@@ -204,6 +204,32 @@ Item {
                         radius: 4
                         color: Qt.rgba(1, 1, 1, 0.18)
                     }
+                    contentItem: Item {
+                        implicitHeight: 8
+                        clip: true
+                        Rectangle {
+                            visible: !progress.indeterminate
+                            width: progress.visualPosition * parent.width
+                            height: parent.height
+                            radius: 4
+                            color: ZelvoTheme.accent
+                        }
+                        Rectangle {
+                            id: runner
+                            visible: progress.indeterminate
+                            width: parent.width * 0.3
+                            height: parent.height
+                            radius: 4
+                            color: ZelvoTheme.accent
+                            XAnimator on x {
+                                running: progress.indeterminate && root.visible
+                                from: -runner.width
+                                to: progress.availableWidth
+                                duration: 1400
+                                loops: Animation.Infinite
+                            }
+                        }
+                    }
                 }
                 ZelvoText {
                     id: percentText
@@ -336,7 +362,14 @@ Item {
         color: Qt.rgba(0.06, 0.06, 0.08, 0.88)
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.14)
-        onVisibleChanged: if (visible) slowWait.forceActiveFocus()
+        Component.onCompleted: if (preroll.slowShown) slowWait.forceActiveFocus()
+        Connections {
+            target: preroll
+            function onSlowShownChanged() {
+                if (preroll.slowShown)
+                    slowWait.forceActiveFocus()
+            }
+        }
 
         Column {
             id: slowColumn
