@@ -76,6 +76,16 @@ Item {
             icon: "refresh"
         }
     }
+    // The player's screen behind its controls: taps that the controls take must not reach it.
+    Item {
+        id: screenBehind
+        anchors.fill: parent
+        TapHandler {
+            id: screenTaps
+            property int count: 0
+            onSingleTapped: count += 1
+        }
+    }
 
     Component {
         id: fallbackComponent
@@ -93,6 +103,7 @@ Item {
             picked.value = undefined
             picked.calls = 0
             answers.clear()
+            screenTaps.count = 0
         }
 
         function visibleNamed(item, name) {
@@ -121,7 +132,7 @@ Item {
             verify(!visibleNamed(overlay, "seekRow"))
         }
 
-        function test_a_disabled_button_greys_its_icon_and_ignores_clicks() {
+        function test_buttons_keep_their_clicks_and_a_disabled_one_greys_and_lets_them_by() {
             const overlay = createTemporaryObject(overlayComponent, root, {
                 channelButtonsShown: true, previousEnabled: false, nextEnabled: true })
             overlaySignals.clear()
@@ -133,8 +144,12 @@ Item {
             compare(overlaySignals.count, 0)
             overlaySignals.signalName = "nextRequested"
             overlaySignals.clear()
+            screenTaps.count = 0
             mouseClick(findChild(overlay, "nextButton"))
             compare(overlaySignals.count, 1)
+            compare(screenTaps.count, 0, "the click stayed on the button")
+            mouseClick(overlay, overlay.width / 2, overlay.height / 2)
+            compare(screenTaps.count, 1, "a click on the open picture goes through")
         }
 
         function test_play_button_names_what_it_does_data() {
@@ -205,6 +220,7 @@ Item {
             keyClick(Qt.Key_Return)
             mouseClick(second)
             compare(actions, [3, 5])
+            compare(screenTaps.count, 0, "the clicks stayed on the card")
         }
 
         function test_the_error_card_primary_need_not_come_first() {

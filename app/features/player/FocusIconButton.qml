@@ -34,6 +34,12 @@ ZelvoFocusable {
         }
     }
 
+    // Takes the press for itself, so a click here is not also a tap on the screen behind.
+    TapHandler {
+        gesturePolicy: TapHandler.ReleaseWithinBounds
+        onTapped: root.activate()
+    }
+
     ToolTip.visible: root.hovered && root.tooltip !== ""
     ToolTip.delay: 500
     ToolTip.text: root.tooltip

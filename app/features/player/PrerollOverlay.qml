@@ -333,6 +333,11 @@ Item {
         radius: height / 2
         showRing: true
         scaleOnFocus: false
+        // Takes the press for itself, so a click here is not also a tap on the screen behind.
+        TapHandler {
+            gesturePolicy: TapHandler.ReleaseWithinBounds
+            onTapped: slowButton.activate()
+        }
         Rectangle {
             implicitWidth: caption.implicitWidth + 28
             implicitHeight: caption.implicitHeight + 16

@@ -87,6 +87,12 @@ FocusScope {
                         Component.onCompleted: if (primary) root.primaryButton = button
                         Component.onDestruction: if (root.primaryButton === button) root.primaryButton = null
 
+                        // Takes the press for itself, so a click here is not also a tap on the screen behind.
+                        TapHandler {
+                            gesturePolicy: TapHandler.ReleaseWithinBounds
+                            onTapped: button.activate()
+                        }
+
                         Rectangle {
                             implicitWidth: face.implicitWidth + 40
                             implicitHeight: face.implicitHeight + 20
