@@ -287,7 +287,7 @@ Item {
                     property string shown: preroll.tipText
                     Connections {
                         target: preroll
-                        function onTipTextChanged() {
+                        function onTipChanged() {
                             outgoing.text = trivia.shown
                             trivia.shown = preroll.tipText
                             crossFade.restart()

@@ -15,16 +15,15 @@ ZelvoFocusable {
     signal activity()
 
     readonly property bool known: durationMs >= 1000
-    readonly property real fraction: known ? Math.max(0, Math.min(bar.shownMs / durationMs, 1)) : 0
 
-    // Whole seconds as m:ss or h:mm:ss.
+    // Whole seconds as m:ss, from an hour on h:mm:ss.
     function clock(ms: real): string {
         const total = Math.floor(Math.max(0, ms) / 1000)
         const h = Math.floor(total / 3600)
         const m = Math.floor(total / 60) % 60
         const s = total % 60
         const two = n => (n < 10 ? "0" : "") + n
-        return h > 0 ? h + ":" + two(m) + ":" + two(s) : two(m) + ":" + two(s)
+        return h > 0 ? h + ":" + two(m) + ":" + two(s) : m + ":" + two(s)
     }
 
     implicitHeight: 56
@@ -99,7 +98,7 @@ ZelvoFocusable {
             radius: height / 2
             color: Qt.rgba(1, 1, 1, 0.25)
             Rectangle {
-                width: parent.width * root.fraction
+                width: parent.width * bar.fraction
                 height: parent.height
                 radius: height / 2
                 color: ZelvoTheme.accent
@@ -107,7 +106,7 @@ ZelvoFocusable {
         }
         Rectangle {
             readonly property real size: bar.pending ? 20 : 14
-            x: track.width * root.fraction - size / 2
+            x: track.width * bar.fraction - size / 2
             anchors.verticalCenter: parent.verticalCenter
             width: size
             height: size
