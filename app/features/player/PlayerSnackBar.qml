@@ -23,13 +23,14 @@ Popup {
     }
 
     background: Rectangle {
-        color: ZelvoTheme.bgSecondary
+        color: ZelvoTheme.bgTertiary
         radius: 8
     }
 
     contentItem: ZelvoText {
         objectName: "snackText"
         textStyle: ZelvoTheme.bodyMedium
+        color: "white"
         text: snack.text
     }
 }
