@@ -489,9 +489,10 @@ def player_screen(ctx):
         app.wait_screen("player", 30)
         app.wait_first_frame("player")
         w, h = s.width, s.height
-        top = lambda f: colour_share(f, 0, w, 0, h // 8, "red")  # noqa: E731
-        bottom = lambda f: colour_share(f, 0, w, h - h // 8, h, "blue")  # noqa: E731
-        # 1. The picture fills the screen; no bar darkens its edges.
+        # The 4:3 picture stands between dark sides; the bars would darken its top and bottom.
+        top = lambda f: colour_share(f, w // 5, 4 * w // 5, 0, h // 8, "red")  # noqa: E731
+        bottom = lambda f: colour_share(f, w // 5, 4 * w // 5, h - h // 8, h, "blue")  # noqa: E731
+        # 1. The picture alone, with no bars over it.
         wait_for_frame(app, "1-full-picture", lambda f: top(f) > 0.97 and bottom(f) > 0.97)
 
         # 2. The volume badge: a dark pill a fifth of the way down, gone again 3 s later.

@@ -158,7 +158,6 @@ public:
     Q_INVOKABLE void openChannelPicker();
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void cycleAspect();
-    Q_INVOKABLE void keepControlsFromView() { keepControls(); }
     Q_INVOKABLE void errorCardAction(int action);
 
     // The same, awaitable.
@@ -176,7 +175,7 @@ public:
     // PlayerPage.
     bool routeIsCurrent() const override;
     void popWith(std::optional<Playable> result) override;
-    void keepControls() override;
+    Q_INVOKABLE void keepControls() override;
     void showControls() override;
     void scheduleHide() override;
     void focusErrorCard() override;
