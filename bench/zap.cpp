@@ -138,12 +138,14 @@ void zapFigures()
         return;
     }
     p.surface = std::make_unique<MpvSoftwareSurface>(*engine);
-    QObject::connect(engine, &PlayerEngine::errorStream, engine, [&p](const std::optional<PlayerError> &error) {
-        if (!error && !p.openBegan && p.pictureAtMicros < 0)
+    // An open clears the engine's first picture and says "no error"; the first frame drawn once
+    // the engine has the new stream's picture is the zap's.
+    QObject::connect(engine, &PlayerEngine::errorStream, engine, [&p, engine](const std::optional<PlayerError> &error) {
+        if (!error && !engine->hasRenderedFirstFrame())
             p.openBegan = true;
     });
-    QObject::connect(p.surface.get(), &MpvSoftwareSurface::frameRendered, p.surface.get(), [&p] {
-        if (p.openBegan && p.pictureAtMicros < 0)
+    QObject::connect(p.surface.get(), &MpvSoftwareSurface::frameRendered, p.surface.get(), [&p, engine] {
+        if (p.openBegan && engine->hasRenderedFirstFrame() && p.pictureAtMicros < 0)
             p.pictureAtMicros = systemClock().monotonicMicros();
     });
     test::waitUntil([&] { return engine->hasRenderedFirstFrame(); }, seconds(15));
@@ -170,15 +172,21 @@ void zapFigures()
     // Back to the first entry, then five presses in a row.
     test::runTask(p.screen->session()->zapTo(0), seconds(20));
     test::spin(1000);
-    server.clearRecords();
+    // Each channel the zap loop puts on screen is one open.
+    QStringList opened;
+    const auto conn = QObject::connect(p.screen->session(), &PlayerSession::changed, [&] {
+        const QString url = p.screen->session()->playable().url;
+        if (opened.isEmpty() || opened.last() != url)
+            opened.append(url);
+    });
+    const QString before = p.screen->session()->playable().url;
     for (int i = 0; i < kRapidPresses; ++i)
         p.screen->handleKey(Qt::Key_PageUp, 0, false);
     test::waitUntil([&] { return !p.screen->session()->zapping(); }, seconds(20));
     test::spin(1000);
-    int opens = 0;
-    for (int i = 0; i < kEntries; ++i)
-        opens += int(server.requestsTo(channelPath(i)).size());
-    std::printf("opens_for_5_rapid_zaps: %d\n", opens);
+    QObject::disconnect(conn);
+    opened.removeAll(before);
+    std::printf("opens_for_5_rapid_zaps: %lld\n", static_cast<long long>(opened.size()));
 
     p.surface.reset();
     p.screen.reset();
