@@ -8,6 +8,7 @@
 #include "core/reactive/view_ref.h"
 #include "data/repositories/media_groups_repository.h"
 #include "features/content_actions/item_actions.h"
+#include "features/player/subtitle_prefs.h"
 #include "features/live/live_channel_variant.h"
 #include "features/live/live_lists.h"
 #include "features/live/live_neighbour_hooks.h"
@@ -144,7 +145,7 @@ void togglePreviewMute(ProviderContainer &container)
         detail::detachTask(paneIgnoringFailure(engine->setVolume(muted ? 0 : 100), "preview volume"), "preview volume");
 }
 
-QCoro::Task<void> showPreviewSubtitles(ProviderContainer &container, QObject *context)
+QCoro::Task<void> showPreviewSubtitles(ProviderContainer &container, QObject *context, QString showKey)
 {
     PlayerEngine *engine = container.read(previewPaneEngineProvider)();
     if (!engine)
@@ -164,6 +165,10 @@ QCoro::Task<void> showPreviewSubtitles(ProviderContainer &container, QObject *co
     if (!engine)
         co_return;
     const std::optional<SubtitleTrackInfo> track = *picked < 0 ? std::nullopt : std::optional(tracks.at(*picked));
+    const QString choice = !track                                  ? QStringLiteral("__off__")
+                           : track->language.value_or(QString()).isEmpty() ? QStringLiteral("__on__")
+                                                                   : track->language->toLower();
+    container.read(subtitlePrefsProvider)->setFor(showKey, choice);
     auto choosing = paneIgnoringFailure(engine->setSubtitle(track), "preview subtitle");
     co_await std::move(choosing);
 }
@@ -384,7 +389,9 @@ void LivePreviewPaneState::showSubtitles()
 {
     if (!m_ref)
         return;
-    auto work = showPreviewSubtitles(m_ref->container(), dialogContext());
+    const QString showKey =
+        SubtitlePrefs::showKey(m_shown ? std::optional(m_shown->streamId()) : std::nullopt, playlistId(), std::nullopt);
+    auto work = showPreviewSubtitles(m_ref->container(), dialogContext(), showKey);
     detail::detachTask(std::move(work), "preview subtitles");
 }
 

@@ -79,8 +79,9 @@ extern const Provider<std::function<PlayerEngine *()>> previewPaneEngineProvider
 // Flips the preview's mute state and, when a preview runs, its volume (0 or 100); a failing
 // volume change is ignored.
 void togglePreviewMute(ProviderContainer &container);
-// The running preview's subtitle choice; nothing without a running preview.
-QCoro::Task<void> showPreviewSubtitles(ProviderContainer &container, QObject *context);
+// The running preview's subtitle choice, remembered for the show key; nothing without a running
+// preview.
+QCoro::Task<void> showPreviewSubtitles(ProviderContainer &container, QObject *context, QString showKey);
 // Asks, then takes the channel out of the media group.
 QCoro::Task<void> confirmLeaveGroupFromPreview(ProviderContainer &container, QObject *context, LiveChannel channel,
                                                QString groupId, QString playlistId);

@@ -4,8 +4,10 @@
 #include "features/live/live_preview_pane.h"
 #include "features/live/live_signals.h"
 #include "features/live/media_groups_state.h"
+#include "features/player/subtitle_prefs.h"
 #include "data/repositories/media_groups_repository.h"
 #include "state/recording_lines_placeholder.h"
+#include "support/fake_player_engine.h"
 
 namespace zv::test {
 namespace {
@@ -77,7 +79,11 @@ protected:
             leave->asked.append(channel + u'/' + group);
             co_return leave->answer;
         };
-        return {previewPaneDialogsProvider.overrideWithValue(dialogs)};
+        dialogs.pickSubtitle = [this](QObject *, QList<SubtitleTrackInfo>) -> QCoro::Task<std::optional<int>> {
+            co_return m_subtitlePick;
+        };
+        return {previewPaneDialogsProvider.overrideWithValue(dialogs),
+                previewPaneEngineProvider.overrideWithValue(std::function<PlayerEngine *()>([this] { return m_engine.get(); }))};
     }
 
     void SetUp() override
@@ -97,6 +103,9 @@ protected:
     }
 
     std::shared_ptr<LeaveAsk> m_leave = std::make_shared<LeaveAsk>();
+    std::optional<int> m_subtitlePick;
+    FakeClock m_clock;
+    std::unique_ptr<FakePlayerEngine> m_engine;
 };
 
 TEST_F(PreviewPane, WhatTheFrameShowsWhileRecordingsHoldTheLine)
@@ -245,6 +254,25 @@ TEST_F(PreviewPane, LeavingAGroupAsksFirst)
         EXPECT_EQ(runTask(db().groupMembersFor(tc.groupId)).size(), tc.stays ? 1 : 0);
         runTask(groups->removeMember(tc.groupId, QStringLiteral("77"), QStringLiteral("p")));
     }
+}
+
+// The preview's subtitle choice is remembered for the channel: languages lower-cased, a track
+// without one as "on", and Off as "off".
+TEST_F(PreviewPane, ASubtitleChoiceIsRememberedForTheChannel)
+{
+    m_engine = std::make_unique<FakePlayerEngine>(m_clock, MpvPlayerEngine::Config{});
+    m_engine->subtitles = {SubtitleTrackInfo{QStringLiteral("1"), std::nullopt, QStringLiteral("ENG"), true},
+                           SubtitleTrackInfo{QStringLiteral("2"), QStringLiteral("Signs"), std::nullopt, false}};
+    const QString key = SubtitlePrefs::showKey(QStringLiteral("77"), QStringLiteral("p"), std::nullopt);
+    const auto prefs = c().read(subtitlePrefsProvider);
+    for (const auto &[pick, stored] : std::vector<std::pair<int, QString>>{
+             {0, QStringLiteral("eng")}, {1, QStringLiteral("__on__")}, {-1, QStringLiteral("__off__")}}) {
+        m_subtitlePick = pick;
+        runTask(showPreviewSubtitles(c(), nullptr, key));
+        EXPECT_EQ(prefs->choiceFor(key), stored);
+    }
+    EXPECT_EQ(m_engine->subtitleChoices().size(), 3);
+    EXPECT_FALSE(m_engine->subtitleChoices().last().has_value());
 }
 
 } // namespace
