@@ -16,16 +16,6 @@ ZelvoFocusable {
 
     readonly property bool known: durationMs >= 1000
 
-    // Whole seconds as m:ss, from an hour on h:mm:ss.
-    function clock(ms: real): string {
-        const total = Math.floor(Math.max(0, ms) / 1000)
-        const h = Math.floor(total / 3600)
-        const m = Math.floor(total / 60) % 60
-        const s = total % 60
-        const two = n => (n < 10 ? "0" : "") + n
-        return h > 0 ? h + ":" + two(m) + ":" + two(s) : m + ":" + two(s)
-    }
-
     implicitHeight: 56
     radius: 12
     showRing: false
@@ -80,7 +70,7 @@ ZelvoFocusable {
         anchors.verticalCenter: parent.verticalCenter
         textStyle: ZelvoTheme.mono
         color: bar.pending ? ZelvoTheme.accent : "white"
-        text: root.clock(bar.shownMs)
+        text: bar.shownText
     }
     Item {
         id: track
@@ -122,6 +112,6 @@ ZelvoFocusable {
         anchors.verticalCenter: parent.verticalCenter
         textStyle: ZelvoTheme.mono
         color: "white"
-        text: root.known ? root.clock(root.durationMs) : "--:--"
+        text: bar.durationText
     }
 }

@@ -3,6 +3,7 @@
 #include "core/async/clock.h"
 #include "core/async/clock_timer.h"
 #include "core/reactive/provider_container.h"
+#include "core/text/duration_formatter.h"
 #include "features/player/player_services.h"
 
 #include <algorithm>
@@ -115,6 +116,16 @@ void TvSeekBarState::clearHeld()
         return;
     m_held.reset();
     Q_EMIT shownChanged();
+}
+
+QString TvSeekBarState::shownText() const
+{
+    return DurationFormatter::clock(qint64(std::max(0.0, shownMs()) / 1000));
+}
+
+QString TvSeekBarState::durationText() const
+{
+    return m_durationMs < 1000 ? QStringLiteral("--:--") : DurationFormatter::clock(qint64(m_durationMs / 1000));
 }
 
 } // namespace zv

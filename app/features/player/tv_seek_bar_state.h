@@ -28,6 +28,9 @@ class TvSeekBarState : public zv::ContainerBoundController
     // shownMs against the duration, 0..1; 0 while the duration is below 1 s.
     Q_PROPERTY(double fraction READ fraction NOTIFY shownChanged FINAL)
     Q_PROPERTY(bool pending READ pending NOTIFY shownChanged FINAL)
+    // The two times of the bar: the shown one, and the length ("--:--" while unknown).
+    Q_PROPERTY(QString shownText READ shownText NOTIFY shownChanged FINAL)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY durationMsChanged FINAL)
 
 public:
     static constexpr int kCommitMs = 320;
@@ -44,6 +47,8 @@ public:
     double shownMs() const;
     double fraction() const;
     bool pending() const { return m_pending.has_value(); }
+    QString shownText() const;
+    QString durationText() const;
 
     // Moves the target one step back (-1) or on (+1). False, with nothing done, while the
     // duration is not known: the key then goes on to others.
