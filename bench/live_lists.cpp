@@ -3,6 +3,7 @@
 // filter. The playlist (50,000 channels in 500 categories) is served by the stand-in panel, so
 // the lists run over the real repository, database and preferences. Prints "name: value" lines.
 
+#include "bench_stats.h"
 #include "core/async/clock.h"
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
@@ -51,11 +52,6 @@ constexpr int kRemoteRows = 200;
 const SettableProvider<QList<RemoteHistoryRow>> benchRemoteRows =
     SettableProvider<QList<RemoteHistoryRow>>(QList<RemoteHistoryRow>{}).named("benchRemoteRows");
 
-double medianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 template<typename T>
 bool settledNow(ProviderContainer &c, const AsyncProvider<T> &p)
@@ -205,10 +201,10 @@ int main(int argc, char **argv)
     }
 
     std::printf("channels: %lld (shown in All: %lld)\n", static_cast<long long>(raw.size()), static_cast<long long>(shown));
-    std::printf("all_list_ms: %.2f\n", medianOf(allRuns));
-    std::printf("category_list_ms: %.2f\n", medianOf(categoryRuns));
-    std::printf("recents_merge_ms: %.2f\n", medianOf(recentRuns));
-    std::printf("adult_filter_ms: %.2f (kept %lld)\n", medianOf(adultRuns), static_cast<long long>(kept));
+    std::printf("all_list_ms: %.2f\n", bench::medianOf(allRuns));
+    std::printf("category_list_ms: %.2f\n", bench::medianOf(categoryRuns));
+    std::printf("recents_merge_ms: %.2f\n", bench::medianOf(recentRuns));
+    std::printf("adult_filter_ms: %.2f (kept %lld)\n", bench::medianOf(adultRuns), static_cast<long long>(kept));
     c.dispose();
     test::spin(100);
     return 0;

@@ -4,6 +4,7 @@
 // stand-in panel over loopback, its channels' streams by the same panel as paced live TS, so
 // the real repository, database, login and libmpv run. Prints "name: value" lines.
 
+#include "bench_stats.h"
 #include "core/async/clock.h"
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
@@ -48,11 +49,6 @@ constexpr int kFilterRuns = 30;
 constexpr int kPreviewRuns = 10;
 constexpr int kStreams = 4;
 
-double medianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 // What the player entry does in this run; the container's opener calls it.
 LivePlayerOpener benchOpen;
@@ -144,7 +140,7 @@ double zapWindowMs(ProviderContainer &c, const QList<LiveChannel> &list, qsizety
         }
         runs.push_back(at);
     }
-    return medianOf(runs);
+    return bench::medianOf(runs);
 }
 
 // One keystroke that narrows the All list of 10,000 rows, from the end of the search
@@ -167,7 +163,7 @@ double columnFilterMs(ProviderContainer &c, FakeClock &clock, int *rows)
         test::waitUntil([&] { return column.count() != before; }, seconds(10));
         runs.push_back(msSince(timer));
     }
-    return medianOf(runs);
+    return bench::medianOf(runs);
 }
 
 } // namespace
@@ -270,6 +266,6 @@ int main(int argc, char **argv)
 
     std::printf("zap_window_ms: %.2f (list %d, window %lld)\n", zapMs, kZapList, static_cast<long long>(window));
     std::printf("column_filter_ms: %.2f (rows %d)\n", filterMs, rows);
-    std::printf("preview_first_frame_ms: %.1f (median of %d)\n", medianOf(previewRuns), kPreviewRuns);
+    std::printf("preview_first_frame_ms: %.1f (median of %d)\n", bench::medianOf(previewRuns), kPreviewRuns);
     return 0;
 }

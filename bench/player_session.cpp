@@ -6,6 +6,7 @@
 //     player_session --serve-live    serves the loopback channel of the first-picture runs,
 //                                    prints its URL and serves until ended (for first_frame)
 
+#include "bench_stats.h"
 #include "core/async/clock.h"
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
@@ -223,12 +224,6 @@ FirstFrameRun firstFrame(ProviderContainer &c, test::StandInServer &server)
     return run;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 void firstFrameFigure()
 {
@@ -257,8 +252,8 @@ void firstFrameFigure()
         each += ' ' + QByteArray::number(run.firstFrameMs, 'f', 1);
     }
     std::printf("first_frame_runs_ms:%s\n", each.constData());
-    std::printf("first_request_ms: %.1f\n", median(requests));
-    std::printf("first_frame_ms: %.1f\n", median(frames));
+    std::printf("first_request_ms: %.1f\n", bench::medianOf(requests));
+    std::printf("first_frame_ms: %.1f\n", bench::medianOf(frames));
 }
 
 } // namespace

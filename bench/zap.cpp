@@ -2,6 +2,7 @@
 // on the real engine (headless libmpv, two paced channels on loopback, alternating), and how
 // many streams five rapid presses open. Prints "name: value" lines.
 
+#include "bench_stats.h"
 #include "core/async/clock.h"
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
@@ -46,12 +47,6 @@ QString channelPath(int index)
     return QStringLiteral("/live/u/p/%1.ts").arg(index);
 }
 
-double medianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // The app's scope over its own folder, on the system clock.
 struct Scope
@@ -167,7 +162,7 @@ void zapFigures()
         each += ' ' + QByteArray::number(ms, 'f', 1);
     }
     std::printf("zap_first_frame_runs_ms:%s\n", each.constData());
-    std::printf("zap_first_frame_ms_p50: %.1f\n", medianOf(zaps));
+    std::printf("zap_first_frame_ms_p50: %.1f\n", bench::medianOf(zaps));
 
     // Back to the first entry, then five presses in a row.
     test::runTask(p.screen->session()->zapTo(0), seconds(20));

@@ -377,6 +377,40 @@ def wait_for_picture(app, label, timeout=20, whole=False):
 SECOND_CATEGORY = ("1001", "1004", "1007", "1010")
 
 
+def preview_second_category(app, standins, shots):
+    """From the onboarding form to the Live tab, whose second category is picked and whose first
+    row is previewed; no stream is asked for before that. Returns the previewed stream's id."""
+    reach_shell_with_line(app, standins, shots=False)
+    # The first Right only focuses the bar (on Home); the next one moves to Live.
+    app.keys("Right", "Right", "Return", pause=0.4)
+    app.wait_screen("live", 30)
+    app.wait_first_frame("live")
+    time.sleep(2)
+    if shots:
+        app.screenshot("live")
+    if stream_log(standins):
+        raise DriverError(f"a stream was opened before any channel was chosen: {stream_log(standins)}")
+
+    # Down from the bar's Live tab: the playlist switcher, then the rail's search field;
+    # eight more pass the guide, recents, favourites, catch-up, All, show/hide and the
+    # first category to the second one, which Enter selects.
+    app.keys("Down", "Down", pause=0.3)
+    app.keys(*(["Down"] * 8), "Return", pause=0.3)
+    time.sleep(1.5)
+    if shots:
+        app.screenshot("second-category")
+    if stream_log(standins):
+        raise DriverError(f"choosing a category opened a stream: {stream_log(standins)}")
+    # Right into the column, on its first row; Enter previews that channel.
+    app.keys("Right", pause=0.5)
+    if shots:
+        app.screenshot("row-focused")
+    app.keys("Return")
+    log = wait_for_any_request(standins, SECOND_CATEGORY)
+    wait_for_picture(app, "preview")
+    return next(iter(log))
+
+
 def live_tab(ctx):
     """Fresh HOME: the line is added through the form; keys reach the Live tab, whose rail,
     channel column and preview pane show; the second category is picked; Enter on a channel
@@ -387,32 +421,7 @@ def live_tab(ctx):
         app = s.start(ctx.zelvoview)
         acknowledge_disclaimer(app)
         app.wait_screen("onboarding", 60)
-        reach_shell_with_line(app, standins, shots=False)
-        # The first Right only focuses the bar (on Home); the next one moves to Live.
-        app.keys("Right", "Right", "Return", pause=0.4)
-        app.wait_screen("live", 30)
-        app.wait_first_frame("live")
-        time.sleep(2)
-        app.screenshot("live")
-        if stream_log(standins):
-            raise DriverError(f"a stream was opened before any channel was chosen: {stream_log(standins)}")
-
-        # Down from the bar's Live tab: the playlist switcher, then the rail's search field;
-        # eight more pass the guide, recents, favourites, catch-up, All, show/hide and the
-        # first category to the second one, which Enter selects.
-        app.keys("Down", "Down", pause=0.3)
-        app.keys(*(["Down"] * 8), "Return", pause=0.3)
-        time.sleep(1.5)
-        app.screenshot("second-category")
-        if stream_log(standins):
-            raise DriverError(f"choosing a category opened a stream: {stream_log(standins)}")
-        # Right into the column, on its first row; Enter previews that channel.
-        app.keys("Right", pause=0.5)
-        app.screenshot("row-focused")
-        app.keys("Return")
-        log = wait_for_any_request(standins, SECOND_CATEGORY)
-        chosen = next(iter(log))
-        wait_for_picture(app, "preview")
+        chosen = preview_second_category(app, standins, shots=True)
         log = stream_log(standins)
         if list(log) != [chosen] or log[chosen]["requests"] != 1:
             raise DriverError(f"the preview asked for more than its one stream: {log}")
@@ -473,18 +482,7 @@ def player_screen(ctx):
         app = s.start(ctx.zelvoview)
         acknowledge_disclaimer(app)
         app.wait_screen("onboarding", 60)
-        reach_shell_with_line(app, standins, shots=False)
-        app.keys("Right", "Right", "Return", pause=0.4)
-        app.wait_screen("live", 30)
-        app.wait_first_frame("live")
-        app.keys("Down", "Down", pause=0.3)
-        app.keys(*(["Down"] * 8), "Return", pause=0.3)
-        time.sleep(1.5)
-        app.keys("Right", pause=0.5)
-        app.keys("Return")
-        log = wait_for_any_request(standins, SECOND_CATEGORY)
-        first = next(iter(log))
-        wait_for_picture(app, "preview")
+        first = preview_second_category(app, standins, shots=False)
         app.keys("Return")
         app.wait_screen("player", 30)
         app.wait_first_frame("player")

@@ -35,12 +35,7 @@ void PlayerScreenController::showControls()
 {
     if (m_guideOpen || !m_session)
         return;
-    if (!m_controlsVisible) {
-        m_controlsVisible = true;
-        refreshClock();
-        changed();
-    }
-    scheduleHide();
+    keepControls();
     const auto alive = m_life.check();
     // After the frame: the controls may have gone again in the same one.
     QTimer::singleShot(0, this, [this, alive] {
