@@ -204,8 +204,13 @@ QCoro::Task<void> AppDatabase::close()
         },
         Qt::QueuedConnection);
     m_closing = true;
+    // The answer resumes this through a queued event: the database may be gone by then, and
+    // its destructor has ended the worker already.
+    const QPointer<AppDatabase> self(this);
     if (!reply->done)
         co_await qCoro(&reply->signal, &detail::RaceSignal::decided);
+    if (!self)
+        co_return;
     w->thread.quit();
     w->thread.wait();
 }

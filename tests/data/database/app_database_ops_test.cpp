@@ -5,6 +5,7 @@
 #include "data/db_test_util.h"
 
 #include <QMutex>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -498,3 +499,24 @@ TEST_F(AppDatabaseOps, CompactionFollowsTheFreeSpaceRules)
     EXPECT_EQ(rawInt(QStringLiteral("PRAGMA freelist_count")), 0);
     EXPECT_EQ(runTask(db().compactIfBloated()), 0); // nothing reusable any more
 }
+
+
+// The close's answer resumes it through a queued event; a database destroyed in between must
+// not be touched again. Each round lets the close get one step further before the end.
+TEST_F(AppDatabaseOps, ADatabaseGoneWhileItsCloseIsAnsweredIsLeftAlone)
+{
+    for (int round = 0; round < 120; ++round) {
+        const int steps = round % 12;
+        SCOPED_TRACE(round);
+        std::unique_ptr<AppDatabase> db = openDb();
+        runTask(db->getSettings());
+        auto closing = db->close();
+        for (int i = 0; i < steps; ++i) {
+            QThread::usleep(100);
+            QCoreApplication::sendPostedEvents();
+        }
+        db.reset();
+        spin(5);
+    }
+}
+
