@@ -142,7 +142,6 @@ void PlayerScreenController::startWhenReady()
                     disconnect(m_routeLookup);
             });
     }
-    refreshClock();
     m_session->start();
     watchItem();
     Q_EMIT engineChanged();
@@ -199,12 +198,17 @@ void PlayerScreenController::onSessionChanged()
     changed();
 }
 
-void PlayerScreenController::refreshClock()
+QString PlayerScreenController::clockText() const
 {
     const QDateTime now = m_clock ? m_clock->now() : QDateTime::currentDateTime();
-    m_clockText = formatClockTime(now.time());
+    return formatClockTime(now.toLocalTime().time());
+}
+
+QString PlayerScreenController::dateText() const
+{
+    const QDateTime now = m_clock ? m_clock->now() : QDateTime::currentDateTime();
     // Qt spells the short weekday "ddd".
-    m_dateText = QLocale(LocaleController::instance().language()).toString(now.date(), QStringLiteral("ddd, d MMM"));
+    return QLocale(LocaleController::instance().language()).toString(now.toLocalTime().date(), QStringLiteral("ddd, d MMM"));
 }
 
 bool PlayerScreenController::resolveRoute()

@@ -117,8 +117,9 @@ public:
     QString shownSubtitle() const;
     bool isLive() const;
     bool isPlaying() const;
-    QString clockText() const { return m_clockText; }
-    QString dateText() const { return m_dateText; }
+    // Taken whenever the page reads them: the overlay is laid out again on every change.
+    QString clockText() const;
+    QString dateText() const;
     QString positionText() const;
     QString durationText() const;
     int positionSeconds() const;
@@ -202,7 +203,6 @@ private:
     void onApplicationStateChanged(Qt::ApplicationState state);
     void onSessionChanged();
     void watchItem();
-    void refreshClock();
     void changed() { Q_EMIT stateChanged(); }
 
     bool focusedOn(const QString &label) const;
@@ -232,8 +232,6 @@ private:
     Aspect m_aspect = Aspect::fit;
     bool m_volumeBadgeVisible = false;
     std::unique_ptr<ClockTimer> m_volumeBadgeTimer;
-    QString m_clockText;
-    QString m_dateText;
     bool m_seekRunning = false;
     std::optional<Duration> m_pendingSeek;
 

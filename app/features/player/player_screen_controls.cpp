@@ -85,7 +85,6 @@ void PlayerScreenController::keepControls()
         return;
     if (!m_controlsVisible) {
         m_controlsVisible = true;
-        refreshClock();
         changed();
     }
     scheduleHide();
