@@ -242,8 +242,11 @@ TEST_F(PlayerPageTest, XvfbALiveChannelPlaysComesBackByItselfAfterADropAndBackRe
     EXPECT_TRUE(waitUntil([&] { return stream.openConnections() == 0; }, 5s));
     EXPECT_EQ(PlayerFullscreen::holdCount(), 0);
     EXPECT_TRUE(waitUntil([] { return FullscreenPlayer::holderCount() == 0; }));
-    const auto lease = c().read(lineArbiterProvider)->current();
-    EXPECT_TRUE(!lease || lease->released());
+    // The lease goes with the page, once its fade has ended.
+    EXPECT_TRUE(waitUntil([&] {
+        const auto lease = c().read(lineArbiterProvider)->current();
+        return !lease || lease->released();
+    }));
 }
 
 } // namespace
