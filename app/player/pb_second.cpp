@@ -166,44 +166,44 @@ QString pbVerdict(const PbSecond &s)
 
 void PbAgg::add(const PbSecond &s)
 {
+    // One second is a sum of one.
     const PbPosCounts &c = s.counts;
-    ++secs;
-    stops += c.stops;
-    stopMs += c.stopMs;
-    maxStop = std::max(maxStop, c.maxStop);
-    noAudioStops += c.noAudioStops;
-    vholds += c.vholds;
-    vholdMs += c.vholdMs;
-    maxVhold = std::max(maxVhold, c.maxVhold);
-    backs += c.backs;
-    maxBack = std::max(maxBack, c.maxBack);
-    forwards += c.forwards;
-    pauses += s.pauses;
-    unaskedPauses += s.unaskedPauses;
-    pausedMs += s.pausedMs;
-    bufferingStarts += s.bufferingStarts;
-    bufferingMs += s.bufferingMs;
-    lagMax = std::max(lagMax, s.lagMax);
-    lagSum += s.lagSum;
-    if (s.dropChange && *s.dropChange > 0)
-        drops += *s.dropChange;
-    janky += s.framesOver50;
-    audioDeficit += s.aDef.value_or(0);
-    if (audioLoss(s))
-        ++audioLossSecs;
+    PbAgg one(key);
+    one.secs = 1;
+    one.stops = c.stops;
+    one.stopMs = c.stopMs;
+    one.maxStop = c.maxStop;
+    one.noAudioStops = c.noAudioStops;
+    one.vholds = c.vholds;
+    one.vholdMs = c.vholdMs;
+    one.maxVhold = c.maxVhold;
+    one.backs = c.backs;
+    one.maxBack = c.maxBack;
+    one.forwards = c.forwards;
+    one.pauses = s.pauses;
+    one.unaskedPauses = s.unaskedPauses;
+    one.pausedMs = s.pausedMs;
+    one.bufferingStarts = s.bufferingStarts;
+    one.bufferingMs = s.bufferingMs;
+    one.lagMax = s.lagMax;
+    one.lagSum = s.lagSum;
+    one.drops = s.dropChange && *s.dropChange > 0 ? *s.dropChange : 0;
+    one.janky = s.framesOver50;
+    one.audioDeficit = s.aDef.value_or(0);
+    one.audioLossSecs = audioLoss(s) ? 1 : 0;
     for (const std::optional<double> &ahead : {s.cache, s.cmin})
         if (ahead && !std::isnan(*ahead))
-            leastCache = leastCache ? std::min(*leastCache, *ahead) : *ahead;
+            one.leastCache = one.leastCache ? std::min(*one.leastCache, *ahead) : *ahead;
     if (s.in) {
-        inSum += *s.in;
-        ++inCount;
+        one.inSum = *s.in;
+        one.inCount = 1;
     }
     if (s.br) {
-        brSum += *s.br;
-        ++brCount;
+        one.brSum = *s.br;
+        one.brCount = 1;
     }
-    for (auto it = s.types.cbegin(); it != s.types.cend(); ++it)
-        types[it.key()] += it.value();
+    one.types = s.types;
+    merge(one);
 }
 
 void PbAgg::merge(const PbAgg &o)
