@@ -90,18 +90,9 @@ FocusScope {
                         controller.verticalDragEnded(lastVelocityY)
                 }
             }
-            // Only a pointer that moved counts: the scene repeats hover events for a resting
-            // pointer as the picture changes under it, and a page that opens under the pointer
-            // gets one too.
             HoverHandler {
-                property point last: Qt.point(-1, -1)
                 cursorShape: controller.cursorHidden ? Qt.BlankCursor : Qt.ArrowCursor
-                onPointChanged: {
-                    const at = point.scenePosition
-                    if (last.x >= 0 && (at.x !== last.x || at.y !== last.y))
-                        controller.pointerMoved()
-                    last = at
-                }
+                onPointChanged: controller.pointerAt(point.scenePosition)
             }
 
             MpvVideoItem {

@@ -8,6 +8,7 @@
 #include "state/playlist_health.h"
 
 #include <QHash>
+#include <QPointF>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -140,6 +141,10 @@ public:
     // Input.
     Q_INVOKABLE bool handleKey(int key, int modifiers, bool autoRepeat);
     Q_INVOKABLE void pointerMoved();
+    // A hover event at `at` (scene coordinates): counts as a move only when the pointer moved.
+    // The scene repeats hover events for a resting pointer as the picture changes under it,
+    // and a page that opens under the pointer gets one too.
+    Q_INVOKABLE void pointerAt(QPointF at);
     Q_INVOKABLE void tapped();
     Q_INVOKABLE void doubleTapped();
     Q_INVOKABLE void verticalDragEnded(double velocityY);
@@ -232,6 +237,7 @@ private:
     Aspect m_aspect = Aspect::fit;
     bool m_volumeBadgeVisible = false;
     std::unique_ptr<ClockTimer> m_volumeBadgeTimer;
+    std::optional<QPointF> m_lastPointer;
     bool m_seekRunning = false;
     std::optional<Duration> m_pendingSeek;
 

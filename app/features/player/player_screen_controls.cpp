@@ -5,9 +5,9 @@
 #include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
 #include "core/navigation/navigator.h"
+#include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "features/player/pc_volume.h"
-#include "features/player/player_log.h"
 #include "features/player/player_sheets.h"
 #include "features/player/subtitle_prefs.h"
 
@@ -162,16 +162,8 @@ void PlayerScreenController::applyVolume()
     if (!engine)
         return;
     const PcVolume volume = PcVolume::session();
-    auto setting = [](PlayerEngine *engine, double level) -> QCoro::Task<void> {
-        try {
-            auto applying = engine->setVolume(level);
-            co_await applying;
-        } catch (const std::exception &error) {
-            // The engine keeps its previous volume.
-            qCDebug(lcPlayer) << "volume refused:" << error.what();
-        }
-    }(engine, volume.muted() ? 0.0 : double(volume.level()));
-    Q_UNUSED(setting)
+    // A refused volume leaves the engine's previous one.
+    detail::detachTask(engine->setVolume(volume.muted() ? 0.0 : double(volume.level())), "player volume");
 }
 
 // ---- aspect and snacks ----

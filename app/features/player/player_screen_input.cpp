@@ -201,6 +201,14 @@ void PlayerScreenController::pointerMoved()
         showControls();
 }
 
+void PlayerScreenController::pointerAt(QPointF at)
+{
+    const bool moved = m_lastPointer && *m_lastPointer != at;
+    m_lastPointer = at;
+    if (moved)
+        pointerMoved();
+}
+
 void PlayerScreenController::tapped()
 {
     toggleControls();

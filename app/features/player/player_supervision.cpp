@@ -1,6 +1,7 @@
 #include "features/player/player_session.h"
 
 #include "core/async/clock.h"
+#include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "core/text/provider_stubs.h"
 #include "features/player/player_log.h"
@@ -528,15 +529,7 @@ void PlayerSession::applySubtitlePref()
     const SubtitleApply apply = subtitleToApply(choice, tracks, m_playable.kind == PlayKind::live);
     if (!apply.change)
         return;
-    auto choosing = [](LiveSupervisable *engine, std::optional<SubtitleTrackInfo> track) -> QCoro::Task<void> {
-        try {
-            auto selecting = engine->setSubtitle(std::move(track));
-            co_await selecting;
-        } catch (const std::exception &error) {
-            qCDebug(lcPlayer) << "subtitle choice refused:" << error.what();
-        }
-    }(m_engine.get(), apply.track);
-    Q_UNUSED(choosing)
+    detail::detachTask(m_engine->setSubtitle(apply.track), "remembered subtitle choice");
 }
 
 } // namespace zv

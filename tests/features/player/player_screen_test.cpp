@@ -222,7 +222,12 @@ TEST_F(PlayerScreenTest, ControlsFollowThePointerAndHideAfterSixSeconds)
     EXPECT_FALSE(screen().controlsVisible());
     EXPECT_TRUE(screen().cursorHidden());
 
-    screen().pointerMoved();
+    // The hover event of a pointer resting where the page opened is no move.
+    screen().pointerAt(QPointF(300, 200));
+    screen().pointerAt(QPointF(300, 200));
+    settle();
+    EXPECT_FALSE(screen().controlsVisible());
+    screen().pointerAt(QPointF(301, 200));
     settle();
     EXPECT_TRUE(screen().controlsVisible());
     EXPECT_EQ(focus, QStringLiteral("playerControls"));
