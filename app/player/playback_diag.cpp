@@ -65,7 +65,7 @@ const DiagTestSwitches &DiagTestSwitches::instance()
     return s;
 }
 
-QCoro::Task<void> PlaybackDiag::load()
+QCoro::Task<void> PlaybackDiag::load(PreferencesStore &)
 {
     board().loaded = true;
     board().mode = PlaybackDiagMode::off();
@@ -113,6 +113,6 @@ QCoro::Task<void> PlaybackDiag::flushOut()
     co_return;
 }
 
-void PlaybackDiag::note(const QString &, const std::optional<QString> &) {}
+void PlaybackDiag::note(const QString &, const QString &) {}
 
 } // namespace zv

@@ -99,7 +99,7 @@ QCoro::Task<void> startApp(QQmlEngine &engine)
     const std::optional<QString> vodScope = loadVodScope(prefs);
     loadThemeChoice(prefs);
     loadClockFormat(prefs);
-    auto diagnosing = PlaybackDiag::load();
+    auto diagnosing = PlaybackDiag::load(prefs);
     co_await std::move(diagnosing);
 
     if (!AppInfo::version().isEmpty())
