@@ -1,5 +1,9 @@
 #include "player/playback_diag.h"
 
+#include "player/playback_diag_recorder.h"
+
+#include <cstdio>
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -113,6 +117,79 @@ QCoro::Task<void> PlaybackDiag::flushOut()
     co_return;
 }
 
-void PlaybackDiag::note(const QString &, const QString &) {}
+void PlaybackDiag::note(const QString &kind, const QString &detail)
+{
+    if (board().mode.on)
+        PlaybackDiagRecorder::noteOpenRecorders(kind, detail);
+}
+
+PlaybackDiag::Hooks &PlaybackDiag::hooks()
+{
+    static Hooks h{[](const QString &line) {
+                       const QByteArray bytes = line.toUtf8() + '\n';
+                       std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+                   },
+                   {}, {}, {}, {}};
+    return h;
+}
+
+void PlaybackDiag::resetForTests() {}
+
+QCoro::Task<void> PlaybackDiag::load(PreferencesStore &, QProcessEnvironment)
+{
+    co_return;
+}
+
+bool PlaybackDiag::forcedByEnv()
+{
+    return false;
+}
+
+QCoro::Task<void> PlaybackDiag::setPref(bool)
+{
+    co_return;
+}
+
+const Observable<bool> &PlaybackDiag::pref()
+{
+    static Observable<bool> o(false);
+    return o;
+}
+
+const Observable<std::optional<QString>> &PlaybackDiag::lastReport()
+{
+    static Observable<std::optional<QString>> o;
+    return o;
+}
+
+bool PlaybackDiag::uploads()
+{
+    return board().mode.uploads;
+}
+
+void PlaybackDiag::out(const QString &line)
+{
+    hooks().out(line);
+}
+
+QCoro::Task<int> PlaybackDiag::submitReport(QStringList, QString)
+{
+    co_return -1;
+}
+
+std::optional<PbMainLoad> parsePbMainLoad(const std::optional<QString> &)
+{
+    return std::nullopt;
+}
+
+PlaybackDiagMode resolvePlaybackDiagMode(bool, const QProcessEnvironment &, bool)
+{
+    return PlaybackDiagMode::off();
+}
+
+QStringList pbPartsThatFit(const QStringList &parts, qint64)
+{
+    return parts;
+}
 
 } // namespace zv
