@@ -325,6 +325,14 @@ void MpvCore::dispatch(const mpv_event &event)
                           QString::fromUtf8(msg->text));
         break;
     }
+    case MPV_EVENT_HOOK: {
+        // Continued before anyone hears of it: the load must never wait on a listener.
+        auto *hook = static_cast<mpv_event_hook *>(event.data);
+        const QString name = QString::fromUtf8(hook->name);
+        mpv_hook_continue(m_handle, hook->id);
+        Q_EMIT hookRan(name);
+        break;
+    }
     case MPV_EVENT_FILE_LOADED:
         Q_EMIT fileLoaded();
         break;
@@ -456,6 +464,12 @@ void MpvCore::requestLogMessages(const char *minLevel)
 {
     if (m_handle)
         mpv_request_log_messages(m_handle, minLevel);
+}
+
+void MpvCore::addHook(const char *name, int priority)
+{
+    if (m_handle)
+        mpv_hook_add(m_handle, 0, name, priority);
 }
 
 std::optional<QString> mpvClientPropertyText(mpv_handle *client, const char *name)

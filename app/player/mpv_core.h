@@ -76,6 +76,9 @@ public:
     // Property changes arrive as propertyChanged(id, value); ids are the caller's.
     void observe(quint64 id, const char *name);
     void requestLogMessages(const char *minLevel);
+    // libmpv waits at the hook until it is continued; the core continues it at once and
+    // then tells hookRan.
+    void addHook(const char *name, int priority);
 
     // A separate client handle on the same core for a reader on another thread; that reader
     // owns it and destroys it with mpv_destroy. The core is not torn down under it. Null once
@@ -97,6 +100,7 @@ Q_SIGNALS:
     void propertyChanged(quint64 id, const QVariant &value);
     void logMessage(const QString &prefix, const QString &level, const QString &text);
     void fileLoaded();
+    void hookRan(const QString &name);
     void fileEnded(int reason, int error);
 
 private:

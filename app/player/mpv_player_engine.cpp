@@ -5,16 +5,26 @@
 #include "player/mpv_core.h"
 #include "player/mpv_video_controller.h"
 #include "player/mpv_video_item.h"
+#include "player/pb_format.h"
 #include "player/playback_diag.h"
+#include "player/playback_diag_recorder.h"
 #include "player/track_labels.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcPlayer, "zv.player")
 
@@ -36,6 +46,7 @@ enum Observed : quint64 {
     ObsEofReached,
     ObsTrackList,
     ObsSubText,
+    ObsCacheTime,
 };
 
 constexpr auto kConfirmDelay = 4s;
@@ -163,6 +174,43 @@ QString wholeSeconds(Duration d)
     return QString::number(std::chrono::duration_cast<std::chrono::seconds>(d).count());
 }
 
+QString callerText(const std::source_location &caller)
+{
+    return pbCaller({caller});
+}
+
+// libmpv writes every stream address into its log, panel passwords included: the file is made
+// here, readable by this user only, and a link there is refused rather than followed.
+bool prepareMpvLogFile(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(QDir::cleanPath(path));
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        qCWarning(lcPlayer, "the libmpv log file cannot be used (%s)", std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    if (!regular)
+        qCWarning(lcPlayer, "the libmpv log path is not a plain file; no log is written");
+    return regular;
+}
+
+QCoro::Task<std::optional<QString>> readEngineProperty(QPointer<MpvPlayerEngine> engine, QString name)
+{
+    if (!engine)
+        co_return std::nullopt;
+    co_return engine->propertyText(name);
+}
+
+QCoro::Task<mpv_handle *> engineClientHandle(QPointer<MpvPlayerEngine> engine)
+{
+    if (!engine)
+        co_return nullptr;
+    co_return engine->createClientHandle("pbdiag");
+}
+
 } // namespace
 
 std::pair<std::optional<QString>, StreamHeaders> splitStreamAgent(const StreamHeaders &headers)
@@ -236,8 +284,8 @@ MpvPlayerEngine::MpvPlayerEngine(Config config, QObject *parent)
     connect(&m_firstFrameTimer, &QTimer::timeout, this, &MpvPlayerEngine::onFirstFrameTimeout);
     connect(&m_stallWatch, &QTimer::timeout, this, &MpvPlayerEngine::onStallWatch);
 
-    // Diagnostics are off in this build, so no engine has a recorder.
-    Q_UNUSED(PlaybackDiag::recordsPlayer(m_config.desktop, m_config.fullPlayer));
+    if (PlaybackDiag::recordsPlayer(m_config.desktop, m_config.fullPlayer))
+        createRecorder();
 
     QString whyNot;
     m_core = MpvCore::create(baseOptions(), &whyNot);
@@ -245,9 +293,32 @@ MpvPlayerEngine::MpvPlayerEngine(Config config, QObject *parent)
         qCWarning(lcPlayer, "libmpv did not start: %s", qPrintable(whyNot));
         return;
     }
-    m_core->requestLogMessages("error");
+    if (m_recorder) {
+        m_core->requestLogMessages(PlaybackDiag::verboseMpvLog() ? "v" : "warn");
+        m_core->addHook("on_load", 0);
+        connect(m_core.get(), &MpvCore::hookRan, this, [this](const QString &name) {
+            if (name == QLatin1String("on_load"))
+                record(QString::fromUtf8("onload-hook"));
+        });
+    } else {
+        m_core->requestLogMessages("error");
+    }
     subscribe();
     applyTuning();
+}
+
+void MpvPlayerEngine::createRecorder()
+{
+    const QPointer<MpvPlayerEngine> self(this);
+    m_recorder = std::make_unique<PlaybackDiagRecorder>(
+        [self](QString name) { return readEngineProperty(self, std::move(name)); },
+        [self]() { return engineClientHandle(self); }, &m_clock);
+}
+
+void MpvPlayerEngine::record(const QString &name, const QString &detail, std::optional<Duration> target)
+{
+    if (m_recorder)
+        m_recorder->event(name, detail, target);
 }
 
 MpvPlayerEngine::~MpvPlayerEngine()
@@ -255,6 +326,8 @@ MpvPlayerEngine::~MpvPlayerEngine()
     liveSet().remove(this);
     releaseQuitStep();
     PlaybackDiag::trackStream(this, false);
+    if (m_recorder && !m_disposed)
+        m_recorder->dispose();
     m_disposed = true;
     m_life.reset();
     // The core lets go of its hold; a render context still drawing keeps it until it is freed.
@@ -273,6 +346,8 @@ void MpvPlayerEngine::subscribe()
 {
     connect(m_core.get(), &MpvCore::propertyChanged, this, &MpvPlayerEngine::onProperty);
     connect(m_core.get(), &MpvCore::logMessage, this, &MpvPlayerEngine::onLogMessage);
+    if (m_recorder)
+        m_core->observe(ObsCacheTime, "demuxer-cache-time");
     m_core->observe(ObsPause, "pause");
     m_core->observe(ObsPausedForCache, "paused-for-cache");
     m_core->observe(ObsCoreIdle, "core-idle");
@@ -315,7 +390,7 @@ void MpvPlayerEngine::applyTuning()
         const auto &switches = DiagTestSwitches::instance();
         for (auto it = switches.mpvOptions.begin(); it != switches.mpvOptions.end(); ++it)
             set(it.key().toUtf8().constData(), it.value());
-        if (switches.mpvLogPath)
+        if (switches.mpvLogPath && prepareMpvLogFile(*switches.mpvLogPath))
             set("log-file", *switches.mpvLogPath);
     }
 }
@@ -426,6 +501,19 @@ QCoro::Task<void> MpvPlayerEngine::openSource(OpenRequest request, Source source
         m_currentUrl = toLoad;
         PlaybackDiag::trackStream(this, true);
     }
+    if (m_recorder) {
+        PlaybackDiagRecorder::Begin begin;
+        begin.url = request.url;
+        begin.userAgent = desktop ? m_userAgent : QString();
+        begin.headerCount = int(otherHeaders.size());
+        begin.hwdec = m_config.hwdec;
+        begin.live = m_config.isLive;
+        begin.networkVod = m_config.networkVod;
+        begin.deepBuffer = m_config.deepBuffer;
+        begin.variant = toLoad != request.url;
+        begin.start = request.startPosition;
+        m_recorder->beginPlayback(begin);
+    }
 
     const double volume = desktop ? m_volume : 100.0;
     try {
@@ -469,6 +557,7 @@ QCoro::Task<void> MpvPlayerEngine::openSource(OpenRequest request, Source source
     }
     if (!alive || m_disposed || m_openGeneration != generation)
         co_return;
+    record(QString::fromUtf8("open-returned"), QString::fromUtf8("autoplay=true"));
     startFirstFrameTimer();
     if (request.startPosition > Duration{0})
         seekCorrection(request.startPosition);
@@ -538,6 +627,8 @@ QCoro::Task<void> MpvPlayerEngine::seekCorrection(Duration target)
             co_return;
         }
         ++corrections;
+        record(QString::fromUtf8("seekroll"),
+               QString::fromUtf8("to %1s from %2s correction %3").arg(t, wholeSeconds(m_position)).arg(corrections), target);
         say(QString::fromUtf8("SEEKROLL at %1s, behind %2s — correction %3").arg(wholeSeconds(m_position), t).arg(corrections));
         try {
             co_await m_core->command(args(QString::fromUtf8("seek"), QString::number(target.count() / 1e6, 'f', 3),
@@ -563,25 +654,29 @@ void MpvPlayerEngine::onProperty(quint64 id, const QVariant &value)
         return;
     switch (id) {
     case ObsPause:
-        m_paused = value.toBool();
+        setPaused(value.toBool());
         bump();
         break;
     case ObsPausedForCache: {
         m_pausedForCache = value.toBool();
-        m_buffering = m_pausedForCache;
+        setBuffering(m_pausedForCache);
         bump();
         break;
     }
     case ObsCoreIdle: {
         const bool idle = value.toBool();
         if (!idle)
-            m_buffering = false;
+            setBuffering(false);
         else if (m_coreIdleReported)
-            m_buffering = true;
+            setBuffering(true);
         m_coreIdleReported = true;
         bump();
         break;
     }
+    case ObsCacheTime:
+        if (m_recorder && value.isValid())
+            m_recorder->onCacheEnd(Duration(static_cast<qint64>(std::llround(value.toDouble() * 1e6))));
+        break;
     case ObsSeeking: {
         const bool v = value.toBool();
         if (v != m_seeking) {
@@ -611,8 +706,9 @@ void MpvPlayerEngine::onProperty(quint64 id, const QVariant &value)
     case ObsEofReached:
         if (value.toBool()) {
             m_ended = true;
-            m_buffering = false;
+            setBuffering(false);
             bump();
+            record(QString::fromUtf8("completed"));
             if (m_config.isLive)
                 raiseHeal(QString::fromUtf8("the source ended the stream"));
         }
@@ -642,6 +738,8 @@ void MpvPlayerEngine::onPosition(const QVariant &value)
     const bool moved = !m_lastTimePos || *m_lastTimePos != seconds;
     m_lastTimePos = seconds;
     m_position = position;
+    if (m_recorder)
+        m_recorder->onPosition(position);
     if (moved) {
         ++m_advances;
         m_lastAdvanceUs = nowUs();
@@ -660,6 +758,7 @@ void MpvPlayerEngine::markFirstPicture()
     if (m_firstPicture || m_disposed)
         return;
     m_firstPicture = true;
+    record(QString::fromUtf8("first-frame"));
     m_firstFrameTimer.stop();
     publishError(std::nullopt);
     if (m_config.isLive)
@@ -668,8 +767,26 @@ void MpvPlayerEngine::markFirstPicture()
         addPendingSubtitles(m_openGeneration);
 }
 
+void MpvPlayerEngine::setPaused(bool paused)
+{
+    m_paused = paused;
+    if (m_recorder && !m_disposed)
+        m_recorder->onPlaying(!paused, paused && m_wantsToPlay && !m_ended);
+}
+
+void MpvPlayerEngine::setBuffering(bool buffering)
+{
+    if (buffering == m_buffering)
+        return;
+    m_buffering = buffering;
+    if (m_recorder && !m_disposed)
+        m_recorder->onBuffering(buffering);
+}
+
 void MpvPlayerEngine::onLogMessage(const QString &prefix, const QString &level, const QString &text)
 {
+    if (m_recorder && !m_disposed)
+        m_recorder->onMpvLog(prefix, level, text.trimmed());
     if (level != QLatin1String("error") && level != QLatin1String("fatal"))
         return;
     static const QSet<QString> prefixes = {QString::fromUtf8("file"), QString::fromUtf8("vd"), QString::fromUtf8("ad"),
@@ -683,6 +800,8 @@ void MpvPlayerEngine::onErrorText(const QString &text)
 {
     if (text.isEmpty() || m_disposed)
         return;
+    if (m_recorder)
+        m_recorder->onMpvError(text, !m_firstPicture, isBenignMpvError(text));
     if (m_config.desktop) {
         if (isBenignMpvError(text))
             return;
@@ -713,6 +832,7 @@ void MpvPlayerEngine::onFirstFrameTimeout()
 {
     if (m_disposed || m_firstPicture)
         return;
+    record(QString::fromUtf8("first-frame-timeout"), QString::fromUtf8("%1s").arg(m_firstFrameLimit.count()));
     if (m_config.desktop && tryMasterRetry())
         return;
     auto failure = std::make_exception_ptr(FirstFrameTimeout(m_firstFrameLimit));
@@ -726,6 +846,7 @@ bool MpvPlayerEngine::tryMasterRetry()
         return false;
     m_masterRetryUsed = true;
     m_currentUrl = m_requestedUrl;
+    record(QString::fromUtf8("retry"), QString::fromUtf8("HLS variant failed; opening the master"));
     forgetHlsFastStart(*m_requestedUrl);
     m_errorsMutedUntilUs = nowUs() + kMuteAfterRetryUs;
     runMasterRetry(m_openGeneration);
@@ -753,6 +874,7 @@ bool MpvPlayerEngine::tryBrowserRetry()
         return false;
     m_browserRetryUsed = true;
     m_currentUrl = m_requestedUrl;
+    record(QString::fromUtf8("retry"), QString::fromUtf8("refused; retrying with the browser agent"));
     m_errorsMutedUntilUs = nowUs() + kMuteAfterRetryUs;
     runBrowserRetry(m_openGeneration);
     return true;
@@ -811,17 +933,19 @@ void MpvPlayerEngine::raiseHeal(const QString &reason)
         return;
     m_healRaised = true;
     m_liveErrorTimer.stop();
+    record(QString::fromUtf8("self-heal"), reason);
     say(QString::fromUtf8("MK live: %1 — handing to the reconnect ladder").arg(reason));
     publishError(PlayerError(QString::fromUtf8("media_kit_error"), reason));
 }
 
-QCoro::Task<bool> MpvPlayerEngine::reloadLive(bool hard)
+QCoro::Task<bool> MpvPlayerEngine::reloadLive(bool hard, std::source_location caller)
 {
-    Q_UNUSED(hard);
     if (m_disposed || !m_requestedUrl || !m_core)
         co_return false;
     const auto alive = m_life.check();
     const quint64 g = m_openGeneration;
+    record(QString::fromUtf8("reload"),
+           QString::fromUtf8("hard=%1 by %2").arg(hard ? QString::fromUtf8("true") : QString::fromUtf8("false"), callerText(caller)));
     m_lastAdvanceUs = nowUs();
     m_ended = false;
     m_healRaised = false;
@@ -974,6 +1098,7 @@ QCoro::Task<void> MpvPlayerEngine::setAudioTrack(AudioTrackInfo track)
     for (const RawTrack &t : std::as_const(m_rawAudio))
         if (t.id == track.id)
             id = t.id;
+    record(QString::fromUtf8("audio-track"), id);
     try {
         co_await m_core->setProperty("aid", id);
     } catch (const std::exception &) {
@@ -987,6 +1112,7 @@ QCoro::Task<void> MpvPlayerEngine::setSubtitle(std::optional<SubtitleTrackInfo> 
     if (m_disposed || !m_core)
         throw EngineDisposedError();
     const auto alive = m_life.check();
+    record(QString::fromUtf8("subtitle"), track ? track->id : QString::fromUtf8("off"));
     QString id = QString::fromUtf8("no");
     if (track)
         for (const RawTrack &t : std::as_const(m_rawSubtitles))
@@ -1002,29 +1128,34 @@ QCoro::Task<void> MpvPlayerEngine::setSubtitle(std::optional<SubtitleTrackInfo> 
 
 // ---- simple controls --------------------------------------------------------------------------
 
-QCoro::Task<void> MpvPlayerEngine::play()
+QCoro::Task<void> MpvPlayerEngine::play(std::source_location caller)
 {
     if (m_disposed || !m_core)
         throw EngineDisposedError();
     if (!m_wantsToPlay && m_lastAdvanceUs)
         m_lastAdvanceUs = nowUs(); // a pause is not a stall
     m_wantsToPlay = true;
+    record(QString::fromUtf8("play()"), callerText(caller));
     co_await m_core->setProperty("pause", false);
 }
 
-QCoro::Task<void> MpvPlayerEngine::pause()
+QCoro::Task<void> MpvPlayerEngine::pause(std::source_location caller)
 {
     if (m_disposed || !m_core)
         throw EngineDisposedError();
     m_wantsToPlay = false;
+    record(QString::fromUtf8("pause()"), callerText(caller));
     co_await m_core->setProperty("pause", true);
 }
 
-QCoro::Task<void> MpvPlayerEngine::seek(Duration position)
+QCoro::Task<void> MpvPlayerEngine::seek(Duration position, std::source_location caller)
 {
     if (m_disposed || !m_core)
         throw EngineDisposedError();
     ++m_seekGeneration;
+    record(QString::fromUtf8("seek"),
+           QString::fromUtf8("to %1s from %2s by %3").arg(wholeSeconds(position), wholeSeconds(m_position), callerText(caller)),
+           position);
     co_await m_core->command(args(QString::fromUtf8("seek"), QString::number(position.count() / 1e6, 'f', 3),
                               QString::fromUtf8("absolute")));
 }
@@ -1040,12 +1171,14 @@ QCoro::Task<void> MpvPlayerEngine::setVolume(double volume)
     }
 }
 
-QCoro::Task<void> MpvPlayerEngine::stop()
+QCoro::Task<void> MpvPlayerEngine::stop(std::source_location caller)
 {
     if (m_disposed || !m_core)
         co_return;
     const auto alive = m_life.check();
     ++m_openRequests;
+    if (m_recorder)
+        m_recorder->stopPlayback(callerText(caller));
     if (m_config.desktop)
         PlaybackDiag::trackStream(this, false);
     m_firstFrameTimer.stop();
@@ -1112,6 +1245,8 @@ QCoro::Task<void> MpvPlayerEngine::dispose()
         co_return;
     const auto alive = m_life.check();
     m_disposed = true;
+    if (m_recorder)
+        m_recorder->dispose();
     liveSet().remove(this);
     if (m_config.desktop)
         PlaybackDiag::trackStream(this, false);
@@ -1130,6 +1265,13 @@ QCoro::Task<void> MpvPlayerEngine::dispose()
     if (!alive)
         co_return;
     disconnect(m_core.get(), nullptr, this, nullptr);
+    // The sampling thread reads this core through a client of its own; the core would wait
+    // for it anyway, but a stopped sampler lets the shutdown below finish at once.
+    if (m_recorder) {
+        co_await m_recorder->samplerStopped();
+        if (!alive)
+            co_return;
+    }
     // A render context must be gone before its core is destroyed.
     if (m_video) {
         co_await m_video->release(kReleaseLimit);
@@ -1137,6 +1279,12 @@ QCoro::Task<void> MpvPlayerEngine::dispose()
             co_return;
     }
     co_await m_core->shutdown(kReleaseLimit);
+    if (!alive || !m_recorder)
+        co_return;
+    co_await m_recorder->reportsDone();
+    if (!alive)
+        co_return;
+    co_await PlaybackDiag::flushOut();
 }
 
 int MpvPlayerEngine::liveEngines()

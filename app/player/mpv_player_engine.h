@@ -18,6 +18,7 @@ namespace zv {
 
 class MpvCore;
 class MpvVideoController;
+class PlaybackDiagRecorder;
 
 // The playback engine of this platform: one libmpv core per engine, tuned for IPTV, with
 // HLS master fast start, single retries (master, browser agent) and live self-healing.
@@ -61,14 +62,14 @@ public:
     ~MpvPlayerEngine() override;
 
     QCoro::Task<void> open(OpenRequest request) override;
-    QCoro::Task<void> play() override;
-    QCoro::Task<void> pause() override;
-    QCoro::Task<void> seek(Duration position) override;
-    QCoro::Task<void> stop() override;
+    QCoro::Task<void> play(std::source_location caller = std::source_location::current()) override;
+    QCoro::Task<void> pause(std::source_location caller = std::source_location::current()) override;
+    QCoro::Task<void> seek(Duration position, std::source_location caller = std::source_location::current()) override;
+    QCoro::Task<void> stop(std::source_location caller = std::source_location::current()) override;
     QCoro::Task<void> setVolume(double volume) override;
     QCoro::Task<void> setAudioTrack(AudioTrackInfo track) override;
     QCoro::Task<void> setSubtitle(std::optional<SubtitleTrackInfo> track) override;
-    QCoro::Task<bool> reloadLive(bool hard) override;
+    QCoro::Task<bool> reloadLive(bool hard, std::source_location caller = std::source_location::current()) override;
     QQuickItem *buildVideo(VideoFit fit) override;
     QCoro::Task<void> dispose() override;
 
@@ -107,6 +108,8 @@ public:
     // The URL actually loaded: a fast-start variant, the requested URL, or the master after a retry.
     std::optional<QString> currentUrl() const { return m_currentUrl; }
 
+    // The diagnostics recorder of this engine, when diagnostics are on; for tests.
+    PlaybackDiagRecorder *recorder() const { return m_recorder.get(); }
     // A libmpv property as text, for diagnostics; none once disposed.
     std::optional<QString> propertyText(const QString &name) const;
     // A client handle of its own on this engine's core, for a reader on another thread, which
@@ -158,6 +161,11 @@ private:
     void cancelLiveTimers();
     void publishError(std::optional<PlayerError> error);
     void bump();
+    void setBuffering(bool buffering);
+    void setPaused(bool paused);
+    void createRecorder();
+    // The diagnostics recorder, when this engine has one.
+    void record(const QString &name, const QString &detail = {}, std::optional<Duration> target = std::nullopt);
     qint64 nowUs() const;
     void releaseQuitStep();
 
@@ -165,6 +173,7 @@ private:
     Clock &m_clock;
     LifeGuard m_life;
     std::unique_ptr<MpvCore> m_core;
+    std::unique_ptr<PlaybackDiagRecorder> m_recorder;
     MpvVideoController *m_video = nullptr;
     std::function<void()> m_removeQuitStep;
 

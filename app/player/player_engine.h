@@ -11,6 +11,7 @@
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <source_location>
 #include <stdexcept>
 #include <utility>
 
@@ -132,11 +133,12 @@ public:
     // "media_kit_error" first and then throws. A newer open, stop or dispose silently
     // supersedes an open still under way.
     virtual QCoro::Task<void> open(OpenRequest request) = 0;
-    virtual QCoro::Task<void> play() = 0;
-    virtual QCoro::Task<void> pause() = 0;
-    virtual QCoro::Task<void> seek(Duration position) = 0;
+    // `caller` names who asked, for the playback diagnostics.
+    virtual QCoro::Task<void> play(std::source_location caller = std::source_location::current()) = 0;
+    virtual QCoro::Task<void> pause(std::source_location caller = std::source_location::current()) = 0;
+    virtual QCoro::Task<void> seek(Duration position, std::source_location caller = std::source_location::current()) = 0;
     // Back to idle; the engine can open again. Never throws.
-    virtual QCoro::Task<void> stop() = 0;
+    virtual QCoro::Task<void> stop(std::source_location caller = std::source_location::current()) = 0;
     // Clamped to 0..100.
     virtual QCoro::Task<void> setVolume(double volume) = 0;
     // The track with the same id, else automatic selection.
@@ -145,7 +147,7 @@ public:
     virtual QCoro::Task<void> setSubtitle(std::optional<SubtitleTrackInfo> track) = 0;
     // Reopens the current source in place; true when it was reloaded and is still current.
     // Never throws.
-    virtual QCoro::Task<bool> reloadLive(bool hard) = 0;
+    virtual QCoro::Task<bool> reloadLive(bool hard, std::source_location caller = std::source_location::current()) = 0;
     // The video surface of this engine as a new item, unparented; the caller places it.
     virtual QQuickItem *buildVideo(VideoFit fit) = 0;
     // Ends the engine for good. Afterwards open, stop, setVolume and dispose do nothing,

@@ -80,28 +80,28 @@ QCoro::Task<void> FakePlayerEngine::openLocalFile(QString path, Duration startPo
     return record(path, startPosition, true);
 }
 
-QCoro::Task<void> FakePlayerEngine::play()
+QCoro::Task<void> FakePlayerEngine::play(std::source_location)
 {
     ++m_plays;
     m_playing = true;
     co_return;
 }
 
-QCoro::Task<void> FakePlayerEngine::pause()
+QCoro::Task<void> FakePlayerEngine::pause(std::source_location)
 {
     ++m_pauses;
     m_playing = false;
     co_return;
 }
 
-QCoro::Task<void> FakePlayerEngine::seek(Duration position)
+QCoro::Task<void> FakePlayerEngine::seek(Duration position, std::source_location)
 {
     m_seeks.append(position);
     m_position = position;
     co_return;
 }
 
-QCoro::Task<void> FakePlayerEngine::stop()
+QCoro::Task<void> FakePlayerEngine::stop(std::source_location)
 {
     ++m_stops;
     m_playing = false;
@@ -133,7 +133,7 @@ std::optional<Duration> FakePlayerEngine::pictureStalledFor() const
     return Duration(m_clock.monotonicMicros() - *m_lastMoveUs);
 }
 
-QCoro::Task<bool> FakePlayerEngine::reloadLive(bool)
+QCoro::Task<bool> FakePlayerEngine::reloadLive(bool, std::source_location)
 {
     if (m_disposed || m_opens.isEmpty())
         co_return false;

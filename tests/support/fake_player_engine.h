@@ -70,14 +70,14 @@ public:
 
     QCoro::Task<void> open(OpenRequest request) override;
     QCoro::Task<void> openLocalFile(QString path, Duration startPosition) override;
-    QCoro::Task<void> play() override;
-    QCoro::Task<void> pause() override;
-    QCoro::Task<void> seek(Duration position) override;
-    QCoro::Task<void> stop() override;
+    QCoro::Task<void> play(std::source_location caller = std::source_location::current()) override;
+    QCoro::Task<void> pause(std::source_location caller = std::source_location::current()) override;
+    QCoro::Task<void> seek(Duration position, std::source_location caller = std::source_location::current()) override;
+    QCoro::Task<void> stop(std::source_location caller = std::source_location::current()) override;
     QCoro::Task<void> setVolume(double volume) override;
     QCoro::Task<void> setAudioTrack(AudioTrackInfo track) override;
     QCoro::Task<void> setSubtitle(std::optional<SubtitleTrackInfo> track) override;
-    QCoro::Task<bool> reloadLive(bool hard) override;
+    QCoro::Task<bool> reloadLive(bool hard, std::source_location caller = std::source_location::current()) override;
     QQuickItem *buildVideo(VideoFit fit) override;
     QCoro::Task<void> dispose() override;
 

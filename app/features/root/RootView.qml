@@ -84,6 +84,11 @@ Rectangle {
                         id: gate
                     }
 
+                    // The shell, inside the diagnostics autoplay wrapper on an unattended run.
+                    function wrapForDiagAutoPlay() {
+                        return DiagAutoPlayGate.configured ? diagAutoPlayComponent : shellComponent;
+                    }
+
                     Loader {
                         anchors.fill: parent
                         focus: true
@@ -94,7 +99,7 @@ Rectangle {
                             case RootGateController.Onboarding:
                                 return onboardingComponent;
                             case RootGateController.Shell:
-                                return shellComponent;
+                                return gateScope.wrapForDiagAutoPlay();
                             default:
                                 return splashComponent;
                             }
@@ -146,6 +151,20 @@ Rectangle {
                             objectName: "onboarding"
                             focus: true
                             onHoldsGateChanged: gate.onboardingHeld = holdsGate
+                        }
+                    }
+
+                    Component {
+                        id: diagAutoPlayComponent
+
+                        DiagAutoPlay {
+                            focus: true
+
+                            MainScaffold {
+                                objectName: "navigationShell"
+                                anchors.fill: parent
+                                focus: true
+                            }
                         }
                     }
 
