@@ -9,6 +9,7 @@ NAME is one of the functions in SCENARIOS. Screenshots and logs go to DIR/NAME.
 import argparse
 import json
 import os
+import re
 import sqlite3
 import sys
 import time
@@ -522,8 +523,64 @@ def player_screen(ctx):
         app.stop()
 
 
+def diag_autoplay(ctx):
+    """The diagnostics autoplay: with onboarding showing it opens nothing and does not quit;
+    with a playlist added it plays the URL from the environment for 20 s under a synthetic UI
+    load, prints the PBDIAG account on standard output (nothing else goes there) and quits."""
+    with Session("diag_autoplay", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
+        diag = {"ZELVOVIEW_DIAG_PLAY_URL": standins["diag"], "ZELVOVIEW_DIAG_PLAY_SECONDS": "20",
+                "ZELVOVIEW_DIAG_PLAY_DELAY": "0", "ZELVOVIEW_DIAG_MAIN_LOAD": "300:1000"}
+        onboarding = s.start(ctx.zelvoview, env=diag, stdout=True, label="onboarding")
+        acknowledge_disclaimer(onboarding)
+        onboarding.wait_screen("onboarding", 60)
+        onboarding.wait_first_frame("onboarding")
+        time.sleep(6)
+        if not onboarding.alive():
+            raise DriverError("the autoplay quit the program while onboarding showed")
+        if any("PBDIAG autoplay" in line for line in onboarding.stdout_lines()):
+            raise DriverError("the autoplay opened its stream while onboarding showed")
+        onboarding.stop()
+
+        setup = s.start(ctx.zelvoview, label="setup")
+        setup.wait_screen("onboarding", 60)
+        reach_shell_with_line(setup, standins, shots=False)
+        setup.stop()
+
+        app = s.start(ctx.zelvoview, env=diag, stdout=True, label="autoplay")
+        app.wait_screen("player", 40)
+        app.wait_first_frame("player")
+        time.sleep(4)
+        app.screenshot("playing")
+        status = app.wait_exit(60 - (time.monotonic() - app.started))
+        if status != 0:
+            raise DriverError(f"the autoplay run ended with status {status}")
+
+        out = app.stdout_lines()
+        strays = [line for line in out if not line.startswith("PBDIAG")]
+        if strays:
+            raise DriverError(f"standard output holds other lines than PBDIAG ones: {strays[:3]}")
+
+        def expect(what, lines, count=None, least=1):
+            n = len(lines)
+            if (count is not None and n != count) or n < least:
+                raise DriverError(f"{what}: {n} line(s)\n" + "\n".join(out[:40]))
+
+        expect("the mode line", [x for x in out if x == "PBDIAG on (autoplay; stdout only; mpv log v; main load 300:1000)"], 1)
+        expect("the h line", [x for x in out if " h app=" in x and "mode=autoplay report=no mpvlog=v load=300:1000" in x], 1)
+        host = standins["diag"].split("/")[2]
+        expect("the opening line", [x for x in out if x == f"PBDIAG autoplay: opening host={host} container=ts for 20s"], 1)
+        expect("the o line", [x for x in out if " o rdsrc=" in x and " mpv=mpv_0.35.1 " in x], 1)
+        seconds = [x for x in out if " s t=" in x]
+        expect("s lines read on the sampling thread", [x for x in seconds if re.search(r" rd=[0-9.]+h ", x)], least=15)
+        expect("a stalled second", [x for x in seconds
+                                    if re.search(r"=> (STOP|VHOLD|PAUSED)|\+STARVE|\+IDLE", x)], least=1)
+        expect("a second with UI-thread lag", [x for x in seconds if "+MAIN" in x], least=1)
+        expect("the total line", [x for x in out if " total played=" in x], 1)
+        expect("the quit line", [x for x in out if x == "PBDIAG autoplay: 20s up — quitting"], 1)
+
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
-                                     player_screen)}
+                                     player_screen, diag_autoplay)}
 
 
 class Context:

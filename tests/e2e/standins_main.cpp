@@ -2,7 +2,8 @@
 // good line, a second panel whose line has expired, and an M3U host, all on 127.0.0.1. The good
 // panel has three live categories whose channels stream, in turn, the red-over-blue pattern and
 // plain green, paced like live TV; a control server answers, by stream id, how often each stream was asked for and how
-// many of its answers ran at once at most (GET /streams). Prints one JSON line with the addresses and the
+// many of its answers ran at once at most (GET /streams); a host serves the diagnostics autoplay's
+// stream. Prints one JSON line with the addresses and the
 // line, then serves until it is ended.
 
 #include "support/stand_in_server.h"
@@ -80,6 +81,17 @@ int main(int argc, char **argv)
     XtreamPanel expiredPanel;
     expiredPanel.setAccount(lapsed);
 
+    // The diagnostics autoplay's stream: the pattern at its own rate, held back 3 s at about 10 s.
+    StandInServer diagHost;
+    if (media.ok()) {
+        LiveChannel held;
+        held.file = media.patternLiveTs;
+        held.bytesPerSecond = media.patternLiveTsBytesPerSecond;
+        held.pauseAfterBytes = static_cast<qint64>(10 * media.patternLiveTsBytesPerSecond);
+        held.pauseMs = 3000;
+        serveLive(diagHost, QStringLiteral("/diag/1.ts"), held);
+    }
+
     StandInServer m3uHost;
     m3uHost.route("GET", QStringLiteral("/playlist.m3u"), StandInReply::text(kPlaylist, "audio/x-mpegurl"));
 
@@ -90,6 +102,7 @@ int main(int argc, char **argv)
         {QStringLiteral("password"), good.password},
         {QStringLiteral("m3u"), m3uHost.url(QStringLiteral("/playlist.m3u")).toString()},
         {QStringLiteral("control"), control.url(QStringLiteral("/")).toString()},
+        {QStringLiteral("diag"), diagHost.url(QStringLiteral("/diag/1.ts")).toString()},
         {QStringLiteral("media"), media.ok()},
     };
     std::printf("%s\n", QJsonDocument(addresses).toJson(QJsonDocument::Compact).constData());

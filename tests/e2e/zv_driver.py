@@ -223,8 +223,10 @@ class Session:
             out[key] = int(value) if kind == "int" else value
         return out
 
-    def start(self, program, args=(), label="zelvoview"):
-        app = App(self, program, list(args), f"{label}-{len(self._apps) + 1}")
+    def start(self, program, args=(), label="zelvoview", env=None, stdout=False):
+        """`env` adds variables; with `stdout` the program's standard output goes to its own
+        file (App.stdout_lines) and only standard error to the log."""
+        app = App(self, program, list(args), f"{label}-{len(self._apps) + 1}", env or {}, stdout)
         self._apps.append(app)
         return app
 
@@ -244,13 +246,18 @@ class Session:
 class App:
     """One run of the program in a session."""
 
-    def __init__(self, session, program, args, label):
+    def __init__(self, session, program, args, label, extra_env, own_stdout):
         self.session = session
         self.log_path = os.path.join(session.artefacts, f"{label}.log")
+        self.stdout_path = os.path.join(session.artefacts, f"{label}.stdout") if own_stdout else None
         self._log = open(self.log_path, "wb")
+        self._stdout = open(self.stdout_path, "wb") if own_stdout else None
         self.started = time.monotonic()
-        self.proc = subprocess.Popen([os.path.abspath(program)] + args, env=session.env(), stdout=self._log,
-                                     stderr=subprocess.STDOUT, cwd=session.home)
+        env = session.env()
+        env.update(extra_env)
+        self.proc = subprocess.Popen([os.path.abspath(program)] + args, env=env,
+                                     stdout=self._stdout or self._log,
+                                     stderr=self._log if own_stdout else subprocess.STDOUT, cwd=session.home)
         self._seen = 0  # log lines already matched past
         self._window = None
 
@@ -258,6 +265,10 @@ class App:
 
     def log_lines(self):
         with open(self.log_path, "rb") as f:
+            return f.read().decode(errors="replace").splitlines()
+
+    def stdout_lines(self):
+        with open(self.stdout_path, "rb") as f:
             return f.read().decode(errors="replace").splitlines()
 
     def _fail(self, message):
@@ -412,6 +423,8 @@ class App:
     def kill(self):
         _end(self.proc)
         self._log.close()
+        if self._stdout:
+            self._stdout.close()
 
 
 class Standins:
