@@ -220,9 +220,15 @@ QCoro::Task<mpv_handle *> recFetchHandle(PlaybackDiagRecorder::HandleProvider ha
     co_return handle;
 }
 
+// Finished hand-overs are forgotten, so a long-lived engine keeps only those still under way.
+void recPrune(QList<std::shared_ptr<ReadyLatch>> &latches)
+{
+    latches.removeIf([](const std::shared_ptr<ReadyLatch> &l) { return l->isOpen(); });
+}
+
 QCoro::Task<void> recWaitAll(QList<std::shared_ptr<ReadyLatch>> &latches, std::chrono::milliseconds limit, Clock &clock)
 {
-    latches.erase(std::remove_if(latches.begin(), latches.end(), [](const auto &l) { return l->isOpen(); }), latches.end());
+    recPrune(latches);
     if (latches.isEmpty())
         co_return;
     auto all = [](QList<std::shared_ptr<ReadyLatch>> list) -> QCoro::Task<void> {
@@ -944,6 +950,7 @@ void RecImpl::stopSampling()
         return;
     auto start = std::move(s.samplerStart);
     auto stopped = std::make_shared<ReadyLatch>();
+    recPrune(samplerStops);
     samplerStops.append(stopped);
     recDetach([](std::shared_ptr<PbSamplerStart> st, std::shared_ptr<ReadyLatch> latch) -> QCoro::Task<void> {
         try {
@@ -1283,13 +1290,13 @@ void RecImpl::fromBatch(PbSecond &r, const PbBatch &b)
     if (r.in && r.br && *r.br > 0)
         r.x = *r.in / *r.br;
 
-    const std::optional<double> target =
-        s.readaheadTarget && !std::isnan(*s.readaheadTarget) ? s.readaheadTarget : std::nullopt;
-    if (cs.idle == std::optional<bool>(true)
-        || (r.cache && target && *target > 0 && *r.cache >= 0.9 * *target)
+    // A target that was no number is not known.
+    const bool targetKnown = s.readaheadTarget && !std::isnan(*s.readaheadTarget);
+    const double target = targetKnown ? *s.readaheadTarget : 0.0;
+    if (cs.idle == std::optional<bool>(true) || (r.cache && target > 0 && *r.cache >= 0.9 * target)
         || (cs.fwBytes && s.maxBytes && *s.maxBytes > 0 && double(*cs.fwBytes) >= 0.85 * double(*s.maxBytes)))
         r.full = true;
-    else if (cs.idle == std::optional<bool>(false) || target || s.maxBytes)
+    else if (cs.idle == std::optional<bool>(false) || targetKnown || s.maxBytes)
         r.full = false;
 
     r.pausedForCache = pbYesNo(b[QStringLiteral("paused-for-cache")]);
@@ -1325,6 +1332,7 @@ void RecImpl::sendReport(std::unique_ptr<PbSession> s, const QString &totalLine,
     const QString reportId = pbReportId(clock.now(), s->id);
     const QStringList parts = pbChunkReport(pbReportLines(*s, totalLine), reportId);
     auto sent = std::make_shared<ReadyLatch>();
+    recPrune(reportSends);
     reportSends.append(sent);
     recDetach([](QStringList parts, QString reportId, QString id, QString reason, std::shared_ptr<ReadyLatch> latch) -> QCoro::Task<void> {
         try {
