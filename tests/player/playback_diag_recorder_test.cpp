@@ -175,6 +175,7 @@ TEST_F(RecorderTest, LibmpvLogTypesAreCountedAlwaysAndPrintedAtMostEveryTwoSecon
     advance(1);
     rec->onMpvLog(QStringLiteral("ao/pulse"), QStringLiteral("warn"), underrun);
     rec->onMpvLog(QStringLiteral("cplayer"), QStringLiteral("v"), QStringLiteral("nothing to see"));
+    advance(500);
     rec->dispose();
 
     EXPECT_EQ(matching(QStringLiteral(" e t=\\S+ @\\S+ mpv underrun$")).size(), 2);
@@ -358,8 +359,8 @@ TEST_F(RecorderTest, ALongPlaybackSendsAReportWithItsFirstSecondsAfterTheFirstFr
     ASSERT_FALSE(m_parts.isEmpty());
     QStringList report = m_parts.join(u'\n').split(u'\n');
     report.removeIf([](const QString &line) { return line.startsWith(QLatin1String("PBDIAG-REPORT ")); });
-    const qsizetype heading = report.indexOf(QRegularExpression(QStringLiteral(" first seconds:$")));
-    ASSERT_GE(heading, 0);
+    const qsizetype heading = report.indexOf(QRegularExpression(QStringLiteral(".* first seconds:")));
+    ASSERT_GE(heading, 0) << report.join(u'\n').toStdString();
     EXPECT_TRUE(report.at(heading + 1).contains(QLatin1String(" s t=4 "))) << report.at(heading + 1).toStdString();
     EXPECT_TRUE(report.at(heading + 15).contains(QLatin1String(" s t=18 "))) << report.at(heading + 15).toStdString();
     EXPECT_EQ(heading + 16, report.size());
