@@ -75,6 +75,12 @@ void sinkPipeGap()
     PlaybackDiag::resetForTests();
     PlaybackDiag::hooks().console = [&console]() -> PbConsole & { return *console; };
 
+    // Made beforehand, so the gaps hold only what out() costs.
+    std::vector<QString> lines;
+    lines.reserve(kLines);
+    for (int i = 0; i < kLines; ++i)
+        lines.push_back(sampleLine(i));
+
     QElapsedTimer clock;
     clock.start();
     qint64 lastTurn = clock.nsecsElapsed();
@@ -94,7 +100,7 @@ void sinkPipeGap()
     feeder.setInterval(0);
     QObject::connect(&feeder, &QTimer::timeout, [&] {
         for (int i = 0; i < kPerTurn && given < kLines; ++i)
-            PlaybackDiag::out(sampleLine(given++));
+            PlaybackDiag::out(lines[size_t(given++)]);
         if (given == kLines)
             feeder.stop();
     });

@@ -156,16 +156,20 @@ public:
             return Write::broken;
         QByteArray bytes = line.toUtf8();
         bytes += '\n';
+        bool wasEmpty = false;
         {
             std::lock_guard lock(m_shared.mutex);
             if (m_shared.broken.load())
                 return Write::broken;
             if (m_shared.queue.size() >= kConsoleQueueLines)
                 return Write::busy;
+            wasEmpty = m_shared.queue.empty();
             m_shared.queue.push_back(std::move(bytes));
             ++m_shared.queued;
         }
-        m_shared.wake.notify_one();
+        // The writer takes the whole queue at once, so it waits only on an empty one.
+        if (wasEmpty)
+            m_shared.wake.notify_one();
         return Write::ok;
     }
 

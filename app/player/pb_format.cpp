@@ -101,6 +101,7 @@ QString fmtBareFunctionName(const char *pretty)
 
     static const QRegularExpression ownNamespace(QStringLiteral("(?<![A-Za-z0-9_:])zv::"));
     name.replace(ownNamespace, QString());
+    name.remove(QLatin1String("{anonymous}::"));
     name.remove(QLatin1Char(' '));
     return name;
 }

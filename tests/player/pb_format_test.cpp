@@ -25,6 +25,9 @@ struct PbfHolder
 };
 std::source_location pbfInLambda();
 std::source_location pbfMain();
+namespace {
+std::source_location pbfHidden();
+}
 
 namespace {
 
@@ -201,6 +204,7 @@ TEST(PbCaller, NamesTheCallersOutsideTheEngineAndTheDiagnostics)
         {"templates and lambdas", {PbfHolder<int>::at(), pbfInLambda()},
          "PbfHolder<T>::at(player_holders.h) < pbfInLambda(live_screen.cpp)"},
         {"an empty location", {std::source_location(), pbfMain()}, "pbfMain(main.cpp)"},
+        {"an anonymous namespace", {pbfHidden()}, "pbfHidden(main.cpp)"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(pbCaller(c.stack), QString::fromUtf8(c.expected)) << c.name;
@@ -252,5 +256,11 @@ std::source_location pbfMain()
 {
     return std::source_location::current();
 }
+namespace {
+std::source_location pbfHidden()
+{
+    return std::source_location::current();
+}
+} // namespace
 
 } // namespace zv
