@@ -5,6 +5,7 @@
 #include "player/playback_diag.h"
 #include "support/run_task.h"
 
+#include <QGuiApplication>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -242,6 +243,9 @@ TEST_F(RecorderTest, TheProbeRunsWhileAnyRecorderHasAnOpenPlayback)
     EXPECT_TRUE(PlaybackDiagRecorder::probeRunning());
     PlaybackDiag::note(QStringLiteral("card"), QStringLiteral("open_failed"));
     EXPECT_EQ(matching(QStringLiteral(" card open_failed$")).size(), 1);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationHidden);
+    EXPECT_EQ(matching(QStringLiteral("^PBDIAG %1 e .* lifecycle hidden$").arg(QRegularExpression::escape(second->playbackId()))).size(), 1);
+    EXPECT_EQ(matching(QStringLiteral(" lifecycle ")).size(), 1);
     second->stopPlayback({});
     EXPECT_FALSE(PlaybackDiagRecorder::probeRunning());
     EXPECT_EQ(PlaybackDiagRecorder::openRecorders(), 0);
