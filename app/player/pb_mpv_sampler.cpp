@@ -221,14 +221,17 @@ void runSamplerThread(mpv_handle *client, std::shared_ptr<SamplerCommands> comma
     {
         mpv_handle *client;
         SamplerCommands &commands;
-        ~ClientEnd()
+        void now()
         {
+            if (!client)
+                return;
             {
                 std::lock_guard lock(commands.mutex);
                 commands.client = nullptr;
             }
-            destroyMpvClient(client);
+            destroyMpvClient(std::exchange(client, nullptr));
         }
+        ~ClientEnd() { now(); }
     } end{client, *commands};
 
     std::optional<SamplerNames> names;
@@ -259,6 +262,8 @@ void runSamplerThread(mpv_handle *client, std::shared_ptr<SamplerCommands> comma
             if (options.atEachTurn)
                 options.atEachTurn();
             if (stop) {
+                // Acknowledged only once the handle is gone, so a stopped sampler holds nothing.
+                end.now();
                 post([](PbMpvSampler::State &s) { s.exited.open(); });
                 return;
             }
@@ -368,7 +373,7 @@ QCoro::Task<std::shared_ptr<PbMpvSampler>> PbMpvSampler::start(mpv_handle *clien
                                                               Options options)
 {
     if (!client)
-        co_return nullptr;
+        co_return std::shared_ptr<PbMpvSampler>();
     auto state = std::make_shared<State>();
     state->onBatch = std::move(onBatch);
     state->onDead = std::move(onDead);
@@ -391,14 +396,14 @@ QCoro::Task<std::shared_ptr<PbMpvSampler>> PbMpvSampler::start(mpv_handle *clien
         state->commands->client = nullptr;
         destroyMpvClient(client);
         delete thread;
-        co_return nullptr;
+        co_return std::shared_ptr<PbMpvSampler>();
     }
 
     const bool decided = co_await samplerWaitOpen(state->readyDecided, kReadyLimit);
     if (!decided || !state->ready || state->exited.isOpen()) {
         // Given up: it ends after its current step and still frees its handle.
         state->askToStop();
-        co_return nullptr;
+        co_return std::shared_ptr<PbMpvSampler>();
     }
     state->made = true;
     co_return std::shared_ptr<PbMpvSampler>(new PbMpvSampler(std::move(state)));

@@ -93,8 +93,9 @@ TEST(PbMpvSamplerTest, BatchesCarryTheSlowListFirstAndEveryTenthAfter)
         const bool slow = i == 0 || i == 10;
         EXPECT_EQ(samplerNames(batches[i]), slow ? all : PbMpvSampler::perSecondProps()) << "batch " << i;
         EXPECT_GE(batches[i].readMicros, 0);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(batches[i].atMicros, batches[i - 1].atMicros);
+        }
     }
     EXPECT_GE(batches[0].atMicros - startedAt, 45'000) << "the first batch comes one period after ready";
     EXPECT_EQ(samplerValue(batches[0], QStringLiteral("pause")), QStringLiteral("no"));
@@ -109,6 +110,7 @@ TEST(PbMpvSamplerTest, BatchesCarryTheSlowListFirstAndEveryTenthAfter)
 
 TEST(PbMpvSamplerTest, OnceReadsTheOncePropsAndAnswersNothingOnceStopped)
 {
+    const int coresBefore = MpvCore::liveCores();
     SamplerCore c;
     ASSERT_TRUE(c.core);
     int dead = 0;
@@ -132,6 +134,7 @@ TEST(PbMpvSamplerTest, OnceReadsTheOncePropsAndAnswersNothingOnceStopped)
     EXPECT_LT(clock.elapsed(), 100) << "both answer at once after the stop";
     EXPECT_EQ(dead, 0);
     test::runTask(c.core->shutdown(5s));
+    EXPECT_EQ(MpvCore::liveCores(), coresBefore) << "the stopped thread let its handle go";
 }
 
 TEST(PbMpvSamplerTest, StartWithoutAHandleGivesNoneAtOnce)
@@ -291,8 +294,9 @@ TEST(PbMpvSamplerTest, DisposingManyCoresMidReadLeavesNothingBehind)
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry &e = entries[i];
         EXPECT_EQ(e.dead, e.asked ? 0 : 1) << "sampler " << i;
-        if (e.sampler)
+        if (e.sampler) {
             EXPECT_TRUE(e.sampler->isDead()) << "sampler " << i;
+        }
     }
     entries.clear();
 }
