@@ -2,8 +2,11 @@
 
 #include "core/async/clock.h"
 #include "core/prefs/preferences_store.h"
+#include "player/mpv_core.h"
+#include "player/pb_mpv_sampler.h"
 #include "player/playback_diag.h"
 #include "support/run_task.h"
+#include "support/test_media.h"
 
 #include <QGuiApplication>
 #include <QProcessEnvironment>
@@ -370,6 +373,37 @@ TEST_F(RecorderTest, ALongPlaybackSendsAReportWithItsFirstSecondsAfterTheFirstFr
     EXPECT_EQ(heading + 16, report.size());
     const QString status = matching(QStringLiteral(" report \\d{8}-\\d{6}-")).value(0);
     EXPECT_TRUE(status.endsWith(QStringLiteral(" queued %1/%1 parts (dispose)").arg(m_parts.size()))) << status.toStdString();
+}
+
+TEST_F(RecorderTest, OnRealLibmpvTheSamplingThreadReadsAndLetsItsHandleGo)
+{
+    const test::TestMedia &media = test::TestMedia::shared();
+    if (!media.ok())
+        GTEST_SKIP() << "ffmpeg made no media";
+    const int threadsBefore = PbMpvSampler::runningThreads();
+    std::unique_ptr<MpvCore> core = MpvCore::create({{"vo", "null"}, {"ao", "null"}});
+    ASSERT_TRUE(core);
+    test::runTask(core->command({QStringLiteral("loadfile"), media.patternTs}));
+    MpvCore *raw = core.get();
+    auto reader = [raw](QString name) -> QCoro::Task<std::optional<QString>> { co_return raw->propertyText(name.toUtf8().constData()); };
+    auto handles = [raw]() -> QCoro::Task<mpv_handle *> { co_return raw->createClient("pbdiag-test"); };
+    PlaybackDiagRecorder rec(reader, handles); // the process clock: the thread reads in real time
+
+    PlaybackDiagRecorder::Begin b;
+    b.url = media.patternTs;
+    rec.beginPlayback(b);
+    ASSERT_TRUE(test::waitUntil([&] { return !matching(QStringLiteral(" o rdsrc=helper rd=[0-9.]+h ")).isEmpty(); }, 8s))
+        << m_lines.join(u'\n').toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !matching(QStringLiteral(" s t=.* rd=[0-9.]+h ")).isEmpty(); }, 8s))
+        << m_lines.join(u'\n').toStdString();
+    EXPECT_TRUE(matching(QStringLiteral(" diag ")).isEmpty());
+    EXPECT_EQ(matching(QStringLiteral(" h .* host=local container=ts ")).size(), 1);
+
+    rec.dispose();
+    test::runTask(rec.samplerStopped());
+    EXPECT_EQ(PbMpvSampler::runningThreads(), threadsBefore);
+    EXPECT_TRUE(matching(QStringLiteral(" total .* rd=[0-9.]+/[0-9.]+h ")).size() == 1) << m_lines.join(u'\n').toStdString();
+    test::runTask(core->shutdown(3s));
 }
 
 } // namespace
