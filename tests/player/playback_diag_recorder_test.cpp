@@ -24,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Scripted libmpv properties: a function of the property name and the fake clock's time.
-using Script = std::function<std::optional<QString>(const QString &name, std::int64_t ms)>;
+using RecorderScript = std::function<std::optional<QString>(const QString &name, std::int64_t ms)>;
 
 class RecorderTest : public ::testing::Test
 {
@@ -95,7 +95,7 @@ protected:
     FakeClock m_clock;
     QStringList m_lines;
     QStringList m_parts;
-    Script m_script;
+    RecorderScript m_script;
 };
 
 TEST_F(RecorderTest, ASecondOpenOfTheSameStreamContinuesThePlayback)
@@ -404,6 +404,25 @@ TEST_F(RecorderTest, OnRealLibmpvTheSamplingThreadReadsAndLetsItsHandleGo)
     EXPECT_EQ(PbMpvSampler::runningThreads(), threadsBefore);
     EXPECT_TRUE(matching(QStringLiteral(" total .* rd=[0-9.]+/[0-9.]+h ")).size() == 1) << m_lines.join(u'\n').toStdString();
     test::runTask(core->shutdown(3s));
+}
+
+TEST_F(RecorderTest, TheSyntheticLoadHoldsTheUiThreadAndTheProbeSeesTheLag)
+{
+    setMode({{"ZELVOVIEW_DIAG_PLAY_URL", "http://tv.example/live.ts"}, {"ZELVOVIEW_DIAG_MAIN_LOAD", "300:1000"}});
+    // The process clock: the load really blocks the thread, and the probe measures that.
+    PlaybackDiagRecorder rec([](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+                             []() -> QCoro::Task<mpv_handle *> { co_return nullptr; });
+    rec.beginPlayback(stream());
+    test::spin(1'400);
+    rec.onPosition(12'500ms);
+    test::spin(1'000);
+    rec.stopPlayback({});
+    EXPECT_EQ(matching(QStringLiteral(" h .* mode=autoplay report=no( mpvlog=v)? load=300:1000$")).size(), 1);
+    const QStringList lags = matching(QStringLiteral(" e t=\\S+ @\\S+ LAG \\d+ms pos=(-|12\\.50)$"));
+    ASSERT_GE(lags.size(), 1) << m_lines.join(u'\n').toStdString();
+    const QRegularExpressionMatch lag = QRegularExpression(QStringLiteral(" LAG (\\d+)ms")).match(lags.first());
+    EXPECT_GE(lag.captured(1).toInt(), 250);
+    EXPECT_TRUE(matching(QStringLiteral(" s t=\\d+ .* lag=[0-9]{3,}/[0-9]{3,} ")).size() >= 1);
 }
 
 } // namespace
