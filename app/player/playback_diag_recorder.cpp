@@ -1006,8 +1006,14 @@ QCoro::Task<void> RecImpl::sample(std::weak_ptr<Impl> weak)
     QHash<QString, std::optional<QString>> values;
     for (const QString &name : std::as_const(props)) {
         values.insert(name, co_await recSafeRead(reader, name));
-        if (weak.expired())
+        self = weak.lock();
+        if (!self)
             co_return;
+        if (!self->open() || self->session->serial != serial) {
+            self->samplingBusy = false;
+            co_return;
+        }
+        self.reset();
     }
     const double readMs = double(clock.monotonicMicros() - began) / 1000.0;
 
@@ -1015,8 +1021,6 @@ QCoro::Task<void> RecImpl::sample(std::weak_ptr<Impl> weak)
     if (!self)
         co_return;
     self->samplingBusy = false;
-    if (!self->open() || self->session->serial != serial)
-        co_return;
     PbBatch batch;
     batch.time = self->tNow();
     batch.values = std::move(values);

@@ -425,5 +425,25 @@ TEST_F(RecorderTest, TheSyntheticLoadHoldsTheUiThreadAndTheProbeSeesTheLag)
     EXPECT_TRUE(matching(QStringLiteral(" s t=\\d+ .* lag=[0-9]{3,}/[0-9]{3,} ")).size() >= 1);
 }
 
+TEST_F(RecorderTest, ASlowSampleSkipsTheTicksItOverlapsAndIsDroppedByAStop)
+{
+    auto slowReader = [this](QString name) -> QCoro::Task<std::optional<QString>> {
+        if (name == QLatin1String("time-pos"))
+            co_await m_clock.sleepMs(1'500);
+        co_return std::nullopt;
+    };
+    PlaybackDiagRecorder rec(slowReader, []() -> QCoro::Task<mpv_handle *> { co_return nullptr; }, &m_clock);
+    rec.beginPlayback(stream());
+    advance(3'200); // samples start at 1 s (done at 2.5 s) and at 3 s; the tick at 2 s finds one reading
+    rec.stopPlayback({});
+    advance(2'000); // the sample begun at 3 s ends after the stop
+    const QStringList seconds = matching(QStringLiteral(" s t="));
+    ASSERT_EQ(seconds.size(), 2) << m_lines.join(u'\n').toStdString();
+    EXPECT_TRUE(seconds.at(0).contains(QLatin1String(" s t=2 ")) && seconds.at(0).contains(QLatin1String(" rd=1500.0m ")))
+        << seconds.at(0).toStdString();
+    EXPECT_TRUE(seconds.at(1).contains(QLatin1String(" s t=3 ")) && seconds.at(1).contains(QLatin1String(" rd=- ")))
+        << seconds.at(1).toStdString();
+}
+
 } // namespace
 } // namespace zv
