@@ -43,6 +43,9 @@ public:
         int slowEvery = 10;
         // Runs first on the sampling thread; tests hold the thread there.
         std::function<void()> atThreadStart;
+        // Runs on the sampling thread at every turn, after it took the UI side's requests and
+        // before it serves them; a throw ends the thread as a crash would. For tests.
+        std::function<void()> atEachTurn;
     };
 
     using OnBatch = std::function<void(PbHelperBatch)>;

@@ -78,6 +78,9 @@ public:
 
     std::int64_t frameMs() const;
     std::int64_t stopFloor() const;
+    // Whether playback runs, and the time of the last position taken while it ran.
+    bool running() const { return m_running; }
+    std::optional<std::int64_t> lastT() const { return m_lastT; }
 
     // For tests.
     bool settling() const { return m_settling; }

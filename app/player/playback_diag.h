@@ -14,6 +14,7 @@
 
 namespace zv {
 
+class Clock;
 class PreferencesStore;
 
 // A busy loop of `busyMs` on the UI thread every `periodMs`, to reproduce a busy interface.
@@ -86,6 +87,7 @@ public:
         std::function<QCoro::Task<int>(QStringList parts)> uploader;         // via the crash log
         std::function<QCoro::Task<void>()> sender;                           // the crash log's flush
         std::function<QCoro::Task<QString>()> deviceId;                      // the device repository
+        std::function<Clock &()> clock;                                      // the drain and flush timers
     };
     static Hooks &hooks();
     // Puts every hook back to its default and forgets the sink's state; for tests.
