@@ -103,7 +103,7 @@ TEST_F(PlaybackDiagEngineTest, APlaybackIsReportedThroughTheCrashLogWithoutTheLo
     test::spin(25'000);
     test::runTask(engine.dispose(), 30s);
 
-    const QStringList queued = linesWith(QStringLiteral(" report "));
+    const QStringList queued = m_lines.filter(QRegularExpression(QStringLiteral(R"(^PBDIAG #\S+ report )")));
     ASSERT_EQ(queued.size(), 1) << m_lines.join(u'\n').toStdString();
     const auto status = QRegularExpression(QStringLiteral(R"(report \S+ queued (\d+)/(\d+) parts \(dispose\)$)")).match(queued[0]);
     ASSERT_TRUE(status.hasMatch()) << queued[0].toStdString();
