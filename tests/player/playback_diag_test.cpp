@@ -407,12 +407,13 @@ TEST_F(PlaybackDiagTest, APipeNobodyReadsNeverBlocksTheSink)
             received.append(buffer, n);
         }
     };
-    qsizetype before = -1;
-    while (received.size() != before) {
-        before = received.size();
+    // Until nothing more came for a while.
+    for (int quiet = 0; quiet < 3;) {
+        const qsizetype before = received.size();
         readSome();
-        test::spin(150);
+        test::spin(100);
         readSome();
+        quiet = received.size() == before ? quiet + 1 : 0;
     }
     const QList<QByteArray> got = received.split('\n');
     ASSERT_GT(got.size(), 20'000);
