@@ -24,11 +24,11 @@ namespace zv {
 
 namespace {
 
-const QString kPrefKey = QStringLiteral("playback_diag");
-constexpr std::size_t kMaxHeldLines = 20'000;
-constexpr std::chrono::milliseconds kDrainDelay{20};
-constexpr std::chrono::milliseconds kFlushLimit{1000};
-constexpr int kMaxReportParts = 12;
+const QString kPbPrefKey = QStringLiteral("playback_diag");
+constexpr std::size_t kPbMaxHeldLines = 20'000;
+constexpr std::chrono::milliseconds kPbDrainDelay{20};
+constexpr std::chrono::milliseconds kPbFlushLimit{1000};
+constexpr int kPbMaxReportParts = 12;
 
 // A flush of the console that callers may join.
 struct PbFlushRun
@@ -140,7 +140,7 @@ void pbScheduleDrain()
         return;
     if (!b.drainTimer)
         b.drainTimer = std::make_unique<ClockTimer>(PlaybackDiag::hooks().clock());
-    b.drainTimer->start(kDrainDelay, [] { pbDrain(); });
+    b.drainTimer->start(kPbDrainDelay, [] { pbDrain(); });
 }
 
 void pbDrain()
@@ -169,7 +169,7 @@ void pbStdoutLine(const QString &line)
         return;
     if (b.sinkDead)
         return;
-    if (b.held.size() < kMaxHeldLines)
+    if (b.held.size() < kPbMaxHeldLines)
         b.held.push_back(line);
     pbScheduleDrain();
 }
@@ -364,7 +364,7 @@ QCoro::Task<void> PlaybackDiag::load(PreferencesStore &prefs, QProcessEnvironmen
     try {
         b.env = std::move(env);
         b.prefs = &prefs;
-        pbPrefValue().setValue(prefs.getBool(kPrefKey).value_or(false));
+        pbPrefValue().setValue(prefs.getBool(kPbPrefKey).value_or(false));
         pbResolve();
         if (b.mode.on)
             hooks().out(pbLoadLine(b.mode));
@@ -385,7 +385,7 @@ QCoro::Task<void> PlaybackDiag::setPref(bool on)
     pbResolve();
     try {
         if (PreferencesStore *prefs = pbBoard().prefs)
-            prefs->setBool(kPrefKey, on);
+            prefs->setBool(kPbPrefKey, on);
     } catch (...) {
     }
     co_return;
@@ -471,7 +471,7 @@ QCoro::Task<void> PlaybackDiag::flushOut()
     if (!run || run->done.isOpen())
         co_return;
     try {
-        auto waiting = withTimeout(run->done.wait(), kFlushLimit, hooks().clock());
+        auto waiting = withTimeout(run->done.wait(), kPbFlushLimit, hooks().clock());
         co_await std::move(waiting);
     } catch (...) {
     }
@@ -493,7 +493,7 @@ QCoro::Task<int> PlaybackDiag::submitReport(QStringList parts, QString reportId)
 
     int queued = 0;
     try {
-        auto uploading = hooks().uploader(parts.mid(0, kMaxReportParts));
+        auto uploading = hooks().uploader(parts.mid(0, kPbMaxReportParts));
         queued = co_await std::move(uploading);
     } catch (...) {
         queued = 0;
@@ -524,7 +524,7 @@ QStringList pbPartsThatFit(const QStringList &parts, qint64 usedBytes)
 {
     QStringList fit;
     qint64 total = usedBytes;
-    for (const QString &part : parts.mid(0, kMaxReportParts)) {
+    for (const QString &part : parts.mid(0, kPbMaxReportParts)) {
         total += part.size() + part.count(QLatin1Char('\n')) + 256;
         if (total > CrashLog::kMaxBytes)
             break;

@@ -24,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::runTask;
 
-QProcessEnvironment diagEnv(const std::map<QString, QString> &vars)
+QProcessEnvironment pbdEnv(const std::map<QString, QString> &vars)
 {
     QProcessEnvironment env;
     for (const auto &[name, value] : vars)
@@ -34,7 +34,7 @@ QProcessEnvironment diagEnv(const std::map<QString, QString> &vars)
 
 // A console that answers from a script: each write takes the next answer (ok once the script
 // is used up); a flush waits until the test opens its gate.
-class ScriptedConsole final : public PbConsole
+class PbdScriptedConsole final : public PbConsole
 {
 public:
     std::deque<Write> answers;
@@ -96,12 +96,12 @@ protected:
         prefs = std::make_unique<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
         if (pref)
             prefs->setBool(QStringLiteral("playback_diag"), true);
-        runTask(PlaybackDiag::load(*prefs, diagEnv(vars)));
+        runTask(PlaybackDiag::load(*prefs, pbdEnv(vars)));
     }
 
     QTemporaryDir dir;
     FakeClock clock;
-    ScriptedConsole console;
+    PbdScriptedConsole console;
     QStringList lines;
     std::unique_ptr<PreferencesStore> prefs;
 };
@@ -146,14 +146,14 @@ TEST(PlaybackDiagMode, ResolvedFromTheEnvironmentAndThePreference)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const PlaybackDiagMode mode = resolvePlaybackDiagMode(true, diagEnv(c.vars), c.pref);
+        const PlaybackDiagMode mode = resolvePlaybackDiagMode(true, pbdEnv(c.vars), c.pref);
         EXPECT_EQ(mode.source, QLatin1String(c.source));
         EXPECT_EQ(mode.on, mode.source != QLatin1String("off"));
         EXPECT_EQ(mode.uploads, c.uploads);
         EXPECT_EQ(mode.verboseMpvLog, c.verbose);
         EXPECT_EQ(mode.mainLoad, c.mainLoad);
     }
-    EXPECT_EQ(resolvePlaybackDiagMode(false, diagEnv({{diag, QStringLiteral("yes")}}), true), PlaybackDiagMode::off());
+    EXPECT_EQ(resolvePlaybackDiagMode(false, pbdEnv({{diag, QStringLiteral("yes")}}), true), PlaybackDiagMode::off());
 }
 
 TEST(PlaybackDiagMode, MainLoadTakesOnlyLoadsInRange)
@@ -182,13 +182,13 @@ TEST(PlaybackDiagMode, TestSwitchesNeedAnHttpAutoplayUrl)
     const QString url = QStringLiteral("PLAY_URL");
     const QString opts = QStringLiteral("cache-pause=no,=yes,cache-pause-wait=1.5,cache=yes,cache-pause=yes");
     const DiagTestSwitches ftp = diagTestSwitchesFromEnv(
-        diagEnv({{url, QStringLiteral("ftp://h/a")}, {QStringLiteral("MPV_OPTS"), opts}, {QStringLiteral("SW_VIDEO"), QStringLiteral("1")}}),
+        pbdEnv({{url, QStringLiteral("ftp://h/a")}, {QStringLiteral("MPV_OPTS"), opts}, {QStringLiteral("SW_VIDEO"), QStringLiteral("1")}}),
         true);
     EXPECT_FALSE(ftp.softwareVideo);
     EXPECT_TRUE(ftp.mpvOptions.isEmpty());
     EXPECT_FALSE(ftp.mpvLogPath);
 
-    const QProcessEnvironment upper = diagEnv({{url, QStringLiteral(" HTTP://h/a")},
+    const QProcessEnvironment upper = pbdEnv({{url, QStringLiteral(" HTTP://h/a")},
                                                {QStringLiteral("MPV_OPTS"), opts},
                                                {QStringLiteral("MPV_LOG"), QStringLiteral(" /tmp/mpv.log ")},
                                                {QStringLiteral("SW_VIDEO"), QStringLiteral("1")}});
@@ -199,7 +199,7 @@ TEST(PlaybackDiagMode, TestSwitchesNeedAnHttpAutoplayUrl)
     EXPECT_EQ(s.mpvOptions, expected);
     EXPECT_EQ(s.mpvLogPath, QStringLiteral("/tmp/mpv.log"));
     EXPECT_TRUE(diagTestSwitchesFromEnv(upper, false).mpvOptions.isEmpty());
-    EXPECT_FALSE(diagTestSwitchesFromEnv(diagEnv({{url, QStringLiteral("http://h")}, {QStringLiteral("SW_VIDEO"), QStringLiteral(" 1")}}), true)
+    EXPECT_FALSE(diagTestSwitchesFromEnv(pbdEnv({{url, QStringLiteral("http://h")}, {QStringLiteral("SW_VIDEO"), QStringLiteral(" 1")}}), true)
                      .softwareVideo);
 
     const QString longPath = QLatin1Char('/') + QString(399, QLatin1Char('a'));
@@ -215,7 +215,7 @@ TEST(PlaybackDiagMode, TestSwitchesNeedAnHttpAutoplayUrl)
         {QString(), false},
     };
     for (const auto &[path, accepted] : paths) {
-        const DiagTestSwitches p = diagTestSwitchesFromEnv(diagEnv({{url, QStringLiteral("https://h/a")}, {QStringLiteral("MPV_LOG"), path}}), true);
+        const DiagTestSwitches p = diagTestSwitchesFromEnv(pbdEnv({{url, QStringLiteral("https://h/a")}, {QStringLiteral("MPV_LOG"), path}}), true);
         EXPECT_EQ(p.mpvLogPath.has_value(), accepted) << path.size() << " " << path.left(20).toStdString();
     }
 }
@@ -339,7 +339,7 @@ TEST_F(PlaybackDiagTest, ABrokenSinkDropsWhatItHoldsForGood)
         SCOPED_TRACE(byCallback ? "the console says it is done" : "a write finds it broken");
         PlaybackDiag::resetForTests();
         PlaybackDiag::hooks().clock = [this]() -> Clock & { return clock; };
-        console = ScriptedConsole();
+        console = PbdScriptedConsole();
         useScriptedConsole();
         console.answers = {PbConsole::Write::busy, PbConsole::Write::busy, PbConsole::Write::busy};
         console.afterScript = byCallback ? PbConsole::Write::busy : PbConsole::Write::broken;
@@ -407,12 +407,13 @@ TEST_F(PlaybackDiagTest, APipeNobodyReadsNeverBlocksTheSink)
             received.append(buffer, n);
         }
     };
-    qsizetype before = -1;
-    while (received.size() != before) {
-        before = received.size();
+    // Until nothing more came for a while.
+    for (int quiet = 0; quiet < 3;) {
+        const qsizetype before = received.size();
         readSome();
-        test::spin(150);
+        test::spin(100);
         readSome();
+        quiet = received.size() == before ? quiet + 1 : 0;
     }
     const QList<QByteArray> got = received.split('\n');
     ASSERT_GT(got.size(), 20'000);
