@@ -546,15 +546,22 @@ def diag_autoplay(ctx):
         reach_shell_with_line(setup, standins, shots=False)
         setup.stop()
 
-        app = s.start(ctx.zelvoview, env=diag, stdout=True, label="autoplay")
+        mpv_log = os.path.join(s.artefacts, "mpv.log")
+        app = s.start(ctx.zelvoview, env=dict(diag, ZELVOVIEW_DIAG_MPV_LOG=mpv_log), stdout=True, label="autoplay")
         app.wait_screen("player", 40)
-        app.wait_first_frame("player")
-        time.sleep(4)
+        deadline = time.monotonic() + 40
+        while not any(" first-frame" in line for line in app.stdout_lines()):
+            if time.monotonic() > deadline or not app.alive():
+                raise DriverError("the autoplay's stream showed no picture")
+            time.sleep(0.2)
+        time.sleep(1)
         app.screenshot("playing")
         status = app.wait_exit(60 - (time.monotonic() - app.started))
         if status != 0:
             raise DriverError(f"the autoplay run ended with status {status}")
 
+        if not os.path.exists(mpv_log) or os.stat(mpv_log).st_mode & 0o077:
+            raise DriverError("the libmpv log is missing or readable by others")
         out = app.stdout_lines()
         strays = [line for line in out if not line.startswith("PBDIAG")]
         if strays:

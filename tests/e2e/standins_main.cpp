@@ -81,7 +81,7 @@ int main(int argc, char **argv)
     XtreamPanel expiredPanel;
     expiredPanel.setAccount(lapsed);
 
-    // The diagnostics autoplay's stream: the pattern at its own rate, held back 3 s at about 10 s.
+    // The diagnostics autoplay's film: the pattern at its own rate, held back 3 s at about 10 s.
     StandInServer diagHost;
     if (media.ok()) {
         LiveChannel held;
@@ -89,7 +89,7 @@ int main(int argc, char **argv)
         held.bytesPerSecond = media.patternLiveTsBytesPerSecond;
         held.pauseAfterBytes = static_cast<qint64>(10 * media.patternLiveTsBytesPerSecond);
         held.pauseMs = 3000;
-        serveLive(diagHost, QStringLiteral("/diag/1.ts"), held);
+        serveFilm(diagHost, QStringLiteral("/diag/1.ts"), held);
     }
 
     StandInServer m3uHost;

@@ -174,6 +174,37 @@ QByteArray readFile(const QString &path)
     return f.readAll();
 }
 
+namespace {
+
+// Byte ranges, so that a player can seek in a file: "bytes=N-" and "bytes=N-M". Sets the body
+// (and the status) of `reply`; answers the first byte sent.
+qint64 answerRange(StandInReply &reply, const QByteArray &whole, const StandInRequest &request)
+{
+    reply.headers.set("Accept-Ranges", "bytes");
+    const QByteArray range = request.headers.value("Range");
+    if (!range.startsWith("bytes=")) {
+        reply.body = whole;
+        return 0;
+    }
+    const QList<QByteArray> ends = range.mid(6).split('-');
+    bool ok = false;
+    const qint64 first = ends.value(0).toLongLong(&ok);
+    qint64 last = ends.value(1).isEmpty() ? whole.size() - 1 : ends.value(1).toLongLong();
+    last = std::min<qint64>(last, whole.size() - 1);
+    if (!ok || first > last) {
+        reply.status = 416;
+        reply.headers.set("Content-Range", "bytes */" + QByteArray::number(whole.size()));
+        return -1;
+    }
+    reply.status = 206;
+    reply.headers.set("Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/'
+                                           + QByteArray::number(whole.size()));
+    reply.body = whole.mid(first, last - first + 1);
+    return first;
+}
+
+} // namespace
+
 void serveFiles(StandInServer &server, const QString &urlPrefix, const QString &root)
 {
     server.route("GET", urlPrefix, [urlPrefix, root](const StandInRequest &request) {
@@ -184,31 +215,30 @@ void serveFiles(StandInServer &server, const QString &urlPrefix, const QString &
         if (!QFileInfo(path).isFile())
             return StandInReply::withStatus(404);
         StandInReply reply;
-        const QByteArray whole = readFile(path);
         reply.headers.set("Content-Type", contentTypeFor(path));
-        reply.headers.set("Accept-Ranges", "bytes");
-        // Byte ranges, so that a player can seek in a file: "bytes=N-" and "bytes=N-M".
-        const QByteArray range = request.headers.value("Range");
-        if (range.startsWith("bytes=")) {
-            const QList<QByteArray> ends = range.mid(6).split('-');
-            bool ok = false;
-            const qint64 first = ends.value(0).toLongLong(&ok);
-            qint64 last = ends.value(1).isEmpty() ? whole.size() - 1 : ends.value(1).toLongLong();
-            last = std::min<qint64>(last, whole.size() - 1);
-            if (!ok || first > last) {
-                reply.status = 416;
-                reply.headers.set("Content-Range", "bytes */" + QByteArray::number(whole.size()));
-                return reply;
-            }
-            reply.status = 206;
-            reply.headers.set("Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/'
-                                                   + QByteArray::number(whole.size()));
-            reply.body = whole.mid(first, last - first + 1);
-            return reply;
-        }
-        reply.body = whole;
+        answerRange(reply, readFile(path), request);
         return reply;
     }, StandInServer::PathMatch::Prefix);
+}
+
+void serveFilm(StandInServer &server, const QString &path, const LiveChannel &film)
+{
+    auto body = std::make_shared<QByteArray>(readFile(film.file));
+    server.route("GET", path, [film, body](const StandInRequest &request) {
+        StandInReply reply;
+        reply.headers.set("Content-Type", "video/mp2t");
+        const qint64 first = answerRange(reply, *body, request);
+        // A read of the last tenth is a player looking for the duration: answered at once.
+        if (first < 0 || first >= body->size() * 9 / 10)
+            return reply;
+        reply.slowIntervalMs = 100;
+        reply.slowChunkBytes = std::max(1, static_cast<int>(film.bytesPerSecond / 10));
+        if (film.pauseAfterBytes > first) {
+            reply.stallAt = film.pauseAfterBytes - first;
+            reply.stallMs = film.pauseMs;
+        }
+        return reply;
+    });
 }
 
 void serveLive(StandInServer &server, const QString &path, const LiveChannel &channel)

@@ -64,6 +64,11 @@ struct LiveChannel
 };
 void serveLive(StandInServer &server, const QString &path, const LiveChannel &channel);
 
+// A film at its own bit rate, as a provider serves one: byte ranges answered, every read before
+// the last tenth paced at `bytesPerSecond` and held back `pauseMs` where it passes
+// `pauseAfterBytes` of the file.
+void serveFilm(StandInServer &server, const QString &path, const LiveChannel &film);
+
 QByteArray readFile(const QString &path);
 
 // Checks that `shot` shows the pattern of `patternTs` filling it: red over blue.
