@@ -58,43 +58,6 @@ const QString kRecUnavailable = QStringLiteral("mpv reads on the UI thread (samp
 const QString kRecThreadEnded = QStringLiteral("sampling thread ended; mpv reads on the UI thread");
 const QString kRecEofPauseText = QStringLiteral("the pause just before was mpv keep-open at the end, not a pause toggle");
 
-const QStringList &recPerSecondProps()
-{
-    static const QStringList props{
-        QStringLiteral("time-pos"),         QStringLiteral("audio-pts"),
-        QStringLiteral("avsync"),           QStringLiteral("frame-drop-count"),
-        QStringLiteral("decoder-frame-drop-count"), QStringLiteral("demuxer-cache-duration"),
-        QStringLiteral("demuxer-cache-state"), QStringLiteral("cache-speed"),
-        QStringLiteral("paused-for-cache"), QStringLiteral("core-idle"),
-        QStringLiteral("pause"),            QStringLiteral("seeking"),
-        QStringLiteral("video-bitrate"),    QStringLiteral("audio-bitrate")};
-    return props;
-}
-
-const QStringList &recSlowProps()
-{
-    static const QStringList props{
-        QStringLiteral("hwdec-current"), QStringLiteral("video-format"), QStringLiteral("width"),
-        QStringLiteral("height"), QStringLiteral("container-fps"), QStringLiteral("estimated-vf-fps"),
-        QStringLiteral("file-size"), QStringLiteral("duration"), QStringLiteral("vo-delayed-frame-count"),
-        QStringLiteral("mistimed-frame-count"), QStringLiteral("total-avsync-change")};
-    return props;
-}
-
-const QStringList &recOnceProps()
-{
-    static const QStringList props{
-        QStringLiteral("user-agent"), QStringLiteral("hwdec"), QStringLiteral("hwdec-interop"),
-        QStringLiteral("current-vo"), QStringLiteral("current-ao"), QStringLiteral("video-sync"),
-        QStringLiteral("framedrop"), QStringLiteral("video-timing-offset"), QStringLiteral("cache"),
-        QStringLiteral("cache-secs"), QStringLiteral("demuxer-readahead-secs"), QStringLiteral("demuxer-max-bytes"),
-        QStringLiteral("demuxer-max-back-bytes"), QStringLiteral("cache-pause"), QStringLiteral("cache-pause-initial"),
-        QStringLiteral("cache-pause-wait"), QStringLiteral("cache-on-disk"), QStringLiteral("network-timeout"),
-        QStringLiteral("force-seekable"), QStringLiteral("audio-codec-name"), QStringLiteral("mpv-version"),
-        QStringLiteral("ffmpeg-version"), QStringLiteral("display-fps"), QStringLiteral("estimated-display-fps")};
-    return props;
-}
-
 // Runs a task on by itself; nothing the recorder does may fail its caller.
 void recDetach(QCoro::Task<void> task)
 {
@@ -995,9 +958,9 @@ QCoro::Task<void> RecImpl::sample(std::weak_ptr<Impl> weak)
         co_return;
     self->samplingBusy = true;
     const std::uint64_t serial = self->session->serial;
-    QStringList props = recPerSecondProps();
+    QStringList props = PbMpvSampler::perSecondProps();
     if (self->session->batchCount % 10 == 0)
-        props += recSlowProps();
+        props += PbMpvSampler::slowProps();
     const PropertyReader reader = self->reader;
     Clock &clock = self->clock;
     self.reset();
@@ -1091,7 +1054,7 @@ QCoro::Task<void> RecImpl::readOnce(std::weak_ptr<Impl> weak, std::uint64_t seri
     }
     if (!read) {
         const std::int64_t began = clock.monotonicMicros();
-        for (const QString &name : recOnceProps()) {
+        for (const QString &name : PbMpvSampler::onceProps()) {
             values.insert(name, co_await recSafeRead(reader, name));
             if (weak.expired())
                 co_return;
