@@ -143,5 +143,6 @@ Rectangle {
                 }
             }
         }
+        TickerGallerySection {}
     }
 }
