@@ -143,5 +143,6 @@ Rectangle {
                 }
             }
         }
+        HeroGallerySection { posterUrl: gallery.posterUrl; backdropUrl: gallery.posterUrl; deadUrl: gallery.missingPosterUrl }
     }
 }
