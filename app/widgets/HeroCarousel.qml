@@ -1,4 +1,4 @@
-pragma ComponentBehavior: Bound
+// No bound components here: Qt 6.4 cannot hand them to a Loader or a view.
 import QtQuick
 import ZelvoView
 
@@ -7,7 +7,7 @@ import ZelvoView
 //     HeroCarousel {
 //         width: parent.width
 //         height: 420
-//         items: [ HeroItem { key: "film:12"; title: "Arrival"; tag: "New"; onWatch: play(12) } ]
+//         items: [arrival, news]        // HeroItem objects
 //         onUp: topBar.focusTabs()
 //     }
 //
@@ -17,7 +17,9 @@ import ZelvoView
 Item {
     id: root
 
-    property list<HeroItem> items
+    // An array of HeroItem. Not a list<HeroItem>: assigning one of those clears and refills it
+    // step by step, and the list-change rule must see the old and the new list whole.
+    property var items: []
     // The window's size picks the layout; tests set it.
     property real windowWidth: Window.width > 0 ? Window.width : width
     property real windowHeight: Window.height > 0 ? Window.height : height
@@ -61,7 +63,7 @@ Item {
             width: root.width - 2 * x
             height: root.carouselHeight
             focus: root.wide
-            activeFocusOnTab: root.wide && root.items.length > 0
+            activeFocusOnTab: root.wide
             // Keys that bubble up from the overlay's buttons are not the billboard's.
             Keys.onPressed: (event) => event.accepted = billboard.activeFocus && controller.handleKey(event.key, event.isAutoRepeat)
 

@@ -15,7 +15,7 @@ Item {
     property bool showsFeatureArt: false
 
     // The first button: Down from the billboard lands here.
-    readonly property Item watchNode: item && item.actions.length > 0
+    readonly property Item watchNode: actionCount > 0
         ? (liveRepeater.count > 0 ? liveRepeater.itemAt(0) : null) : watchButton
     readonly property bool compact: HeroLayout.isCompact(windowHeight)
     readonly property var heights: HeroLayout.slotHeights(compact, hasSubtitle, hasProgress)
@@ -28,6 +28,7 @@ Item {
         ? HeroLayout.textBudget(HeroLayout.posterWidth(height), blockScale, width, leftInset, maxWidth)
         : maxWidth
     readonly property color accent: item ? item.accentColor(ZelvoTheme.accent) : ZelvoTheme.accent
+    readonly property int actionCount: item ? item.actions.length : 0
 
     // Up on any button: the carousel gives the billboard the focus back.
     signal up()
@@ -185,11 +186,11 @@ Item {
             }
 
             Row {
-                visible: !root.item || root.item.actions.length === 0
+                visible: root.actionCount === 0
                 spacing: root.compact ? 8 : 12
                 HeroButton {
                     id: watchButton
-                    objectName: root.item && root.item.actions.length > 0 ? "heroWatch" : "heroWatchNow"
+                    objectName: root.actionCount > 0 ? "heroWatch" : "heroWatchNow"
                     primary: true
                     compact: root.compact
                     icon: "play_arrow"
@@ -209,7 +210,7 @@ Item {
             Flickable {
                 id: liveRow
                 objectName: "heroLiveActions"
-                visible: root.item !== null && root.item.actions.length > 0
+                visible: root.actionCount > 0
                 width: parent.width
                 height: parent.height
                 contentWidth: liveButtons.width
@@ -223,19 +224,19 @@ Item {
                     spacing: root.compact ? 6 : 8
                     Repeater {
                         id: liveRepeater
-                        model: root.item ? root.item.actions : []
+                        model: root.actionCount
                         HeroButton {
-                            required property HeroAction modelData
                             required property int index
+                            readonly property HeroAction action: root.item ? root.item.actions[index] : null
                             objectName: index === 0 ? "heroWatchNow" : "heroLiveAction"
                             compact: root.compact
-                            minWidth: HeroLayout.liveActionWidth(root.item ? root.item.actions.length : 1, root.compact, root.maxWidth)
+                            minWidth: HeroLayout.liveActionWidth(root.actionCount, root.compact, root.maxWidth)
                             width: minWidth
-                            primary: modelData.emphasised
-                            actionable: modelData.hasAction
-                            icon: modelData.icon
-                            label: modelData.label
-                            onPressed: modelData.pressed()
+                            primary: action !== null && action.emphasised
+                            actionable: action !== null && action.hasAction
+                            icon: action ? action.icon : ""
+                            label: action ? action.label : ""
+                            onPressed: if (action) action.pressed()
                         }
                     }
                 }

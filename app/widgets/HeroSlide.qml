@@ -1,4 +1,4 @@
-pragma ComponentBehavior: Bound
+// No bound components here: Qt 6.4 cannot hand them to a Loader or a view.
 import QtQuick
 import QtQuick.Shapes
 import ZelvoView
@@ -279,16 +279,17 @@ Item {
                     transformOrigin: Item.TopLeft
 
                     Repeater {
-                        model: buttons.hasActions ? root.item.actions : []
+                        model: buttons.hasActions ? root.item.actions.length : 0
                         HeroButton {
-                            required property HeroAction modelData
+                            required property int index
+                            readonly property HeroAction action: root.item ? root.item.actions[index] : null
                             objectName: "heroLiveAction"
                             compact: true
-                            primary: modelData.emphasised
-                            actionable: modelData.hasAction
-                            icon: modelData.icon
-                            label: modelData.label
-                            onPressed: modelData.pressed()
+                            primary: action !== null && action.emphasised
+                            actionable: action !== null && action.hasAction
+                            icon: action ? action.icon : ""
+                            label: action ? action.label : ""
+                            onPressed: if (action) action.pressed()
                         }
                     }
                     HeroButton {

@@ -43,8 +43,9 @@ void HeroAction::connectNotify(const QMetaMethod &signal)
 
 void HeroAction::disconnectNotify(const QMetaMethod &signal)
 {
+    // Qt may call this with its connection lock held, which isSignalConnected takes again.
     if (signal == QMetaMethod::fromSignal(&HeroAction::pressed))
-        updateHasAction();
+        QMetaObject::invokeMethod(this, &HeroAction::updateHasAction, Qt::QueuedConnection);
 }
 
 void HeroAction::updateHasAction()
@@ -161,16 +162,27 @@ QString HeroItem::shownMeta() const
     return m_isLive ? m_meta : m_meta.toUpper();
 }
 
+namespace {
+
+bool isHeroActionSignal(const QMetaMethod &signal)
+{
+    return signal == QMetaMethod::fromSignal(&HeroItem::watch) || signal == QMetaMethod::fromSignal(&HeroItem::moreInfo)
+        || signal == QMetaMethod::fromSignal(&HeroItem::myList);
+}
+
+} // namespace
+
 void HeroItem::connectNotify(const QMetaMethod &signal)
 {
-    if (signal.methodType() == QMetaMethod::Signal)
+    if (isHeroActionSignal(signal))
         updateHandlers();
 }
 
 void HeroItem::disconnectNotify(const QMetaMethod &signal)
 {
-    if (signal.methodType() == QMetaMethod::Signal)
-        updateHandlers();
+    // Qt may call this with its connection lock held, which isSignalConnected takes again.
+    if (isHeroActionSignal(signal))
+        QMetaObject::invokeMethod(this, &HeroItem::updateHandlers, Qt::QueuedConnection);
 }
 
 void HeroItem::updateHandlers()

@@ -1,4 +1,4 @@
-pragma ComponentBehavior: Bound
+// No bound components here: Qt 6.4 cannot hand them to a Loader or a view.
 import QtQuick
 import ZelvoView
 
