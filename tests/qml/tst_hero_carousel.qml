@@ -100,6 +100,24 @@ Item {
         }
     }
 
+    // A page that scrolls, with the hero at its top.
+    Component {
+        id: page
+        Flickable {
+            property alias hero: hero
+            width: 1280
+            height: 400
+            contentHeight: 1400
+            HeroCarousel {
+                id: hero
+                width: 1280
+                height: 420
+                windowWidth: 1280
+                windowHeight: 720
+            }
+        }
+    }
+
     Component {
         id: slideScene
         HeroSlide {
@@ -305,6 +323,15 @@ Item {
             findLabelled(hero.overlay, "Record").forceActiveFocus()
             keyClick(Qt.Key_Up)
             verify(hero.billboard.activeFocus)
+        }
+
+        function test_focusingTheBillboardScrollsThePageToItsTop() {
+            const flick = createTemporaryObject(page, root)
+            flick.hero.items = films(flick, 2)
+            flick.contentY = 300
+            flick.hero.billboard.forceActiveFocus()
+            verify(flick.hero.controller.billboardFocused)
+            tryCompare(flick, "contentY", 0, 1000)
         }
 
         function test_aFirstActionWithoutHandlerLeavesDownUnhandled() {
