@@ -228,13 +228,14 @@ Item {
                         HeroButton {
                             required property int index
                             readonly property HeroAction action: root.item ? root.item.actions[index] : null
+                            readonly property string actionIcon: action ? action.icon : ""
                             objectName: index === 0 ? "heroWatchNow" : "heroLiveAction"
                             compact: root.compact
                             minWidth: HeroLayout.liveActionWidth(root.actionCount, root.compact, root.maxWidth)
                             width: minWidth
                             primary: action !== null && action.emphasised
                             actionable: action !== null && action.hasAction
-                            icon: action ? action.icon : ""
+                            icon: actionIcon
                             label: action ? action.label : ""
                             onPressed: if (action) action.pressed()
                         }

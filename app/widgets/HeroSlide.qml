@@ -87,6 +87,7 @@ Item {
                 id: feature
                 // Qt 6.4 has no list of colours in QML.
                 readonly property var colors: root.item ? root.item.gradient : []
+                readonly property string motif: root.item ? root.item.icon : ""
                 DiagonalGradientBox {
                     anchors.fill: parent
                     startColor: feature.colors.length > 0 ? feature.colors[0] : ZelvoTheme.bgSecondary
@@ -113,7 +114,7 @@ Item {
                 }
                 ZelvoIcon {
                     visible: root.item !== null && root.item.icon !== ""
-                    name: root.item ? root.item.icon : ""
+                    name: feature.motif
                     size: 260
                     color: Qt.rgba(1, 1, 1, 0.18)
                     x: (feature.width - width) * (1 + 0.92) / 2
@@ -283,11 +284,12 @@ Item {
                         HeroButton {
                             required property int index
                             readonly property HeroAction action: root.item ? root.item.actions[index] : null
+                            readonly property string actionIcon: action ? action.icon : ""
                             objectName: "heroLiveAction"
                             compact: true
                             primary: action !== null && action.emphasised
                             actionable: action !== null && action.hasAction
-                            icon: action ? action.icon : ""
+                            icon: actionIcon
                             label: action ? action.label : ""
                             onPressed: if (action) action.pressed()
                         }
