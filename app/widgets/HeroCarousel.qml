@@ -75,15 +75,22 @@ Item {
                 readonly property int slots: Math.min(count, 3)
                 property bool turning: false
 
-                // `step` pages on along the path, or a jump for 0.
+                // To `index`, moving `step` pages' way along the path (0 jumps). The animation
+                // aims at the index itself, so a turn that interrupts another still lands right.
                 function turnTo(index: int, step: int, turn: int) {
                     turnAnimation.stop()
-                    if (step === 0 || count < 2) {
-                        offset = (count - index) % count
+                    if (count < 1)
+                        return
+                    const target = (count - index) % count
+                    const away = ((offset - target) % count + count) % count
+                    if (step === 0 || count < 2 || away < 1e-6) {
+                        offset = target
                         return
                     }
+                    // Offsets fall as the index rises: a step forward aims below the offset.
+                    const to = step > 0 ? offset - away : offset + (count - away)
                     turnAnimation.from = offset
-                    turnAnimation.to = offset - step
+                    turnAnimation.to = to
                     const autoplay = turn === HeroCarouselController.Autoplay
                     turnAnimation.duration = autoplay ? 600 : 350
                     turnAnimation.easing.bezierCurve = autoplay ? [0.4, 0, 0.2, 1, 1, 1] : [0, 0, 0.58, 1, 1, 1]

@@ -248,7 +248,22 @@ Item {
             compare(c.currentIndex, 4)
             keyClick(Qt.Key_Right)
             compare(c.currentIndex, 0)
-            tryCompare(findNamed(host.hero, "heroPages"), "currentIndex", 0)
+            const pages = findNamed(host.hero, "heroPages")
+            tryCompare(pages, "currentIndex", 0)
+            wait(400)
+
+            // A turn that interrupts another still lands on its page.
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right)
+            compare(c.currentIndex, 2)
+            wait(400)
+            compare(pages.currentIndex, 2)
+            keyClick(Qt.Key_Left)
+            keyClick(Qt.Key_Left)
+            keyClick(Qt.Key_Left)
+            compare(c.currentIndex, 4)
+            wait(400)
+            compare(pages.currentIndex, 4)
         }
 
         function test_newListKeepsTheCurrentSlideByKey() {

@@ -203,6 +203,15 @@ TEST_F(KitGalleryXvfb, HeroBillboardShowsItsOutlineWhenFocused)
     EXPECT_GT(lightness(), 200);
     keepWindowPicture(*m_window, QStringLiteral("gallery-hero-focused.png"));
 
+    // Two pages on: the live channel with its three actions over the banner backdrop.
+    QTest::keyClick(m_window.get(), Qt::Key_Right);
+    QTest::keyClick(m_window.get(), Qt::Key_Right);
+    spin(900);
+    auto *controller = hero->property("controller").value<QObject *>();
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(controller->property("currentIndex").toInt(), 2);
+    keepWindowPicture(*m_window, QStringLiteral("gallery-hero-live.png"));
+
     const QStringList fromQml = m_warnings->warnings().filter(QStringLiteral(".qml"));
     EXPECT_TRUE(fromQml.isEmpty()) << fromQml.join(QLatin1Char('\n')).toStdString();
 }
