@@ -80,6 +80,7 @@ constexpr Icon kIcons[] = {
     {"home", 0xe88a, u'\u2302'},
     {"home_outlined", 0xe88a, u'\u2302'},
     {"ice_skating", 0xe50b, 0},
+    {"info_outline", 0xe88f, u'\u24D8'},
     {"keyboard", 0xe312, u'\u2328'},
     {"keyboard_capslock", 0xe318, u'\u21EA'},
     {"layers", 0xe53b, 0},

@@ -159,5 +159,62 @@ TEST_F(KitGalleryXvfb, ShowsEveryPieceWithoutAQmlWarning)
     EXPECT_TRUE(fromQml.isEmpty()) << fromQml.join(QLatin1Char('\n')).toStdString();
 }
 
+// The hero pieces on their own, in a window the size of a wide home screen: the billboard as it
+// first shows, then with the billboard focused, when the current slide wears its white outline.
+TEST_F(KitGalleryXvfb, HeroBillboardShowsItsOutlineWhenFocused)
+{
+    const QUrl poster = m_images.generated(QSize(600, 900), QStringLiteral("hero-poster"));
+    const QUrl backdrop = m_images.generated(QSize(1280, 720), QStringLiteral("hero-backdrop"));
+    const QUrl missing = m_images.missing(QStringLiteral("hero-backdrop.jpg"));
+
+    m_qml = std::make_unique<QQmlEngine>();
+    prepareEngine(*m_qml);
+    QmlContainerLink::attach(*m_qml, m_container.get());
+    const QString file = qEnvironmentVariable("ZV_SOURCE_DIR") + QStringLiteral("/tests/qml/gallery/HeroGallerySection.qml");
+    QQmlComponent component(m_qml.get(), QUrl::fromLocalFile(file));
+    m_root.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties({
+        {QStringLiteral("posterUrl"), poster.toString()},
+        {QStringLiteral("backdropUrl"), backdrop.toString()},
+        {QStringLiteral("deadUrl"), missing.toString()},
+    })));
+    ASSERT_TRUE(m_root) << component.errorString().toStdString();
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(1280, 800);
+    m_window->setColor(QColor(0x0B, 0x10, 0x1A));
+    m_root->setX(24);
+    m_root->setY(16);
+    m_root->setParentItem(m_window->contentItem());
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    EXPECT_TRUE(waitUntil([&] { return m_images.requestCount(poster.path()) >= 1; }, std::chrono::seconds(10)));
+    spin(1500);
+    EXPECT_GT(keepWindowPicture(*m_window, QStringLiteral("gallery-hero.png")), 50) << "a billboard, not a blank window";
+
+    auto *hero = m_root->property("wideHero").value<QQuickItem *>();
+    ASSERT_TRUE(hero);
+    auto *billboard = hero->property("billboard").value<QQuickItem *>();
+    ASSERT_TRUE(billboard);
+    // Left of the billboard's middle, on its outline: dark art before, white once focused.
+    const QPointF edge = billboard->mapToScene(QPointF(0.75, billboard->height() / 2));
+    const auto lightness = [&] { return m_window->grabWindow().pixelColor(edge.toPoint()).lightness(); };
+    EXPECT_LT(lightness(), 160);
+    billboard->forceActiveFocus();
+    spin(400);
+    EXPECT_GT(lightness(), 200);
+    keepWindowPicture(*m_window, QStringLiteral("gallery-hero-focused.png"));
+
+    // Two pages on: the live channel with its three actions over the banner backdrop.
+    QTest::keyClick(m_window.get(), Qt::Key_Right);
+    QTest::keyClick(m_window.get(), Qt::Key_Right);
+    spin(900);
+    auto *controller = hero->property("controller").value<QObject *>();
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(controller->property("currentIndex").toInt(), 2);
+    keepWindowPicture(*m_window, QStringLiteral("gallery-hero-live.png"));
+
+    const QStringList fromQml = m_warnings->warnings().filter(QStringLiteral(".qml"));
+    EXPECT_TRUE(fromQml.isEmpty()) << fromQml.join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace
 } // namespace zv::test

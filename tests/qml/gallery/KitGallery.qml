@@ -143,6 +143,7 @@ Rectangle {
                 }
             }
         }
+        HeroGallerySection { posterUrl: gallery.posterUrl; backdropUrl: gallery.posterUrl; deadUrl: gallery.missingPosterUrl }
         TickerGallerySection {}
     }
 }
