@@ -40,7 +40,6 @@ constexpr int kRunMs = 60'000;
 const char kScene[] = R"(
 import QtQuick
 import ZelvoView
-import "%1/tests/qml/gallery"
 
 Item {
     id: page
@@ -131,7 +130,8 @@ int main(int argc, char **argv)
     prepareEngine(engine);
     QmlContainerLink::attach(engine, &container);
     QQmlComponent component(&engine);
-    component.setData(QString::fromLatin1(kScene).arg(QString::fromUtf8(ZV_SOURCE_DIR)).toUtf8(), QUrl());
+    // As if the scene were a file of the gallery's folder, whose sections it uses.
+    component.setData(kScene, QUrl::fromLocalFile(QStringLiteral(ZV_SOURCE_DIR "/tests/qml/gallery/HeroTickerIdle.qml")));
     std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
         {{QStringLiteral("posterUrl"), poster.toString()}, {QStringLiteral("deadUrl"), dead.toString()}})));
     if (!root) {
