@@ -227,7 +227,7 @@ Item {
                         model: root.actionCount
                         HeroButton {
                             required property int index
-                            readonly property HeroAction action: root.item ? (root.item.actions[index] ?? null) : null
+                            readonly property HeroAction action: root.item && index < root.item.actions.length ? root.item.actions[index] : null
                             readonly property string actionIcon: action ? action.icon : ""
                             objectName: index === 0 ? "heroWatchNow" : "heroLiveAction"
                             compact: root.compact

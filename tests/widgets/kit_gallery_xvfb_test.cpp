@@ -95,6 +95,29 @@ protected:
         AppScopeTest::TearDown();
     }
 
+    // A file of the gallery's folder in its own window; false when it did not load or show.
+    bool show(const QString &name, const QVariantMap &properties, QSize size, QPointF at = {},
+              std::optional<QColor> background = std::nullopt)
+    {
+        m_qml = std::make_unique<QQmlEngine>();
+        prepareEngine(*m_qml);
+        QmlContainerLink::attach(*m_qml, m_container.get());
+        const QString file = qEnvironmentVariable("ZV_SOURCE_DIR") + QStringLiteral("/tests/qml/gallery/") + name;
+        QQmlComponent component(m_qml.get(), QUrl::fromLocalFile(file));
+        m_root.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
+        if (!m_root) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return false;
+        }
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(size);
+        if (background)
+            m_window->setColor(*background);
+        m_root->setPosition(at);
+        m_root->setParentItem(m_window->contentItem());
+        m_window->show();
+        return QTest::qWaitForWindowExposed(m_window.get());
+    }
 
     ImageHost m_images;
     LogoDirectoryHost m_logos;
@@ -124,24 +147,15 @@ TEST_F(KitGalleryXvfb, ShowsEveryPieceWithoutAQmlWarning)
         return std::nullopt;
     });
 
-    m_qml = std::make_unique<QQmlEngine>();
-    prepareEngine(*m_qml);
-    QmlContainerLink::attach(*m_qml, m_container.get());
-    const QString file = qEnvironmentVariable("ZV_SOURCE_DIR") + QStringLiteral("/tests/qml/gallery/KitGallery.qml");
-    QQmlComponent component(m_qml.get(), QUrl::fromLocalFile(file));
-    m_root.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties({
-        {QStringLiteral("posterUrl"), poster.toString()},
-        {QStringLiteral("missingPosterUrl"), missing.toString()},
-        {QStringLiteral("croppedLogoUrl"), cropped.toString()},
-        {QStringLiteral("blankLogoUrl"), blank.toString()},
-        {QStringLiteral("canonicalLogoUrl"), canonical.toString()},
-    })));
-    ASSERT_TRUE(m_root) << component.errorString().toStdString();
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(1280, 1000);
-    m_root->setParentItem(m_window->contentItem());
-    m_window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    ASSERT_TRUE(show(QStringLiteral("KitGallery.qml"),
+                     {
+                         {QStringLiteral("posterUrl"), poster.toString()},
+                         {QStringLiteral("missingPosterUrl"), missing.toString()},
+                         {QStringLiteral("croppedLogoUrl"), cropped.toString()},
+                         {QStringLiteral("blankLogoUrl"), blank.toString()},
+                         {QStringLiteral("canonicalLogoUrl"), canonical.toString()},
+                     },
+                     QSize(1280, 1000)));
 
     // Everything that loads has loaded and the missing poster has given up on every route.
     EXPECT_TRUE(waitUntil([&] { return m_images.requestCount(missing.path()) >= 5; }, std::chrono::seconds(20)));
@@ -167,25 +181,13 @@ TEST_F(KitGalleryXvfb, HeroBillboardShowsItsOutlineWhenFocused)
     const QUrl backdrop = m_images.generated(QSize(1280, 720), QStringLiteral("hero-backdrop"));
     const QUrl missing = m_images.missing(QStringLiteral("hero-backdrop.jpg"));
 
-    m_qml = std::make_unique<QQmlEngine>();
-    prepareEngine(*m_qml);
-    QmlContainerLink::attach(*m_qml, m_container.get());
-    const QString file = qEnvironmentVariable("ZV_SOURCE_DIR") + QStringLiteral("/tests/qml/gallery/HeroGallerySection.qml");
-    QQmlComponent component(m_qml.get(), QUrl::fromLocalFile(file));
-    m_root.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties({
-        {QStringLiteral("posterUrl"), poster.toString()},
-        {QStringLiteral("backdropUrl"), backdrop.toString()},
-        {QStringLiteral("deadUrl"), missing.toString()},
-    })));
-    ASSERT_TRUE(m_root) << component.errorString().toStdString();
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(1280, 800);
-    m_window->setColor(QColor(0x0B, 0x10, 0x1A));
-    m_root->setX(24);
-    m_root->setY(16);
-    m_root->setParentItem(m_window->contentItem());
-    m_window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    ASSERT_TRUE(show(QStringLiteral("HeroGallerySection.qml"),
+                     {
+                         {QStringLiteral("posterUrl"), poster.toString()},
+                         {QStringLiteral("backdropUrl"), backdrop.toString()},
+                         {QStringLiteral("deadUrl"), missing.toString()},
+                     },
+                     QSize(1280, 800), QPointF(24, 16), QColor(0x0B, 0x10, 0x1A)));
     EXPECT_TRUE(waitUntil([&] { return m_images.requestCount(poster.path()) >= 1; }, std::chrono::seconds(10)));
     spin(1500);
     EXPECT_GT(keepWindowPicture(*m_window, QStringLiteral("gallery-hero.png")), 50) << "a billboard, not a blank window";
