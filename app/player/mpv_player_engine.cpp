@@ -944,8 +944,9 @@ QCoro::Task<bool> MpvPlayerEngine::reloadLive(bool hard, std::source_location ca
         co_return false;
     const auto alive = m_life.check();
     const quint64 g = m_openGeneration;
-    record(QString::fromUtf8("reload"),
-           QString::fromUtf8("hard=%1 by %2").arg(hard ? QString::fromUtf8("true") : QString::fromUtf8("false"), callerText(caller)));
+    if (m_recorder)
+        record(QString::fromUtf8("reload"),
+               QString::fromUtf8("hard=%1 by %2").arg(hard ? QString::fromUtf8("true") : QString::fromUtf8("false"), callerText(caller)));
     m_lastAdvanceUs = nowUs();
     m_ended = false;
     m_healRaised = false;
@@ -1135,7 +1136,8 @@ QCoro::Task<void> MpvPlayerEngine::play(std::source_location caller)
     if (!m_wantsToPlay && m_lastAdvanceUs)
         m_lastAdvanceUs = nowUs(); // a pause is not a stall
     m_wantsToPlay = true;
-    record(QString::fromUtf8("play()"), callerText(caller));
+    if (m_recorder)
+        record(QString::fromUtf8("play()"), callerText(caller));
     co_await m_core->setProperty("pause", false);
 }
 
@@ -1144,7 +1146,8 @@ QCoro::Task<void> MpvPlayerEngine::pause(std::source_location caller)
     if (m_disposed || !m_core)
         throw EngineDisposedError();
     m_wantsToPlay = false;
-    record(QString::fromUtf8("pause()"), callerText(caller));
+    if (m_recorder)
+        record(QString::fromUtf8("pause()"), callerText(caller));
     co_await m_core->setProperty("pause", true);
 }
 
@@ -1153,9 +1156,10 @@ QCoro::Task<void> MpvPlayerEngine::seek(Duration position, std::source_location 
     if (m_disposed || !m_core)
         throw EngineDisposedError();
     ++m_seekGeneration;
-    record(QString::fromUtf8("seek"),
-           QString::fromUtf8("to %1s from %2s by %3").arg(wholeSeconds(position), wholeSeconds(m_position), callerText(caller)),
-           position);
+    if (m_recorder)
+        record(QString::fromUtf8("seek"),
+               QString::fromUtf8("to %1s from %2s by %3").arg(wholeSeconds(position), wholeSeconds(m_position), callerText(caller)),
+               position);
     co_await m_core->command(args(QString::fromUtf8("seek"), QString::number(position.count() / 1e6, 'f', 3),
                               QString::fromUtf8("absolute")));
 }
