@@ -58,19 +58,21 @@ protected:
 
 TEST_F(SpeedTestTest, ChunksAfterSixSecondsCountOnceAndNothingBeforeTheCutOffGivesNoResult)
 {
-    // The first chunk comes only after 6.1 s: it is counted, over its arrival time.
-    StandInReply late = StandInReply::text(QByteArray(61'000, 'x'), "application/octet-stream");
-    late.stallAt = 0;
-    late.stallMs = 600;
+    // The body stops before its last 100 bytes, which come only after 6.1 s: they are counted, and the
+    // rate runs over their arrival time. How the transport splits the early part does not matter, as all
+    // of it is in before the clock moves; the late bytes are few enough to arrive in one piece.
+    StandInReply late = StandInReply::text(QByteArray(61'100, 'x'), "application/octet-stream");
+    late.stallAt = 61'000;
+    late.stallMs = 1500;
     serve(StandInReply::text({}), late);
     const SpeedTestService speed = service();
     auto measuring = speed.measure();
     ASSERT_TRUE(test::waitUntil([&] { return downloads() == 1; }));
-    test::spin(100);
+    test::spin(500);
     m_clock.advanceMs(6100);
     const std::optional<SpeedResult> result = test::runTask(std::move(measuring));
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->mbps, 0.1); // 61,000 bytes × 8 over 6.1 s
+    ASSERT_TRUE(result.has_value()); // without the late bytes the last chunk would be at 0 s: no result
+    EXPECT_EQ(result->mbps, 0.1); // 61,100 bytes × 8 over 6.1 s
     EXPECT_EQ(result->latencyMs, 0);
     EXPECT_EQ(downloads(), 1);
 
