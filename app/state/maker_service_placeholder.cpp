@@ -42,6 +42,13 @@ QCoro::Task<bool> ZelvonetRepository::waitForRecordersToStop(QString)
 
 void ZelvonetRepository::reportPlay(QString) {}
 
+QCoro::Task<std::optional<int>> ZelvonetRepository::syncRemove(QString, QList<QVariantMap> entries)
+{
+    if (entries.isEmpty())
+        co_return 0;
+    co_return std::nullopt;
+}
+
 void CrossDeviceHistory::push(bool) {}
 
 const Provider<std::shared_ptr<ZelvonetRepository>> zelvonetRepositoryProvider =

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <chrono>
 #include <functional>
@@ -128,6 +129,10 @@ public:
     virtual QCoro::Task<bool> waitForRecordersToStop(QString playlistId);
     // A film play for the trending list; not awaited, errors ignored.
     virtual void reportPlay(QString title);
+    // Publishes removals of one kind ("group": entries {"content_type", "content_id" = the
+    // group's name}) to the account's other devices; how many the service removed, 0 for no
+    // entries, none while the device is not linked or on any failure. Never fails.
+    virtual QCoro::Task<std::optional<int>> syncRemove(QString kind, QList<QVariantMap> entries);
 };
 extern const Provider<std::shared_ptr<ZelvonetRepository>> zelvonetRepositoryProvider;
 

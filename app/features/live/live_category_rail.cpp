@@ -6,6 +6,7 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
 #include "features/live/live_lists.h"
+#include "features/live/live_context_sheets.h"
 #include "features/live/live_neighbour_hooks.h"
 #include "features/live/live_selection.h"
 #include "features/live/live_signals.h"

@@ -8,6 +8,7 @@
 #include "features/live/live_category_rail.h"
 #include "features/live/live_lists.h"
 #include "features/live/live_neighbour_hooks.h"
+#include "features/live/media_groups_ui.h"
 #include "features/live/live_recents.h"
 #include "features/live/live_selection.h"
 #include "features/live/media_groups_state.h"

@@ -26,12 +26,6 @@ Q_LOGGING_CATEGORY(lcLiveNeighbours, "zv.live.neighbours")
 
 const QUrl kLiveNotAvailablePageUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/LiveNotAvailablePage.qml"));
 
-void showLiveNotAvailablePage(QObject *context, QString titleKey)
-{
-    auto opening = openLiveNotAvailablePage(context, std::move(titleKey));
-    Q_UNUSED(opening)
-}
-
 const QString favouriteChannelType = QStringLiteral("channel");
 
 // One playlist's channels by stream id and its adult category ids, as favourites resolve them.
@@ -148,24 +142,6 @@ QCoro::Task<void> openChannelEpgScreen(QObject *context, LiveChannel channel)
     co_await std::move(opening);
 }
 
-void showChannelContextMenu(QObject *context, LiveChannel channel)
-{
-    Q_UNUSED(channel)
-    showLiveNotAvailablePage(context, QStringLiteral("not_available_yet"));
-}
-
-void showLiveCategoryContextMenu(QObject *context, Category category)
-{
-    Q_UNUSED(category)
-    showLiveNotAvailablePage(context, QStringLiteral("not_available_yet"));
-}
-
-void showPlaylistEditDialog(QObject *context, QString playlistId)
-{
-    Q_UNUSED(playlistId)
-    showLiveNotAvailablePage(context, QStringLiteral("not_available_yet"));
-}
-
 const AsyncProvider<QList<LiveChannel>> favouriteChannelsProvider =
     AsyncProvider<QList<LiveChannel>>([](Ref ref) -> QCoro::Task<QList<LiveChannel>> {
         // The rows themselves, not their future: each change of the table is a new value of
@@ -274,12 +250,5 @@ const Family<QString, StreamProvider<QList<Favourite>>> favouriteRowsProvider =
     }).named("favouriteRowsProvider");
 
 const Provider<int> recordingsCountProvider = Provider<int>([](Ref &) { return 0; }).named("recordingsCountProvider");
-
-QCoro::Task<void> openManageMediaGroups(QObject *context, QString contentType)
-{
-    Q_UNUSED(contentType)
-    auto opening = openLiveNotAvailablePage(context, QStringLiteral("edit_groups"));
-    co_await std::move(opening);
-}
 
 } // namespace zv

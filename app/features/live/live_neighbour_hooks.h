@@ -40,11 +40,6 @@ QCoro::Task<void> openGuideSourcesPage(QObject *context, QString playlistId);
 // The guide page of one channel, opened from the preview's "Channel EPG" pill.
 QCoro::Task<void> openChannelEpgScreen(QObject *context, LiveChannel channel);
 
-// The long-press sheets of a channel and of a category, and the playlist edit dialog.
-void showChannelContextMenu(QObject *context, LiveChannel channel);
-void showLiveCategoryContextMenu(QObject *context, Category category);
-void showPlaylistEditDialog(QObject *context, QString playlistId);
-
 // The stored channel favourites of the current profile as channels, hidden and adult rules
 // applied, in the favourites' order.
 extern const AsyncProvider<QList<LiveChannel>> favouriteChannelsProvider;
@@ -66,7 +61,5 @@ std::optional<int> catalogueLiveCount(ProviderContainer &container, const QStrin
 extern const Family<QString, StreamProvider<QList<Favourite>>> favouriteRowsProvider;
 // How many recordings the recordings folder holds; none until the recorder comes.
 extern const Provider<int> recordingsCountProvider;
-// The management page of the media groups of a content type.
-QCoro::Task<void> openManageMediaGroups(QObject *context, QString contentType);
 
 } // namespace zv

@@ -3,6 +3,7 @@
 #include "core/async/clock.h"
 #include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
+#include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
 #include "core/shell/decoder_barrier.h"
@@ -13,6 +14,7 @@
 #include "features/live/live_channel_variant.h"
 #include "features/live/live_clock.h"
 #include "features/live/live_lists.h"
+#include "features/live/live_context_sheets.h"
 #include "features/live/live_neighbour_hooks.h"
 #include "features/live/live_play_list.h"
 #include "features/live/live_preview_player.h"
@@ -1079,7 +1081,15 @@ QCoro::Task<void> LiveScreenController::pickerChosenAsync(QString result)
 
 void LiveScreenController::editPlaylist(const QString &playlistId)
 {
-    showPlaylistEditDialog(callingView(), playlistId);
+    if (!container())
+        return;
+    const QList<Playlist> playlists = container()->read(playlistsProvider).valueOr({});
+    for (const Playlist &playlist : playlists) {
+        if (playlist.id == playlistId) {
+            detail::detachTask(showPlaylistEditDialog(callingView(), *container(), playlist), "playlist edit dialog");
+            return;
+        }
+    }
 }
 
 void LiveScreenController::showChannelMenu(const QVariant &channel)

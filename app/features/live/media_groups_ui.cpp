@@ -1,0 +1,68 @@
+#include "features/live/media_groups_ui.h"
+
+#include "core/reactive/provider_container.h"
+
+namespace zv {
+
+// Placeholder until the media group flows land.
+
+namespace {
+
+QCoro::Task<std::optional<QString>> mediaGroupsNoName(QObject *, QString, QString)
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> mediaGroupsNoDelete(QObject *, QString)
+{
+    co_return false;
+}
+
+QCoro::Task<bool> mediaGroupsNoRemove(QObject *, QString, QString)
+{
+    co_return false;
+}
+
+} // namespace
+
+const Provider<MediaGroupDialogs> mediaGroupDialogsProvider =
+    Provider<MediaGroupDialogs>([](Ref &) {
+        return MediaGroupDialogs{&mediaGroupsNoName, &mediaGroupsNoDelete, &mediaGroupsNoRemove};
+    }).named("mediaGroupDialogsProvider");
+
+QCoro::Task<std::optional<QString>> promptGroupName(QObject *, ProviderContainer &, QString, QString)
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> promptCreateMediaGroup(QObject *, ProviderContainer &, QString)
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> renameMediaGroup(QObject *, ProviderContainer &, MediaGroup)
+{
+    co_return false;
+}
+
+QCoro::Task<bool> deleteMediaGroup(QObject *, ProviderContainer &, MediaGroup)
+{
+    co_return false;
+}
+
+QCoro::Task<void> confirmRemoveMember(QObject *, ProviderContainer &, QString, QString, QString, QString, QString)
+{
+    co_return;
+}
+
+QCoro::Task<void> openManageMediaGroups(QObject *, QString)
+{
+    co_return;
+}
+
+MediaGroupKindTexts mediaGroupKindTexts(const QString &)
+{
+    return {};
+}
+
+} // namespace zv
