@@ -30,9 +30,15 @@ const Provider<MediaGroupDialogs> mediaGroupDialogsProvider =
         return MediaGroupDialogs{&mediaGroupsNoName, &mediaGroupsNoDelete, &mediaGroupsNoRemove};
     }).named("mediaGroupDialogsProvider");
 
-QCoro::Task<std::optional<QString>> promptGroupName(QObject *, ProviderContainer &, QString, QString)
+QCoro::Task<std::optional<QString>> promptGroupName(QObject *context, ProviderContainer &container, QString title,
+                                                    QString initial)
 {
-    co_return std::nullopt;
+    const MediaGroupDialogs dialogs = container.read(mediaGroupDialogsProvider);
+    auto asking = dialogs.askName(context, std::move(title), std::move(initial));
+    const QString name = (co_await std::move(asking)).value_or(QString()).trimmed();
+    if (name.isEmpty())
+        co_return std::nullopt;
+    co_return name;
 }
 
 QCoro::Task<std::optional<QString>> promptCreateMediaGroup(QObject *, ProviderContainer &, QString)
