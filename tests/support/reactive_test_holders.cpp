@@ -6,6 +6,9 @@
 #include "features/live/live_channel_variant.h"
 #include "features/live/live_lists.h"
 #include "features/live/live_signals.h"
+#include "features/live/media_groups_state.h"
+#include "data/repositories/media_groups_repository.h"
+#include "support/run_task.h"
 #include "state/active_content.h"
 #include "state/playlist_health.h"
 #include "state/state_spine.h"
@@ -114,6 +117,28 @@ public:
     Q_INVOKABLE void setLiveTabActive(bool on) { container().set(liveTabActiveProvider, on); }
     // The demo catalogue gives the Live tab a catalogue without any playlist.
     Q_INVOKABLE void setDemoMode(bool on) { container().set(demoModeProvider, on); }
+
+    // A media group of the current profile in the engine's database, with members given as
+    // {id, playlistId, title}; answers its id once written.
+    Q_INVOKABLE QString seedMediaGroup(const QString &kind, const QString &name, const QVariantList &members)
+    {
+        const std::shared_ptr<MediaGroupsRepository> groups = container().read(mediaGroupsRepositoryProvider);
+        const QString id = runTask(groups->createGroup(kind, name));
+        for (const QVariant &entry : members) {
+            const QVariantMap member = entry.toMap();
+            GroupMemberItem item;
+            item.groupId = id;
+            item.contentId = member.value(QStringLiteral("id")).toString();
+            item.playlistId = member.value(QStringLiteral("playlistId")).toString();
+            item.title = member.value(QStringLiteral("title")).toString();
+            runTask(groups->addMember(item));
+        }
+        return id;
+    }
+    Q_INVOKABLE void deleteMediaGroup(const QString &id)
+    {
+        runTask(container().read(mediaGroupsRepositoryProvider)->deleteGroup(id));
+    }
 
 private:
     ProviderContainer &container() { return *QmlContainerLink::of(*m_engine).container(); }
