@@ -18,6 +18,15 @@ Item {
         id: membersComponent
         GroupMembersScreen { anchors.fill: parent }
     }
+    Component {
+        id: promptComponent
+        GroupNamePrompt { title: "Rename" }
+    }
+    QtObject {
+        id: choice
+        property var chosen: null
+        function choose(value) { chosen = value }
+    }
 
     TestCase {
         name: "MediaGroupsScreens"
@@ -66,6 +75,33 @@ Item {
             keyClick(Qt.Key_Right)
             keyClick(Qt.Key_Return)
             tryVerify(() => tileNamed(page, name) === null)
+        }
+
+        function test_the_name_prompt_stops_at_thirty_characters_and_escape_answers_no() {
+            choice.chosen = null
+            const prompt = createTemporaryObject(promptComponent, root, { initial: "News", choice: choice })
+            const answers = []
+            prompt.answered.connect(saved => answers.push(saved))
+            prompt.open()
+            tryVerify(() => prompt.opened)
+            compare(findChild(prompt.contentItem, "groupNameField").label, "Group name")
+            tryVerify(() => root.Window.activeFocusItem && root.Window.activeFocusItem.objectName === "inlineInput")
+            for (let i = 0; i < 27; ++i)
+                keyClick("x")
+            compare(prompt.nameField.text.length, 30)
+            keyClick(Qt.Key_Return)
+            compare(answers, [true])
+            compare(choice.chosen, "News" + "x".repeat(26))
+
+            choice.chosen = null
+            const again = createTemporaryObject(promptComponent, root, { choice: choice })
+            const later = []
+            again.answered.connect(saved => later.push(saved))
+            again.open()
+            tryVerify(() => again.opened)
+            keyClick(Qt.Key_Escape)
+            compare(later, [false])
+            compare(choice.chosen, null)
         }
 
         function test_the_first_member_row_has_focus_and_rows_are_numbered() {

@@ -7,7 +7,10 @@
 #include "state/app_scope_fixture.h"
 #include "state/maker_service_placeholder.h"
 
+#include <QSignalSpy>
+
 #include <deque>
+#include <tuple>
 
 using namespace zv;
 using namespace zv::test;
@@ -317,4 +320,40 @@ TEST(MediaGroupTexts, EachKindHasItsKeysAndAnyOtherReadsAsChannels)
                   QStringLiteral("live_favourite_groups/live_favourite_groups_how/new_live_group"))
             << kind;
     }
+}
+
+TEST(GroupMemberRowsModel, ALeavingMemberTakesOnlyItsOwnRow)
+{
+    using Row = GroupMemberRows::Row;
+    const Row a{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("p"), QStringLiteral("A")};
+    const Row b{QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("p"), QStringLiteral("B")};
+    // Same item id on another playlist: a different member.
+    const Row bElsewhere{QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("q"), QStringLiteral("B")};
+    const Row c{QStringLiteral("3"), QStringLiteral("C"), QStringLiteral("p"), QStringLiteral("C")};
+    Row cRenamed = c;
+    cRenamed.title = QStringLiteral("C2");
+
+    GroupMemberRows model;
+    model.assign({a, b, bElsewhere, c});
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    model.assign({a, bElsewhere, cRenamed});
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed.first().at(1).toInt(), 1);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 2);
+    EXPECT_EQ(model.data(model.index(2), GroupMemberRows::TitleRole).toString(), QStringLiteral("C2"));
+    EXPECT_EQ(model.data(model.index(1), GroupMemberRows::KeyRole).toString(), QStringLiteral("q|2"));
+
+    model.assign({b, a, bElsewhere, cRenamed});
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted.first().at(1).toInt(), 0);
+    EXPECT_EQ(reset.size(), 0);
+
+    model.assign({cRenamed, b, a, bElsewhere});
+    EXPECT_EQ(reset.size(), 1) << "a new order";
+    EXPECT_EQ(model.rows(), (QList<Row>{cRenamed, b, a, bElsewhere}));
 }
