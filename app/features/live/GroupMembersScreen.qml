@@ -92,16 +92,19 @@ FocusScope {
         model: membersState.rows
         focus: true
         keyNavigationEnabled: true
-        // The first row takes the focus once the members are there.
+        // The first row takes the focus once the members are there; a row the user moved to
+        // since keeps it.
         property bool seated: false
-        onCountChanged: if (!seated && count > 0) Qt.callLater(list.seat)
-        Component.onCompleted: if (count > 0) Qt.callLater(list.seat)
+        onCountChanged: seat()
+        Component.onCompleted: seat()
         function seat() {
             if (seated || count === 0)
                 return
             seated = true
-            currentIndex = 0
-            forceActiveFocus()
+            if (!activeFocus) {
+                currentIndex = 0
+                forceActiveFocus()
+            }
         }
         Keys.priority: Keys.AfterItem
         Keys.onUpPressed: (event) => { if (currentIndex <= 0) backButton.forceActiveFocus() }
