@@ -319,7 +319,7 @@ QCoro::Task<void> AddToGroupSheetState::runToggle(QString groupId)
         }
         written = true;
     } catch (const std::exception &error) {
-        qCWarning(lcAddToGroup) << (adding ? "adding" : "removing") << item.id << "to group" << groupId
+        qCWarning(lcAddToGroup) << (adding ? "adding" : "removing") << item.id << (adding ? "to group" : "from group") << groupId
                                 << "failed:" << error.what();
     }
     if (!alive)

@@ -96,7 +96,9 @@ protected:
         row.name = name;
         row.type = QStringLiteral("xtream");
         row.serverUrl = OptText(QStringLiteral("http://h.example"));
-        row.isActive = true;
+        row.isActive = id == QLatin1String("p");
+        row.createdAt = 0;
+        row.position = 0;
         runTask(db().upsertPlaylist(row));
     }
 
