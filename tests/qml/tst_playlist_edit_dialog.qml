@@ -16,13 +16,14 @@ Item {
         height: 700
     }
 
-    Component {
-        id: stateComponent
-        PlaylistEditDialogState {}
-    }
+    // The state lives and goes with its dialog, as the opener keeps it.
     Component {
         id: dialogComponent
-        PlaylistEditDialog {}
+        PlaylistEditDialog {
+            id: made
+            property string startName
+            state: PlaylistEditDialogState { name: made.startName }
+        }
     }
     SignalSpy {
         id: answers
@@ -36,8 +37,7 @@ Item {
         function init() { failOnWarning(/.*/) }
 
         function openOn(parentItem: Item, name: string): var {
-            const state = createTemporaryObject(stateComponent, root, { name: name })
-            const dialog = createTemporaryObject(dialogComponent, parentItem, { state: state })
+            const dialog = createTemporaryObject(dialogComponent, parentItem, { startName: name })
             answers.clear()
             answers.target = dialog
             dialog.open()
@@ -124,6 +124,9 @@ Item {
             const target = data.to === "inlineInput" ? findChild(named(dialog, "nameField"), "inlineInput")
                                                      : named(dialog, data.to)
             verify(target.activeFocus)
+            // The icon row's reveal animation ends before the dialog goes, or Qt warns.
+            if (data.to === "icon-1")
+                wait(300)
         }
 
         function test_dismissing_answers_no_and_the_mouse_chooses() {

@@ -1,5 +1,6 @@
 #include "features/live/playlist_edit_dialog.h"
 
+#include "core/async/ready_latch.h"
 #include "core/navigation/navigator.h"
 #include "core/reactive/provider_container.h"
 #include "data/repositories/playlist_repository.h"
@@ -30,11 +31,35 @@ bool playlistEditIsIcon(int index)
     return index >= 0 && index < playlistIconChoices.size();
 }
 
-// The popup binds to the state until it is gone itself, and it goes on a later turn; so does
-// the state.
-struct PlaylistEditDeleteLater
+struct PlaylistEditPending
 {
-    void operator()(QObject *object) const { object->deleteLater(); }
+    ReadyLatch latch;
+    bool save = false;
+};
+
+// Lives as the popup's child: the first answer counts, and a popup that goes without one
+// answers no.
+class PlaylistEditReply : public QObject
+{
+    Q_OBJECT
+public:
+    PlaylistEditReply(QObject *popup, std::shared_ptr<PlaylistEditPending> pending)
+        : QObject(popup), m_pending(std::move(pending))
+    {
+    }
+    ~PlaylistEditReply() override { m_pending->latch.open(); }
+
+public Q_SLOTS:
+    void take(bool save)
+    {
+        if (m_pending->latch.isOpen())
+            return;
+        m_pending->save = save;
+        m_pending->latch.open();
+    }
+
+private:
+    std::shared_ptr<PlaylistEditPending> m_pending;
 };
 
 // Waits for a holder the starting state is read from; a failed one leaves the derived answer
@@ -174,16 +199,41 @@ QCoro::Task<void> playlistEditDialog(QObject *context, ProviderContainer &contai
     QPointer<ProviderContainer> alive(&container);
     try {
         auto loading = loadPlaylistEditDialogState(container, std::move(playlist));
-        std::unique_ptr<PlaylistEditDialogState, PlaylistEditDeleteLater> state((co_await std::move(loading)).release());
-        if (!alive)
+        std::unique_ptr<PlaylistEditDialogState> state = co_await std::move(loading);
+        const PopupStage stage = popupStageFor(context);
+        if (!alive || !stage.window) {
+            qCWarning(lcPlaylistEdit) << "no window to show the playlist edit dialog over";
             co_return;
-        auto asking = askPopup(context, kPlaylistEditDialogUrl,
-                               {{QStringLiteral("state"), QVariant::fromValue<QObject *>(state.get())},
-                                {QStringLiteral("navigator"), QVariant::fromValue<QObject *>(Navigator::rootNavigator())}});
-        const bool saved = co_await std::move(asking);
-        if (!saved || !alive)
+        }
+        QPointer<QObject> popup =
+            makePopup(stage, kPlaylistEditDialogUrl,
+                      {{QStringLiteral("state"), QVariant::fromValue<QObject *>(state.get())},
+                       {QStringLiteral("navigator"), QVariant::fromValue<QObject *>(Navigator::rootNavigator())}});
+        if (!popup)
             co_return;
-        auto saving = savePlaylistEdit(*alive, *state);
+        // The state goes with the popup that binds to it, never before it.
+        QPointer<PlaylistEditDialogState> shown = state.release();
+        shown->setParent(popup);
+        auto pending = std::make_shared<PlaylistEditPending>();
+        auto *reply = new PlaylistEditReply(popup, pending);
+        QObject::connect(popup, SIGNAL(answered(bool)), reply, SLOT(take(bool)));
+        if (context)
+            QObject::connect(context, &QObject::destroyed, popup, &QObject::deleteLater);
+        QMetaObject::invokeMethod(popup, "open");
+        auto waiting = pending->latch.wait();
+        co_await std::move(waiting);
+
+        const bool save = pending->save && shown && alive;
+        std::optional<PlaylistEditDialogState> chosen;
+        if (save) {
+            chosen.emplace(shown->playlist(), shown->colourIndex(), shown->icon());
+            chosen->setName(shown->name());
+        }
+        if (popup)
+            popup->deleteLater();
+        if (!chosen)
+            co_return;
+        auto saving = savePlaylistEdit(*alive, *chosen);
         co_await std::move(saving);
     } catch (const std::exception &error) {
         qCWarning(lcPlaylistEdit) << "editing a playlist failed:" << error.what();
@@ -191,3 +241,5 @@ QCoro::Task<void> playlistEditDialog(QObject *context, ProviderContainer &contai
 }
 
 } // namespace zv
+
+#include "playlist_edit_dialog.moc"

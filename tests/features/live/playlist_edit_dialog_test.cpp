@@ -104,9 +104,20 @@ protected:
         }));
         return shown;
     }
+    // Repeated and listed items are found among the visual children only.
+    static QQuickItem *findIn(QQuickItem *at, const QString &name)
+    {
+        for (QQuickItem *child : at->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *deeper = findIn(child, name))
+                return deeper;
+        }
+        return nullptr;
+    }
     static QQuickItem *find(QObject *dialog, const QString &name)
     {
-        return dialog->property("contentItem").value<QQuickItem *>()->findChild<QQuickItem *>(name);
+        return findIn(dialog->property("contentItem").value<QQuickItem *>(), name);
     }
     static void activate(QObject *dialog, const QString &name)
     {
