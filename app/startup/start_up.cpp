@@ -13,6 +13,7 @@
 #include "data/device/device_repository.h"
 #include "features/live/live_data_setup.h"
 #include "features/live/live_list_holders.h"
+#include "features/live/playlist_edit_dialog.h"
 #include "features/onboarding/add_playlist_page.h"
 #include "features/parental/parental_wiring.h"
 #include "player/playback_diag.h"
@@ -116,6 +117,7 @@ QCoro::Task<void> startApp(QQmlEngine &engine)
 
     std::vector<Override> overrides;
     overrides.push_back(addPlaylistPageProvider.overrideWithValue(AddPlaylistPage(&pushAddPlaylistPage)));
+    overrides.push_back(playlistEditDialogProvider.overrideWithValue(PlaylistEditDialog(&playlistEditDialog)));
     if (vodScope)
         overrides.push_back(vodScopeProvider.overrideWithValue(vodScope));
     ProviderContainer &container = makeAppContainer(std::move(overrides));
