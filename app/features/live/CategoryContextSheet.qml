@@ -5,6 +5,7 @@ import ZelvoView
 // The options sheet of a live category (see CategoryContextSheetState).
 LiveContextSheet {
     id: categorySheet
+    objectName: "categoryContextSheet"
 
     // The opaque category value.
     required property var category

@@ -5,6 +5,7 @@ import ZelvoView
 // The options sheet of a live channel (see ChannelContextSheetState).
 LiveContextSheet {
     id: channelSheet
+    objectName: "channelContextSheet"
 
     // The opaque channel value.
     required property var channel

@@ -1,12 +1,21 @@
 #include "live_lists_fixture.h"
 
 #include "features/live/live_context_sheets.h"
+
+#include "core/app_library.h"
+#include "core/navigation/navigator.h"
+#include "core/reactive/qml_container_link.h"
 #include "state/hidden_content_sets.h"
 #include "state/hidden_sync.h"
 #include "state/memory_services.h"
 #include "state/recording_lines_placeholder.h"
 
 #include <QFile>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -186,11 +195,11 @@ protected:
     {
         return QJsonDocument::fromJson(m_prefs->getString(HiddenSync::stampKey(key)).value_or(QString()).toUtf8()).object();
     }
-    QByteArray prefsFile()
+    std::string prefsFile()
     {
         m_prefs->flush();
         QFile file(m_prefs->filePath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
     }
 
     SyncSignal m_sheetSync;
@@ -239,7 +248,7 @@ TEST_F(LiveContextSheets, HidingAChannelOfAnotherPlaylistAdoptsItsLegacyListAndW
     EXPECT_TRUE(c().read(hiddenChannelsProvider).isEmpty()) << "the active playlist's set is untouched";
 
     // Hidden already: nothing is written, stamped or announced.
-    const QByteArray before = prefsFile();
+    const std::string before = prefsFile();
     m_wall.advanceMs(5000);
     const auto again = channelSheet(other);
     runTask(again->run(rowOf(*again, Action::hide)));
@@ -377,6 +386,80 @@ TEST_F(LiveContextSheets, AddToGroupHandsOnTheChannelWithTheAdultRule)
         EXPECT_EQ(item.categoryId, tc.channel.categoryId());
         EXPECT_EQ(item.isAdult, tc.adult);
     }
+}
+
+// The sheets as the Live tab opens them: over the root navigator's window, over this scope.
+class LiveContextSheetsOnScreen : public LiveContextSheets
+{
+protected:
+    void SetUp() override
+    {
+        LiveContextSheets::SetUp();
+        prepareEngine(m_engine);
+        QmlContainerLink::attach(m_engine, &c());
+        QQmlComponent scene(&m_engine);
+        scene.setData("import QtQuick\nimport ZelvoView\n"
+                      "ZelvoNavigator { width: 800; height: 600; root: true; initialPage: Component { Item {} } }",
+                      QUrl(QStringLiteral("qrc:/live_context_sheets_test.qml")));
+        m_view.reset(qobject_cast<QQuickItem *>(scene.create()));
+        ASSERT_TRUE(m_view) << scene.errorString().toStdString();
+        m_window.resize(800, 600);
+        m_view->setParentItem(m_window.contentItem());
+        m_window.show();
+        m_nav = m_view->property("navigator").value<Navigator *>();
+        ASSERT_EQ(Navigator::rootNavigator(), m_nav);
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        LiveContextSheets::TearDown();
+    }
+
+    // The open sheet of that name, once it has opened.
+    QObject *openSheet(const char *name)
+    {
+        QObject *sheet = nullptr;
+        waitUntil([&] {
+            sheet = m_window.contentItem()->findChild<QObject *>(QLatin1String(name));
+            return sheet && sheet->property("opened").toBool();
+        });
+        return sheet && sheet->property("opened").toBool() ? sheet : nullptr;
+    }
+
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    std::unique_ptr<QQuickItem> m_view;
+    Navigator *m_nav = nullptr;
+};
+
+TEST_F(LiveContextSheetsOnScreen, TheChannelSheetClosesBeforeItsFollowUpAndBackClosesIt)
+{
+    const LiveChannel channel = sheetChannel(QStringLiteral("11"), QStringLiteral("Sports One"), QStringLiteral("p"), QStringLiteral("10"));
+    showChannelContextMenu(m_view.get(), channel);
+    QPointer<QObject> sheet = openSheet("channelContextSheet");
+    ASSERT_TRUE(sheet);
+    auto *state = qobject_cast<ChannelContextSheetState *>(sheet->property("sheetState").value<QObject *>());
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->title(), QStringLiteral("Sports One"));
+    EXPECT_EQ(state->context(), m_view.get()) << "follow-ups open where the sheet was asked for";
+
+    // The follow-up finds the sheet already on its way out.
+    bool closingFirst = false;
+    QObject::connect(state, &ContextSheetStateBase::closeRequested, [&] { closingFirst = m_calls->groups.isEmpty(); });
+    state->activate(rowOf(*state, Action::addToGroup));
+    ASSERT_EQ(m_calls->groups.size(), 1);
+    EXPECT_TRUE(closingFirst);
+    EXPECT_EQ(m_calls->groups.first().id, QStringLiteral("11"));
+    EXPECT_TRUE(waitUntil([&] { return sheet.isNull(); })) << "the closed sheet goes";
+
+    // Back closes the category sheet before any route.
+    showLiveCategoryContextMenu(m_view.get(), Category(CategoryFields{QStringLiteral("10"), QStringLiteral("Sports"), std::nullopt}));
+    QPointer<QObject> categories = openSheet("categoryContextSheet");
+    ASSERT_TRUE(categories);
+    EXPECT_TRUE(m_nav->maybePop());
+    EXPECT_TRUE(waitUntil([&] { return categories.isNull(); }));
+    EXPECT_EQ(m_nav->depth(), 1);
+    EXPECT_TRUE(m_calls->notices.isEmpty()) << "dismissing does nothing";
 }
 
 } // namespace
