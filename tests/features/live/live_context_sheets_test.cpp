@@ -22,7 +22,7 @@
 namespace zv::test {
 namespace {
 
-using Action = ContextSheetRow::Action;
+using SheetAction = ContextSheetRow::Action;
 
 LiveChannel sheetChannel(const QString &streamId, const QString &name, const QString &playlistId = {},
                          const QString &categoryId = {}, bool adult = false)
@@ -48,15 +48,15 @@ ActiveRecording runningRecording(qint64 id, const QString &title)
     return recording;
 }
 
-QList<Action> actionsOf(const QList<ContextSheetRow> &rows)
+QList<SheetAction> actionsOf(const QList<ContextSheetRow> &rows)
 {
-    QList<Action> actions;
+    QList<SheetAction> actions;
     for (const ContextSheetRow &row : rows)
         actions.append(row.action);
     return actions;
 }
 
-int rowOf(const ContextSheetStateBase &sheet, Action action)
+int sheetRowOf(const ContextSheetStateBase &sheet, SheetAction action)
 {
     for (qsizetype i = 0; i < sheet.rows().size(); ++i)
         if (sheet.rows().at(i).action == action)
@@ -76,19 +76,19 @@ TEST(LiveContextSheetRows, TheChannelSheetOffersWhatTheChannelAndTheRecorderAllo
         QList<ActiveRecording> recordings;
         bool favourite;
         bool canRecord;
-        QList<Action> actions;
+        QList<SheetAction> actions;
         bool favouriteEnabled;
     };
     const QList<Case> cases{
         {"a playlist's channel", ofPlaylist, {}, false, false,
-         {Action::favourite, Action::addToGroup, Action::share, Action::guide, Action::hide}, true},
+         {SheetAction::favourite, SheetAction::addToGroup, SheetAction::share, SheetAction::guide, SheetAction::hide}, true},
         {"two recordings run elsewhere", ofPlaylist, two, false, false,
-         {Action::stopRecording, Action::stopRecording, Action::favourite, Action::addToGroup, Action::share, Action::guide,
-          Action::hide},
+         {SheetAction::stopRecording, SheetAction::stopRecording, SheetAction::favourite, SheetAction::addToGroup, SheetAction::share, SheetAction::guide,
+          SheetAction::hide},
          true},
         {"recording can be offered", ofPlaylist, {}, true, true,
-         {Action::favourite, Action::schedule, Action::addToGroup, Action::share, Action::guide, Action::hide}, true},
-        {"no playlist id", withoutPlaylist, {}, false, false, {Action::favourite, Action::share, Action::guide, Action::hide}, false},
+         {SheetAction::favourite, SheetAction::schedule, SheetAction::addToGroup, SheetAction::share, SheetAction::guide, SheetAction::hide}, true},
+        {"no playlist id", withoutPlaylist, {}, false, false, {SheetAction::favourite, SheetAction::share, SheetAction::guide, SheetAction::hide}, false},
     };
     for (const Case &tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -215,7 +215,7 @@ TEST_F(LiveContextSheets, HidingAChannelOfTheActivePlaylistTakesItOutOfTheAllLis
     const auto sheet = channelSheet(all.at(1));
     const int revision = hiddenRevision().value();
 
-    runTask(sheet->run(rowOf(*sheet, Action::hide)));
+    runTask(sheet->run(sheetRowOf(*sheet, SheetAction::hide)));
     EXPECT_TRUE(c().read(hiddenChannelsProvider).contains(QStringLiteral("12"))) << "the active set holds it before any write";
     EXPECT_EQ(m_closes, 1);
     ASSERT_TRUE(waitUntil([&] { return namesOf(c().read(liveChannelsProvider(QString())).valueOr({})).size() == 2; }));
@@ -239,7 +239,7 @@ TEST_F(LiveContextSheets, HidingAChannelOfAnotherPlaylistAdoptsItsLegacyListAndW
     const LiveChannel other = sheetChannel(QStringLiteral("73"), QStringLiteral("Elsewhere"), QStringLiteral("q"));
 
     const auto sheet = channelSheet(other);
-    runTask(sheet->run(rowOf(*sheet, Action::hide)));
+    runTask(sheet->run(sheetRowOf(*sheet, SheetAction::hide)));
     ASSERT_TRUE(waitUntil([&] { return stored(key) == QStringList{"71", "72", "73"}; })) << stored(key).join(u',').toStdString();
     EXPECT_EQ(stamps(key), (QJsonObject{{"73", double(m_wall.nowMs())}})) << "one stamp, for the new id only";
     EXPECT_EQ(hiddenRevision().value(), revision + 1);
@@ -251,7 +251,7 @@ TEST_F(LiveContextSheets, HidingAChannelOfAnotherPlaylistAdoptsItsLegacyListAndW
     const std::string before = prefsFile();
     m_wall.advanceMs(5000);
     const auto again = channelSheet(other);
-    runTask(again->run(rowOf(*again, Action::hide)));
+    runTask(again->run(sheetRowOf(*again, SheetAction::hide)));
     spin(50);
     EXPECT_EQ(prefsFile(), before);
     EXPECT_EQ(hiddenRevision().value(), revision + 1);
@@ -268,7 +268,7 @@ TEST_F(LiveContextSheets, TheCategorySheetHidesInTheActiveSetAndNamesTheCategory
 {
     const auto sheet = categorySheet(QStringLiteral("10"), QStringLiteral("Sports"));
     EXPECT_EQ(sheet->title(), QStringLiteral("Sports"));
-    runTask(sheet->run(rowOf(*sheet, Action::hideCategory)));
+    runTask(sheet->run(sheetRowOf(*sheet, SheetAction::hideCategory)));
     EXPECT_EQ(m_closes, 1);
     ASSERT_EQ(m_calls->notices.size(), 1);
     EXPECT_EQ(m_calls->notices.first().first, QStringLiteral("Group hidden · Sports"));
@@ -280,7 +280,7 @@ TEST_F(LiveContextSheets, TheCategorySheetHidesInTheActiveSetAndNamesTheCategory
     EXPECT_EQ(liveCategoryHiddenNotice(QStringLiteral("%1 & {n}")), QStringLiteral("Group hidden · %1 & {n}"));
 
     const auto manage = categorySheet(QStringLiteral("20"), QStringLiteral("News"));
-    runTask(manage->run(rowOf(*manage, Action::manageHidden)));
+    runTask(manage->run(sheetRowOf(*manage, SheetAction::manageHidden)));
     EXPECT_EQ(m_closes, 2);
     EXPECT_EQ(m_calls->hiddenSettings, 1);
     EXPECT_EQ(m_calls->notices.size(), 1);
@@ -289,7 +289,7 @@ TEST_F(LiveContextSheets, TheCategorySheetHidesInTheActiveSetAndNamesTheCategory
 TEST_F(LiveContextSheets, EachRunningRecordingGetsAStopRowThatStopsIt)
 {
     const auto sheet = channelSheet(sheetChannel(QStringLiteral("11"), QStringLiteral("Sports One"), QStringLiteral("p")));
-    EXPECT_EQ(rowOf(*sheet, Action::stopRecording), -1);
+    EXPECT_EQ(sheetRowOf(*sheet, SheetAction::stopRecording), -1);
     c().set(activeRecordingsProvider, {runningRecording(1, QStringLiteral("Morning news")), runningRecording(2, QStringLiteral("Derby"))});
     spin(10);
     const QVariantList rows = sheet->rowsVariant();
@@ -308,36 +308,36 @@ TEST_F(LiveContextSheets, WithoutAPlaylistIdTheFavouriteIsDisabledAndGroupsAreNo
 {
     const LiveChannel loose = sheetChannel(QStringLiteral("9"), QStringLiteral("Loose"));
     const auto sheet = channelSheet(loose);
-    const int favourite = rowOf(*sheet, Action::favourite);
+    const int favourite = sheetRowOf(*sheet, SheetAction::favourite);
     EXPECT_FALSE(sheet->rows().at(favourite).enabled);
-    EXPECT_EQ(rowOf(*sheet, Action::addToGroup), -1);
-    EXPECT_EQ(rowOf(*sheet, Action::schedule), -1) << "nothing records yet";
-    EXPECT_EQ(sheet->focusRow(), rowOf(*sheet, Action::share)) << "a disabled row cannot hold the focus";
+    EXPECT_EQ(sheetRowOf(*sheet, SheetAction::addToGroup), -1);
+    EXPECT_EQ(sheetRowOf(*sheet, SheetAction::schedule), -1) << "nothing records yet";
+    EXPECT_EQ(sheet->focusRow(), sheetRowOf(*sheet, SheetAction::share)) << "a disabled row cannot hold the focus";
 
     runTask(sheet->run(favourite));
     EXPECT_EQ(m_closes, 0) << "a disabled row does nothing";
 
     const struct
     {
-        Action action;
+        SheetAction action;
         QStringList notAvailable;
         QStringList guides;
     } followUps[] = {
-        {Action::share, {"share_to_friend"}, {}},
-        {Action::guide, {}, {"9"}},
+        {SheetAction::share, {"share_to_friend"}, {}},
+        {SheetAction::guide, {}, {"9"}},
     };
     for (const auto &tc : followUps) {
         m_calls->notAvailable.clear();
         m_calls->guides.clear();
         const auto fresh = channelSheet(loose);
-        runTask(fresh->run(rowOf(*fresh, tc.action)));
+        runTask(fresh->run(sheetRowOf(*fresh, tc.action)));
         EXPECT_EQ(m_calls->notAvailable, tc.notAvailable);
         EXPECT_EQ(m_calls->guides, tc.guides);
     }
 
     // Hidden in the active playlist's set.
     const auto hiding = channelSheet(loose);
-    runTask(hiding->run(rowOf(*hiding, Action::hide)));
+    runTask(hiding->run(sheetRowOf(*hiding, SheetAction::hide)));
     EXPECT_TRUE(waitUntil([&] { return stored(QStringLiteral("hidden_channels::p")) == QStringList{"9"}; }));
     EXPECT_EQ(m_closes, 3);
 }
@@ -346,7 +346,7 @@ TEST_F(LiveContextSheets, TheFavouriteRowStoresTheToggleThenClosesAndFollowsTheN
 {
     const auto sheet = channelSheet(sheetChannel(QStringLiteral("11"), QStringLiteral("Sports One"), QStringLiteral("p"), QStringLiteral("10")));
     ASSERT_TRUE(waitUntil([&] { return c().read(isFavouriteProvider(FavouriteRef{"channel", "11", "p"})).hasValue(); }));
-    const int favourite = rowOf(*sheet, Action::favourite);
+    const int favourite = sheetRowOf(*sheet, SheetAction::favourite);
     EXPECT_EQ(sheet->rows().at(favourite).textKey, QStringLiteral("add_to_favourites"));
 
     runTask(sheet->run(favourite));
@@ -375,7 +375,7 @@ TEST_F(LiveContextSheets, AddToGroupHandsOnTheChannelWithTheAdultRule)
         SCOPED_TRACE(tc.name);
         m_calls->groups.clear();
         const auto sheet = channelSheet(tc.channel);
-        runTask(sheet->run(rowOf(*sheet, Action::addToGroup)));
+        runTask(sheet->run(sheetRowOf(*sheet, SheetAction::addToGroup)));
         ASSERT_EQ(m_calls->groups.size(), 1);
         const GroupItemRef &item = m_calls->groups.first();
         EXPECT_EQ(item.kind, QStringLiteral("channel"));
@@ -446,7 +446,7 @@ TEST_F(LiveContextSheetsOnScreen, TheChannelSheetClosesBeforeItsFollowUpAndBackC
     // The follow-up finds the sheet already on its way out.
     bool closingFirst = false;
     QObject::connect(state, &ContextSheetStateBase::closeRequested, [&] { closingFirst = m_calls->groups.isEmpty(); });
-    state->activate(rowOf(*state, Action::addToGroup));
+    state->activate(sheetRowOf(*state, SheetAction::addToGroup));
     ASSERT_EQ(m_calls->groups.size(), 1);
     EXPECT_TRUE(closingFirst);
     EXPECT_EQ(m_calls->groups.first().id, QStringLiteral("11"));
@@ -456,6 +456,9 @@ TEST_F(LiveContextSheetsOnScreen, TheChannelSheetClosesBeforeItsFollowUpAndBackC
     showLiveCategoryContextMenu(m_view.get(), Category(CategoryFields{QStringLiteral("10"), QStringLiteral("Sports"), std::nullopt}));
     QPointer<QObject> categories = openSheet("categoryContextSheet");
     ASSERT_TRUE(categories);
+    auto *categoryState = qobject_cast<CategoryContextSheetState *>(categories->property("sheetState").value<QObject *>());
+    ASSERT_TRUE(categoryState);
+    EXPECT_EQ(categoryState->title(), QStringLiteral("Sports"));
     EXPECT_TRUE(m_nav->maybePop());
     EXPECT_TRUE(waitUntil([&] { return categories.isNull(); }));
     EXPECT_EQ(m_nav->depth(), 1);
