@@ -18,6 +18,12 @@ Item {
     Navigator {
         id: navigator
     }
+    Item {
+        id: channelRow
+        width: 100
+        height: 40
+        focus: true
+    }
     Component {
         id: sheetComponent
         ChannelContextSheet {}
@@ -38,6 +44,7 @@ Item {
         function row(sheet, key) { return findChild(sheet.contentItem, "sheetRow:" + key) }
 
         function test_the_favourite_row_has_the_focus_and_back_closes_the_sheet() {
+            channelRow.forceActiveFocus()
             const sheet = openSheet(root, ReactiveProbe.liveChannel("77", "<b>Seventy</b>", "p"))
             const answers = []
             sheet.answered.connect(done => answers.push(done))
@@ -55,6 +62,7 @@ Item {
             verify(navigator.maybePop(), "Back goes to the sheet first")
             tryVerify(() => !sheet.visible)
             compare(answers, [true])
+            verify(channelRow.activeFocus, "the focus goes back where it was")
         }
 
         function test_without_a_playlist_the_first_row_that_can_act_takes_the_focus() {

@@ -17,6 +17,8 @@ Popup {
     property bool answeredOnce: false
     // The key of the focused row, kept over rebuilds of the rows.
     property string focusKey: ""
+    // What had the focus before the sheet; it gets it back unless a follow-up took it.
+    property Item returnFocusTo: null
 
     signal answered(bool done)
 
@@ -54,6 +56,11 @@ Popup {
         function onRowsChanged() { if (sheet.opened) Qt.callLater(sheet.refocus) }
     }
 
+    function focusWentNowhere(item: Item): bool {
+        return item === null || item === Overlay.overlay || item === (sheet.parent ? sheet.parent.Window.contentItem : null)
+    }
+
+    onAboutToShow: returnFocusTo = parent ? parent.Window.activeFocusItem : null
     onOpened: {
         if (navigator)
             navigator.addDialog(dismisser)
@@ -62,6 +69,8 @@ Popup {
     onClosed: {
         if (navigator)
             navigator.removeDialog(dismisser)
+        if (returnFocusTo && returnFocusTo.visible && focusWentNowhere(parent ? parent.Window.activeFocusItem : null))
+            returnFocusTo.forceActiveFocus()
         if (!answeredOnce) {
             answeredOnce = true
             answered(true)
