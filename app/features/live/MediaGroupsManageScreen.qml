@@ -115,7 +115,7 @@ FocusScope {
             width: parent.width
             height: implicitHeight
             visible: groupsState.groups.length === 0
-            icon: "star_outline"
+            icon: "star_border"
             title: AppStringsX.tr("no_groups_yet")
             message: AppStringsX.tr("groups_hint")
         }
