@@ -186,6 +186,7 @@ Popup {
                 id: square
                 required property int index
                 readonly property int icon: index - 1
+                readonly property string glyphName: icon >= 0 ? dialog.state.iconNames[icon] : ""
                 readonly property bool selected: dialog.state.iconIndex === icon
 
                 objectName: "icon" + icon
@@ -221,7 +222,7 @@ Popup {
                     objectName: "iconGlyph"
                     anchors.centerIn: parent
                     visible: square.icon >= 0
-                    name: square.icon >= 0 ? dialog.state.iconNames[square.icon] : ""
+                    name: square.glyphName
                     size: 22
                     color: dialog.state.colour
                 }
