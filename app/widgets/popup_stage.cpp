@@ -3,13 +3,17 @@
 #include "core/async/ready_latch.h"
 #include "core/navigation/navigator.h"
 
+#include <QList>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 #include <memory>
+#include <optional>
 
 namespace zv {
 
@@ -54,6 +58,101 @@ private:
     std::shared_ptr<PendingAnswer> m_pending;
 };
 
+// Where the focus goes back to when a popup has closed: what held it when the popup opened,
+// and, when that sat in another popup, what that popup would give it back to, for the case
+// where the other popup has closed since (a sheet whose row opened a second sheet).
+struct FocusReturn
+{
+    QPointer<QQuickItem> direct;
+    QPointer<QQuickItem> fallback;
+};
+
+struct OpenPopup
+{
+    QPointer<QQuickItem> item; // the popup's visual item
+    FocusReturn back;
+};
+
+// Every popup askPopup has open, oldest first. An entry whose popup has gone is skipped and
+// goes with its askPopup's frame.
+QList<std::shared_ptr<OpenPopup>> &openPopups()
+{
+    static QList<std::shared_ptr<OpenPopup>> open;
+    return open;
+}
+
+// Keeps a popup among the open ones for the life of the asking frame, however it ends.
+class OpenPopupEntry
+{
+public:
+    OpenPopupEntry(QQuickItem *item, FocusReturn back) : m_entry(std::make_shared<OpenPopup>(OpenPopup{item, back}))
+    {
+        openPopups().append(m_entry);
+    }
+    ~OpenPopupEntry() { openPopups().removeOne(m_entry); }
+    OpenPopupEntry(const OpenPopupEntry &) = delete;
+    OpenPopupEntry &operator=(const OpenPopupEntry &) = delete;
+
+private:
+    std::shared_ptr<OpenPopup> m_entry;
+};
+
+QQuickItem *popupItemOf(QObject *popup)
+{
+    auto *content = popup->property("contentItem").value<QQuickItem *>();
+    return content ? content->parentItem() : nullptr;
+}
+
+bool focusWentNowhere(QQuickWindow *window)
+{
+    QQuickItem *now = window->activeFocusItem();
+    return !now || now == window->contentItem() || now == window->contentItem()->parentItem()
+        || now->inherits("QQuickOverlay");
+}
+
+FocusReturn focusReturnFor(QQuickWindow *window)
+{
+    FocusReturn out;
+    if (focusWentNowhere(window)) {
+        // A sheet that is still closing let the focus go as its follow-up opens: that one's
+        // target stands.
+        for (auto it = openPopups().crbegin(); it != openPopups().crend(); ++it) {
+            if ((*it)->item && (*it)->item->window() == window) {
+                out.direct = (*it)->back.fallback;
+                out.fallback = (*it)->back.fallback;
+                break;
+            }
+        }
+        return out;
+    }
+    out.direct = window->activeFocusItem();
+    out.fallback = out.direct;
+    for (QQuickItem *at = out.direct; at; at = at->parentItem()) {
+        for (const std::shared_ptr<OpenPopup> &open : std::as_const(openPopups())) {
+            if (open->item == at) {
+                out.fallback = open->back.fallback;
+                return out;
+            }
+        }
+    }
+    return out;
+}
+
+// After the frame, so a popup or page that a follow-up opens has taken the focus first.
+void giveFocusBack(QPointer<QQuickWindow> window, FocusReturn back)
+{
+    QTimer::singleShot(0, [window, back] {
+        if (!window || !focusWentNowhere(window))
+            return;
+        for (const QPointer<QQuickItem> &item : {back.direct, back.fallback}) {
+            if (item && item->window() == window && item->isVisible() && item->isEnabled()) {
+                item->forceActiveFocus();
+                return;
+            }
+        }
+    });
+}
+
 } // namespace
 
 PopupStage popupStageFor(QObject *context)
@@ -95,9 +194,17 @@ QCoro::Task<bool> askPopup(QObject *context, QUrl url, QVariantMap properties)
     QObject::connect(popup, SIGNAL(answered(bool)), reply, SLOT(take(bool)));
     if (context)
         QObject::connect(context, &QObject::destroyed, popup, &QObject::deleteLater);
+    // The window may close while the popup is up.
+    const QPointer<QQuickWindow> window = stage.window;
+    const FocusReturn back = focusReturnFor(stage.window);
+    std::optional<OpenPopupEntry> entry;
+    if (QQuickItem *popupItem = popupItemOf(popup))
+        entry.emplace(popupItem, back);
     QMetaObject::invokeMethod(popup, "open");
     auto waiting = pending->latch.wait();
     co_await waiting;
+    entry.reset();
+    giveFocusBack(window, back);
     const bool answer = pending->answer;
     co_return answer;
 }

@@ -26,6 +26,8 @@ QObject *makePopup(const PopupStage &stage, const QUrl &url, QVariantMap propert
 
 // Opens the popup at `url`, which emits `answered(bool)` once, and waits for that answer. The
 // window closing, the popup going without an answer or `context` going away all answer false.
+// When the focus has gone nowhere once it answered, it goes back to what held it when the
+// popup opened, or, when that has gone with another popup, to where that popup was opened from.
 QCoro::Task<bool> askPopup(QObject *context, QUrl url, QVariantMap properties);
 
 } // namespace zv

@@ -586,8 +586,145 @@ def diag_autoplay(ctx):
         expect("the quit line", [x for x in out if x == "PBDIAG autoplay: 20s up — quitting"], 1)
 
 
+def wait_for(what, check, timeout=15):
+    """Polls `check` until it answers something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        got = check()
+        if got:
+            return got
+        if time.monotonic() > deadline:
+            raise DriverError(f"{what} did not happen within {timeout} s")
+        time.sleep(0.3)
+
+
+def db_rows(session, sql, args=()):
+    with sqlite3.connect(f"file:{session.db_path}?mode=ro", uri=True, timeout=5) as db:
+        return db.execute(sql, args).fetchall()
+
+
+def live_actions(ctx):
+    """The Live tab's sheets and dialogs by keys: the context-menu key on a channel row opens its
+    sheet; "Add to group" and "New group" make the group "Kids" holding the channel, which shows
+    beneath "My Favourites" and lists the channel; "Hide channel" takes another row out of the
+    column; the playlist picker's pencil opens the edit dialog, where green and Save turn the
+    switcher's dot green."""
+    with Session("live_actions", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
+        app = s.start(ctx.zelvoview)
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        reach_shell_with_line(app, standins, shots=False)
+        app.keys("Right", "Right", "Return", pause=0.4)
+        app.wait_screen("live", 30)
+        app.wait_first_frame("live")
+        time.sleep(2)
+        playlist_id = db_rows(s, "SELECT id FROM playlists")[0][0]
+        switcher_green = colour_share(app.grab(), 0, s.width, 0, 160, "green")
+
+        # The second category (as in live_tab), then its first row, Channel 1001.
+        app.keys("Down", "Down", pause=0.3)
+        app.keys(*(["Down"] * 8), "Return", pause=0.3)
+        time.sleep(1.5)
+        app.keys("Right", pause=0.5)
+        app.keys("Menu")
+        app.wait_screen("channelContextSheet", 10)
+        time.sleep(0.5)
+        app.screenshot("channel-sheet")
+        # Add to favourites has the focus; Add to group is the next row.
+        app.keys("Down", "Return", pause=0.4)
+        app.wait_screen("addToGroupSheet", 10)
+        time.sleep(0.5)
+        app.screenshot("add-to-group")
+        # No groups yet: New group has the focus.
+        app.keys("Return")
+        app.wait_screen("groupNamePrompt", 10)
+        time.sleep(0.5)
+        app.type_text("Kids")
+        app.screenshot("group-name")
+        app.keys("Down", "Right", "Return", pause=0.4)
+        members = wait_for("the Kids group holding Channel 1001", lambda: db_rows(
+            s, "SELECT m.content_id FROM media_group_members m JOIN media_groups g ON g.id = m.group_id "
+               "WHERE g.name = 'Kids'"))
+        if members != [("1001",)]:
+            raise DriverError(f"the Kids group holds {members}")
+        time.sleep(0.5)
+        app.screenshot("kids-ticked")
+        app.keys("Escape", pause=0.5)
+        app.screenshot("back-on-the-row")
+
+        # The rail: from the second category up five rows to My Favourites, which shows Kids
+        # beneath it; Kids lists the channel, which Enter previews.
+        app.keys("Left", pause=0.4)
+        app.keys(*(["Up"] * 5), "Return", pause=0.3)
+        time.sleep(1)
+        app.screenshot("favourites-with-kids")
+        app.keys("Down", "Return", pause=0.4)
+        time.sleep(1)
+        app.screenshot("kids-selected")
+        if stream_log(standins):
+            raise DriverError(f"a stream was opened before a channel was chosen: {stream_log(standins)}")
+        app.keys("Right", "Return", pause=0.5)
+        wait_for_any_request(standins, ("1001",))
+
+        # Back to the second category; the sheet of its second row (1004) hides it.
+        app.keys("Left", pause=0.4)
+        app.keys(*(["Down"] * 5), "Return", pause=0.3)
+        time.sleep(1)
+        app.keys("Right", "Down", pause=0.4)
+        app.keys("Menu")
+        app.wait_screen("channelContextSheet", 10)
+        time.sleep(0.5)
+        app.keys("Down", "Down", "Down", "Down", pause=0.3)
+        app.screenshot("hide-row")
+        app.keys("Return", pause=0.5)
+        key = "hidden_channels::" + playlist_id
+        wait_for("1004 stored as hidden", lambda: "1004" in s.read_prefs().get(key, []))
+        time.sleep(1)
+        app.screenshot("hidden")
+        # The second row is 1007 now.
+        # Ups from anywhere in the column end on the mode chips; from there the way down to the
+        # second category is the one above. Right comes back to the row the focus left
+        # (the second), and Down moves to the third: 1010 now that 1004 is gone (1007 if not).
+        app.keys(*(["Up"] * 12), pause=0.2)
+        app.keys("Down", "Down", pause=0.3)
+        app.keys(*(["Down"] * 8), "Return", pause=0.3)
+        time.sleep(1)
+        app.keys("Right", "Down", "Return", pause=0.5)
+        wait_for_requests(standins, "1010", 1)
+        if "1004" in stream_log(standins):
+            raise DriverError(f"the hidden channel was opened: {stream_log(standins)}")
+
+        # The switcher and, in its picker, the row's pencil, by the mouse this time.
+        app.click(196, 99, pause=0.8)
+        app.screenshot("picker")
+        app.click(379, 157, pause=0.8)
+        app.wait_screen("playlistEditDialog", 10)
+        time.sleep(0.5)
+        app.screenshot("edit-dialog")
+        # The stand-in's playlist wears green, its derived colour: red, the first circle, shows
+        # the change.
+        dot = (15, 28, 93, 106)  # the switcher's dot
+        picker_dot = (17, 30, 151, 164)  # the dot of the picker's row
+        if colour_share(app.grab(), *dot, "red", step=1) > 0.05:
+            raise DriverError("the switcher's dot is red before any colour was chosen")
+        app.click(535, 487, pause=0.5)
+        app.screenshot("edit-dialog-red")
+        app.click(1045, 632, pause=1.0)  # Save
+        wait_for("the colour stored", lambda: s.read_prefs().get("playlist_colour_" + playlist_id) == 0)
+        frame = app.grab()
+        app.keep(frame, "picker-red")
+        if colour_share(frame, *picker_dot, "red", step=1) < 0.3:
+            raise DriverError("the open picker's dot did not turn red at once")
+        app.keys("Escape", pause=0.8)
+        frame = app.grab()
+        app.keep(frame, "switcher-red")
+        if colour_share(frame, *dot, "red", step=1) < 0.3:
+            raise DriverError("the switcher's dot did not turn red")
+        app.stop()
+
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
-                                     player_screen, diag_autoplay)}
+                                     player_screen, diag_autoplay, live_actions)}
 
 
 class Context:

@@ -364,6 +364,14 @@ class App:
             self._x("key", "--clearmodifiers", name)
             time.sleep(pause)
 
+    def click(self, x, y, pause=0.5):
+        """A left click at a point of the window (window pixels)."""
+        window = self.window()
+        self.focus()
+        self._x("mousemove", "--window", window, str(x), str(y))
+        self._x("click", "1")
+        time.sleep(pause)
+
     def type_text(self, text, pause=0.3):
         self.focus()
         self._x("type", "--clearmodifiers", "--delay", "40", "--", text)

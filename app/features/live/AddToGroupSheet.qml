@@ -23,8 +23,14 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    readonly property real stageHeight: parent ? parent.height : 0
+
     x: ((parent ? parent.width : 0) - width) / 2
-    y: (parent ? parent.height : 0) - height
+    // Sized from the rows themselves: a height taken from the content's implicit size lagged a
+    // row behind when a group was added, and the sheet ran off the window's bottom edge.
+    height: Math.min(sheetTitle.implicitHeight + body.spacing + rowsColumn.implicitHeight + topPadding + bottomPadding,
+                     stageHeight * 0.7)
+    y: stageHeight - height
     width: Math.min(560, parent ? parent.width : 560)
     padding: 16
 
@@ -55,6 +61,7 @@ Popup {
     }
 
     onOpened: {
+        ScreenTrace.shown("addToGroupSheet")
         if (navigator)
             navigator.addDialog(dismisser)
         placeFocus()
@@ -80,6 +87,7 @@ Popup {
         spacing: 8
 
         ZelvoText {
+            id: sheetTitle
             objectName: "sheetTitle"
             width: body.width
             elide: Text.ElideRight
@@ -93,8 +101,7 @@ Popup {
             id: scroller
             objectName: "groupRows"
             width: body.width
-            height: Math.min(rowsColumn.implicitHeight,
-                             Math.max(120, (sheet.parent ? sheet.parent.height * 0.7 : 480) - 80))
+            height: body.height - sheetTitle.height - body.spacing
             contentWidth: width
             contentHeight: rowsColumn.implicitHeight
             flickableDirection: Flickable.VerticalFlick

@@ -14,6 +14,7 @@ FocusScope {
     property string kind: "channel"
 
     focus: true
+    Component.onCompleted: ScreenTrace.shown("groupMembers")
 
     GroupMembersState {
         id: membersState

@@ -43,6 +43,7 @@ Popup {
     }
 
     onOpened: {
+        ScreenTrace.shown("groupNamePrompt")
         if (navigator)
             navigator.addDialog(dismisser)
         if (field.focusItem)

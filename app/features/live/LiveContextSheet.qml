@@ -62,6 +62,7 @@ Popup {
 
     onAboutToShow: returnFocusTo = parent ? parent.Window.activeFocusItem : null
     onOpened: {
+        ScreenTrace.shown(objectName)
         if (navigator)
             navigator.addDialog(dismisser)
         focusRow(sheetState.focusRow)

@@ -12,6 +12,7 @@ FocusScope {
     readonly property alias createButton: createButton
 
     focus: true
+    Component.onCompleted: ScreenTrace.shown("mediaGroups")
 
     MediaGroupsManageState {
         id: groupsState

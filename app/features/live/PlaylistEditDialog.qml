@@ -52,6 +52,7 @@ Popup {
     }
 
     onOpened: {
+        ScreenTrace.shown("playlistEditDialog")
         if (navigator)
             navigator.addDialog(dismisser)
         nameField.forceActiveFocus()
