@@ -2,9 +2,8 @@
 
 #include "features/live/live_context_sheets.h"
 
-#include "core/app_library.h"
 #include "core/navigation/navigator.h"
-#include "core/reactive/qml_container_link.h"
+#include "support/root_navigator_scene.h"
 #include "state/hidden_content_sets.h"
 #include "state/hidden_sync.h"
 #include "state/memory_services.h"
@@ -12,7 +11,6 @@
 
 #include <QFile>
 #include <QPointer>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -395,18 +393,9 @@ protected:
     void SetUp() override
     {
         LiveContextSheets::SetUp();
-        prepareEngine(m_engine);
-        QmlContainerLink::attach(m_engine, &c());
-        QQmlComponent scene(&m_engine);
-        scene.setData("import QtQuick\nimport ZelvoView\n"
-                      "ZelvoNavigator { width: 800; height: 600; root: true; initialPage: Component { Item {} } }",
-                      QUrl(QStringLiteral("qrc:/live_context_sheets_test.qml")));
-        m_view.reset(qobject_cast<QQuickItem *>(scene.create()));
-        ASSERT_TRUE(m_view) << scene.errorString().toStdString();
-        m_window.resize(800, 600);
-        m_view->setParentItem(m_window.contentItem());
-        m_window.show();
-        m_nav = m_view->property("navigator").value<Navigator *>();
+        QString error;
+        m_nav = test::showRootNavigator(m_engine, c(), m_window, m_view, QStringLiteral("live_context_sheets_test"), &error);
+        ASSERT_TRUE(m_nav) << error.toStdString();
         ASSERT_EQ(Navigator::rootNavigator(), m_nav);
     }
     void TearDown() override

@@ -1,0 +1,37 @@
+#include "support/root_navigator_scene.h"
+
+#include "core/app_library.h"
+#include "core/navigation/navigator.h"
+#include "core/reactive/provider_container.h"
+#include "core/reactive/qml_container_link.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QUrl>
+
+namespace zv::test {
+
+Navigator *showRootNavigator(QQmlEngine &engine, ProviderContainer &container, QQuickWindow &window,
+                             std::unique_ptr<QQuickItem> &view, const QString &sceneName, QString *error)
+{
+    prepareEngine(engine);
+    QmlContainerLink::attach(engine, &container);
+    QQmlComponent scene(&engine);
+    scene.setData("import QtQuick\nimport ZelvoView\n"
+                  "ZelvoNavigator { width: 800; height: 600; root: true; initialPage: Component { Item {} } }",
+                  QUrl(QStringLiteral("qrc:/") + sceneName + QStringLiteral(".qml")));
+    view.reset(qobject_cast<QQuickItem *>(scene.create()));
+    if (!view) {
+        if (error)
+            *error = scene.errorString();
+        return nullptr;
+    }
+    window.resize(800, 600);
+    view->setParentItem(window.contentItem());
+    window.show();
+    return view->property("navigator").value<Navigator *>();
+}
+
+} // namespace zv::test
