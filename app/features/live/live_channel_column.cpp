@@ -537,10 +537,18 @@ void LiveChannelColumnModel::publish(ListState state, QList<LiveChannel> rows, b
     const QString emptyBefore = emptyView();
     m_unusable = unusable;
     if (rows != m_rows) {
+        // A reset takes every row away, the focused one too: the focus goes to the row now at
+        // its place (the next one, when the focused channel was hidden).
+        const bool rowHadFocus = m_rowFocused;
         beginResetModel();
         m_rows = std::move(rows);
         endResetModel();
         Q_EMIT countChanged();
+        if (rowHadFocus && !m_rows.isEmpty()) {
+            const int target = std::min(int(m_rows.size()) - 1, std::max(0, m_lastFocused));
+            setRestoreIndex(target);
+            Q_EMIT rowFocusRequested(target);
+        }
     }
     m_listState = state;
     if (state != stateBefore || emptyView() != emptyBefore)

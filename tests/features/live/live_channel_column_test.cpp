@@ -4,6 +4,7 @@
 #include "features/live/live_channel_variant.h"
 #include "features/live/live_recents.h"
 #include "features/live/live_signals.h"
+#include "state/hidden_content_sets.h"
 #include "state/maker_service_placeholder.h"
 #include "state/recording_lines_placeholder.h"
 
@@ -363,6 +364,39 @@ TEST_F(ChannelColumn, RestoringFocusTakesTheStoredChannelElseTheLastFocusedRowEl
     EXPECT_TRUE(waitUntil([&] { return searchAskedEmpty.size() == 1; }));
     EXPECT_EQ(m_model->emptyView(), QStringLiteral("channels"));
     EXPECT_EQ(m_model->restoreIndex(), -1);
+}
+
+TEST_F(ChannelColumn, ARowHiddenUnderTheFocusHandsItToTheRowNowAtItsPlace)
+{
+    addPanel();
+    waitForActiveRepo();
+    LiveChannelColumnModel &column = model(XtreamCatalogue::liveCategoryId(0));
+    ASSERT_TRUE(settlesOn(10));
+    QSignalSpy rowAsked(&column, &LiveChannelColumnModel::rowFocusRequested);
+
+    // Away from the column, a change of its rows leaves the focus alone.
+    column.rowFocusChanged(3, true);
+    column.rowFocusChanged(3, false);
+    runTask(c().read(hiddenChannelsProvider.notifier()).hide(column.rows()[5].streamId()));
+    ASSERT_TRUE(settlesOn(9));
+    EXPECT_TRUE(rowAsked.isEmpty());
+
+    // On the row: its place takes the focus back, and the last row stands in for a place
+    // past the end.
+    column.rowFocusChanged(3, true);
+    const QString below = column.rows()[4].identity();
+    runTask(c().read(hiddenChannelsProvider.notifier()).hide(column.rows()[3].streamId()));
+    ASSERT_TRUE(settlesOn(8));
+    ASSERT_EQ(rowAsked.size(), 1);
+    EXPECT_EQ(rowAsked.first().first().toInt(), 3);
+    EXPECT_EQ(column.rows()[3].identity(), below);
+
+    rowAsked.clear();
+    column.rowFocusChanged(7, true);
+    runTask(c().read(hiddenChannelsProvider.notifier()).hide(column.rows()[7].streamId()));
+    ASSERT_TRUE(settlesOn(7));
+    ASSERT_EQ(rowAsked.size(), 1);
+    EXPECT_EQ(rowAsked.first().first().toInt(), 6);
 }
 
 TEST_F(ChannelColumn, TheHighlightFollowsTheSelectedIdentityAndTappedRowsCarryTheirChannel)
