@@ -60,12 +60,26 @@ private:
 
 // Where the focus goes back to when a popup has closed: what held it when the popup opened,
 // and, when that sat in another popup, what that popup would give it back to, for the case
-// where the other popup has closed since (a sheet whose row opened a second sheet).
+// where the other popup has closed since (a sheet whose row opened a second sheet). When such
+// an item has gone meanwhile (a list row whose channel the sheet hid), its nearest focus scope
+// (the list) takes the focus instead.
 struct FocusReturn
 {
     QPointer<QQuickItem> direct;
     QPointer<QQuickItem> fallback;
+    QPointer<QQuickItem> directScope;
+    QPointer<QQuickItem> fallbackScope;
 };
+
+QQuickItem *nearestFocusScope(QQuickItem *item)
+{
+    if (!item || !item->window())
+        return nullptr;
+    for (QQuickItem *at = item->parentItem(); at && at != item->window()->contentItem(); at = at->parentItem())
+        if (at->isFocusScope())
+            return at;
+    return nullptr;
+}
 
 struct OpenPopup
 {
@@ -120,6 +134,8 @@ FocusReturn focusReturnFor(QQuickWindow *window)
             if ((*it)->item && (*it)->item->window() == window) {
                 out.direct = (*it)->back.fallback;
                 out.fallback = (*it)->back.fallback;
+                out.directScope = (*it)->back.fallbackScope;
+                out.fallbackScope = (*it)->back.fallbackScope;
                 break;
             }
         }
@@ -127,10 +143,13 @@ FocusReturn focusReturnFor(QQuickWindow *window)
     }
     out.direct = window->activeFocusItem();
     out.fallback = out.direct;
+    out.directScope = nearestFocusScope(out.direct);
+    out.fallbackScope = out.directScope;
     for (QQuickItem *at = out.direct; at; at = at->parentItem()) {
         for (const std::shared_ptr<OpenPopup> &open : std::as_const(openPopups())) {
             if (open->item == at) {
                 out.fallback = open->back.fallback;
+                out.fallbackScope = open->back.fallbackScope;
                 return out;
             }
         }
@@ -144,7 +163,7 @@ void giveFocusBack(QPointer<QQuickWindow> window, FocusReturn back)
     QTimer::singleShot(0, [window, back] {
         if (!window || !focusWentNowhere(window))
             return;
-        for (const QPointer<QQuickItem> &item : {back.direct, back.fallback}) {
+        for (const QPointer<QQuickItem> &item : {back.direct, back.fallback, back.directScope, back.fallbackScope}) {
             if (item && item->window() == window && item->isVisible() && item->isEnabled()) {
                 item->forceActiveFocus();
                 return;

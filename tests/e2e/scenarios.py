@@ -681,16 +681,9 @@ def live_actions(ctx):
         wait_for("1004 stored as hidden", lambda: "1004" in s.read_prefs().get(key, []))
         time.sleep(1)
         app.screenshot("hidden")
-        # The second row is 1007 now.
-        # Ups from anywhere in the column end on the mode chips; from there the way down to the
-        # second category is the one above. Right comes back to the row the focus left
-        # (the second), and Down moves to the third: 1010 now that 1004 is gone (1007 if not).
-        app.keys(*(["Up"] * 12), pause=0.2)
-        app.keys("Down", "Down", pause=0.3)
-        app.keys(*(["Down"] * 8), "Return", pause=0.3)
-        time.sleep(1)
-        app.keys("Right", "Down", "Return", pause=0.5)
-        wait_for_requests(standins, "1010", 1)
+        # The focus stays in the column, on the row now at the hidden one's place: 1007.
+        app.keys("Return", pause=0.5)
+        wait_for_requests(standins, "1007", 1)
         if "1004" in stream_log(standins):
             raise DriverError(f"the hidden channel was opened: {stream_log(standins)}")
 
