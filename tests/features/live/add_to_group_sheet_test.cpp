@@ -1,12 +1,13 @@
 #include "features/live/add_to_group_sheet.h"
 
+#include "../../data/db_test_util.h"
 #include "../../state/app_scope_fixture.h"
 
 #include "core/navigation/navigator.h"
-#include "support/root_navigator_scene.h"
 #include "data/database/sql_connection.h"
 #include "data/repositories/media_groups_repository.h"
 #include "features/live/media_groups_state.h"
+#include "support/root_navigator_scene.h"
 
 #include <QMutex>
 #include <QPointer>
@@ -18,44 +19,6 @@
 
 namespace zv::test {
 namespace {
-
-// Every message logged while it lives.
-class SheetLogCapture
-{
-public:
-    SheetLogCapture()
-    {
-        QMutexLocker lock(&mutex());
-        lines().clear();
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            QMutexLocker lock(&mutex());
-            lines().append(text);
-        });
-    }
-    ~SheetLogCapture() { qInstallMessageHandler(m_previous); }
-    QStringList starting(const QString &prefix) const
-    {
-        QMutexLocker lock(&mutex());
-        QStringList out;
-        for (const QString &line : lines())
-            if (line.startsWith(prefix))
-                out.append(line);
-        return out;
-    }
-
-private:
-    static QMutex &mutex()
-    {
-        static QMutex m;
-        return m;
-    }
-    static QStringList &lines()
-    {
-        static QStringList l;
-        return l;
-    }
-    QtMessageHandler m_previous = nullptr;
-};
 
 // What the name prompt answers, and the titles it was asked with.
 struct PromptScript
@@ -194,7 +157,7 @@ TEST_F(AddToGroupSheetTest, AnItemInTwoGroupsIsTickedInBothOnceTheAnswerArrives)
     QObject holder;
     db().post([gate](SqlConnection &) { gate->acquire(); }, &holder, [](std::exception_ptr) {});
     const auto releaseAnyway = qScopeGuard([gate] { gate->release(); });
-    SheetLogCapture log;
+    LogCapture log;
     auto state = openState(channel());
     ASSERT_EQ(names(*state), (QStringList{"News", "Kids", "Sport"}));
     spin(50);
@@ -204,7 +167,7 @@ TEST_F(AddToGroupSheetTest, AnItemInTwoGroupsIsTickedInBothOnceTheAnswerArrives)
     gate->release();
     ASSERT_TRUE(settled(*state, 3));
     EXPECT_EQ(checkedNames(*state), (QStringList{"News", "Sport"}));
-    const QStringList lines = log.starting(QStringLiteral("ADDTOGROUP"));
+    const QStringList lines = log.matching(QStringLiteral("ADDTOGROUP"));
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.first() == "ADDTOGROUP content=7 playlist=p -> member of 2: " + news + ", " + sport
                 || lines.first() == "ADDTOGROUP content=7 playlist=p -> member of 2: " + sport + ", " + news)

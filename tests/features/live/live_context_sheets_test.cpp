@@ -3,11 +3,11 @@
 #include "features/live/live_context_sheets.h"
 
 #include "core/navigation/navigator.h"
-#include "support/root_navigator_scene.h"
 #include "state/hidden_content_sets.h"
 #include "state/hidden_sync.h"
 #include "state/memory_services.h"
 #include "state/recording_lines_placeholder.h"
+#include "support/root_navigator_scene.h"
 
 #include <QFile>
 #include <QPointer>
