@@ -205,8 +205,7 @@ QCoro::Task<void> PlaylistExpiredEmptyState::pickPlaylist()
     m_choice.reset();
     QObject *context = m_view ? static_cast<QObject *>(m_view.data()) : this;
     auto asking = askPopup(context, kSwitchDialogUrl,
-                           {{QStringLiteral("state"), QVariant::fromValue<QObject *>(this)},
-                            {QStringLiteral("navigator"), QVariant::fromValue<QObject *>(Navigator::rootNavigator())}});
+                           withRootNavigator({{QStringLiteral("state"), QVariant::fromValue<QObject *>(this)}}));
     const bool chose = co_await std::move(asking);
     if (!alive)
         co_return;

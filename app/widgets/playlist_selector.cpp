@@ -210,8 +210,7 @@ QCoro::Task<void> PlaylistSelectorState::openAndApply()
     setPopupOpen(true);
     QObject *context = m_view ? static_cast<QObject *>(m_view.data()) : this;
     auto asking = askPopup(context, kPlaylistPopupUrl,
-                           {{QStringLiteral("selector"), QVariant::fromValue<QObject *>(this)},
-                            {QStringLiteral("navigator"), QVariant::fromValue<QObject *>(Navigator::rootNavigator())}});
+                           withRootNavigator({{QStringLiteral("selector"), QVariant::fromValue<QObject *>(this)}}));
     const bool chose = co_await std::move(asking);
     if (!alive)
         co_return;

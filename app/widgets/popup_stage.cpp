@@ -184,6 +184,12 @@ PopupStage popupStageFor(QObject *context)
     return {};
 }
 
+QVariantMap withRootNavigator(QVariantMap properties)
+{
+    properties.insert(QStringLiteral("navigator"), QVariant::fromValue<QObject *>(Navigator::rootNavigator()));
+    return properties;
+}
+
 QObject *makePopup(const PopupStage &stage, const QUrl &url, QVariantMap properties)
 {
     QQmlComponent component(stage.engine, url);

@@ -24,6 +24,10 @@ PopupStage popupStageFor(QObject *context);
 // warning) when it cannot be made.
 QObject *makePopup(const PopupStage &stage, const QUrl &url, QVariantMap properties);
 
+// `properties` with the root navigator as "navigator", for the popups that register with it
+// so that Back closes them.
+QVariantMap withRootNavigator(QVariantMap properties = {});
+
 // Opens the popup at `url`, which emits `answered(bool)` once, and waits for that answer. The
 // window closing, the popup going without an answer or `context` going away all answer false.
 // When the focus has gone nowhere once it answered, it goes back to what held it when the

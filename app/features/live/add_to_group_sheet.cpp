@@ -154,8 +154,7 @@ GroupItemRef groupItemFromVariant(const QVariantMap &map)
 
 QCoro::Task<void> openAddToGroupSheet(QObject *context, GroupItemRef item)
 {
-    const QVariantMap properties{{QStringLiteral("item"), groupItemVariant(item)},
-                                 {QStringLiteral("navigator"), QVariant::fromValue<QObject *>(Navigator::rootNavigator())}};
+    const QVariantMap properties = withRootNavigator({{QStringLiteral("item"), groupItemVariant(item)}});
     auto asking = askPopup(context, kAddToGroupSheetUrl, properties);
     co_await std::move(asking);
 }

@@ -133,8 +133,7 @@ QList<LiveChannel> liveRecentsToClear(const QList<LiveChannel> &shown, const QLi
 const Provider<LiveRecentsClearConfirmer> liveRecentsClearConfirmerProvider =
     Provider<LiveRecentsClearConfirmer>([](Ref &) -> LiveRecentsClearConfirmer {
         return [](QObject *context) -> QCoro::Task<bool> {
-            auto asking = askPopup(context, kClearRecentsDialogUrl,
-                                   {{QStringLiteral("navigator"), QVariant::fromValue<QObject *>(Navigator::rootNavigator())}});
+            auto asking = askPopup(context, kClearRecentsDialogUrl, withRootNavigator());
             co_return co_await std::move(asking);
         };
     }).named("liveRecentsClearConfirmerProvider");

@@ -329,8 +329,7 @@ QCoro::Task<void> CategoryChipStripState::pickAndApply()
     m_pickerOpen = true;
     Q_EMIT pickerOpenChanged();
     auto asking = askPopup(context(), kPickerSheetUrl,
-                           {{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(m_sheet.get())},
-                            {QStringLiteral("navigator"), QVariant::fromValue<QObject *>(Navigator::rootNavigator())}});
+                           withRootNavigator({{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(m_sheet.get())}}));
     const bool chose = co_await std::move(asking);
     if (!alive)
         co_return;

@@ -67,8 +67,7 @@ QString sheetActionName(ContextSheetRow::Action action)
 QVariantMap sheetProperties(QObject *context, QVariantMap properties)
 {
     properties.insert(QStringLiteral("caller"), QVariant::fromValue<QObject *>(context));
-    properties.insert(QStringLiteral("navigator"), QVariant::fromValue<QObject *>(Navigator::rootNavigator()));
-    return properties;
+    return withRootNavigator(std::move(properties));
 }
 
 QCoro::Task<void> showSheet(QObject *context, QUrl url, QVariantMap properties)

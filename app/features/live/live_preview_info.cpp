@@ -51,9 +51,8 @@ QCoro::Task<QString> infoAskActions(QObject *context, ProgrammeActionsAsk ask)
                            {QStringLiteral("content"), ask.content},
                            {QStringLiteral("remindLabel"), infoText(ask.remindKey.toLatin1().constData())},
                            {QStringLiteral("recordLabel"), ask.recordKey.isEmpty() ? QString() : infoText(ask.recordKey.toLatin1().constData())},
-                           {QStringLiteral("choice"), QVariant::fromValue<QObject *>(choice)},
-                           {QStringLiteral("navigator"), QVariant::fromValue<QObject *>(Navigator::rootNavigator())}};
-    auto asking = askPopup(context, kInfoActionsDialogUrl, std::move(properties));
+                           {QStringLiteral("choice"), QVariant::fromValue<QObject *>(choice)}};
+    auto asking = askPopup(context, kInfoActionsDialogUrl, withRootNavigator(std::move(properties)));
     const bool chose = co_await std::move(asking);
     co_return chose ? choice->value().toString() : QString();
 }

@@ -53,16 +53,10 @@ QString paneFillOnce(QString text, const QString &name)
     return text.trimmed();
 }
 
-QVariantMap paneRootProperties(QVariantMap properties)
-{
-    properties.insert(QStringLiteral("navigator"), QVariant::fromValue<QObject *>(Navigator::rootNavigator()));
-    return properties;
-}
-
 QCoro::Task<bool> paneAskLeaveGroup(QObject *context, QString channelName, QString groupName)
 {
     auto asking = askPopup(context, kPaneLeaveGroupDialogUrl,
-                           paneRootProperties({{QStringLiteral("channelName"), channelName},
+                           withRootNavigator({{QStringLiteral("channelName"), channelName},
                                                {QStringLiteral("groupName"), groupName}}));
     co_return co_await std::move(asking);
 }
@@ -75,7 +69,7 @@ QCoro::Task<std::optional<int>> panePickSubtitle(QObject *context, QList<Subtitl
     auto *choice = new PreviewPopupChoice;
     std::unique_ptr<PreviewPopupChoice> owned(choice);
     auto asking = askPopup(context, kPaneSubtitleSheetUrl,
-                           paneRootProperties({{QStringLiteral("tracks"), rows},
+                           withRootNavigator({{QStringLiteral("tracks"), rows},
                                                {QStringLiteral("choice"), QVariant::fromValue<QObject *>(choice)}}));
     const bool chose = co_await std::move(asking);
     if (!chose || !choice->value().isValid())

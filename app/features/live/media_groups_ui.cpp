@@ -32,18 +32,12 @@ QString groupsText(const char *key)
     return AppStrings::translate(LocaleController::instance().language(), QString::fromLatin1(key));
 }
 
-QVariantMap groupsRootProperties(QVariantMap properties)
-{
-    properties.insert(QStringLiteral("navigator"), QVariant::fromValue<QObject *>(Navigator::rootNavigator()));
-    return properties;
-}
-
 QCoro::Task<std::optional<QString>> groupsAskName(QObject *context, QString title, QString initial)
 {
     auto *choice = new PreviewPopupChoice;
     std::unique_ptr<PreviewPopupChoice> owned(choice);
     auto asking = askPopup(context, kGroupNamePromptUrl,
-                           groupsRootProperties({{QStringLiteral("title"), title},
+                           withRootNavigator({{QStringLiteral("title"), title},
                                                  {QStringLiteral("initial"), initial},
                                                  {QStringLiteral("maxLength"), mediaGroupNameLimit},
                                                  {QStringLiteral("choice"), QVariant::fromValue<QObject *>(choice)}}));
@@ -55,14 +49,14 @@ QCoro::Task<std::optional<QString>> groupsAskName(QObject *context, QString titl
 
 QCoro::Task<bool> groupsConfirmDelete(QObject *context, QString groupName)
 {
-    auto asking = askPopup(context, kGroupDeleteDialogUrl, groupsRootProperties({{QStringLiteral("groupName"), groupName}}));
+    auto asking = askPopup(context, kGroupDeleteDialogUrl, withRootNavigator({{QStringLiteral("groupName"), groupName}}));
     co_return co_await std::move(asking);
 }
 
 QCoro::Task<bool> groupsConfirmRemoveMember(QObject *context, QString title, QString groupName)
 {
     auto asking = askPopup(context, kGroupRemoveMemberDialogUrl,
-                           groupsRootProperties({{QStringLiteral("channelName"), title},
+                           withRootNavigator({{QStringLiteral("channelName"), title},
                                                  {QStringLiteral("groupName"), groupName}}));
     co_return co_await std::move(asking);
 }

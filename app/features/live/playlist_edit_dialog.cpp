@@ -207,8 +207,7 @@ QCoro::Task<void> playlistEditDialog(QObject *context, ProviderContainer &contai
         }
         QPointer<QObject> popup =
             makePopup(stage, kPlaylistEditDialogUrl,
-                      {{QStringLiteral("state"), QVariant::fromValue<QObject *>(state.get())},
-                       {QStringLiteral("navigator"), QVariant::fromValue<QObject *>(Navigator::rootNavigator())}});
+                      withRootNavigator({{QStringLiteral("state"), QVariant::fromValue<QObject *>(state.get())}}));
         if (!popup)
             co_return;
         // The state goes with the popup that binds to it, never before it.

@@ -15,9 +15,7 @@ const QUrl kSnackBarUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/PlayerSnackBar.qml
 QCoro::Task<bool> showLineLimitDialog(QObject *context, QString title, QString body)
 {
     auto asking = askPopup(context, kLineLimitDialogUrl,
-                           {{QStringLiteral("title"), title},
-                            {QStringLiteral("body"), body},
-                            {QStringLiteral("navigator"), QVariant::fromValue<QObject *>(Navigator::rootNavigator())}});
+                           withRootNavigator({{QStringLiteral("title"), title}, {QStringLiteral("body"), body}}));
     const bool proceed = co_await std::move(asking);
     co_return proceed;
 }

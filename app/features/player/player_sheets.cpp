@@ -20,9 +20,8 @@ const QUrl kTrackSheetUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/AudioSubtitleShe
 
 QVariantMap sheetProperties(QVariantMap properties, QObject *choice)
 {
-    properties.insert(QStringLiteral("navigator"), QVariant::fromValue<QObject *>(Navigator::rootNavigator()));
     properties.insert(QStringLiteral("choice"), QVariant::fromValue(choice));
-    return properties;
+    return withRootNavigator(std::move(properties));
 }
 
 QCoro::Task<std::optional<int>> pickChannelInSheet(QObject *context, QList<Playable> channels, int current)
