@@ -76,11 +76,6 @@ QCoro::Task<void> showSheet(QObject *context, QUrl url, QVariantMap properties)
     co_await std::move(asking);
 }
 
-void detachPage(QCoro::Task<void> opening, const char *what)
-{
-    detail::detachTask(std::move(opening), what);
-}
-
 QCoro::Task<void> sheetIgnoringFailure(QCoro::Task<void> work, const char *what)
 {
     try {
@@ -97,13 +92,13 @@ const Provider<LiveContextSheetFollowUps> liveContextSheetFollowUpsProvider =
         LiveContextSheetFollowUps followUps;
         followUps.addToGroup = &showAddToGroupSheet;
         followUps.notAvailable = [](QObject *context, QString titleKey) {
-            detachPage(openLiveNotAvailablePage(context, std::move(titleKey)), "live sheet follow-up");
+            detail::detachTask(openLiveNotAvailablePage(context, std::move(titleKey)), "live sheet follow-up");
         };
         followUps.channelGuide = [](QObject *context, LiveChannel channel) {
-            detachPage(openChannelEpgScreen(context, std::move(channel)), "channel guide");
+            detail::detachTask(openChannelEpgScreen(context, std::move(channel)), "channel guide");
         };
         followUps.hiddenGroupsSettings = [](QObject *context) {
-            detachPage(openHiddenGroupsSettings(context), "hidden groups settings");
+            detail::detachTask(openHiddenGroupsSettings(context), "hidden groups settings");
         };
         followUps.notice = &showPlayerSnack;
         return followUps;

@@ -57,7 +57,7 @@ QCoro::Task<bool> paneAskLeaveGroup(QObject *context, QString channelName, QStri
 {
     auto asking = askPopup(context, kPaneLeaveGroupDialogUrl,
                            withRootNavigator({{QStringLiteral("channelName"), channelName},
-                                               {QStringLiteral("groupName"), groupName}}));
+                                              {QStringLiteral("groupName"), groupName}}));
     co_return co_await std::move(asking);
 }
 
@@ -70,7 +70,7 @@ QCoro::Task<std::optional<int>> panePickSubtitle(QObject *context, QList<Subtitl
     std::unique_ptr<PreviewPopupChoice> owned(choice);
     auto asking = askPopup(context, kPaneSubtitleSheetUrl,
                            withRootNavigator({{QStringLiteral("tracks"), rows},
-                                               {QStringLiteral("choice"), QVariant::fromValue<QObject *>(choice)}}));
+                                              {QStringLiteral("choice"), QVariant::fromValue<QObject *>(choice)}}));
     const bool chose = co_await std::move(asking);
     if (!chose || !choice->value().isValid())
         co_return std::nullopt;

@@ -38,9 +38,9 @@ QCoro::Task<std::optional<QString>> groupsAskName(QObject *context, QString titl
     std::unique_ptr<PreviewPopupChoice> owned(choice);
     auto asking = askPopup(context, kGroupNamePromptUrl,
                            withRootNavigator({{QStringLiteral("title"), title},
-                                                 {QStringLiteral("initial"), initial},
-                                                 {QStringLiteral("maxLength"), mediaGroupNameLimit},
-                                                 {QStringLiteral("choice"), QVariant::fromValue<QObject *>(choice)}}));
+                                              {QStringLiteral("initial"), initial},
+                                              {QStringLiteral("maxLength"), mediaGroupNameLimit},
+                                              {QStringLiteral("choice"), QVariant::fromValue<QObject *>(choice)}}));
     const bool saved = co_await std::move(asking);
     if (!saved || !choice->value().isValid())
         co_return std::nullopt;
@@ -57,7 +57,7 @@ QCoro::Task<bool> groupsConfirmRemoveMember(QObject *context, QString title, QSt
 {
     auto asking = askPopup(context, kGroupRemoveMemberDialogUrl,
                            withRootNavigator({{QStringLiteral("channelName"), title},
-                                                 {QStringLiteral("groupName"), groupName}}));
+                                              {QStringLiteral("groupName"), groupName}}));
     co_return co_await std::move(asking);
 }
 
