@@ -1,11 +1,115 @@
 #include "state/recording_lines_placeholder.h"
 
+#include "core/i18n/locale_controller.h"
+#include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/ref.h"
+#include "state/active_content.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace zv {
+
+namespace {
+
+const QString adultRecordingPrefixesKey = QStringLiteral("adult_recording_prefixes");
+
+// Until the recorder is built: nothing can be recorded, so nothing is ever offered.
+class NoRecorder final : public ScheduleService
+{
+public:
+    bool available() const override { return false; }
+    QCoro::Task<bool> schedule(ScheduleRequest) override { co_return false; }
+    QCoro::Task<void> cancel(qint64) override
+    {
+        throw std::runtime_error("no recorder");
+        co_return;
+    }
+    QCoro::Task<QList<ScheduledRecording>> bookings() override { co_return QList<ScheduledRecording>{}; }
+    QCoro::Task<std::optional<ActiveRecording>> recordNow(LiveChannel) override { co_return std::nullopt; }
+    QCoro::Task<void> stop(ActiveRecording) override { co_return; }
+    StandbyCapability standby() const override { return StandbyCapability::unknown; }
+    std::optional<RecordingSpace> space() const override { return std::nullopt; }
+};
+
+} // namespace
+
+const Provider<std::shared_ptr<ScheduleService>> scheduleServiceProvider =
+    Provider<std::shared_ptr<ScheduleService>>([](Ref &) -> std::shared_ptr<ScheduleService> { return std::make_shared<NoRecorder>(); })
+        .named("scheduleServiceProvider");
+
+bool isBookingFor(const ScheduledRecording &booking, qint64 programmeStartSeconds, const QString &channelName,
+                  const QString &playlistId, int padBeforeMinutes)
+{
+    const bool titled = booking.title == channelName || booking.title.startsWith(channelName + QStringLiteral(" — "));
+    if (!titled)
+        return false;
+    const QString ours = playlistId.trimmed();
+    const QString theirs = booking.playlistId.trimmed();
+    if (!ours.isEmpty() && !theirs.isEmpty() && ours != theirs)
+        return false;
+    const qint64 pad = std::clamp(padBeforeMinutes, 0, 60);
+    const qint64 startMs = programmeStartSeconds * 1000;
+    return booking.startMs > startMs - (pad + 1) * 60'000 && booking.startMs < startMs + 60'000;
+}
+
+QCoro::Task<bool> startRecordNow(ProviderContainer &ref, LiveChannel channel)
+{
+    const std::shared_ptr<ScheduleService> service = ref.read(scheduleServiceProvider);
+    auto starting = service->recordNow(std::move(channel));
+    const std::optional<ActiveRecording> started = co_await std::move(starting);
+    if (!started)
+        co_return false;
+    QList<ActiveRecording> running = ref.read(activeRecordingsProvider);
+    running.append(*started);
+    ref.set(activeRecordingsProvider, running);
+    co_return true;
+}
+
+QCoro::Task<void> markRecordingAdult(ProviderContainer &ref, QString title, bool adult)
+{
+    if (!adult)
+        co_return;
+    PreferencesStore *prefs = ref.read(preferencesStoreProvider);
+    QStringList prefixes = prefs->getStringList(adultRecordingPrefixesKey).value_or(QStringList{});
+    const QString prefix = recordingNamePrefix(title);
+    if (!prefixes.contains(prefix)) {
+        prefixes.append(prefix);
+        prefs->setStringList(adultRecordingPrefixesKey, prefixes);
+        ref.invalidate(adultRecordingPrefixesProvider);
+    }
+    co_return;
+}
+
+const Provider<StandbyCapability> standbyCapabilityProvider =
+    Provider<StandbyCapability>([](Ref &ref) { return ref.watch(scheduleServiceProvider)->standby(); })
+        .named("standbyCapabilityProvider");
+
+QString recordingSpanText(qint64 seconds)
+{
+    const qint64 minutes = std::max<qint64>(0, seconds) / 60;
+    if (minutes < 60)
+        return QString::number(minutes) + u'm';
+    const qint64 hours = minutes / 60;
+    const qint64 rest = minutes % 60;
+    if (rest == 0)
+        return QString::number(hours) + u'h';
+    return QString::number(hours) + QStringLiteral("h ") + QString::number(rest) + u'm';
+}
+
+std::optional<QString> recordingSpaceWarning(ProviderContainer &ref, qint64 neededSeconds)
+{
+    const std::optional<RecordingSpace> space = ref.read(scheduleServiceProvider)->space();
+    if (!space)
+        return uiText(QStringLiteral("recording_no_volume"));
+    if (space->freeSeconds >= neededSeconds)
+        return std::nullopt;
+    return uiText(QStringLiteral("recording_space_needs"))
+        .replace(QStringLiteral("%n"), recordingSpanText(neededSeconds))
+        .replace(QStringLiteral("%a"), recordingSpanText(space->freeSeconds));
+}
 
 bool ScheduledRecording::isRunningNow(qint64 nowMs) const
 {
@@ -48,10 +152,15 @@ const Family<RecordingChannelKey, Provider<std::optional<ActiveRecording>>> reco
         .autoDispose()
         .named("recordingForChannelProvider");
 
-const Provider<bool> canRecordProvider = Provider<bool>([](Ref &) { return false; }).named("canRecordProvider");
+const Provider<bool> canRecordProvider =
+    Provider<bool>([](Ref &ref) { return ref.watch(scheduleServiceProvider)->available(); }).named("canRecordProvider");
 
 const Provider<QSet<QString>> adultRecordingPrefixesProvider =
-    Provider<QSet<QString>>([](Ref &) { return QSet<QString>{}; }).named("adultRecordingPrefixesProvider");
+    Provider<QSet<QString>>([](Ref &ref) {
+        const QStringList stored =
+            ref.watch(preferencesStoreProvider)->getStringList(adultRecordingPrefixesKey).value_or(QStringList{});
+        return QSet<QString>(stored.begin(), stored.end());
+    }).named("adultRecordingPrefixesProvider");
 
 QString recordingNamePrefix(const QString &title)
 {
@@ -65,12 +174,13 @@ QCoro::Task<void> stopRecordNow(ProviderContainer &ref, std::optional<ActiveReco
     QList<ActiveRecording> running = ref.read(activeRecordingsProvider);
     if (running.isEmpty())
         co_return;
-    if (recording)
-        running.removeIf([&](const ActiveRecording &r) { return r.id == recording->id; });
-    else
-        running.removeLast();
+    const ActiveRecording stopped = recording ? *recording : running.last();
+    const std::shared_ptr<ScheduleService> service = ref.read(scheduleServiceProvider);
+    auto stopping = service->stop(stopped);
+    co_await std::move(stopping);
+    running = ref.read(activeRecordingsProvider);
+    running.removeIf([&](const ActiveRecording &r) { return r.id == stopped.id; });
     ref.set(activeRecordingsProvider, running);
-    co_return;
 }
 
 QCoro::Task<QVariantMap> pcRecordingPoster(QString)
@@ -82,9 +192,13 @@ const SettableProvider<QList<ActiveRecording>> activeRecordingsProvider =
     SettableProvider<QList<ActiveRecording>>(QList<ActiveRecording>{}).named("activeRecordingsProvider");
 
 const AsyncProvider<QList<ScheduledRecording>> scheduledRecordingsProvider =
-    AsyncProvider<QList<ScheduledRecording>>([](Ref) -> QCoro::Task<QList<ScheduledRecording>> {
-        QList<ScheduledRecording> none;
-        co_return none;
+    AsyncProvider<QList<ScheduledRecording>>([](Ref ref) -> QCoro::Task<QList<ScheduledRecording>> {
+        const std::shared_ptr<ScheduleService> service = ref.watch(scheduleServiceProvider);
+        auto reading = service->bookings();
+        QList<ScheduledRecording> bookings = co_await std::move(reading);
+        std::stable_sort(bookings.begin(), bookings.end(),
+                         [](const ScheduledRecording &a, const ScheduledRecording &b) { return a.startMs < b.startMs; });
+        co_return bookings;
     }).named("scheduledRecordingsProvider");
 
 } // namespace zv

@@ -30,7 +30,7 @@ ActiveRecording recordNow(qint64 id, const QString &playlistId, const QString &c
 
 ScheduledRecording scheduled(qint64 id, const QString &playlistId, const QString &title, qint64 startMs, qint64 durationMs)
 {
-    return ScheduledRecording{id, title, QStringLiteral("http://panel.example/live/u/p/%1.ts").arg(id), startMs, durationMs, playlistId};
+    return ScheduledRecording{id, title, QStringLiteral("http://panel.example/live/u/p/%1.ts").arg(id), startMs, durationMs, playlistId, QString()};
 }
 
 LineUse use(LineUser user, const QString &playlistId, const QString &label)

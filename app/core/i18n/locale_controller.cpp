@@ -38,4 +38,9 @@ void LocaleController::setLanguage(const QString &code)
         Q_EMIT languageChanged();
 }
 
+QString uiText(const QString &key)
+{
+    return AppStrings::translate(LocaleController::instance().language(), key);
+}
+
 } // namespace zv

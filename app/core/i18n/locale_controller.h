@@ -43,4 +43,7 @@ private:
     QString m_language;
 };
 
+// The text of `key` in the interface's language, else English, else the key.
+QString uiText(const QString &key);
+
 } // namespace zv

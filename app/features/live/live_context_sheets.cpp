@@ -7,6 +7,7 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
 #include "data/sync_signal.h"
+#include "features/guide/guide_screens.h"
 #include "features/live/live_channel_variant.h"
 #include "features/live/live_neighbour_hooks.h"
 #include "features/parental/adult_filter.h"

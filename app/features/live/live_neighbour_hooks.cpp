@@ -91,19 +91,6 @@ QCoro::Task<void> openLiveNotAvailablePage(QObject *context, QString titleKey)
     co_await std::move(ending);
 }
 
-QCoro::Task<void> openLiveGuideScreen(QObject *context)
-{
-    auto opening = openLiveNotAvailablePage(context, QStringLiteral("guide"));
-    co_await std::move(opening);
-}
-
-QCoro::Task<void> openCatchupScreen(QObject *context, LiveChannel channel)
-{
-    Q_UNUSED(channel)
-    auto opening = openLiveNotAvailablePage(context, QStringLiteral("catch_up_tv"));
-    co_await std::move(opening);
-}
-
 QCoro::Task<void> openRemindersPage(QObject *context)
 {
     auto opening = openLiveNotAvailablePage(context, QStringLiteral("reminders"));
@@ -132,13 +119,6 @@ QCoro::Task<void> openGuideSourcesPage(QObject *context, QString playlistId)
 {
     Q_UNUSED(playlistId)
     auto opening = openLiveNotAvailablePage(context, QStringLiteral("epg_guide"));
-    co_await std::move(opening);
-}
-
-QCoro::Task<void> openChannelEpgScreen(QObject *context, LiveChannel channel)
-{
-    Q_UNUSED(channel)
-    auto opening = openLiveNotAvailablePage(context, QStringLiteral("view_channel_epg"));
     co_await std::move(opening);
 }
 

@@ -18,17 +18,13 @@ namespace zv {
 
 class ProviderContainer;
 
-// What the Live tab needs of screens and services that come later: the guide, catch-up,
-// reminders, settings, favourites order and recordings pages open a "not available yet" page;
-// the lists answer what can be known here. Each is replaced by the work that brings it.
+// What the Live tab needs of screens and services that come later: the reminders, settings,
+// favourites order and recordings pages open a "not available yet" page; the lists answer what
+// can be known here. Each is replaced by the work that brings it.
 
 // Pushes the "not available yet" page titled by the translation key; completes when it closes.
 QCoro::Task<void> openLiveNotAvailablePage(QObject *context, QString titleKey);
 
-// The full-screen live guide, opened from the Live tab's guide chip.
-QCoro::Task<void> openLiveGuideScreen(QObject *context);
-// The catch-up programmes of one channel.
-QCoro::Task<void> openCatchupScreen(QObject *context, LiveChannel channel);
 // The reminder lists, the hidden groups settings, the favourite channels' order, recordings.
 QCoro::Task<void> openRemindersPage(QObject *context);
 QCoro::Task<void> openHiddenGroupsSettings(QObject *context);
@@ -36,9 +32,6 @@ QCoro::Task<void> openFavouritesReorder(QObject *context);
 QCoro::Task<void> openRecordingsPage(QObject *context);
 // The guide sources of a playlist.
 QCoro::Task<void> openGuideSourcesPage(QObject *context, QString playlistId);
-
-// The guide page of one channel, opened from the preview's "Channel EPG" pill.
-QCoro::Task<void> openChannelEpgScreen(QObject *context, LiveChannel channel);
 
 // The stored channel favourites of the current profile as channels, hidden and adult rules
 // applied, in the favourites' order.

@@ -8,6 +8,8 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
 #include "data/database/app_database.h"
+#include "features/guide/guide_screens.h"
+#include "features/guide/programme_reminders.h"
 #include "features/live/live_channel_variant.h"
 #include "features/live/live_clock.h"
 #include "features/live/live_neighbour_hooks.h"
@@ -76,16 +78,6 @@ bool infoIsBookingFor(const ScheduledRecording &booking, qint64 programmeStartMs
 const Provider<ProgrammeActionsAsker> programmeActionsAskerProvider =
     Provider<ProgrammeActionsAsker>([](Ref &) { return ProgrammeActionsAsker(&infoAskActions); })
         .named("programmeActionsAskerProvider");
-
-QString scopedReminderId(const QString &playlistId, qint64 startMs, const QString &streamId)
-{
-    return QStringLiteral("remp:") + playlistId + u':' + streamId + u':' + QString::number(startMs);
-}
-
-QString legacyReminderId(qint64 startMs, const QString &streamId)
-{
-    return QStringLiteral("rem:") + streamId + u':' + QString::number(startMs);
-}
 
 QString compactDurationText(std::optional<qint64> seconds)
 {

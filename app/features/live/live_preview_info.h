@@ -27,11 +27,6 @@ class ViewRef;
 // its time left and progress, and the programmes to come, each with a small dialog to set or
 // cancel a reminder (and, where the recorder offers it, to book a recording). UI thread only.
 
-// Reminder ids of a programme: the playlist-scoped form written now, and the older form that
-// counts for every playlist. Both carry the start in epoch milliseconds.
-QString scopedReminderId(const QString &playlistId, qint64 startMs, const QString &streamId);
-QString legacyReminderId(qint64 startMs, const QString &streamId);
-
 // "0m" for none or less; "45s", "12m", "2h", "1h 5m".
 QString compactDurationText(std::optional<qint64> seconds);
 

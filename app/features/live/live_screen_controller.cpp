@@ -10,6 +10,7 @@
 #include "core/shell/device_tier.h"
 #include "data/repositories/playlist_repository.h"
 #include "features/content_actions/playable_builders.h"
+#include "features/guide/guide_screens.h"
 #include "features/live/live_channel_column.h"
 #include "features/live/live_channel_variant.h"
 #include "features/live/live_clock.h"

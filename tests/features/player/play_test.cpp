@@ -433,7 +433,7 @@ TEST_F(PlayTest, ItemsOffTheProviderLineSkipTheLineChecksAndNetworkItemsNoteThei
 TEST_F(PlayTest, AFullLineAsksTheViewerAndStopsOnlyARecordNowThatHoldsIt)
 {
     const QList<ScheduledRecording> match{
-        {5, QStringLiteral("Match"), QStringLiteral("https://panel.example/live/u/pw/300.ts"), kPlayNow - kPlayMinute, 60 * kPlayMinute, QStringLiteral("p")}};
+        {5, QStringLiteral("Match"), QStringLiteral("https://panel.example/live/u/pw/300.ts"), kPlayNow - kPlayMinute, 60 * kPlayMinute, QStringLiteral("p"), QString()}};
     const ActiveRecording news = entryRecording(7, QStringLiteral("p"), QStringLiteral("55"), QStringLiteral("News"));
     const ActiveRecording elsewhere = entryRecording(9, QStringLiteral("q"), QStringLiteral("77"), QStringLiteral("Docs"));
     const struct
