@@ -1,14 +1,764 @@
-#include "features/guide/guide_screens.h"
+#include "features/guide/live_guide_controller.h"
 
+#include "core/async/clock.h"
+#include "core/async/clock_timer.h"
+#include "core/navigation/navigator.h"
+#include "core/reactive/holder_engine.h"
+#include "core/reactive/provider_container.h"
+#include "core/reactive/view_ref.h"
+#include "features/content_actions/playable_builders.h"
+#include "features/guide/guide_channel_rows.h"
+#include "features/guide/guide_days.h"
+#include "features/guide/guide_schedule_rows.h"
+#include "features/guide/programme_actions.h"
+#include "features/guide/programme_reminders.h"
+#include "features/live/live_clock.h"
+#include "features/live/live_lists.h"
 #include "features/live/live_neighbour_hooks.h"
+#include "features/live/live_play_list.h"
+#include "features/live/live_recents.h"
+#include "features/live/live_schedules.h"
+#include "state/channel_logo_state.h"
+#include "state/preference_switches.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <algorithm>
 
 namespace zv {
 
+namespace {
+
+Q_LOGGING_CATEGORY(lcLiveGuide, "zv.guide.live")
+
+const QUrl kLiveGuidePageUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/LiveGuideScreen.qml"));
+
+// Logos are asked for the channels this far either side of the selection.
+constexpr int kLiveGuideLogoReach = 50;
+
+bool liveGuideOkKey(int key)
+{
+    return key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+}
+
+bool liveGuideBackKey(int key)
+{
+    return key == Qt::Key_Escape || key == Qt::Key_Back;
+}
+
+} // namespace
+
 QCoro::Task<void> openLiveGuideScreen(QObject *context, LiveGuideArgs args)
 {
-    Q_UNUSED(args)
-    auto opening = openLiveNotAvailablePage(context, QStringLiteral("guide"));
+    Q_UNUSED(context)
+    Navigator *navigator = Navigator::rootNavigator();
+    if (!navigator) {
+        qCWarning(lcLiveGuide) << "no root navigator to show the live guide on";
+        co_return;
+    }
+    auto *launch = new LiveGuideLaunch(std::move(args));
+    NavRoute *route = navigator->push(QVariant(kLiveGuidePageUrl),
+                                      {{QStringLiteral("navigator"), QVariant::fromValue<QObject *>(navigator)},
+                                       {QStringLiteral("launch"), QVariant::fromValue<QObject *>(launch)}},
+                                      NavTransition::fade(140, 120));
+    // The arguments live as long as the page's route; the callback may run as the page closes.
+    launch->setParent(route);
+    auto ending = route->ended();
+    co_await std::move(ending);
+}
+
+LiveGuideController::LiveGuideController(QObject *parent)
+    : ContainerBoundController(parent), m_channelsModel(new GuideChannelListModel(this))
+{
+}
+
+LiveGuideController::~LiveGuideController() = default;
+
+void LiveGuideController::setLaunch(QObject *launch)
+{
+    if (m_launch == launch)
+        return;
+    m_launch = launch;
+    if (auto *typed = qobject_cast<LiveGuideLaunch *>(launch))
+        m_args = typed->args();
+    Q_EMIT launchChanged();
+}
+
+void LiveGuideController::setArgs(LiveGuideArgs args)
+{
+    m_args = std::move(args);
+}
+
+void LiveGuideController::onAttached(ProviderContainer &container)
+{
+    m_clock = container.read(liveClockProvider);
+    m_categoryTimer = std::make_unique<ClockTimer>(*m_clock);
+    m_status = std::make_unique<GuideStatusLine>(*m_clock, [this] { Q_EMIT statusChanged(); });
+    m_ref = std::make_unique<ViewRef>(container);
+    m_nowMs = m_clock->nowMs();
+    rebindSchedule();
+    detail::detachTask(loadSources(), "live guide sources");
+    detail::detachTask(openFirstSource(), "live guide first source");
+}
+
+// ---- sources ------------------------------------------------------------------------------
+
+QList<GuideSource> LiveGuideController::shownSources() const
+{
+    return m_sources ? filterGuideSources(*m_sources, m_categoryQuery) : QList<GuideSource>{};
+}
+
+QStringList LiveGuideController::sourceLabels() const
+{
+    return guideSourceLabels(shownSources());
+}
+
+QCoro::Task<void> LiveGuideController::loadSources()
+{
+    const LifeCheck alive = m_life.check();
+    QList<Category> categories;
+    try {
+        auto reading = container()->read(liveCategoriesProvider.future());
+        categories = co_await std::move(reading);
+    } catch (const std::exception &error) {
+        // The fixed rows still work without the categories.
+        qCWarning(lcLiveGuide) << "live categories failed:" << error.what();
+    }
+    if (!alive || !container())
+        co_return;
+    m_sources = guideSourcesFrom(categories);
+    syncCategoryIndex();
+    Q_EMIT sourcesChanged();
+    changed();
+}
+
+QCoro::Task<void> LiveGuideController::openFirstSource()
+{
+    const LifeCheck alive = m_life.check();
+    ProviderContainer *scope = container();
+    GuideSource source = allChannelsGuideSource();
+    if (!m_args.onChannelId) {
+        const AsyncValue<QList<LiveChannel>> recents = scope->read(recentlyWatchedChannelsProvider);
+        if (recents.hasValue() && !recents.valueOrNull()->isEmpty())
+            source = recentsGuideSource();
+    } else if (m_args.inCategoryId) {
+        try {
+            auto reading = scope->read(liveCategoriesProvider.future());
+            const QList<Category> categories = co_await std::move(reading);
+            for (const Category &category : categories)
+                if (category.categoryId() == *m_args.inCategoryId) {
+                    source = GuideSource{category.categoryName(), category.categoryId(), false, false};
+                    break;
+                }
+        } catch (const std::exception &error) {
+            qCWarning(lcLiveGuide) << "live categories failed:" << error.what();
+        }
+        if (!alive || !container())
+            co_return;
+    }
+    if (m_busy) {
+        // Something was asked for meanwhile; it stays the latest request.
+        if (!m_pending)
+            m_pending = source;
+        co_return;
+    }
+    auto opening = runOpening(source);
     co_await std::move(opening);
+    if (!alive || !m_args.onChannelId)
+        co_return;
+    for (qsizetype i = 0; i < m_sourceChannels.size(); ++i)
+        if (m_sourceChannels.at(i).streamId() == *m_args.onChannelId) {
+            m_channelIndex = int(i);
+            changed();
+            break;
+        }
+}
+
+void LiveGuideController::requestSource(const GuideSource &source)
+{
+    if (m_busy) {
+        m_pending = source;
+        return;
+    }
+    detail::detachTask(runOpening(source), "live guide source");
+}
+
+QCoro::Task<void> LiveGuideController::runOpening(GuideSource source)
+{
+    const LifeCheck alive = m_life.check();
+    ProviderContainer *scope = container();
+    if (!scope)
+        co_return;
+    m_busy = true;
+    Q_EMIT busyChanged();
+    try {
+        QList<LiveChannel> channels;
+        if (source.isFavourites) {
+            auto reading = scope->read(favouriteChannelsProvider.future());
+            channels = co_await std::move(reading);
+        } else if (source.isRecents) {
+            channels = scope->read(recentlyWatchedChannelsProvider).valueOr({});
+        } else {
+            auto reading = scope->read(liveChannelsProvider(source.categoryId.value_or(QString())).future());
+            channels = co_await std::move(reading);
+        }
+        if (!alive || !container())
+            co_return;
+        if (channels.isEmpty()) {
+            say(source.label + QStringLiteral(" has no channels"));
+        } else {
+            if (channels.size() > sourceChannelCap)
+                channels.resize(sourceChannelCap);
+            // One login resolution for the whole batch, built once per opening.
+            auto logins = std::make_shared<LiveLoginCache>();
+            QList<LiveChannel> kept;
+            QList<Playable> playables;
+            for (const LiveChannel &channel : std::as_const(channels)) {
+                auto building = buildLivePlayable(*scope, channel, logins);
+                std::optional<Playable> playable = co_await std::move(building);
+                if (!alive || !container())
+                    co_return;
+                if (playable) {
+                    kept.append(channel);
+                    playables.append(std::move(*playable));
+                }
+            }
+            if (kept.isEmpty()) {
+                say(source.label + QStringLiteral(" could not be opened"));
+            } else {
+                m_sourceChannels = std::move(kept);
+                m_sourceZap = std::move(playables);
+                m_hasSourceZap = true;
+                m_sourceLabel = source.label;
+                m_channelIndex = 0;
+                m_programmeIndex = 0;
+                m_actionIndex = 0;
+                syncCategoryIndex();
+                applyChannelFilter();
+                Q_EMIT sourceOpened(source.label);
+            }
+        }
+    } catch (const std::exception &error) {
+        // The channels shown before stay.
+        qCWarning(lcLiveGuide) << "opening" << source.label << "failed:" << error.what();
+    }
+    if (!alive)
+        co_return;
+    m_busy = false;
+    Q_EMIT busyChanged();
+    changed();
+    if (std::optional<GuideSource> next = std::exchange(m_pending, std::nullopt))
+        detail::detachTask(runOpening(std::move(*next)), "live guide source");
+}
+
+void LiveGuideController::syncCategoryIndex()
+{
+    if (!m_sources || !m_hasSourceZap || m_sourceLabel.isEmpty())
+        return;
+    const QList<GuideSource> shown = shownSources();
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        if (shown.at(i).label == m_sourceLabel) {
+            m_categoryIndex = int(i);
+            return;
+        }
+}
+
+void LiveGuideController::applyChannelFilter()
+{
+    const QString query = m_channelQuery.trimmed().toLower();
+    if (m_hasSourceZap && !query.isEmpty()) {
+        m_shownChannels.clear();
+        m_shownZap.clear();
+        for (qsizetype i = 0; i < m_sourceChannels.size(); ++i)
+            if (m_sourceChannels.at(i).name().toLower().contains(query)) {
+                m_shownChannels.append(m_sourceChannels.at(i));
+                m_shownZap.append(m_sourceZap.at(i));
+            }
+    } else {
+        m_shownChannels = m_sourceChannels;
+        m_shownZap = m_sourceZap;
+    }
+    m_channelsModel->setChannels(m_shownZap);
+    Q_EMIT channelsChanged();
+}
+
+// ---- the selected channel's schedule ------------------------------------------------------
+
+int LiveGuideController::selectedPosition() const
+{
+    if (m_shownChannels.isEmpty())
+        return -1;
+    return std::clamp(m_channelIndex, 0, int(m_shownChannels.size()) - 1);
+}
+
+std::optional<LiveChannel> LiveGuideController::selectedChannel() const
+{
+    const int at = selectedPosition();
+    if (at < 0)
+        return std::nullopt;
+    return m_shownChannels.at(at);
+}
+
+void LiveGuideController::rebindSchedule()
+{
+    if (!m_ref)
+        return;
+    const std::optional<LiveChannel> channel = selectedChannel();
+    const QString key = channel ? channel->identity() + u'|' + channel->streamId() : QStringLiteral("-");
+    if (m_boundKey && *m_boundKey == key)
+        return;
+    m_boundKey = key;
+    try {
+        m_ref->bind([this] { readSchedule(); });
+    } catch (const HolderDisposedError &) {
+    }
+}
+
+void LiveGuideController::readSchedule()
+{
+    const std::optional<LiveChannel> channel = selectedChannel();
+    try {
+        m_canRecord = m_ref->watch(canRecordProvider);
+        m_showLogos = m_ref->watch(showChannelLogosProvider);
+        const AsyncValue<QList<ScheduledRecording>> bookings = m_ref->watch(scheduledRecordingsProvider);
+        m_bookings = bookings.valueOr({});
+        const AsyncValue<QSet<QString>> held = m_ref->watch(reminderSlotsProvider);
+        m_reminderSlots = held.valueOr({});
+        m_schedule.clear();
+        m_scheduleLoading = false;
+        m_scheduleFailed = false;
+        m_recordingNow = false;
+        if (channel) {
+            if (!channel->streamId().isEmpty()) {
+                const AsyncValue<QList<EpgProgramme>> schedule = m_ref->watch(channelFullScheduleProvider(channel->streamId()));
+                m_scheduleLoading = schedule.isLoading() && !schedule.hasValue();
+                m_scheduleFailed = !m_scheduleLoading && schedule.hasError() && !schedule.hasValue();
+                m_schedule = schedule.valueOr({});
+            }
+            m_recordingNow = m_ref
+                                 ->watch(recordingForChannelProvider(
+                                     RecordingChannelKey{channel->streamId(), channel->name(), channel->playlistId()}))
+                                 .has_value();
+        }
+        m_padBefore = ProgrammeActions(m_ref->container()).padBeforeMinutes();
+    } catch (const HolderDisposedError &) {
+        return;
+    }
+    rebuildRows();
+}
+
+QList<EpgProgramme> LiveGuideController::dayWindow() const
+{
+    return guideDayWindow(m_schedule, m_day, QDateTime::fromMSecsSinceEpoch(m_nowMs));
+}
+
+void LiveGuideController::rebuildRows()
+{
+    const std::optional<LiveChannel> channel = selectedChannel();
+    GuideScheduleInputs in;
+    in.window = dayWindow();
+    in.nowSeconds = m_nowMs / 1000;
+    in.selected = m_pane == GuidePanes::Programmes ? m_programmeIndex : -1;
+    in.actionIndex = m_actionIndex;
+    in.recordingNow = m_recordingNow;
+    in.canRecord = m_canRecord;
+    in.reminderToggle = true;
+    if (channel) {
+        for (const EpgProgramme &p : std::as_const(in.window)) {
+            if (ProgrammeActions::bookedIn(m_bookings, p, channel->name(), channel->playlistId(), m_padBefore))
+                in.bookedStarts.insert(p.start());
+            if (!channel->streamId().isEmpty() && m_reminderSlots.contains(reminderSlotKey(channel->streamId(), p.start())))
+                in.reminderStarts.insert(p.start());
+        }
+    }
+    m_programmeRows = guideProgrammeRowsVariant(guideProgrammeRows(in));
+    Q_EMIT scheduleChanged();
+}
+
+QString LiveGuideController::scheduleTitle() const
+{
+    const int at = selectedPosition();
+    return at < 0 ? QString() : m_shownZap.at(at).title;
+}
+
+QString LiveGuideController::scheduleHeading() const
+{
+    return guideDayHeading(QDateTime::fromMSecsSinceEpoch(m_nowMs).date(), m_day);
+}
+
+QString LiveGuideController::scheduleEmptyText() const
+{
+    return m_day == 0 ? QStringLiteral("Your playlist provider has no guide for this channel")
+                      : QStringLiteral("No guide data for this day");
+}
+
+QString LiveGuideController::clockText() const
+{
+    return formatClockTime(QDateTime::fromMSecsSinceEpoch(m_nowMs).time());
+}
+
+QVariantList LiveGuideController::dayTabs() const
+{
+    const QDate today = QDateTime::fromMSecsSinceEpoch(m_nowMs).date();
+    QVariantList tabs;
+    for (int day = 0; day < guideDayCount; ++day)
+        tabs.append(QVariantMap{{QStringLiteral("top"), guideDayTabTop(today, day)},
+                                {QStringLiteral("bottom"), guideDayTabBottom(today, day)}});
+    return tabs;
+}
+
+QString LiveGuideController::status() const
+{
+    return m_status ? m_status->text() : QString();
+}
+
+void LiveGuideController::changed()
+{
+    if (m_clock)
+        m_nowMs = m_clock->nowMs();
+    rebindSchedule();
+    rebuildRows();
+    primeLogos();
+    Q_EMIT navigationChanged();
+}
+
+void LiveGuideController::primeLogos()
+{
+    ProviderContainer *scope = container();
+    if (!scope || m_shownZap.isEmpty())
+        return;
+    const int centre = std::max(selectedPosition(), 0);
+    const int first = std::clamp(centre - kLiveGuideLogoReach, 0, int(m_shownZap.size()));
+    const int end = std::clamp(centre + kLiveGuideLogoReach, 0, int(m_shownZap.size()));
+    // Asking again for the same rows would only be skipped name by name.
+    const QString range = QString::number(first) + u'-' + QString::number(end) + u'@' + m_shownZap.at(first).title + u'|'
+                          + m_shownZap.at(end - 1).title;
+    if (range == m_primedRange)
+        return;
+    m_primedRange = range;
+    QList<LogoChannel> asked;
+    asked.reserve(end - first);
+    for (int i = first; i < end; ++i)
+        asked.append(LogoChannel{std::nullopt, m_shownZap.at(i).title});
+    detail::detachTask(primeChannelLogos(this, *scope, std::move(asked)), "live guide logos");
+}
+
+// ---- keys ---------------------------------------------------------------------------------
+
+void LiveGuideController::say(const QString &text)
+{
+    if (m_status)
+        m_status->say(text);
+}
+
+void LiveGuideController::close()
+{
+    m_categoryTimer->cancel();
+    Q_EMIT closeRequested();
+}
+
+void LiveGuideController::setPane(GuidePane pane)
+{
+    m_pane = pane;
+}
+
+void LiveGuideController::changeDay(int day, bool announce)
+{
+    const int next = std::clamp(day, 0, guideDayCount - 1);
+    if (next == m_day)
+        return;
+    m_day = next;
+    m_programmeIndex = 0;
+    m_actionIndex = 0;
+    if (announce && m_clock)
+        say(guideDayStatus(QDateTime::fromMSecsSinceEpoch(m_clock->nowMs()).date(), m_day));
+}
+
+bool LiveGuideController::handleKey(int key, int modifiers, bool isRepeat)
+{
+    Q_UNUSED(modifiers)
+    Q_UNUSED(isRepeat)
+    if (!m_clock)
+        return true;
+    m_nowMs = m_clock->nowMs();
+    const bool dayUp = key == Qt::Key_PageUp || key == Qt::Key_ChannelUp;
+    const bool dayDown = key == Qt::Key_PageDown || key == Qt::Key_ChannelDown;
+    if (dayUp || dayDown) {
+        changeDay(m_day + (dayUp ? 1 : -1), true);
+    } else if (liveGuideBackKey(key)) {
+        close();
+        return true;
+    } else if (key == Qt::Key_Left) {
+        switch (m_pane) {
+        case GuidePanes::Categories:
+            close();
+            return true;
+        case GuidePanes::Channels:
+            setPane(GuidePanes::Categories);
+            break;
+        case GuidePanes::Programmes:
+            if (m_actionIndex == 1)
+                m_actionIndex = 0;
+            else
+                setPane(GuidePanes::Channels);
+            break;
+        case GuidePanes::Dates:
+            changeDay(m_day - 1, false);
+            break;
+        }
+    } else if (key == Qt::Key_Right) {
+        switch (m_pane) {
+        case GuidePanes::Categories:
+            setPane(GuidePanes::Channels);
+            break;
+        case GuidePanes::Channels:
+            setPane(GuidePanes::Programmes);
+            m_programmeIndex = 0;
+            m_actionIndex = 0;
+            break;
+        case GuidePanes::Programmes:
+            if (m_actionIndex == 0 && m_canRecord)
+                m_actionIndex = 1;
+            else
+                setPane(GuidePanes::Dates);
+            break;
+        case GuidePanes::Dates:
+            changeDay(m_day + 1, false);
+            break;
+        }
+    } else {
+        const bool up = key == Qt::Key_Up;
+        const bool down = key == Qt::Key_Down;
+        const bool ok = liveGuideOkKey(key);
+        switch (m_pane) {
+        case GuidePanes::Dates:
+            if (down)
+                setPane(m_returnPane);
+            break;
+        case GuidePanes::Programmes:
+            if (up && m_programmeIndex < 1) {
+                m_returnPane = GuidePanes::Programmes;
+                setPane(GuidePanes::Dates);
+            } else if (up || down) {
+                const int count = int(dayWindow().size());
+                m_programmeIndex = std::clamp(m_programmeIndex + (up ? -1 : 1), 0, std::max(count - 1, 0));
+                m_actionIndex = 0;
+            } else if (ok) {
+                runChip(m_actionIndex);
+            }
+            break;
+        case GuidePanes::Channels:
+            if (up && m_channelIndex < 1) {
+                if (m_channelIndex == 0) {
+                    m_channelIndex = -1;
+                } else {
+                    m_returnPane = GuidePanes::Channels;
+                    setPane(GuidePanes::Dates);
+                }
+            } else if ((up || down) && !m_shownChannels.isEmpty()) {
+                m_channelIndex = std::clamp(m_channelIndex + (up ? -1 : 1), -1, int(m_shownChannels.size()) - 1);
+            } else if (ok) {
+                if (m_channelIndex < 0)
+                    editQuery(true);
+                else
+                    play(m_channelIndex);
+            }
+            break;
+        case GuidePanes::Categories: {
+            const int count = int(shownSources().size());
+            if (up && m_categoryIndex < 1) {
+                if (m_categoryIndex == 0) {
+                    m_categoryIndex = -1;
+                } else {
+                    m_returnPane = GuidePanes::Categories;
+                    setPane(GuidePanes::Dates);
+                }
+            } else if ((up || down) && count > 0) {
+                m_categoryIndex = std::clamp(m_categoryIndex + (up ? -1 : 1), -1, count - 1);
+                if (m_categoryIndex >= 0)
+                    restartCategoryPreview();
+            } else if (ok) {
+                if (m_categoryIndex < 0) {
+                    editQuery(false);
+                } else {
+                    m_categoryTimer->cancel();
+                    if (m_categoryIndex < count)
+                        requestSource(shownSources().at(m_categoryIndex));
+                    setPane(GuidePanes::Channels);
+                }
+            }
+            break;
+        }
+        }
+    }
+    changed();
+    return true;
+}
+
+void LiveGuideController::restartCategoryPreview()
+{
+    m_categoryTimer->start(std::chrono::milliseconds(categoryPreviewMs), [this] {
+        if (m_pane != GuidePanes::Categories)
+            return;
+        const QList<GuideSource> shown = shownSources();
+        if (m_categoryIndex >= 0 && m_categoryIndex < shown.size())
+            requestSource(shown.at(m_categoryIndex));
+    });
+}
+
+void LiveGuideController::editQuery(bool channels)
+{
+    if (channels)
+        Q_EMIT editQueryRequested(true, m_channelQuery, QStringLiteral("Search channels"), QStringLiteral("Channels"));
+    else
+        Q_EMIT editQueryRequested(false, m_categoryQuery, QStringLiteral("Search categories"), QStringLiteral("Categories"));
+}
+
+void LiveGuideController::setCategoryQuery(const QString &text)
+{
+    m_categoryQuery = text;
+    m_categoryIndex = -1;
+    Q_EMIT sourcesChanged();
+    changed();
+}
+
+void LiveGuideController::setChannelQuery(const QString &text)
+{
+    m_channelQuery = text;
+    m_channelIndex = -1;
+    applyChannelFilter();
+    changed();
+}
+
+// ---- taps ---------------------------------------------------------------------------------
+
+void LiveGuideController::onDay(int day)
+{
+    if (day == m_day)
+        return;
+    changeDay(day, false);
+    changed();
+}
+
+void LiveGuideController::onCategory(int index)
+{
+    const QList<GuideSource> shown = shownSources();
+    if (index < 0 || index >= shown.size())
+        return;
+    m_categoryTimer->cancel();
+    requestSource(shown.at(index));
+    m_categoryIndex = index;
+    setPane(GuidePanes::Channels);
+    changed();
+}
+
+void LiveGuideController::onChannel(int index)
+{
+    if (index < 0 || index >= m_shownChannels.size())
+        return;
+    if (m_pane == GuidePanes::Channels && index == m_channelIndex) {
+        play(index);
+        return;
+    }
+    m_channelIndex = index;
+    setPane(GuidePanes::Channels);
+    m_programmeIndex = 0;
+    m_actionIndex = 0;
+    changed();
+}
+
+void LiveGuideController::onProgramme(int index)
+{
+    setPane(GuidePanes::Programmes);
+    m_programmeIndex = index;
+    m_actionIndex = 0;
+    changed();
+}
+
+void LiveGuideController::onAction(int index)
+{
+    m_actionIndex = index;
+    changed();
+    runChip(index);
+}
+
+void LiveGuideController::onBack()
+{
+    close();
+}
+
+// ---- actions ------------------------------------------------------------------------------
+
+void LiveGuideController::play(int position)
+{
+    if (position < 0 || position >= m_shownChannels.size())
+        return;
+    detail::detachTask(playTask(position), "live guide watch");
+}
+
+QCoro::Task<void> LiveGuideController::playTask(int position)
+{
+    const LifeCheck alive = m_life.check();
+    ProviderContainer *scope = container();
+    if (!scope)
+        co_return;
+    if (!m_args.onPlayChannel) {
+        PlayLiveListOptions options;
+        options.sourceLabel = m_sourceLabel;
+        auto playing = playLiveList(this, *scope, m_shownChannels, position, std::move(options));
+        co_await std::move(playing);
+        co_return;
+    }
+    auto building = buildLivePlayable(*scope, m_shownChannels.at(position));
+    const std::optional<Playable> playable = co_await std::move(building);
+    if (!alive || !playable)
+        co_return;
+    // The page may go as it closes; the callback is the caller's and outlives it.
+    const std::function<void(Playable)> handBack = m_args.onPlayChannel;
+    close();
+    handBack(*playable);
+}
+
+void LiveGuideController::runChip(int chip)
+{
+    const QList<EpgProgramme> window = dayWindow();
+    if (m_programmeIndex < 0 || m_programmeIndex >= window.size() || m_shownChannels.isEmpty())
+        return;
+    if (chip == 1 && !m_canRecord)
+        return;
+    if (chip == 0 && programmeOnAir(window.at(m_programmeIndex), m_nowMs / 1000)) {
+        play(selectedPosition());
+        return;
+    }
+    detail::detachTask(chipTask(chip), "live guide programme action");
+}
+
+QCoro::Task<void> LiveGuideController::chipTask(int chip)
+{
+    const LifeCheck alive = m_life.check();
+    ProviderContainer *scope = container();
+    if (!scope)
+        co_return;
+    const int position = selectedPosition();
+    const LiveChannel channel = m_shownChannels.at(position);
+    const Playable playable = m_shownZap.at(position);
+    const EpgProgramme programme = dayWindow().at(m_programmeIndex);
+    ProgrammeActions actions(*scope);
+    QString text;
+    if (chip == 1) {
+        auto running = actions.recordChip(channel, playable, programme, StopNotice::withTitle);
+        text = co_await std::move(running);
+    } else {
+        if (channel.streamId().isEmpty())
+            co_return;
+        auto running = actions.toggleReminder(channel.streamId(), programme);
+        text = co_await std::move(running);
+    }
+    if (alive && !text.isEmpty())
+        say(text);
 }
 
 } // namespace zv
