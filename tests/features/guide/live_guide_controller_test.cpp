@@ -8,9 +8,17 @@
 #include "features/live/live_recents.h"
 #include "state/maker_service_placeholder.h"
 #include "state/recording_lines_placeholder.h"
+#include "support/root_navigator_scene.h"
+#include "support/warning_log.h"
+
+#include "core/navigation/navigator.h"
 
 #include <QDateTime>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace zv::test {
 namespace {
@@ -377,6 +385,62 @@ TEST_F(LiveGuide, TheDayTabsAndTheScheduleFollowTheClock)
     EXPECT_EQ(first.value(QStringLiteral("chip0Label")).toString(), QStringLiteral("Watch"));
     EXPECT_EQ(first.value(QStringLiteral("chip1Label")).toString(), QStringLiteral("Record"));
     EXPECT_EQ(guide.scheduleTitle(), guide.shownChannels().at(0).name());
+}
+
+// The page as the Live tab opens it, over the root navigator: it shows the overlay once a source
+// is open, its one key item drives the guide, and Escape pops it.
+class LiveGuideOnScreen : public LiveGuide
+{
+protected:
+    void SetUp() override
+    {
+        LiveGuide::SetUp();
+        QString error;
+        m_nav = test::showRootNavigator(m_engine, c(), m_window, m_view, QStringLiteral("live_guide_test"), &error);
+        ASSERT_TRUE(m_nav) << error.toStdString();
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        LiveGuide::TearDown();
+    }
+
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    std::unique_ptr<QQuickItem> m_view;
+    Navigator *m_nav = nullptr;
+};
+
+TEST_F(LiveGuideOnScreen, ThePageShowsTheOverlayTakesTheKeysAndEscapeClosesIt)
+{
+    WarningLog log;
+    auto closed = std::make_shared<bool>(false);
+    auto opening = [](QObject *context, std::shared_ptr<bool> done) -> QCoro::Task<void> {
+        auto showing = openLiveGuideScreen(context, {});
+        co_await std::move(showing);
+        *done = true;
+    };
+    detail::detachTask(opening(m_view.get(), closed), "guide page");
+    QQuickItem *page = nullptr;
+    QQuickItem *overlay = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        page = m_nav->depth() == 2 ? m_nav->currentRoute()->item() : nullptr;
+        overlay = page ? page->findChild<QQuickItem *>(QStringLiteral("guideOverlay")) : nullptr;
+        return overlay && overlay->isVisible();
+    })) << m_nav->depth() << log.warnings().join(u'\n').toStdString();
+    auto *guide = page->findChild<LiveGuideController *>();
+    ASSERT_TRUE(guide);
+    ASSERT_TRUE(waitUntil([&] { return !guide->busy(); }));
+    EXPECT_EQ(m_nav->depth(), 2);
+
+    QTest::keyClick(&m_window, Qt::Key_Down);
+    EXPECT_EQ(guide->channelIndex(), 1);
+    QTest::keyClick(&m_window, Qt::Key_Right);
+    EXPECT_EQ(guide->pane(), GuidePanes::Programmes);
+    QTest::keyClick(&m_window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return *closed; }));
+    EXPECT_EQ(m_nav->depth(), 1);
+    EXPECT_EQ(log.warnings(), QStringList());
 }
 
 // The chips of the selected programme by what it is and what the channel has.
