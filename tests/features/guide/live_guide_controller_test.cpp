@@ -8,6 +8,7 @@
 #include "features/live/live_recents.h"
 #include "state/maker_service_placeholder.h"
 #include "state/recording_lines_placeholder.h"
+#include "support/memory_recorder.h"
 #include "support/root_navigator_scene.h"
 #include "support/warning_log.h"
 
@@ -58,7 +59,9 @@ protected:
     std::vector<Override> liveExtraOverrides() override
     {
         std::shared_ptr<LiveGuideWorld> world = m_world;
+        m_recorder = std::make_shared<MemoryRecorder>([clock = &m_clock] { return clock->nowMs(); });
         return {
+            memoryRecorderOverride(m_recorder),
             canRecordProvider.overrideWith([](Ref &ref) { return ref.watch(liveGuideTestCanRecord); }),
             crossDeviceHistoryProvider.overrideWith([](Ref) -> QCoro::Task<QList<RemoteHistoryRow>> { co_return {}; }),
             livePlayerOpenerProvider.overrideWithValue(
@@ -91,6 +94,17 @@ protected:
     }
     QDate today() const { return QDateTime::fromMSecsSinceEpoch(m_clock.nowMs()).date(); }
 
+    QString rowField(int row, const char *field) const
+    {
+        const QVariantList rows = m_guide->programmeRows();
+        return row < rows.size() ? rows.at(row).toMap().value(QLatin1String(field)).toString() : QString();
+    }
+    void waitForStatus(const QString &text)
+    {
+        EXPECT_TRUE(waitUntil([&] { return m_guide->status() == text; })) << m_guide->status().toStdString();
+    }
+
+    std::shared_ptr<MemoryRecorder> m_recorder;
     int m_categories = 4;
     int m_channelCount = 40;
     std::unique_ptr<LiveGuideController> m_guide;
@@ -441,6 +455,52 @@ TEST_F(LiveGuideOnScreen, ThePageShowsTheOverlayTakesTheKeysAndEscapeClosesIt)
     ASSERT_TRUE(waitUntil([&] { return *closed; }));
     EXPECT_EQ(m_nav->depth(), 1);
     EXPECT_EQ(log.warnings(), QStringList());
+}
+
+// OK on the chips of a later programme sets and clears its reminder, books and cancels it; on
+// the programme on now it records the channel and stops it. Marks and chips follow.
+TEST_F(LiveGuide, OkRunsTheChipsThroughTheRecorderAndTheReminders)
+{
+    LiveGuideController &guide = open();
+    waitForSchedule();
+    const LiveChannel channel = guide.shownChannels().at(0);
+    press(Qt::Key_Right);
+    press(Qt::Key_Down);
+    ASSERT_EQ(guide.programmeIndex(), 1);
+
+    press(Qt::Key_Return);
+    waitForStatus(QStringLiteral("Reminder set"));
+    EXPECT_TRUE(waitUntil([&] { return rowField(1, "bell") == QStringLiteral("true"); }));
+    EXPECT_EQ(rowField(1, "chip0Label"), QStringLiteral("Cancel reminder"));
+    press(Qt::Key_Return);
+    waitForStatus(QStringLiteral("Reminder removed"));
+    EXPECT_TRUE(waitUntil([&] { return rowField(1, "bell") == QStringLiteral("false"); }));
+
+    press(Qt::Key_Right);
+    ASSERT_EQ(guide.actionIndex(), 1);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return guide.status().startsWith(QStringLiteral("Recording scheduled")); }))
+        << guide.status().toStdString();
+    ASSERT_EQ(m_recorder->requests.size(), 1);
+    EXPECT_EQ(m_recorder->requests.at(0).channelId, channel.streamId());
+    EXPECT_EQ(m_recorder->requests.at(0).playlistId, QStringLiteral("p"));
+    EXPECT_TRUE(waitUntil([&] { return rowField(1, "chip1Label") == QStringLiteral("Cancel"); }));
+    EXPECT_EQ(rowField(1, "booked"), QStringLiteral("true"));
+    press(Qt::Key_Return);
+    waitForStatus(QStringLiteral("Recording cancelled"));
+    EXPECT_TRUE(m_recorder->booked.isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return rowField(1, "chip1Label") == QStringLiteral("Record"); }));
+
+    press(Qt::Key_Up);
+    press(Qt::Key_Right);
+    ASSERT_EQ(guide.programmeIndex(), 0);
+    ASSERT_EQ(guide.actionIndex(), 1);
+    press(Qt::Key_Return);
+    waitForStatus(QStringLiteral("Recording ") + channel.name());
+    EXPECT_TRUE(waitUntil([&] { return rowField(0, "chip1Label") == QStringLiteral("Stop"); }));
+    press(Qt::Key_Return);
+    waitForStatus(QStringLiteral("Stopped recording ") + channel.name());
+    EXPECT_EQ(m_recorder->stopCalls, 1);
 }
 
 // The chips of the selected programme by what it is and what the channel has.
