@@ -380,6 +380,59 @@ TEST_F(LiveGuide, WatchingPlaysTheShownListOrHandsThePlayableBack)
     EXPECT_EQ(m_world->played.size(), 1);
 }
 
+TEST_F(LiveGuide, TapsMoveTheSelectionOpenSourcesAndClose)
+{
+    LiveGuideController &guide = open();
+    QSignalSpy opened(&guide, &LiveGuideController::sourceOpened);
+    QSignalSpy closing(&guide, &LiveGuideController::closeRequested);
+
+    guide.onProgramme(2);
+    EXPECT_EQ(guide.pane(), GuidePanes::Programmes);
+    EXPECT_EQ(guide.programmeIndex(), 2);
+    guide.onDay(3);
+    EXPECT_EQ(guide.day(), 3);
+    EXPECT_EQ(guide.programmeIndex(), 0);
+    // A tap names no day in the status line.
+    EXPECT_EQ(guide.status(), QString());
+
+    const QString fourth = guide.sourceLabels().at(4);
+    guide.onCategory(4);
+    EXPECT_EQ(guide.pane(), GuidePanes::Channels);
+    EXPECT_EQ(guide.categoryIndex(), 4);
+    ASSERT_TRUE(waitUntil([&] { return opened.count() == 1 && !guide.busy(); }));
+    EXPECT_EQ(guide.sourceLabel(), fourth);
+    // The day survives a source switch.
+    EXPECT_EQ(guide.day(), 3);
+    guide.onCategory(99);
+    EXPECT_EQ(guide.categoryIndex(), 4);
+
+    guide.onBack();
+    EXPECT_EQ(closing.count(), 1);
+}
+
+TEST_F(LiveGuide, TheCategoryQueryFiltersTheSourcesAndOkOpensTheRowFound)
+{
+    LiveGuideController &guide = open();
+    QSignalSpy editing(&guide, &LiveGuideController::editQueryRequested);
+    press(Qt::Key_Left);
+    press(Qt::Key_Up);
+    ASSERT_EQ(guide.categoryIndex(), -1);
+    press(Qt::Key_Space);
+    ASSERT_EQ(editing.count(), 1);
+    EXPECT_FALSE(editing.at(0).at(0).toBool());
+    EXPECT_EQ(editing.at(0).at(3).toString(), QStringLiteral("Categories"));
+
+    const QString wanted = guide.sourceLabels().at(5);
+    guide.setCategoryQuery(QStringLiteral("  ") + wanted.toUpper() + QStringLiteral(" "));
+    EXPECT_EQ(guide.sourceLabels(), QStringList{wanted});
+    EXPECT_EQ(guide.categoryIndex(), -1);
+    press(Qt::Key_Down);
+    ASSERT_EQ(guide.categoryIndex(), 0);
+    press(Qt::Key_Return);
+    EXPECT_EQ(guide.pane(), GuidePanes::Channels);
+    ASSERT_TRUE(waitUntil([&] { return guide.sourceLabel() == wanted && !guide.busy(); }));
+}
+
 TEST_F(LiveGuide, TheDayTabsAndTheScheduleFollowTheClock)
 {
     LiveGuideController &guide = open();
