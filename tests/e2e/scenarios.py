@@ -716,8 +716,76 @@ def live_actions(ctx):
         app.stop()
 
 
+def timeshift_log(standins):
+    with urllib.request.urlopen(standins["control"] + "timeshift", timeout=5) as answer:
+        return json.loads(answer.read())
+
+
+def guide_screens(ctx):
+    """The guide by keys: the rail's "EPG TV Guide" opens the full guide on All Channels; Right
+    to the first channel's programmes, Down to a later one, Enter sets its reminder ("Reminder
+    set", the bell, a reminders row); Page Up shows tomorrow's date. Then the rail's catch-up
+    mode lists the archived channels; Enter on the first opens its finished programmes, and
+    Enter on the newest plays it: the panel is asked for its timeshift address."""
+    with Session("guide_screens", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
+        app = s.start(ctx.zelvoview)
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        reach_shell_with_line(app, standins, shots=False)
+        app.keys("Right", "Right", "Return", pause=0.4)
+        app.wait_screen("live", 30)
+        app.wait_first_frame("live")
+        time.sleep(2)
+
+        # Down from the bar's Live tab: the switcher, the rail's search field, then the guide.
+        app.keys("Down", "Down", "Down", pause=0.3)
+        app.screenshot("rail-guide")
+        app.keys("Return")
+        app.wait_screen("liveGuide", 15)
+        time.sleep(2)
+        app.screenshot("guide")
+        app.keys("Right", pause=0.5)
+        app.keys("Down", pause=0.5)
+        app.screenshot("later-programme")
+        app.keys("Return")
+        app.wait_log(r"guide status: Reminder set", 10)
+        rows = wait_for("a reminder row", lambda: db_rows(s, "SELECT id, channel_id FROM reminders"))
+        if len(rows) != 1 or not rows[0][0].startswith("remp:"):
+            raise DriverError(f"the reminders table holds {rows}")
+        time.sleep(0.5)
+        app.screenshot("reminder-set")
+        app.keys("Prior")
+        tomorrow = time.strftime("%A %-d %B", time.localtime(time.time() + 86400))
+        app.wait_log(r"guide status: " + re.escape(tomorrow), 10)
+        time.sleep(0.3)
+        app.screenshot("tomorrow")
+
+        # Back on the Live tab: three rows below the guide entry is catch-up.
+        app.keys("Escape", pause=1.0)
+        app.screenshot("back-on-live")
+        app.keys("Down", "Down", "Down", "Return", pause=0.4)
+        time.sleep(1.5)
+        app.screenshot("catch-up-mode")
+        app.keys("Right", pause=0.5)
+        app.keys("Return")
+        app.wait_screen("catchup", 15)
+        time.sleep(1.5)
+        app.screenshot("catch-up-list")
+        if timeshift_log(standins):
+            raise DriverError(f"a catch-up address was asked for before a programme was chosen: {timeshift_log(standins)}")
+        app.keys("Return")
+        paths = wait_for("the timeshift request", lambda: timeshift_log(standins), timeout=20)
+        user, password = standins["user"], standins["password"]
+        if not re.fullmatch(rf"/timeshift/{user}/{password}/30/\d{{4}}-\d\d-\d\d:\d\d-\d\d/\d+\.ts", paths[0]):
+            raise DriverError(f"the catch-up address asked for: {paths}")
+        app.wait_screen("player", 20)
+        time.sleep(1)
+        app.screenshot("catch-up-playing")
+        app.stop()
+
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
-                                     player_screen, diag_autoplay, live_actions)}
+                                     player_screen, diag_autoplay, live_actions, guide_screens)}
 
 
 class Context:

@@ -1,16 +1,19 @@
 // The stand-ins the whole-program tests point the real program at: an Xtream panel with one
 // good line, a second panel whose line has expired, and an M3U host, all on 127.0.0.1. The good
 // panel has three live categories whose channels stream, in turn, the red-over-blue pattern and
-// plain green, paced like live TV; a control server answers, by stream id, how often each stream was asked for and how
-// many of its answers ran at once at most (GET /streams); a host serves the diagnostics autoplay's
-// stream. Prints one JSON line with the addresses and the
-// line, then serves until it is ended.
+// plain green, paced like live TV, and a guide around the real now; a control server answers, by
+// stream id, how often each stream was asked for and how many of its answers ran at once at most
+// (GET /streams), and which catch-up addresses were asked for (GET /timeshift); a host serves the
+// diagnostics autoplay's stream. Prints one JSON line with the addresses and the line, then
+// serves until it is ended.
 
 #include "support/stand_in_server.h"
 #include "support/test_media.h"
 #include "support/xtream_panel.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -44,6 +47,9 @@ int main(int argc, char **argv)
     XtreamCatalogue catalogue;
     catalogue.liveCategories = 3;
     catalogue.liveChannels = 12;
+    // The guide runs around the real now, so the guides have programmes on air, to come and,
+    // for the archived channels, finished ones to replay.
+    catalogue.guideAnchor = QDateTime::currentSecsSinceEpoch();
     panel.setCatalogue(catalogue);
 
     const auto streamPath = [good](int index) {
@@ -73,6 +79,14 @@ int main(int argc, char **argv)
                                           {QStringLiteral("maxActive"), panel.server().maxActiveRequestsTo(path)}});
         }
         return StandInReply::text(QJsonDocument(answer).toJson(QJsonDocument::Compact), "application/json");
+    });
+    // The catch-up addresses the panel was asked for, oldest first.
+    control.route("GET", QStringLiteral("/timeshift"), [&panel](const StandInRequest &) {
+        QJsonArray paths;
+        for (const StandInRequest &request : panel.server().requests())
+            if (request.path.startsWith(QLatin1String("/timeshift/")))
+                paths.append(request.path);
+        return StandInReply::text(QJsonDocument(paths).toJson(QJsonDocument::Compact), "application/json");
     });
 
     XtreamPanelAccount lapsed = good;

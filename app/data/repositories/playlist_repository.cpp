@@ -756,7 +756,7 @@ QCoro::Task<bool> PlaylistRepository::runReachCheck(Playlist playlist)
     if (rest.isEmpty())
         co_return true;
     QString typed;
-    for (const QString scheme : {QStringLiteral("http"), QStringLiteral("https")}) {
+    for (const QString &scheme : {QStringLiteral("http"), QStringLiteral("https")}) {
         if (rest.startsWith(scheme + QStringLiteral("://"), Qt::CaseInsensitive)) {
             typed = scheme;
             rest = rest.mid(scheme.size() + 3);
@@ -774,7 +774,7 @@ QCoro::Task<bool> PlaylistRepository::runReachCheck(Playlist playlist)
     const QStringList schemes = typed == QLatin1String("https") ? QStringList{QStringLiteral("https"), QStringLiteral("http")}
                                                                 : QStringList{QStringLiteral("http"), QStringLiteral("https")};
     for (const QString &scheme : schemes) {
-        for (const QString path : {QStringLiteral("/player_api.php"), QStringLiteral("/")}) {
+        for (const QString &path : {QStringLiteral("/player_api.php"), QStringLiteral("/")}) {
             const QUrl url(scheme + QStringLiteral("://") + rest + path);
             if (url.isValid() && !url.host().isEmpty())
                 run->asks.append(ReachAsk{url, scheme + path});

@@ -13,6 +13,7 @@ FocusScope {
     property LiveGuideLaunch launch
 
     focus: true
+    Component.onCompleted: ScreenTrace.shown("liveGuide")
 
     LiveGuideController {
         id: guide

@@ -450,6 +450,8 @@ void LiveGuideController::primeLogos()
 
 void LiveGuideController::say(const QString &text)
 {
+    // What the viewer was told, for the whole-program checks and bug reports.
+    qCInfo(lcLiveGuide).noquote() << "guide status:" << text;
     if (m_status)
         m_status->say(text);
 }
