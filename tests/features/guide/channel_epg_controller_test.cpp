@@ -8,7 +8,9 @@
 #include "features/player/play.h"
 #include "state/maker_service_placeholder.h"
 #include "state/preference_switches.h"
+#include "features/guide/programme_reminders.h"
 #include "support/env_override.h"
+#include "support/memory_recorder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -169,6 +171,29 @@ protected:
     QStringList m_snacks;
 };
 
+// The same page with recording offered by an in-memory recorder.
+class ChannelEpgRecordingTest : public ChannelEpgControllerTest
+{
+protected:
+    std::vector<Override> channelEpgOverrides() override
+    {
+        m_recorder = std::make_shared<MemoryRecorder>([this] { return m_live.nowMs(); });
+        return {memoryRecorderOverride(m_recorder)};
+    }
+
+    // Presses the keys, then waits for the notice the last one brings.
+    QString noticeAfter(const QList<int> &keys)
+    {
+        const QString before = m_epg->notice();
+        for (int key : keys)
+            m_epg->keyPressed(key);
+        waitUntil([&] { return !m_epg->notice().isEmpty() && m_epg->notice() != before; }, std::chrono::seconds(5));
+        return m_epg->notice();
+    }
+
+    std::shared_ptr<MemoryRecorder> m_recorder;
+};
+
 } // namespace channel_epg_test
 
 using namespace channel_epg_test;
@@ -307,4 +332,87 @@ TEST_F(ChannelEpgControllerTest, OkOnTheProgrammeOnAirWatchesTheChannel)
     EXPECT_EQ(m_opened.first().title, QStringLiteral("Arte"));
     EXPECT_TRUE(m_opened.first().url.contains(QStringLiteral("/7."))) << m_opened.first().url.toStdString();
     EXPECT_TRUE(m_snacks.isEmpty());
+}
+
+TEST_F(ChannelEpgRecordingTest, TheChipsFollowTheProgrammeAndRightReachesTheRecordChip)
+{
+    ChannelEpgController &epg = openWith(aWeek());
+    EXPECT_EQ(epg.chipLabels(), (QStringList{QStringLiteral("[Watch]"), QStringLiteral("Record")}));
+    epg.keyPressed(Qt::Key_Right);
+    EXPECT_EQ(epg.chipLabels(), (QStringList{QStringLiteral("Watch"), QStringLiteral("[Record]")}));
+    EXPECT_TRUE(epg.chips().at(1).toMap().value(QStringLiteral("red")).toBool());
+    epg.keyPressed(Qt::Key_Left);
+    EXPECT_EQ(epg.action(), 0);
+    epg.keyPressed(Qt::Key_Down);
+    EXPECT_EQ(epg.chipLabels(), (QStringList{QStringLiteral("[Remind]"), QStringLiteral("Record")}));
+    // The days pane shows no chips.
+    epg.keyPressed(Qt::Key_Up);
+    epg.keyPressed(Qt::Key_Up);
+    EXPECT_TRUE(epg.chips().isEmpty());
+}
+
+TEST_F(ChannelEpgRecordingTest, RemindTwiceSetsThenClearsTheReminderAndItsBell)
+{
+    ChannelEpgController &epg = openWith(aWeek());
+    epg.keyPressed(Qt::Key_Down);
+
+    EXPECT_EQ(noticeAfter({Qt::Key_Return}), QStringLiteral("Reminder set"));
+    ASSERT_TRUE(waitUntil([&] { return epg.rows()->rows().at(1).reminded; }));
+    EXPECT_EQ(epg.chipLabels().first(), QStringLiteral("[Cancel reminder]"));
+    const qint64 startMs = epg.rows()->rows().at(1).programme.start() * 1000;
+    EXPECT_TRUE(runTask(db().hasReminder(scopedReminderId(QStringLiteral("p"), startMs, QStringLiteral("7")))));
+
+    m_live.advanceMs(4'000);
+    EXPECT_EQ(noticeAfter({Qt::Key_Return}), QStringLiteral("Reminder removed"));
+    ASSERT_TRUE(waitUntil([&] { return !epg.rows()->rows().at(1).reminded; }));
+    EXPECT_FALSE(runTask(db().hasReminder(scopedReminderId(QStringLiteral("p"), startMs, QStringLiteral("7")))));
+    EXPECT_EQ(epg.chipLabels().first(), QStringLiteral("[Remind]"));
+}
+
+TEST_F(ChannelEpgRecordingTest, ANoticeShowsForFourSecondsAndANewOneStartsAgain)
+{
+    ChannelEpgController &epg = openWith(aWeek());
+    epg.keyPressed(Qt::Key_Down);
+    EXPECT_EQ(noticeAfter({Qt::Key_Return}), QStringLiteral("Reminder set"));
+    m_live.advanceMs(3'000);
+    EXPECT_EQ(noticeAfter({Qt::Key_Return}), QStringLiteral("Reminder removed"));
+    m_live.advanceMs(1'000);
+    EXPECT_EQ(epg.notice(), QStringLiteral("Reminder removed")) << "the first notice's timer no longer runs";
+    m_live.advanceMs(2'900);
+    EXPECT_EQ(epg.notice(), QStringLiteral("Reminder removed"));
+    m_live.advanceMs(100);
+    EXPECT_EQ(epg.notice(), QString());
+}
+
+TEST_F(ChannelEpgRecordingTest, RecordOnAnUpcomingProgrammeSchedulesItThenCancelsIt)
+{
+    ChannelEpgController &epg = openWith(aWeek());
+    epg.keyPressed(Qt::Key_Down);
+
+    const QString scheduled = noticeAfter({Qt::Key_Right, Qt::Key_Return});
+    EXPECT_TRUE(scheduled.startsWith(QStringLiteral("Recording scheduled: Afternoon 0"))) << scheduled.toStdString();
+    EXPECT_TRUE(scheduled.endsWith(QStringLiteral("leave this device on"))) << scheduled.toStdString();
+    ASSERT_EQ(m_recorder->requests.size(), 1);
+    EXPECT_EQ(m_recorder->requests.first().channelId, QStringLiteral("7"));
+    EXPECT_EQ(m_recorder->requests.first().playlistId, QStringLiteral("p"));
+    ASSERT_TRUE(waitUntil([&] { return epg.rows()->rows().at(1).scheduled; }));
+    EXPECT_FALSE(epg.rows()->rows().at(2).scheduled);
+    EXPECT_EQ(epg.chipLabels(), (QStringList{QStringLiteral("Remind"), QStringLiteral("[Cancel]")}));
+
+    m_live.advanceMs(4'000);
+    EXPECT_EQ(noticeAfter({Qt::Key_Return}), QStringLiteral("Recording cancelled"));
+    EXPECT_TRUE(m_recorder->booked.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !epg.rows()->rows().at(1).scheduled; }));
+}
+
+TEST_F(ChannelEpgRecordingTest, AProgrammeOfNoLengthCannotBeScheduled)
+{
+    ChannelEpgController &epg = openWith({
+        listing(QStringLiteral("Noon news"), berlinAt(kToday, 12, 0), berlinAt(kToday, 12, 30)),
+        listing(QStringLiteral("Blip"), berlinAt(kToday, 13, 0), berlinAt(kToday, 13, 0)),
+    });
+    ASSERT_EQ(titles(), (QStringList{QStringLiteral("Noon news"), QStringLiteral("Blip")}));
+    epg.keyPressed(Qt::Key_Down);
+    EXPECT_EQ(noticeAfter({Qt::Key_Right, Qt::Key_Return}), QStringLiteral("That programme has already finished"));
+    EXPECT_TRUE(m_recorder->requests.isEmpty());
 }
