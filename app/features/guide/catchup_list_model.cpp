@@ -35,7 +35,7 @@ using namespace std::chrono_literals;
 const QUrl kCatchupPageUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/CatchupScreen.qml"));
 constexpr auto kCatchupSnackTime = 2s;
 
-QDate localDateOf(qint64 epochSeconds)
+QDate catchupLocalDate(qint64 epochSeconds)
 {
     return QDateTime::fromSecsSinceEpoch(epochSeconds).toLocalTime().date();
 }
@@ -46,7 +46,7 @@ QList<CatchupDayGroup> groupCatchupByDay(const QList<EpgProgramme> &programmes, 
 {
     QList<CatchupDayGroup> groups;
     for (const EpgProgramme &p : programmes) {
-        const QString label = catchupDayLabel(localDateOf(p.start()), today);
+        const QString label = catchupDayLabel(catchupLocalDate(p.start()), today);
         if (groups.isEmpty() || groups.last().label != label)
             groups.append(CatchupDayGroup{label, {}});
         groups.last().programmes.append(p);

@@ -36,15 +36,15 @@ using namespace std::chrono_literals;
 const QUrl kChannelEpgPageUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/ChannelEpgScreen.qml"));
 constexpr auto kChannelEpgRefresh = 30s;
 // How far above the cursor row and the selected tab their reveals leave room.
-constexpr int kListRevealLead = 130;
-constexpr int kDayStripRevealLead = 160;
+constexpr int kEpgListRevealLead = 130;
+constexpr int kEpgDayStripRevealLead = 160;
 
-QTime localTimeOf(qint64 epochSeconds)
+QTime epgLocalTime(qint64 epochSeconds)
 {
     return QDateTime::fromSecsSinceEpoch(epochSeconds).toLocalTime().time();
 }
 
-QVariantMap chip(const QString &label, const QString &icon, bool highlighted)
+QVariantMap epgChip(const QString &label, const QString &icon, bool highlighted)
 {
     return {{QStringLiteral("label"), label},
             {QStringLiteral("icon"), icon},
@@ -52,12 +52,12 @@ QVariantMap chip(const QString &label, const QString &icon, bool highlighted)
             {QStringLiteral("red"), highlighted && label == QLatin1String("Record")}};
 }
 
-QVariantMap hint(const QString &key, const QString &text)
+QVariantMap epgHint(const QString &key, const QString &text)
 {
     return {{QStringLiteral("key"), key}, {QStringLiteral("text"), text}};
 }
 
-bool sameProgrammes(const QList<ChannelEpgRow> &a, const QList<ChannelEpgRow> &b)
+bool epgSameProgrammes(const QList<ChannelEpgRow> &a, const QList<ChannelEpgRow> &b)
 {
     if (a.size() != b.size())
         return false;
@@ -137,7 +137,7 @@ QHash<int, QByteArray> ChannelEpgRowsModel::roleNames() const
 
 void ChannelEpgRowsModel::setRows(QList<ChannelEpgRow> rows)
 {
-    if (sameProgrammes(m_rows, rows)) {
+    if (epgSameProgrammes(m_rows, rows)) {
         m_rows = std::move(rows);
         if (!m_rows.isEmpty())
             Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
@@ -276,8 +276,8 @@ void ChannelEpgController::recompute()
         const ProgrammeState state = programmeStateAt(p, now);
         row.onAir = state == ProgrammeState::onAir;
         row.past = state == ProgrammeState::ended;
-        row.startTime = formatClockTime(localTimeOf(p.start()));
-        row.timeRange = row.startTime + QStringLiteral(" – ") + formatClockTime(localTimeOf(p.stop()));
+        row.startTime = formatClockTime(epgLocalTime(p.start()));
+        row.timeRange = row.startTime + QStringLiteral(" – ") + formatClockTime(epgLocalTime(p.stop()));
         row.description = p.description().value_or(QString()).trimmed();
         row.scheduled = !row.onAir && isScheduled(p);
         row.reminded = state == ProgrammeState::upcoming && isReminded(p);
@@ -380,19 +380,19 @@ QVariantList ChannelEpgController::chips() const
         return {};
     QVariantList out;
     if (state == ProgrammeState::onAir)
-        out.append(chip(QStringLiteral("Watch"), QStringLiteral("play_arrow"), m_action == 0));
+        out.append(epgChip(QStringLiteral("Watch"), QStringLiteral("play_arrow"), m_action == 0));
     else if (isReminded(*p))
-        out.append(chip(QStringLiteral("Cancel reminder"), QStringLiteral("notifications_off"), m_action == 0));
+        out.append(epgChip(QStringLiteral("Cancel reminder"), QStringLiteral("notifications_off"), m_action == 0));
     else
-        out.append(chip(QStringLiteral("Remind"), QStringLiteral("notifications_none"), m_action == 0));
+        out.append(epgChip(QStringLiteral("Remind"), QStringLiteral("notifications_none"), m_action == 0));
     if (!m_canRecord)
         return out;
     if (state == ProgrammeState::onAir && m_recording)
-        out.append(chip(QStringLiteral("Stop"), QStringLiteral("stop"), m_action == 1));
+        out.append(epgChip(QStringLiteral("Stop"), QStringLiteral("stop"), m_action == 1));
     else if (isScheduled(*p))
-        out.append(chip(QStringLiteral("Cancel"), QStringLiteral("cancel"), m_action == 1));
+        out.append(epgChip(QStringLiteral("Cancel"), QStringLiteral("cancel"), m_action == 1));
     else
-        out.append(chip(QStringLiteral("Record"), QStringLiteral("fiber_manual_record"), m_action == 1));
+        out.append(epgChip(QStringLiteral("Record"), QStringLiteral("fiber_manual_record"), m_action == 1));
     return out;
 }
 
@@ -410,11 +410,11 @@ QStringList ChannelEpgController::chipLabels() const
 QVariantList ChannelEpgController::hints() const
 {
     if (m_pane == Pane::days)
-        return {hint(QStringLiteral("LEFT/RIGHT"), QStringLiteral("Day")), hint(QStringLiteral("DOWN"), QStringLiteral("Schedule")),
-                hint(QStringLiteral("BACK"), QStringLiteral("Close"))};
-    return {hint(QStringLiteral("UP/DOWN"), QStringLiteral("Programme")), hint(QStringLiteral("LEFT/RIGHT"), QStringLiteral("Choose")),
-            hint(QStringLiteral("OK"), QStringLiteral("Select")), hint(QStringLiteral("CH+/CH-"), QStringLiteral("Day")),
-            hint(QStringLiteral("BACK"), QStringLiteral("Close"))};
+        return {epgHint(QStringLiteral("LEFT/RIGHT"), QStringLiteral("Day")), epgHint(QStringLiteral("DOWN"), QStringLiteral("Schedule")),
+                epgHint(QStringLiteral("BACK"), QStringLiteral("Close"))};
+    return {epgHint(QStringLiteral("UP/DOWN"), QStringLiteral("Programme")), epgHint(QStringLiteral("LEFT/RIGHT"), QStringLiteral("Choose")),
+            epgHint(QStringLiteral("OK"), QStringLiteral("Select")), epgHint(QStringLiteral("CH+/CH-"), QStringLiteral("Day")),
+            epgHint(QStringLiteral("BACK"), QStringLiteral("Close"))};
 }
 
 void ChannelEpgController::setPane(Pane pane)
@@ -438,14 +438,14 @@ void ChannelEpgController::setDay(int day)
     recompute();
     m_lastListOffset = 0;
     Q_EMIT revealList(0);
-    m_lastDayStripOffset = std::max(0, day * channelEpgTabStride - kDayStripRevealLead);
-    Q_EMIT revealDayStrip(day * channelEpgTabStride - kDayStripRevealLead);
+    m_lastDayStripOffset = std::max(0, day * channelEpgTabStride - kEpgDayStripRevealLead);
+    Q_EMIT revealDayStrip(day * channelEpgTabStride - kEpgDayStripRevealLead);
 }
 
 void ChannelEpgController::revealCursor()
 {
-    m_lastListOffset = std::max(0, m_cursor * channelEpgRowHeight - kListRevealLead);
-    Q_EMIT revealList(m_cursor * channelEpgRowHeight - kListRevealLead);
+    m_lastListOffset = std::max(0, m_cursor * channelEpgRowHeight - kEpgListRevealLead);
+    Q_EMIT revealList(m_cursor * channelEpgRowHeight - kEpgListRevealLead);
 }
 
 void ChannelEpgController::moveCursor(int by)

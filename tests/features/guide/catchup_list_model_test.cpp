@@ -16,10 +16,10 @@
 
 #include <ctime>
 
+namespace catchup_test {
+
 using namespace zv;
 using namespace zv::test;
-
-namespace catchup_test {
 
 // Local time is Berlin's for the life of the object.
 class BerlinTime
@@ -143,9 +143,6 @@ protected:
     QStringList m_snacks;
 };
 
-} // namespace catchup_test
-
-using namespace catchup_test;
 
 TEST(CatchupDayGroups, LocalCalendarDaysNameTheGroupsAndOnlyNeighboursMerge)
 {
@@ -238,3 +235,5 @@ TEST_F(CatchupListModelTest, AChannelWithoutAPanelLoginCannotReplayAndSaysSo)
     EXPECT_EQ(m_snacks, QStringList{QStringLiteral("Unable to play right now.")});
     EXPECT_TRUE(m_panel.timeshiftPaths().isEmpty());
 }
+
+} // namespace catchup_test

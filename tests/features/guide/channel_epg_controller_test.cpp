@@ -19,10 +19,10 @@
 
 #include <ctime>
 
+namespace channel_epg_test {
+
 using namespace zv;
 using namespace zv::test;
-
-namespace channel_epg_test {
 
 constexpr qint64 kMinute = 60;
 constexpr qint64 kHour = 3'600;
@@ -194,9 +194,6 @@ protected:
     std::shared_ptr<MemoryRecorder> m_recorder;
 };
 
-} // namespace channel_epg_test
-
-using namespace channel_epg_test;
 
 TEST(ChannelEpgProgress, ElapsedOverLengthInWholeSecondsClamped)
 {
@@ -416,3 +413,5 @@ TEST_F(ChannelEpgRecordingTest, AProgrammeOfNoLengthCannotBeScheduled)
     EXPECT_EQ(noticeAfter({Qt::Key_Right, Qt::Key_Return}), QStringLiteral("That programme has already finished"));
     EXPECT_TRUE(m_recorder->requests.isEmpty());
 }
+
+} // namespace channel_epg_test

@@ -2,10 +2,10 @@
 
 #include "features/live/live_lists_fixture.h"
 
+namespace standalone_guide_test {
+
 using namespace zv;
 using namespace zv::test;
-
-namespace standalone_guide_test {
 
 QList<Category> sevenCategories()
 {
@@ -54,9 +54,6 @@ protected:
     QStringList m_labels;
 };
 
-} // namespace standalone_guide_test
-
-using namespace standalone_guide_test;
 
 TEST(GuidePickerLayout, TheCurrentRowOpensAsTheThirdVisibleOne)
 {
@@ -163,3 +160,5 @@ TEST_F(StandaloneGuideControllerTest, AnUnknownCategoryKeepsTheGuideLabel)
     EXPECT_EQ(guide.barLabel(), QStringLiteral("Guide"));
     EXPECT_EQ(guide.categoryIdText(), QStringLiteral("77"));
 }
+
+} // namespace standalone_guide_test
