@@ -118,7 +118,7 @@ FocusScope {
                 required property string section
                 width: list.width
                 topPadding: 16
-                bottomPadding: 0
+                bottomPadding: 8
                 font.pixelSize: 18
                 font.bold: true
                 color: "white"

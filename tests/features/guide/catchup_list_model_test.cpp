@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QTimeZone>
 

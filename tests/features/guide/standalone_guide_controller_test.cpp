@@ -83,8 +83,9 @@ TEST(GuidePickerLayout, TheCurrentRowOpensAsTheThirdVisibleOne)
         for (const GuidePickerRow &row : layout.rows)
             selected += row.selected ? 1 : 0;
         EXPECT_EQ(selected, c.focusRow >= 0 ? 1 : 0) << what.toStdString();
-        if (c.focusRow >= 0)
+        if (c.focusRow >= 0) {
             EXPECT_TRUE(layout.rows.at(c.focusRow).selected);
+        }
     }
 }
 
