@@ -45,7 +45,8 @@ QCoro::Task<void> MemoryRecorder::cancel(qint64 bookingId)
 
 QCoro::Task<QList<ScheduledRecording>> MemoryRecorder::bookings()
 {
-    co_return booked;
+    // A copy: the task's result is moved from whatever is returned.
+    co_return QList<ScheduledRecording>(booked);
 }
 
 QCoro::Task<std::optional<ActiveRecording>> MemoryRecorder::recordNow(LiveChannel channel)
