@@ -3,6 +3,7 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/qml_container_link.h"
 #include "core/reactive/qml_holder_registry.h"
+#include "features/guide/standalone_guide_controller.h"
 #include "features/live/live_channel_variant.h"
 #include "features/live/live_lists.h"
 #include "features/live/live_schedules.h"
@@ -174,8 +175,31 @@ public:
         runTask(container().read(mediaGroupsRepositoryProvider)->deleteGroup(id));
     }
 
+    // The guide's category picker over categories "Category 1" … "Category <count>" (ids "1" …),
+    // owned by the caller; its picks are kept as "<id>|<name>" ("|" for the All row).
+    Q_INVOKABLE QObject *guidePicker(int count, const QString &currentId)
+    {
+        QList<Category> categories;
+        for (int i = 1; i <= count; ++i) {
+            CategoryFields fields;
+            fields.categoryId = QString::number(i);
+            fields.categoryName = QStringLiteral("Category %1").arg(i);
+            categories.append(Category(std::move(fields)));
+        }
+        auto *picker = new GuideCategoryPickerModel(
+            categories, currentId.isEmpty() ? std::nullopt : std::optional<QString>(currentId),
+            [this](std::optional<QString> id, std::optional<QString> name) {
+                m_guidePicks.append(id.value_or(QString()) + u'|' + name.value_or(QString()));
+            });
+        QQmlEngine::setObjectOwnership(picker, QQmlEngine::JavaScriptOwnership);
+        return picker;
+    }
+    Q_INVOKABLE QStringList guidePicks() const { return m_guidePicks; }
+
 private:
     ProviderContainer &container() { return *QmlContainerLink::of(*m_engine).container(); }
+
+    QStringList m_guidePicks;
 
     QQmlEngine *m_engine;
 };

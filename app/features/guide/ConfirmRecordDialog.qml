@@ -1,0 +1,90 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import ZelvoView
+
+// Asks before a programme is booked. Schedule recording (focused first) answers yes; Cancel,
+// Escape, Back or a press outside answer no. While open it is registered with the navigator.
+Popup {
+    id: dialog
+
+    // The question with the programme and the channel already in it, shown as plain text.
+    required property string body
+    property Navigator navigator
+    property bool answeredOnce: false
+
+    signal answered(bool confirmed)
+
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(460, (parent ? parent.width : 460) - 48)
+    padding: 24
+
+    function answer(confirmed: bool) {
+        if (answeredOnce)
+            return
+        answeredOnce = true
+        answered(confirmed)
+        close()
+    }
+
+    QtObject {
+        id: dismisser
+        function close() { dialog.answer(false) }
+    }
+
+    onOpened: {
+        if (navigator)
+            navigator.addDialog(dismisser)
+        scheduleButton.forceActiveFocus()
+    }
+    onClosed: {
+        if (navigator)
+            navigator.removeDialog(dismisser)
+        answer(false)
+    }
+
+    background: Rectangle {
+        color: ZelvoTheme.bgSecondary
+        radius: 8
+    }
+
+    contentItem: Column {
+        spacing: 12
+        ZelvoText {
+            width: parent.width
+            wrapMode: Text.Wrap
+            textStyle: ZelvoTheme.titleLarge
+            text: AppStringsX.tr("confirm_record_title")
+        }
+        ZelvoText {
+            objectName: "confirmRecordBody"
+            width: parent.width
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            textStyle: ZelvoTheme.bodyMedium
+            color: ZelvoTheme.textSecondary
+            text: dialog.body
+        }
+        Row {
+            anchors.right: parent.right
+            spacing: 12
+            ZelvoDialogButton {
+                id: cancelButton
+                objectName: "cancelButton"
+                label: AppStringsX.tr("cancel")
+                KeyNavigation.right: scheduleButton
+                onPressed: dialog.answer(false)
+            }
+            ZelvoDialogButton {
+                id: scheduleButton
+                objectName: "scheduleButton"
+                label: AppStringsX.tr("schedule_recording")
+                KeyNavigation.left: cancelButton
+                onPressed: dialog.answer(true)
+            }
+        }
+    }
+}
