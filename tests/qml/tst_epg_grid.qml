@@ -46,26 +46,29 @@ Item {
         function rowItems(grid) {
             const list = findChild(grid, "gridRows")
             const out = []
-            for (const child of list.contentItem.children)
-                if (child.objectName === "gridRow")
-                    out.push(child)
+            const children = list.contentItem.children
+            for (let i = 0; i < children.length; ++i)
+                if (children[i].objectName === "gridRow")
+                    out.push(children[i])
             return out
         }
         function blocksOf(row) {
             const out = []
-            for (const child of row.children)
-                if (child.objectName === "programmeBlock")
-                    out.push(child)
+            for (let i = 0; i < row.children.length; ++i)
+                if (row.children[i].objectName === "programmeBlock")
+                    out.push(row.children[i])
             return out
         }
-        // Row items, block items and schedule holders stay within the rows in view and the
-        // cache (two rows each way), with a little slack for the reuse pool.
+        // Row items in use, their block items and the schedule holders stay within the rows in
+        // view and the cache (two rows each way); rows waiting in the reuse pool hold nothing.
         function checkBuilt(grid, where) {
             const list = findChild(grid, "gridRows")
-            const bound = Math.ceil(list.height / 64) + 1 + 2 * Math.ceil(list.cacheBuffer / 64) + 2
-            const rows = rowItems(grid)
+            const bound = Math.ceil(list.height / 64) + 1 + 2 * Math.ceil(list.cacheBuffer / 64)
+            const all = rowItems(grid)
+            const rows = all.filter(row => row.inUse)
             verify(rows.length > 0, where)
             verify(rows.length <= bound, where + ": " + rows.length + " row items for a bound of " + bound)
+            verify(all.length <= 2 * bound, where + ": " + all.length + " row items with the pool")
             let blocks = 0
             for (const row of rows) {
                 for (const block of blocksOf(row)) {
@@ -77,6 +80,7 @@ Item {
             verify(blocks > 0, where)
             // 20-minute programmes at the shortest: at most 25 in eight hours, one more clipped.
             verify(blocks <= rows.length * 26, where + ": " + blocks + " blocks")
+            // One more: the grid's own watch of the cursor row.
             tryVerify(() => ReactiveProbe.scheduleHolders(1000) <= bound + 1, 2000,
                       where + ": " + ReactiveProbe.scheduleHolders(1000) + " schedule holders")
             verify(ReactiveProbe.scheduleHolders(1000) > 0, where)

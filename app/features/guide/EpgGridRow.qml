@@ -10,6 +10,8 @@ Item {
 
     required property int index
     required property EpgGridController grid
+    // False while the row waits in the list's reuse pool.
+    readonly property bool inUse: rowModel.active
 
     objectName: "gridRow"
     height: 64

@@ -151,7 +151,7 @@ TEST(EpgGridRules, TheWindowStartsOnTheHalfHourAndAClockChangeKeepsItsHour)
     EXPECT_EQ(epgFlooredSlot(at(14, 29, 59)), at(14, 0));
     EXPECT_EQ(epgFlooredSlot(at(15, 0)), at(15, 0));
     // 27 October 2024: 02:00-03:00 runs twice; 02:47 of the second run floors into that run.
-    const qint64 secondRun = QDateTime(QDate(2024, 10, 27), QTime(1, 47), QTimeZone::UTC).toSecsSinceEpoch();
+    const qint64 secondRun = QDateTime(QDate(2024, 10, 27), QTime(1, 47), Qt::UTC).toSecsSinceEpoch();
     EXPECT_EQ(epgFlooredSlot(secondRun), secondRun - 17 * 60);
 }
 
@@ -223,7 +223,7 @@ TEST(EpgGridRules, PrimingTakesTheRowsNearestTheStartRowFirst)
     ASSERT_EQ(around.size(), 300);
     EXPECT_EQ(around.mid(0, 5), (QList<int>{9, 10, 8, 11, 7}));
     // Past the top edge only rows below remain.
-    EXPECT_EQ(around.mid(18, 3), (QList<int>{19, 0, 20}));
+    EXPECT_EQ(around.mid(17, 4), (QList<int>{18, 0, 19, 20}));
     EXPECT_EQ(around.last(), 299);
     const QList<int> top = epgPrimingRows(0, 300, 300);
     ASSERT_EQ(top.size(), 300);
@@ -414,7 +414,7 @@ TEST_F(EpgGrid, OkOnAProgrammeAsksTheSheetAndInAGapWatchesTheChannel)
     g->setHandsPlayBack(true);
     QSignalSpy handed(g.get(), &EpgGridController::playRequested);
     EXPECT_TRUE(g->handleKey(Qt::Key_Space));
-    ASSERT_TRUE(handed.wait(2000));
+    ASSERT_TRUE(waitUntil([&] { return handed.size() == 1; }));
     EXPECT_EQ(handed.first().first().value<Playable>().title, QStringLiteral("Channel 0"));
     EXPECT_EQ(m_world->opened.size(), 2);
 }
@@ -424,8 +424,8 @@ TEST_F(EpgGrid, OkOnAProgrammeAsksTheSheetAndInAGapWatchesTheChannel)
 TEST_F(EpgGrid, RowsRedrawOnlyWhereTheCursorOrAProgrammeChanged)
 {
     for (int i = 0; i < 3; ++i)
-        m_world->schedules.insert(QString::number(100 + i), {show(QStringLiteral("A"), at(14, 0), at(14, 50 + i * 20)),
-                                                             show(QStringLiteral("B"), at(14, 50 + i * 20), at(18, 0))});
+        m_world->schedules.insert(QString::number(100 + i), {show(QStringLiteral("A"), at(14, 0), at(14, 50) + i * 1200),
+                                                             show(QStringLiteral("B"), at(14, 50) + i * 1200, at(18, 0))});
     auto g = grid(gridChannels(3));
     settle(*g);
     std::vector<std::unique_ptr<EpgGridRowModel>> rows;
@@ -438,7 +438,8 @@ TEST_F(EpgGrid, RowsRedrawOnlyWhereTheCursorOrAProgrammeChanged)
         changes.push_back(std::make_unique<QSignalSpy>(row.get(), &QAbstractItemModel::dataChanged));
         rows.push_back(std::move(row));
     }
-    ASSERT_TRUE(waitUntil([&] { return rows[0]->blocks().size() == 2 && rows[1]->blocks().size() == 2 && rows[2]->blocks().size() == 2; }));
+    const bool drawn = waitUntil([&] { return rows[0]->blocks().size() == 2 && rows[1]->blocks().size() == 2 && rows[2]->blocks().size() == 2; });
+    ASSERT_TRUE(drawn) << rows[0]->blocks().size() << rows[1]->blocks().size() << rows[2]->blocks().size();
     EXPECT_TRUE(rows[0]->blocks().at(0).focused);
     EXPECT_FALSE(rows[1]->blocks().at(0).focused);
     EXPECT_EQ(rows[0]->markerX(), -1);
