@@ -6,6 +6,7 @@
 #include "features/guide/standalone_guide_controller.h"
 #include "features/live/live_channel_variant.h"
 #include "features/live/live_lists.h"
+#include "features/live/live_schedules.h"
 #include "features/live/live_signals.h"
 #include "features/live/media_groups_state.h"
 #include "data/repositories/media_groups_repository.h"
@@ -15,6 +16,7 @@
 #include "state/state_spine.h"
 
 #include <QCoroTimer>
+#include <QDateTime>
 #include <QHash>
 #include <QQmlEngine>
 #include <QTimer>
@@ -89,6 +91,28 @@ QList<LiveChannel> testLiveChannels(int count)
     return channels;
 }
 
+// The guide of the QML tests: none until a test asks for days of it, then for every stream id
+// programmes of 20 to 50 minutes (by the id) from yesterday's start over that many days.
+const auto testGuideDaysProvider = SettableProvider<int>(0);
+
+QList<EpgProgramme> testGuide(const QString &streamId, int days)
+{
+    QList<EpgProgramme> programmes;
+    if (days <= 0)
+        return programmes;
+    const qint64 length = (20 + (qHash(streamId) % 4) * 10) * 60;
+    const qint64 from = QDate::currentDate().addDays(-1).startOfDay().toSecsSinceEpoch();
+    const qint64 to = QDate::currentDate().addDays(days).startOfDay().toSecsSinceEpoch();
+    for (qint64 t = from; t < to; t += length) {
+        EpgProgrammeFields fields;
+        fields.title = QStringLiteral("Show %1 at %2").arg(streamId).arg(t);
+        fields.start = t;
+        fields.stop = t + length;
+        programmes.append(EpgProgramme(fields));
+    }
+    return programmes;
+}
+
 // What QML tests call to drive the holders and to see builds and disposals.
 class ReactiveProbe : public QObject
 {
@@ -114,6 +138,16 @@ public:
         if (!playlistId.isEmpty())
             fields.playlistId = playlistId;
         return liveChannelVariant(LiveChannel(fields));
+    }
+    // Every channel's guide: `days` days from yesterday on (0: none).
+    Q_INVOKABLE void setGuideDays(int days) { container().set(testGuideDaysProvider, days); }
+    // How many of the stream ids "0" .. count - 1 have a schedule holder now.
+    Q_INVOKABLE int scheduleHolders(int count)
+    {
+        int alive = 0;
+        for (int i = 0; i < count; ++i)
+            alive += container().contains(channelFullScheduleProvider(QString::number(i))) ? 1 : 0;
+        return alive;
     }
     Q_INVOKABLE void setLiveTabActive(bool on) { container().set(liveTabActiveProvider, on); }
     // The demo catalogue gives the Live tab a catalogue without any playlist.
@@ -190,6 +224,9 @@ void installReactiveTestHolders(QQmlEngine &engine)
     std::vector<Override> overrides{
         liveChannelsProvider.overrideWith([](Ref ref, QString) -> QCoro::Task<QList<LiveChannel>> {
             co_return ref.watch(testLiveChannelsProvider);
+        }),
+        channelFullScheduleProvider.overrideWith([](Ref ref, QString streamId) -> QCoro::Task<QList<EpgProgramme>> {
+            co_return testGuide(streamId, ref.watch(testGuideDaysProvider));
         }),
         activePlaylistProvider.overrideWithValue(AsyncValue<std::optional<Playlist>>::data(std::nullopt)),
         playlistsProvider.overrideWith([](Ref) -> QCoro::Task<QList<Playlist>> { co_return QList<Playlist>{}; }),

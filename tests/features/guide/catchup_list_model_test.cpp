@@ -7,6 +7,7 @@
 #include "state/preference_switches.h"
 #include "support/env_override.h"
 
+#include <QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
