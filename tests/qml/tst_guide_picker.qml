@@ -78,19 +78,34 @@ Item {
         }
 
         function test_up_on_the_grid_goes_to_the_category_bar() {
+            ReactiveProbe.setLiveChannelCount(3)
             const page = createTemporaryObject(pageComponent, root, { categoryId: "", initialStreamId: "" })
-            waitForRendering(page)
-            verify(!page.bar.activeFocus, "nothing takes the focus by itself")
-            page.grid.forceActiveFocus()
-            verify(page.grid.activeFocus)
-            keyClick(Qt.Key_Down)
-            verify(!page.bar.activeFocus, "Down is not the bar's")
-            keyClick(Qt.Key_Up)
-            verify(page.bar.activeFocus)
+            tryCompare(page.grid.controller, "count", 3)
+            verify(!page.bar.activeFocus && !page.grid.activeFocus, "nothing takes the focus by itself")
             compare(findChild(page, "guideBarLabel").text, "All")
+
+            page.grid.forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            compare(page.grid.controller.cursorRow, 1)
+            keyClick(Qt.Key_Up)
+            verify(page.grid.activeFocus, "the grid moves its own cursor")
+            keyClick(Qt.Key_Up)
+            verify(page.bar.activeFocus, "Up on the first row goes to the bar")
+
             page.grid.forceActiveFocus()
             keyClick(Qt.Key_Left)
-            verify(page.bar.activeFocus)
+            compare(page.grid.controller.cursorTime, page.grid.controller.windowStart)
+            verify(page.grid.activeFocus)
+            keyClick(Qt.Key_Left)
+            verify(page.bar.activeFocus, "Left at the window's start goes to the bar")
+
+            page.grid.forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            compare(page.grid.controller.cursorRow, 2)
+            verify(page.grid.activeFocus, "Down on the last row goes nowhere")
+            ReactiveProbe.setLiveChannelCount(0)
         }
     }
 }

@@ -55,12 +55,22 @@ FocusScope {
         }
     }
 
-    DpadRescue {
+    // Before anything has the focus, an arrow key gives it to the grid. Keys the grid and the
+    // bar pass on end here unhandled (Down on the last row stays a dead end).
+    Keys.onPressed: (event) => {
+        if (!page.activeFocus || epgGrid.activeFocus || categoryBar.pill.activeFocus)
+            return
+        if (event.key === Qt.Key_Up || event.key === Qt.Key_Down || event.key === Qt.Key_Left || event.key === Qt.Key_Right) {
+            epgGrid.forceActiveFocus()
+            event.accepted = true
+        }
+    }
+
+    Item {
         anchors.top: titleBar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        onLost: if (page.grid) page.grid.forceActiveFocus()
 
         GuideCategoryBar {
             id: categoryBar
