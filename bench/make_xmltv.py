@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes a made-up XMLTV guide for the xmltv_import benchmark.
+"""Writes a made-up XMLTV guide for the xmltv_import and epg_grid benchmarks.
 
-    make_xmltv.py OUT --programmes 400000 --now 1710504000 [--channels 1000] [--gzip]
+    make_xmltv.py OUT --programmes 400000 --now 1710504000 [--channels 1000] [--gzip] [--m3u FILE]
 
 Every programme lies inside the import window around --now (one day back to eight days
 ahead): each channel's programmes run back to back for 30 minutes from a day before --now.
@@ -9,6 +9,8 @@ Programmes come channel by channel, as guide grabbers write them (--interleave p
 time order across channels instead, the worst order for the table's key).
 Each programme carries a title, a sub-title, a description and a category, about 300 bytes
 in all, so 400,000 programmes make about 120 MB.
+--m3u also writes an M3U playlist of the same channels (tvg-id, tvg-name and group-title set,
+ten groups), whose stream addresses lead nowhere (127.0.0.1, port 9).
 """
 
 import argparse
@@ -36,7 +38,15 @@ def main():
     parser.add_argument("--channels", type=int, default=1000)
     parser.add_argument("--gzip", action="store_true")
     parser.add_argument("--interleave", action="store_true")
+    parser.add_argument("--m3u")
     a = parser.parse_args()
+
+    if a.m3u:
+        with open(a.m3u, "w", encoding="utf-8", newline="\n") as m3u:
+            m3u.write("#EXTM3U\n")
+            for c in range(a.channels):
+                m3u.write(f'#EXTINF:-1 tvg-id="ch{c}.bench" tvg-name="Channel {c}" group-title="Group {c % 10}",'
+                          f'Channel {c}\nhttp://127.0.0.1:9/live/{c}.ts\n')
 
     per_channel = -(-a.programmes // a.channels)
     if per_channel * 1800 > 9 * 86400:

@@ -3,8 +3,10 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/qml_container_link.h"
 #include "core/reactive/qml_holder_registry.h"
+#include "features/guide/standalone_guide_controller.h"
 #include "features/live/live_channel_variant.h"
 #include "features/live/live_lists.h"
+#include "features/live/live_schedules.h"
 #include "features/live/live_signals.h"
 #include "features/live/media_groups_state.h"
 #include "data/repositories/media_groups_repository.h"
@@ -14,6 +16,7 @@
 #include "state/state_spine.h"
 
 #include <QCoroTimer>
+#include <QDateTime>
 #include <QHash>
 #include <QQmlEngine>
 #include <QTimer>
@@ -88,6 +91,28 @@ QList<LiveChannel> testLiveChannels(int count)
     return channels;
 }
 
+// The guide of the QML tests: none until a test asks for days of it, then for every stream id
+// programmes of 20 to 50 minutes (by the id) from yesterday's start over that many days.
+const auto testGuideDaysProvider = SettableProvider<int>(0);
+
+QList<EpgProgramme> testGuide(const QString &streamId, int days)
+{
+    QList<EpgProgramme> programmes;
+    if (days <= 0)
+        return programmes;
+    const qint64 length = (20 + (qHash(streamId) % 4) * 10) * 60;
+    const qint64 from = QDate::currentDate().addDays(-1).startOfDay().toSecsSinceEpoch();
+    const qint64 to = QDate::currentDate().addDays(days).startOfDay().toSecsSinceEpoch();
+    for (qint64 t = from; t < to; t += length) {
+        EpgProgrammeFields fields;
+        fields.title = QStringLiteral("Show %1 at %2").arg(streamId).arg(t);
+        fields.start = t;
+        fields.stop = t + length;
+        programmes.append(EpgProgramme(fields));
+    }
+    return programmes;
+}
+
 // What QML tests call to drive the holders and to see builds and disposals.
 class ReactiveProbe : public QObject
 {
@@ -113,6 +138,16 @@ public:
         if (!playlistId.isEmpty())
             fields.playlistId = playlistId;
         return liveChannelVariant(LiveChannel(fields));
+    }
+    // Every channel's guide: `days` days from yesterday on (0: none).
+    Q_INVOKABLE void setGuideDays(int days) { container().set(testGuideDaysProvider, days); }
+    // How many of the stream ids "0" .. count - 1 have a schedule holder now.
+    Q_INVOKABLE int scheduleHolders(int count)
+    {
+        int alive = 0;
+        for (int i = 0; i < count; ++i)
+            alive += container().contains(channelFullScheduleProvider(QString::number(i))) ? 1 : 0;
+        return alive;
     }
     Q_INVOKABLE void setLiveTabActive(bool on) { container().set(liveTabActiveProvider, on); }
     // The demo catalogue gives the Live tab a catalogue without any playlist.
@@ -140,8 +175,31 @@ public:
         runTask(container().read(mediaGroupsRepositoryProvider)->deleteGroup(id));
     }
 
+    // The guide's category picker over categories "Category 1" … "Category <count>" (ids "1" …),
+    // owned by the caller; its picks are kept as "<id>|<name>" ("|" for the All row).
+    Q_INVOKABLE QObject *guidePicker(int count, const QString &currentId)
+    {
+        QList<Category> categories;
+        for (int i = 1; i <= count; ++i) {
+            CategoryFields fields;
+            fields.categoryId = QString::number(i);
+            fields.categoryName = QStringLiteral("Category %1").arg(i);
+            categories.append(Category(std::move(fields)));
+        }
+        auto *picker = new GuideCategoryPickerModel(
+            categories, currentId.isEmpty() ? std::nullopt : std::optional<QString>(currentId),
+            [this](std::optional<QString> id, std::optional<QString> name) {
+                m_guidePicks.append(id.value_or(QString()) + u'|' + name.value_or(QString()));
+            });
+        QQmlEngine::setObjectOwnership(picker, QQmlEngine::JavaScriptOwnership);
+        return picker;
+    }
+    Q_INVOKABLE QStringList guidePicks() const { return m_guidePicks; }
+
 private:
     ProviderContainer &container() { return *QmlContainerLink::of(*m_engine).container(); }
+
+    QStringList m_guidePicks;
 
     QQmlEngine *m_engine;
 };
@@ -166,6 +224,9 @@ void installReactiveTestHolders(QQmlEngine &engine)
     std::vector<Override> overrides{
         liveChannelsProvider.overrideWith([](Ref ref, QString) -> QCoro::Task<QList<LiveChannel>> {
             co_return ref.watch(testLiveChannelsProvider);
+        }),
+        channelFullScheduleProvider.overrideWith([](Ref ref, QString streamId) -> QCoro::Task<QList<EpgProgramme>> {
+            co_return testGuide(streamId, ref.watch(testGuideDaysProvider));
         }),
         activePlaylistProvider.overrideWithValue(AsyncValue<std::optional<Playlist>>::data(std::nullopt)),
         playlistsProvider.overrideWith([](Ref) -> QCoro::Task<QList<Playlist>> { co_return QList<Playlist>{}; }),

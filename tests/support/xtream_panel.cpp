@@ -20,6 +20,21 @@ namespace zv::test {
 namespace {
 
 const QString kApiPath = QStringLiteral("/player_api.php");
+const QString kTimeshiftPrefix = QStringLiteral("/timeshift/");
+
+// A few MPEG-TS null packets: enough for a client to see a transport stream begin.
+StandInReply timeshiftReply()
+{
+    QByteArray packet(188, char(0xFF));
+    packet[0] = char(0x47);
+    packet[1] = char(0x1F);
+    packet[2] = char(0xFF);
+    packet[3] = char(0x10);
+    StandInReply reply;
+    reply.body = packet.repeated(16);
+    reply.headers.set("Content-Type", "video/mp2t");
+    return reply;
+}
 
 StandInReply jsonReply(const QByteArray &body)
 {
@@ -264,6 +279,16 @@ XtreamPanel::XtreamPanel(Transport transport)
             return state->respond(request);
         return StandInReply::withStatus(503);
     });
+    m_server->route("GET", kTimeshiftPrefix, timeshiftReply(), StandInServer::PathMatch::Prefix);
+}
+
+QStringList XtreamPanel::timeshiftPaths() const
+{
+    QStringList paths;
+    for (const StandInRequest &request : m_server->requests())
+        if (request.path.startsWith(kTimeshiftPrefix))
+            paths.append(request.path);
+    return paths;
 }
 
 XtreamPanel::~XtreamPanel()

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -62,7 +63,9 @@ struct PanelFault
 
 // A stand-in Xtream-Codes panel on 127.0.0.1: player_api.php with every action the client
 // uses, answers generated from an XtreamCatalogue, one configurable line, scripted faults and
-// a log of what it was asked. Over http, or over https with the test CA.
+// a log of what it was asked. Over http, or over https with the test CA. Catch-up replays
+// (GET /timeshift/<user>/<pass>/<minutes>/<start>/<id>.ts) get a short TS body; the paths asked
+// are in timeshiftPaths().
 //
 // Threads: the panel answers on the server's own thread; every function here may be called
 // from the test's thread at any time.
@@ -108,6 +111,9 @@ public:
     QList<StandInRequest> requests(const QString &action = anyAction) const;
     int requestCount(const QString &action = anyAction) const;
     void clearRequests();
+
+    // The paths of the catch-up replays asked, oldest first.
+    QStringList timeshiftPaths() const;
 
     StandInServer &server() { return *m_server; }
 

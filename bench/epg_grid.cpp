@@ -1,0 +1,393 @@
+// The programme grid over 1,000 channels with a week of guide: an M3U playlist and its XMLTV
+// guide (both written by bench/make_xmltv.py) served on loopback, added and imported through the
+// app's own playlist repository and guide import into a fresh database, then the standalone
+// guide page on all channels in a 1600 x 1000 window on the OpenGL scene graph (run it on an
+// Xvfb display of its own). Down is held at 30 presses a second to the last row, then the wheel
+// turns at 30 notches a second back to the top.
+//
+//     bench/make_xmltv.py /tmp/g.xml.gz --programmes 384000 --now $(date +%s) --gzip --m3u /tmp/g.m3u
+//     xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/epg_grid /tmp/g.m3u /tmp/g.xml.gz
+//
+// Prints "name: value" lines: first_paint_ms (from the push to the first frame swapped with
+// every visible row filled), key_scroll_frame_ms_p50/_p95/_max and wheel_scroll_frame_ms_p50/
+// _p95/_max (from a key press or wheel notch to the swap of the first frame synchronised after
+// it), row_items_max and block_items_max (row and block items alive at once), peak_rss_mb and
+// rss_after_scroll_mb (the peak counted from the page's push; the import's own is printed as
+// import_peak_rss_mb).
+
+#include "core/app_library.h"
+#include "core/async/clock.h"
+#include "core/navigation/navigator.h"
+#include "core/prefs/preferences_store.h"
+#include "core/reactive/holder_engine.h"
+#include "core/reactive/provider_container.h"
+#include "core/secure/memory_secure_backend.h"
+#include "core/secure/secure_store.h"
+#include "data/database/app_database.h"
+#include "data/sources/epg_ingest.h"
+#include "data/sync_signal.h"
+#include "features/guide/guide_screens.h"
+#include "features/live/live_lists.h"
+#include "state/active_content.h"
+#include "state/playlist_health.h"
+#include "state/state_spine.h"
+#include "support/process_memory.h"
+#include "support/root_navigator_scene.h"
+#include "support/run_task.h"
+#include "support/stand_in_server.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+using namespace std::chrono;
+using namespace zv;
+
+namespace {
+
+constexpr int kStepMs = 33;
+const QSize kWindow(1600, 1000);
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::size_t(std::lround(p * double(values.size() - 1)))];
+}
+
+double megabytes(qint64 bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+bool runLoopUntil(const std::function<bool()> &done, milliseconds limit)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    poll.start(2);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+void runLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+// The rows list's delegates and their blocks, counted over what is alive.
+struct Built
+{
+    int rows = 0;
+    int blocks = 0;
+    // Every row on screen shows its programmes.
+    bool visibleFilled = true;
+};
+
+Built countBuilt(QQuickItem *rowsList)
+{
+    Built built;
+    auto *content = qvariant_cast<QQuickItem *>(rowsList->property("contentItem"));
+    const double top = rowsList->property("contentY").toDouble();
+    const double bottom = top + rowsList->height();
+    for (QQuickItem *row : content->childItems()) {
+        if (row->objectName() != u"gridRow")
+            continue;
+        ++built.rows;
+        int blocks = 0;
+        for (QQuickItem *child : row->childItems())
+            blocks += child->objectName() == u"programmeBlock" ? 1 : 0;
+        built.blocks += blocks;
+        if (row->isVisible() && row->y() + row->height() > top && row->y() < bottom && blocks == 0)
+            built.visibleFilled = false;
+    }
+    return built;
+}
+
+// Frames as the render thread saw them: when each began to synchronise and when it was swapped.
+struct FrameLog
+{
+    struct Frame
+    {
+        std::int64_t syncMicros;
+        std::int64_t swapMicros;
+    };
+    std::mutex mutex;
+    std::vector<Frame> frames;
+    std::int64_t pendingSync = 0; // render thread only
+};
+
+// A step's frame is the first that began to synchronise after it; steps sharing one count once.
+std::vector<double> stepFrames(const std::vector<std::int64_t> &steps, FrameLog &log)
+{
+    std::vector<FrameLog::Frame> seen;
+    {
+        std::lock_guard lock(log.mutex);
+        seen = log.frames;
+    }
+    std::vector<double> ms;
+    std::size_t next = 0;
+    std::optional<std::size_t> lastUsed;
+    for (const std::int64_t step : steps) {
+        while (next < seen.size() && seen[next].syncMicros <= step)
+            ++next;
+        if (next == seen.size())
+            break;
+        if (lastUsed == next)
+            continue;
+        lastUsed = next;
+        ms.push_back(double(seen[next].swapMicros - step) / 1000.0);
+    }
+    return ms;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: epg_grid M3U_FILE XMLTV_FILE\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    const QStringList args = app.arguments();
+    if (args.size() != 3)
+        return usage();
+    QFile m3uFile(args.at(1));
+    QFile guideFile(args.at(2));
+    if (!m3uFile.open(QIODevice::ReadOnly) || !guideFile.open(QIODevice::ReadOnly))
+        return usage();
+    const Clock &clock = systemClock();
+
+    test::StandInServer host;
+    host.route("GET", QStringLiteral("/list.m3u"), test::StandInReply::text(m3uFile.readAll(), "audio/x-mpegurl"));
+    host.route("GET", QStringLiteral("/guide.xml"), test::StandInReply::text(guideFile.readAll(), "application/octet-stream"));
+
+    QTemporaryDir dir;
+    SyncSignal sync;
+    PreferencesStore prefs(dir.filePath(QStringLiteral("prefs.json")));
+    SecureStore secure(std::make_unique<MemorySecureBackend>());
+    AppDatabaseOptions dbOptions;
+    dbOptions.directory = dir.path();
+    dbOptions.syncSignal = &sync;
+    PlaylistRepositoryOptions playlists;
+    playlists.preferences = &prefs;
+    ProviderContainer container({
+        appDatabaseOptionsProvider.overrideWithValue(dbOptions),
+        secureStorageProvider.overrideWithValue(&secure),
+        playlistRepositoryOptionsProvider.overrideWithValue(playlists),
+        preferencesStoreProvider.overrideWithValue(&prefs),
+        playlistHealthProvider.overrideWithValue(PlaylistHealth::ok),
+    });
+
+    // The playlist and its guide, as the add-playlist form stores them.
+    const auto repository = container.read(playlistRepositoryProvider);
+    const Playlist playlist = test::runTask(repository->addM3u(host.url(QStringLiteral("/guide.xml")).toString(),
+                                                               host.url(QStringLiteral("/list.m3u")).toString(),
+                                                               QStringLiteral("Bench")),
+                                            minutes(2));
+    const auto all = liveChannelsProvider(QString());
+    test::waitUntil([&] {
+        const auto v = container.read(all);
+        return !v.isLoading() && (v.hasValue() || v.hasError());
+    }, minutes(2));
+    const qsizetype channels = container.read(all).valueOr({}).size();
+    const auto ingest = container.read(epgIngestProvider);
+    const int programmes = ingest ? test::runTask(ingest->refresh(playlist.id, EpgIngest::Force::yes), minutes(10)) : 0;
+    std::printf("channels: %lld\nprogrammes: %d\n", static_cast<long long>(channels), programmes);
+    if (channels == 0 || programmes == 0) {
+        std::fprintf(stderr, "no channels or no guide\n");
+        return 1;
+    }
+    std::printf("import_peak_rss_mb: %.1f\n", megabytes(test::peakResidentBytes()));
+    // The peak from here on is the guide page's: the kernel starts the high-water mark anew.
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+    }
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> view;
+    QString error;
+    Navigator *navigator = test::showRootNavigator(engine, container, window, view, QStringLiteral("epg_grid_bench"), &error);
+    if (!navigator) {
+        std::fprintf(stderr, "scene failed: %s\n", qPrintable(error));
+        return 1;
+    }
+    window.resize(kWindow);
+    view->setSize(kWindow);
+    window.setColor(Qt::black);
+
+    FrameLog frames;
+    QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window, [&] {
+        frames.pendingSync = clock.monotonicMicros();
+    }, Qt::DirectConnection);
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+        const std::int64_t now = clock.monotonicMicros();
+        std::lock_guard lock(frames.mutex);
+        frames.frames.push_back({frames.pendingSync, now});
+    }, Qt::DirectConnection);
+    if (!runLoopUntil([&] { return window.isExposed(); }, seconds(10))) {
+        std::fprintf(stderr, "the window never showed\n");
+        return 1;
+    }
+    runLoopFor(300);
+
+    // First paint: the push, then the first frame synchronised once the visible rows are filled.
+    const std::int64_t pushed = clock.monotonicMicros();
+    detail::detachTask(openStandaloneGuideScreen(view.get(), std::nullopt, std::nullopt), "bench guide");
+    QQuickItem *rows = nullptr;
+    std::optional<std::int64_t> filledAt;
+    QObject::connect(&window, &QQuickWindow::afterAnimating, &window, [&] {
+        if (filledAt)
+            return;
+        if (!rows)
+            rows = findItem(window.contentItem(), QStringLiteral("gridRows"));
+        if (rows && rows->height() > 0) {
+            const Built built = countBuilt(rows);
+            if (built.rows > 0 && built.visibleFilled)
+                filledAt = clock.monotonicMicros();
+        }
+    });
+    if (!runLoopUntil([&] { return filledAt.has_value(); }, seconds(60))) {
+        std::fprintf(stderr, "the visible rows were never filled\n");
+        return 1;
+    }
+    runLoopFor(200);
+    double firstPaintMs = 0;
+    {
+        std::lock_guard lock(frames.mutex);
+        for (const auto &frame : frames.frames) {
+            if (frame.syncMicros >= *filledAt) {
+                firstPaintMs = double(frame.swapMicros - pushed) / 1000.0;
+                break;
+            }
+        }
+    }
+    // The page names its grid; a grid of its own name when hosted directly.
+    QQuickItem *grid = findItem(window.contentItem(), QStringLiteral("guideGrid"));
+    if (!grid)
+        grid = findItem(window.contentItem(), QStringLiteral("epgGrid"));
+    auto *controller = grid ? qvariant_cast<QObject *>(grid->property("controller")) : nullptr;
+    if (!controller) {
+        std::fprintf(stderr, "no grid on the page\n");
+        return 1;
+    }
+    const int count = controller->property("count").toInt();
+    grid->forceActiveFocus();
+    runLoopFor(500);
+
+    int rowItemsMax = 0;
+    int blockItemsMax = 0;
+    const auto sample = [&] {
+        const Built built = countBuilt(rows);
+        rowItemsMax = std::max(rowItemsMax, built.rows);
+        blockItemsMax = std::max(blockItemsMax, built.blocks);
+    };
+    const auto pace = [&](const std::function<bool()> &step, std::vector<std::int64_t> &steps) {
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        bool done = false;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            sample();
+            steps.push_back(clock.monotonicMicros());
+            if (!step()) {
+                tick.stop();
+                done = true;
+            }
+        });
+        tick.start(kStepMs);
+        runLoopUntil([&] { return done; }, minutes(10));
+        sample();
+    };
+
+    // Down held: the first press, then auto-repeats, until the cursor is on the last row.
+    std::vector<std::int64_t> keySteps;
+    bool first = true;
+    pace([&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), !first);
+        first = false;
+        QGuiApplication::sendEvent(&window, &press);
+        return controller->property("cursorRow").toInt() < count - 1;
+    }, keySteps);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QGuiApplication::sendEvent(&window, &release);
+    runLoopFor(500);
+
+    // The wheel over the rows, a notch at a time, back to the top.
+    std::vector<std::int64_t> wheelSteps;
+    const QPointF at = rows->mapToScene(QPointF(rows->width() / 4, rows->height() / 2));
+    pace([&] {
+        QWheelEvent wheel(at, window.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(&window, &wheel);
+        return rows->property("contentY").toDouble() > 0.5;
+    }, wheelSteps);
+    runLoopFor(500);
+    sample();
+    const double rssAfter = megabytes(test::residentBytes());
+
+    const std::vector<double> keyMs = stepFrames(keySteps, frames);
+    const std::vector<double> wheelMs = stepFrames(wheelSteps, frames);
+    const auto maxOf = [](const std::vector<double> &v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+    std::printf("rows: %d\nkey_steps: %zu\nwheel_steps: %zu\n", count, keySteps.size(), wheelSteps.size());
+    std::printf("first_paint_ms: %.1f\n", firstPaintMs);
+    std::printf("key_scroll_frame_ms_p50: %.2f\nkey_scroll_frame_ms_p95: %.2f\nkey_scroll_frame_ms_max: %.2f\n",
+                percentile(keyMs, 0.5), percentile(keyMs, 0.95), maxOf(keyMs));
+    std::printf("wheel_scroll_frame_ms_p50: %.2f\nwheel_scroll_frame_ms_p95: %.2f\nwheel_scroll_frame_ms_max: %.2f\n",
+                percentile(wheelMs, 0.5), percentile(wheelMs, 0.95), maxOf(wheelMs));
+    std::printf("row_items_max: %d\nblock_items_max: %d\n", rowItemsMax, blockItemsMax);
+    std::printf("peak_rss_mb: %.1f\nrss_after_scroll_mb: %.1f\n", megabytes(test::peakResidentBytes()), rssAfter);
+    std::fflush(stdout);
+
+    navigator->pop();
+    runLoopFor(300);
+    view.reset();
+    container.dispose();
+    return 0;
+}

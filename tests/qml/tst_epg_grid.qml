@@ -1,0 +1,162 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtTest
+import ZelvoView
+import ZelvoViewTest
+
+Item {
+    id: root
+    width: 1200
+    height: 700
+
+    // The host around the grid: it sees every key the grid lets go.
+    FocusScope {
+        id: host
+        anchors.fill: parent
+        property var keys: []
+        Keys.onPressed: event => host.keys.push(event.key)
+    }
+
+    Component {
+        id: gridComponent
+        EpgGridScreen {
+            anchors.fill: parent
+            autofocus: true
+        }
+    }
+    Component {
+        id: sheetComponent
+        ProgrammeDetailSheet {
+            channelName: "Seventy"
+            title: "Late news"
+            times: "21:00 – 22:00"
+        }
+    }
+
+    TestCase {
+        name: "EpgGrid"
+        when: windowShown
+
+        function cleanup() {
+            ReactiveProbe.setGuideDays(0)
+            ReactiveProbe.setLiveChannelCount(0)
+        }
+
+        function rowItems(grid) {
+            const list = findChild(grid, "gridRows")
+            const out = []
+            const children = list.contentItem.children
+            for (let i = 0; i < children.length; ++i)
+                if (children[i].objectName === "gridRow")
+                    out.push(children[i])
+            return out
+        }
+        function blocksOf(row) {
+            const out = []
+            for (let i = 0; i < row.children.length; ++i)
+                if (row.children[i].objectName === "programmeBlock")
+                    out.push(row.children[i])
+            return out
+        }
+        // Row items in use, their block items and the schedule holders stay within the rows in
+        // view and the cache (two rows each way); rows waiting in the reuse pool hold nothing.
+        function checkBuilt(grid, where) {
+            const list = findChild(grid, "gridRows")
+            const bound = Math.ceil(list.height / 64) + 1 + 2 * Math.ceil(list.cacheBuffer / 64)
+            const all = rowItems(grid)
+            const rows = all.filter(row => row.inUse)
+            verify(rows.length > 0, where)
+            verify(rows.length <= bound, where + ": " + rows.length + " row items for a bound of " + bound)
+            verify(all.length <= 2 * bound, where + ": " + all.length + " row items with the pool")
+            let blocks = 0
+            for (const row of rows) {
+                for (const block of blocksOf(row)) {
+                    ++blocks
+                    verify(block.x >= 0 && block.x + block.width <= grid.controller.gridWidth,
+                           where + ": a block at " + block.x + " + " + block.width)
+                }
+            }
+            verify(blocks > 0, where)
+            // 20-minute programmes at the shortest: at most 25 in eight hours, one more clipped.
+            verify(blocks <= rows.length * 26, where + ": " + blocks + " blocks")
+            // One more: the grid's own watch of the cursor row.
+            tryVerify(() => ReactiveProbe.scheduleHolders(1000) <= bound + 1, 2000,
+                      where + ": " + ReactiveProbe.scheduleHolders(1000) + " schedule holders")
+            verify(ReactiveProbe.scheduleHolders(1000) > 0, where)
+        }
+
+        function test_only_the_rows_in_view_are_built_over_a_week_of_a_thousand_channels() {
+            ReactiveProbe.setLiveChannelCount(1000)
+            ReactiveProbe.setGuideDays(7)
+            const grid = createTemporaryObject(gridComponent, host)
+            tryCompare(grid.controller, "count", 1000)
+            tryVerify(() => grid.activeFocus)
+            tryVerify(() => rowItems(grid).length > 0 && blocksOf(rowItems(grid)[0]).length > 0)
+            checkBuilt(grid, "opened")
+
+            for (let i = 0; i < 999; ++i)
+                keyClick(Qt.Key_Down)
+            compare(grid.controller.cursorRow, 999)
+            const list = findChild(grid, "gridRows")
+            tryVerify(() => Math.abs(list.contentY - (list.contentHeight - list.height)) < 1)
+            wait(50)
+            checkBuilt(grid, "last row")
+            keyClick(Qt.Key_Down)
+            compare(host.keys.slice(-1), [Qt.Key_Down], "Down on the last row goes to the host")
+
+            for (let i = 0; i < 999; ++i)
+                keyClick(Qt.Key_Up)
+            compare(grid.controller.cursorRow, 0)
+            tryVerify(() => list.contentY < 1)
+            wait(50)
+            checkBuilt(grid, "back at the top")
+            const logos = findChild(grid, "gridLogos")
+            compare(logos.contentY, list.contentY, "the logo column follows the rows")
+        }
+
+        function test_up_on_the_first_row_and_left_at_the_start_go_to_the_host() {
+            ReactiveProbe.setLiveChannelCount(20)
+            const grid = createTemporaryObject(gridComponent, host)
+            tryCompare(grid.controller, "count", 20)
+            tryVerify(() => grid.activeFocus)
+            host.keys = []
+            keyClick(Qt.Key_Up)
+            compare(host.keys, [Qt.Key_Up])
+            verify(findChild(grid, "guideUnavailable").visible, "no guide for the cursor row")
+            // From "now" back to the window's start, then out.
+            keyClick(Qt.Key_Left)
+            compare(grid.controller.cursorTime, grid.controller.windowStart)
+            keyClick(Qt.Key_Left)
+            compare(host.keys, [Qt.Key_Up, Qt.Key_Left])
+        }
+
+        function test_an_empty_list_says_so() {
+            ReactiveProbe.setLiveChannelCount(0)
+            const grid = createTemporaryObject(gridComponent, host)
+            tryVerify(() => findChild(grid, "gridEmpty").visible)
+            compare(findChild(findChild(grid, "gridEmpty"), "emptyStateTitle").text, "No channels here")
+        }
+
+        function test_the_sheet_focuses_the_first_action_that_fits() {
+            const cases = [
+                { name: "live", props: { live: true, offersWatch: true, offersRecord: true }, focused: "sheetWatch",
+                  shown: ["sheetWatch", "sheetRecord"] },
+                { name: "upcoming", props: { offersRecord: true, offersRemind: true }, focused: "sheetRecord",
+                  shown: ["sheetRecord", "sheetRemind"] },
+                { name: "ended", props: {}, focused: "sheetClose", shown: ["sheetClose"] },
+            ]
+            for (const c of cases) {
+                const sheet = createTemporaryObject(sheetComponent, root, c.props)
+                sheet.open()
+                tryVerify(() => sheet.opened, 1000, c.name)
+                for (const name of ["sheetWatch", "sheetRecord", "sheetRemind", "sheetClose"])
+                    compare(findChild(sheet.contentItem, name).visible, c.shown.indexOf(name) >= 0, c.name + " " + name)
+                tryVerify(() => findChild(sheet.contentItem, c.focused).activeFocus, 1000, c.name)
+                verify(!findChild(sheet.contentItem, "sheetDescription").visible, "no description, no area")
+                sheet.close()
+                tryVerify(() => !sheet.visible)
+            }
+        }
+    }
+}
