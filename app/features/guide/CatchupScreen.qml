@@ -12,6 +12,7 @@ FocusScope {
     property var channel
 
     focus: true
+    Component.onCompleted: ScreenTrace.shown("catchup")
 
     CatchupListModel {
         id: catchup

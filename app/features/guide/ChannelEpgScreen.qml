@@ -18,6 +18,7 @@ FocusScope {
     readonly property Item dayStrip: strip
 
     focus: true
+    Component.onCompleted: ScreenTrace.shown("channelEpg")
 
     ChannelEpgController {
         id: epg

@@ -16,6 +16,7 @@ FocusScope {
     readonly property Item grid: epgGrid
 
     focus: true
+    Component.onCompleted: ScreenTrace.shown("standaloneGuide")
 
     StandaloneGuideController {
         id: guide
