@@ -24,6 +24,7 @@
 #include "core/secure/memory_secure_backend.h"
 #include "core/secure/secure_store.h"
 #include "data/database/app_database.h"
+#include "data/database/sql_connection.h"
 #include "data/sources/epg_ingest.h"
 #include "data/sync_signal.h"
 #include "features/guide/guide_screens.h"
@@ -229,15 +230,43 @@ int main(int argc, char **argv)
                                                                host.url(QStringLiteral("/list.m3u")).toString(),
                                                                QStringLiteral("Bench")),
                                             minutes(2));
+    test::waitUntil([&] {
+        const auto repo = container.read(contentRepoForActivePlaylistProvider);
+        return !repo.isLoading() && repo.valueOrNull() && *repo.valueOrNull();
+    }, minutes(1));
     const auto all = liveChannelsProvider(QString());
     test::waitUntil([&] {
         const auto v = container.read(all);
-        return !v.isLoading() && (v.hasValue() || v.hasError());
+        return !v.isLoading() && (v.hasError() || !v.valueOr({}).isEmpty());
     }, minutes(2));
     const qsizetype channels = container.read(all).valueOr({}).size();
+    // The guide as a source of the playlist, imported by the app's guide import; it may have
+    // started a run itself, so the guide is in once the table stops growing.
+    AppDatabase &db = *container.read(appDatabaseProvider);
+    EpgSourcesCompanion source;
+    source.id = QStringLiteral("bench");
+    source.playlistId = playlist.id;
+    source.url = host.url(QStringLiteral("/guide.xml")).toString();
+    source.label = QStringLiteral("Bench guide");
+    source.enabled = true;
+    test::runTask(db.upsertEpgSource(source));
     const auto ingest = container.read(epgIngestProvider);
-    const int programmes = ingest ? test::runTask(ingest->refresh(playlist.id, EpgIngest::Force::yes), minutes(10)) : 0;
-    std::printf("channels: %lld\nprogrammes: %d\n", static_cast<long long>(channels), programmes);
+    if (ingest)
+        test::runTask(ingest->refresh(playlist.id, EpgIngest::Force::yes), minutes(10));
+    const auto storedRows = [&db] {
+        return test::runTask(db.call<qint64>([](SqlConnection &c) {
+            return c.queryOne(QStringLiteral("SELECT count(*) FROM epg_entries"))->values().at(0).toLongLong();
+        }));
+    };
+    qint64 programmes = 0;
+    const std::int64_t importDeadline = clock.monotonicMicros() + 300'000'000;
+    for (int still = 0; still < 4 && clock.monotonicMicros() < importDeadline;) {
+        runLoopFor(500);
+        const qint64 now = storedRows();
+        still = now > 0 && now == programmes ? still + 1 : 0;
+        programmes = now;
+    }
+    std::printf("channels: %lld\nprogrammes: %lld\n", static_cast<long long>(channels), static_cast<long long>(programmes));
     if (channels == 0 || programmes == 0) {
         std::fprintf(stderr, "no channels or no guide\n");
         return 1;
@@ -319,8 +348,11 @@ int main(int argc, char **argv)
         return 1;
     }
     const int count = controller->property("count").toInt();
+    window.requestActivate();
     grid->forceActiveFocus();
     runLoopFor(500);
+    std::fprintf(stderr, "first paint after %.1f ms; %d rows; focus %s\n", firstPaintMs, count,
+                 grid->hasActiveFocus() ? "on the grid" : "elsewhere");
 
     int rowItemsMax = 0;
     int blockItemsMax = 0;
@@ -347,27 +379,47 @@ int main(int argc, char **argv)
     };
 
     // Down held: the first press, then auto-repeats, until the cursor is on the last row.
+    // The keys go to the grid itself: a window without a window manager is never active.
     std::vector<std::int64_t> keySteps;
     bool first = true;
+    int stuck = 0;
     pace([&] {
+        const int before = controller->property("cursorRow").toInt();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), !first);
         first = false;
-        QGuiApplication::sendEvent(&window, &press);
-        return controller->property("cursorRow").toInt() < count - 1;
+        QGuiApplication::sendEvent(grid, &press);
+        const int after = controller->property("cursorRow").toInt();
+        stuck = after == before ? stuck + 1 : 0;
+        return after < count - 1 && stuck < 10;
     }, keySteps);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
-    QGuiApplication::sendEvent(&window, &release);
+    QGuiApplication::sendEvent(grid, &release);
+    if (stuck >= 10) {
+        std::fprintf(stderr, "Down did not move the cursor\n");
+        return 1;
+    }
     runLoopFor(500);
 
     // The wheel over the rows, a notch at a time, back to the top.
     std::vector<std::int64_t> wheelSteps;
-    const QPointF at = rows->mapToScene(QPointF(rows->width() / 4, rows->height() / 2));
+    const QPointF local(rows->width() / 4, rows->height() / 2);
+    const QPointF at = rows->mapToScene(local);
+    int still = 0;
     pace([&] {
-        QWheelEvent wheel(at, window.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+        const double before = rows->property("contentY").toDouble();
+        // To the rows list itself, as the window would hand it on: no pointer is over the window.
+        QWheelEvent wheel(local, window.mapToGlobal(at), QPoint(0, 120), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
-        QGuiApplication::sendEvent(&window, &wheel);
-        return rows->property("contentY").toDouble() > 0.5;
+        // The list reads its speed from the time between notches.
+        wheel.setTimestamp(quint64(clock.monotonicMicros() / 1000));
+        QGuiApplication::sendEvent(rows, &wheel);
+        runLoopFor(0);
+        const double after = rows->property("contentY").toDouble();
+        still = after == before ? still + 1 : 0;
+        return after > 0.5 && still < 300;
     }, wheelSteps);
+    if (still >= 300)
+        std::fprintf(stderr, "the wheel stopped moving the rows at %.0f px\n", rows->property("contentY").toDouble());
     runLoopFor(500);
     sample();
     const double rssAfter = megabytes(test::residentBytes());

@@ -488,6 +488,9 @@ void EpgGridController::setCursor(qint64 time, int row)
 
 bool EpgGridController::handleKey(int key)
 {
+    // Without rows there is nothing to move; every key is the host's.
+    if (count() == 0)
+        return false;
     switch (key) {
     case Qt::Key_Down:
         return moveRow(1);

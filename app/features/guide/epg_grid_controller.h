@@ -205,13 +205,6 @@ public:
     QCoro::Task<void> openDetails(LiveChannel channel, EpgProgramme programme);
     QCoro::Task<void> watch(LiveChannel channel, std::optional<EpgProgramme> programme);
 
-    // What the row models listen to.
-    struct CursorChange
-    {
-        int previousRow;
-        int row;
-    };
-
 Q_SIGNALS:
     void inputsChanged();
     void listChanged();

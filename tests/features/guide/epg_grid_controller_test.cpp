@@ -306,6 +306,11 @@ TEST_F(EpgGrid, ArrowsStepFromProgrammeToProgrammeAndLeftAtTheStartLetsGo)
     }
     EXPECT_EQ(scrolls.size(), 7);
     EXPECT_FALSE(g->handleKey(Qt::Key_Escape));
+
+    // Without channels no key is the grid's.
+    auto empty = grid({});
+    for (const int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Down, Qt::Key_Return})
+        EXPECT_FALSE(empty->handleKey(key)) << key;
 }
 
 TEST_F(EpgGrid, AnEmptyRowStepsHalfHoursAndStopsAMinuteBeforeTheEnd)
