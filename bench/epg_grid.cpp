@@ -15,6 +15,8 @@
 // rss_after_scroll_mb (the peak counted from the page's push; the import's own is printed as
 // import_peak_rss_mb).
 
+#include "frame_log.h"
+
 #include "core/app_library.h"
 #include "core/async/clock.h"
 #include "core/navigation/navigator.h"
@@ -145,42 +147,6 @@ Built countBuilt(QQuickItem *rowsList)
 }
 
 // Frames as the render thread saw them: when each began to synchronise and when it was swapped.
-struct FrameLog
-{
-    struct Frame
-    {
-        std::int64_t syncMicros;
-        std::int64_t swapMicros;
-    };
-    std::mutex mutex;
-    std::vector<Frame> frames;
-    std::int64_t pendingSync = 0; // render thread only
-};
-
-// A step's frame is the first that began to synchronise after it; steps sharing one count once.
-std::vector<double> stepFrames(const std::vector<std::int64_t> &steps, FrameLog &log)
-{
-    std::vector<FrameLog::Frame> seen;
-    {
-        std::lock_guard lock(log.mutex);
-        seen = log.frames;
-    }
-    std::vector<double> ms;
-    std::size_t next = 0;
-    std::optional<std::size_t> lastUsed;
-    for (const std::int64_t step : steps) {
-        while (next < seen.size() && seen[next].syncMicros <= step)
-            ++next;
-        if (next == seen.size())
-            break;
-        if (lastUsed == next)
-            continue;
-        lastUsed = next;
-        ms.push_back(double(seen[next].swapMicros - step) / 1000.0);
-    }
-    return ms;
-}
-
 int usage()
 {
     std::fprintf(stderr, "usage: epg_grid M3U_FILE XMLTV_FILE\n");
@@ -292,15 +258,8 @@ int main(int argc, char **argv)
     view->setSize(kWindow);
     window.setColor(Qt::black);
 
-    FrameLog frames;
-    QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window, [&] {
-        frames.pendingSync = clock.monotonicMicros();
-    }, Qt::DirectConnection);
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
-        const std::int64_t now = clock.monotonicMicros();
-        std::lock_guard lock(frames.mutex);
-        frames.frames.push_back({frames.pendingSync, now});
-    }, Qt::DirectConnection);
+    bench::FrameLog frames;
+    frames.watch(&window, clock);
     if (!runLoopUntil([&] { return window.isExposed(); }, seconds(10))) {
         std::fprintf(stderr, "the window never showed\n");
         return 1;
@@ -424,8 +383,8 @@ int main(int argc, char **argv)
     sample();
     const double rssAfter = megabytes(test::residentBytes());
 
-    const std::vector<double> keyMs = stepFrames(keySteps, frames);
-    const std::vector<double> wheelMs = stepFrames(wheelSteps, frames);
+    const std::vector<double> keyMs = frames.stepFrames(keySteps);
+    const std::vector<double> wheelMs = frames.stepFrames(wheelSteps);
     const auto maxOf = [](const std::vector<double> &v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
     std::printf("rows: %d\nkey_steps: %zu\nwheel_steps: %zu\n", count, keySteps.size(), wheelSteps.size());
     std::printf("first_paint_ms: %.1f\n", firstPaintMs);

@@ -12,6 +12,8 @@
 // step_ui_ms_p50 / step_ui_ms_p95, the UI thread's share of a step. Exits 1 when a dead address
 // was asked for again.
 
+#include "frame_log.h"
+
 #include "core/app_library.h"
 #include "core/async/clock.h"
 #include "core/image/dead_artwork.h"
@@ -145,18 +147,6 @@ double megabytes(qint64 bytes)
 }
 
 // Frames as the render thread saw them: when each began to synchronise and when it was swapped.
-struct FrameLog
-{
-    struct Frame
-    {
-        std::int64_t syncMicros;
-        std::int64_t swapMicros;
-    };
-    std::mutex mutex;
-    std::vector<Frame> frames;
-    std::int64_t pendingSync = 0; // render thread only
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -200,15 +190,8 @@ int main(int argc, char **argv)
     auto *view = qvariant_cast<QQuickItem *>(grid->property("view"));
     auto *gridState = qvariant_cast<QObject *>(grid->property("gridState"));
 
-    FrameLog frames;
-    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
-        frames.pendingSync = clock.monotonicMicros();
-    }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        const std::int64_t now = clock.monotonicMicros();
-        std::lock_guard lock(frames.mutex);
-        frames.frames.push_back({frames.pendingSync, now});
-    }, Qt::DirectConnection);
+    bench::FrameLog frames;
+    frames.watch(window, clock);
 
     if (!runLoopUntil([&] { return window->isExposed() && view->height() > 0; }, seconds(10))) {
         std::fprintf(stderr, "the window never showed\n");
@@ -286,26 +269,7 @@ int main(int argc, char **argv)
     deadPoll.stop();
     pollDead();
 
-    // A step's frame is the first one that began to synchronise after it; steps that share
-    // one frame count once, from the earliest.
-    std::vector<FrameLog::Frame> seen;
-    {
-        std::lock_guard lock(frames.mutex);
-        seen = frames.frames;
-    }
-    std::vector<double> frameMs;
-    std::size_t next = 0;
-    std::optional<std::size_t> lastUsed;
-    for (const std::int64_t step : steps) {
-        while (next < seen.size() && seen[next].syncMicros <= step)
-            ++next;
-        if (next == seen.size())
-            break;
-        if (lastUsed == next)
-            continue;
-        lastUsed = next;
-        frameMs.push_back(double(seen[next].swapMicros - step) / 1000.0);
-    }
+    const std::vector<double> frameMs = frames.stepFrames(steps);
 
     int deadMarked = 0;
     for (const auto &since : deadSince)

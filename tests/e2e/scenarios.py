@@ -603,6 +603,17 @@ def db_rows(session, sql, args=()):
         return db.execute(sql, args).fetchall()
 
 
+def open_live_tab(app, standins):
+    """A fresh start through the disclaimer and the form to the Live tab, settled."""
+    acknowledge_disclaimer(app)
+    app.wait_screen("onboarding", 60)
+    reach_shell_with_line(app, standins, shots=False)
+    app.keys("Right", "Right", "Return", pause=0.4)
+    app.wait_screen("live", 30)
+    app.wait_first_frame("live")
+    time.sleep(2)
+
+
 def live_actions(ctx):
     """The Live tab's sheets and dialogs by keys: the context-menu key on a channel row opens its
     sheet; "Add to group" and "New group" make the group "Kids" holding the channel, which shows
@@ -611,13 +622,7 @@ def live_actions(ctx):
     switcher's dot green."""
     with Session("live_actions", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
         app = s.start(ctx.zelvoview)
-        acknowledge_disclaimer(app)
-        app.wait_screen("onboarding", 60)
-        reach_shell_with_line(app, standins, shots=False)
-        app.keys("Right", "Right", "Return", pause=0.4)
-        app.wait_screen("live", 30)
-        app.wait_first_frame("live")
-        time.sleep(2)
+        open_live_tab(app, standins)
         playlist_id = db_rows(s, "SELECT id FROM playlists")[0][0]
         switcher_green = colour_share(app.grab(), 0, s.width, 0, 160, "green")
 
@@ -729,13 +734,7 @@ def guide_screens(ctx):
     Enter on the newest plays it: the panel is asked for its timeshift address."""
     with Session("guide_screens", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
         app = s.start(ctx.zelvoview)
-        acknowledge_disclaimer(app)
-        app.wait_screen("onboarding", 60)
-        reach_shell_with_line(app, standins, shots=False)
-        app.keys("Right", "Right", "Return", pause=0.4)
-        app.wait_screen("live", 30)
-        app.wait_first_frame("live")
-        time.sleep(2)
+        open_live_tab(app, standins)
 
         # Down from the bar's Live tab: the switcher, the rail's search field, then the guide.
         app.keys("Down", "Down", "Down", pause=0.3)

@@ -34,4 +34,34 @@ Navigator *showRootNavigator(QQmlEngine &engine, ProviderContainer &container, Q
     return view->property("navigator").value<Navigator *>();
 }
 
+namespace {
+
+QQuickItem *itemNamed(QQuickItem *from, const QString &name)
+{
+    if (!from)
+        return nullptr;
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem *child : from->childItems())
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+QObject *windowPopup(QQuickWindow &window)
+{
+    for (QObject *child : window.contentItem()->children())
+        if (child->inherits("QQuickPopup"))
+            return child;
+    return nullptr;
+}
+
+QQuickItem *popupItemNamed(QQuickWindow &window, const QString &name)
+{
+    QObject *popup = windowPopup(window);
+    return popup ? itemNamed(popup->property("contentItem").value<QQuickItem *>(), name) : nullptr;
+}
+
 } // namespace zv::test

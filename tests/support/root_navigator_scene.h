@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QObject;
 class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
@@ -20,5 +21,10 @@ namespace zv::test {
 // `view` takes the navigator's item. Answers the navigator, or null with the reason in `error`.
 Navigator *showRootNavigator(QQmlEngine &engine, ProviderContainer &container, QQuickWindow &window,
                              std::unique_ptr<QQuickItem> &view, const QString &sceneName, QString *error);
+
+// The first popup open over the window's content, or null.
+QObject *windowPopup(QQuickWindow &window);
+// The item of that popup named `name` (objectName), or null.
+QQuickItem *popupItemNamed(QQuickWindow &window, const QString &name);
 
 } // namespace zv::test

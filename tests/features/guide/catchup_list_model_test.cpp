@@ -16,27 +16,10 @@
 #include <QNetworkReply>
 #include <QTimeZone>
 
-#include <ctime>
-
 namespace catchup_test {
 
 using namespace zv;
 using namespace zv::test;
-
-// Local time is Berlin's for the life of the object.
-class BerlinTime
-{
-public:
-    BerlinTime() { tzset(); }
-    ~BerlinTime()
-    {
-        m_tz.reset();
-        tzset();
-    }
-
-private:
-    std::optional<EnvOverride> m_tz{std::in_place, "TZ", QByteArray("Europe/Berlin")};
-};
 
 qint64 berlin(int year, int month, int day, int hour, int minute)
 {
@@ -137,7 +120,7 @@ protected:
         return titles;
     }
 
-    BerlinTime m_berlin;
+    test::LocalTimeZone m_berlin{"Europe/Berlin"};
     FakeClock m_live{kNowSeconds * 1000};
     bool m_was24 = true;
     std::unique_ptr<CatchupListModel> m_model;
@@ -145,10 +128,9 @@ protected:
     QStringList m_snacks;
 };
 
-
 TEST(CatchupDayGroups, LocalCalendarDaysNameTheGroupsAndOnlyNeighboursMerge)
 {
-    const BerlinTime berlinTime;
+    const test::LocalTimeZone berlinTime("Europe/Berlin");
     // Monday 1 April 2024; the clocks went forward early on Sunday.
     const QDate today(2024, 4, 1);
     const QList<EpgProgramme> newestFirst{

@@ -17,8 +17,6 @@
 #include <QJsonObject>
 #include <QTimeZone>
 
-#include <ctime>
-
 namespace channel_epg_test {
 
 using namespace zv;
@@ -26,21 +24,6 @@ using namespace zv::test;
 
 constexpr qint64 kMinute = 60;
 constexpr qint64 kHour = 3'600;
-
-// Local time is Berlin's for the life of the object.
-class BerlinClockZone
-{
-public:
-    BerlinClockZone() { tzset(); }
-    ~BerlinClockZone()
-    {
-        m_tz.reset();
-        tzset();
-    }
-
-private:
-    std::optional<EnvOverride> m_tz{std::in_place, "TZ", QByteArray("Europe/Berlin")};
-};
 
 qint64 berlinAt(const QDate &date, int hour, int minute)
 {
@@ -163,7 +146,7 @@ protected:
         return out;
     }
 
-    BerlinClockZone m_zone;
+    test::LocalTimeZone m_zone{"Europe/Berlin"};
     FakeClock m_live{kNow * 1000};
     bool m_was24 = true;
     std::unique_ptr<ChannelEpgController> m_epg;
@@ -193,7 +176,6 @@ protected:
 
     std::shared_ptr<MemoryRecorder> m_recorder;
 };
-
 
 TEST(ChannelEpgProgress, ElapsedOverLengthInWholeSecondsClamped)
 {

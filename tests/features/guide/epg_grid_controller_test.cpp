@@ -7,38 +7,14 @@
 #include "features/live/live_schedules.h"
 #include "features/player/player_launch.h"
 #include "state/recording_lines_placeholder.h"
+#include "support/env_override.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
 #include <QTimeZone>
 
-#include <ctime>
-
 namespace zv::test {
 namespace {
-
-// Runs the test in one time zone and puts the old one back.
-class GridTimeZone
-{
-public:
-    explicit GridTimeZone(const char *zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~GridTimeZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 // Seconds of a Berlin wall-clock time on Tuesday 5 March 2024 (UTC+1).
 qint64 at(int hour, int minute, int second = 0)
@@ -139,14 +115,14 @@ protected:
         return QDateTime::fromSecsSinceEpoch(seconds).toLocalTime().toString(QStringLiteral("HH:mm:ss"));
     }
 
-    GridTimeZone m_zone{"Europe/Berlin"};
+    test::LocalTimeZone m_zone{"Europe/Berlin"};
     std::unique_ptr<FakeClock> m_clock;
     std::shared_ptr<GridWorld> m_world = std::make_shared<GridWorld>();
 };
 
 TEST(EpgGridRules, TheWindowStartsOnTheHalfHourAndAClockChangeKeepsItsHour)
 {
-    GridTimeZone zone("Europe/Berlin");
+    const test::LocalTimeZone zone("Europe/Berlin");
     EXPECT_EQ(epgFlooredSlot(at(14, 47, 31)), at(14, 30));
     EXPECT_EQ(epgFlooredSlot(at(14, 29, 59)), at(14, 0));
     EXPECT_EQ(epgFlooredSlot(at(15, 0)), at(15, 0));
@@ -157,7 +133,7 @@ TEST(EpgGridRules, TheWindowStartsOnTheHalfHourAndAClockChangeKeepsItsHour)
 
 TEST(EpgGridRules, BlocksAreClippedToTheWindowInWholeMinutes)
 {
-    GridTimeZone zone("Europe/Berlin");
+    const test::LocalTimeZone zone("Europe/Berlin");
     const qint64 start = at(13, 30);
     const qint64 end = start + epg_grid::windowSeconds;
     const qint64 now = at(13, 40);

@@ -5,30 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-#include <memory>
-
 namespace zv {
 namespace {
-
-// Local time is Berlin's for the life of the object, DST changes included.
-class BerlinTime
-{
-public:
-    BerlinTime()
-        : m_tz(std::make_unique<test::EnvOverride>("TZ", QByteArray("Europe/Berlin")))
-    {
-        tzset();
-    }
-    ~BerlinTime()
-    {
-        m_tz.reset();
-        tzset();
-    }
-
-private:
-    std::unique_ptr<test::EnvOverride> m_tz;
-};
 
 EpgProgramme programmeAt(const QDateTime &start, const QDateTime &stop, const QString &title)
 {
@@ -54,7 +32,7 @@ QDateTime local(int year, int month, int day, int hour, int minute)
 
 TEST(GuideDays, DayZeroIsTheNext24HoursAndLaterDaysHoldWhatStartsInThem)
 {
-    const BerlinTime berlin;
+    const test::LocalTimeZone berlin("Europe/Berlin");
     const QDateTime now = local(2024, 5, 14, 23, 0);
     const QList<EpgProgramme> guide{
         programmeAt(local(2024, 5, 14, 22, 0), local(2024, 5, 14, 23, 0), QStringLiteral("ended now")),
@@ -72,7 +50,7 @@ TEST(GuideDays, DayZeroIsTheNext24HoursAndLaterDaysHoldWhatStartsInThem)
 // On 31 March 2024 Berlin's clocks go forward: that Sunday has 23 hours.
 TEST(GuideDays, DaysAreCalendarDaysAcrossTheClockChange)
 {
-    const BerlinTime berlin;
+    const test::LocalTimeZone berlin("Europe/Berlin");
     const QDateTime now = local(2024, 3, 30, 23, 30);
     const QDate today = now.date();
     EXPECT_EQ(guideDayTabTop(today, 0), QStringLiteral("Today"));
@@ -92,7 +70,7 @@ TEST(GuideDays, DaysAreCalendarDaysAcrossTheClockChange)
 
 TEST(GuideDays, NamesStayEnglishWhateverTheLanguage)
 {
-    const BerlinTime berlin;
+    const test::LocalTimeZone berlin("Europe/Berlin");
     const QString before = LocaleController::instance().language();
     const QDate monday(2024, 4, 1);
     for (const QString &language : {QStringLiteral("en"), QStringLiteral("de")}) {

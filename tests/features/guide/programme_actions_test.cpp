@@ -497,29 +497,8 @@ protected:
         m_view.reset();
         AppScopeTest::TearDown();
     }
-    QObject *dialog() const
-    {
-        for (QObject *child : m_window.contentItem()->children())
-            if (child->inherits("QQuickPopup"))
-                return child;
-        return nullptr;
-    }
-    static QQuickItem *find(QQuickItem *from, const QString &name)
-    {
-        if (!from)
-            return nullptr;
-        if (from->objectName() == name)
-            return from;
-        for (QQuickItem *child : from->childItems())
-            if (QQuickItem *found = find(child, name))
-                return found;
-        return nullptr;
-    }
-    QQuickItem *inDialog(const QString &name) const
-    {
-        QObject *popup = dialog();
-        return popup ? find(popup->property("contentItem").value<QQuickItem *>(), name) : nullptr;
-    }
+    QObject *dialog() { return windowPopup(m_window); }
+    QQuickItem *inDialog(const QString &name) { return popupItemNamed(m_window, name); }
 
     QQmlEngine m_engine;
     QQuickWindow m_window;

@@ -339,29 +339,8 @@ protected:
         AddToGroupSheetTest::TearDown();
     }
 
-    QObject *sheet() const
-    {
-        for (QObject *child : m_window.contentItem()->children())
-            if (child->inherits("QQuickPopup"))
-                return child;
-        return nullptr;
-    }
-    static QQuickItem *find(QQuickItem *from, const QString &name)
-    {
-        if (!from)
-            return nullptr;
-        if (from->objectName() == name)
-            return from;
-        for (QQuickItem *child : from->childItems())
-            if (QQuickItem *found = find(child, name))
-                return found;
-        return nullptr;
-    }
-    QQuickItem *inSheet(const QString &name) const
-    {
-        QObject *popup = sheet();
-        return popup ? find(popup->property("contentItem").value<QQuickItem *>(), name) : nullptr;
-    }
+    QObject *sheet() { return test::windowPopup(m_window); }
+    QQuickItem *inSheet(const QString &name) { return test::popupItemNamed(m_window, name); }
     bool focusedIs(const QString &name)
     {
         return waitUntil([&] {
