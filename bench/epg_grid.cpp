@@ -15,6 +15,7 @@
 // rss_after_scroll_mb (the peak counted from the page's push; the import's own is printed as
 // import_peak_rss_mb).
 
+#include "bench_loop.h"
 #include "frame_log.h"
 
 #include "core/app_library.h"
@@ -64,6 +65,7 @@
 
 using namespace std::chrono;
 using namespace zv;
+using namespace zv::bench;
 
 namespace {
 
@@ -76,33 +78,6 @@ double percentile(std::vector<double> values, double p)
         return 0;
     std::sort(values.begin(), values.end());
     return values[std::size_t(std::lround(p * double(values.size() - 1)))];
-}
-
-double megabytes(qint64 bytes)
-{
-    return double(bytes) / (1024.0 * 1024.0);
-}
-
-bool runLoopUntil(const std::function<bool()> &done, milliseconds limit)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-    poll.start(2);
-    if (!done())
-        loop.exec();
-    return done();
-}
-
-void runLoopFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 QQuickItem *findItem(QQuickItem *item, const QString &name)
@@ -260,7 +235,7 @@ int main(int argc, char **argv)
 
     bench::FrameLog frames;
     frames.watch(&window, clock);
-    if (!runLoopUntil([&] { return window.isExposed(); }, seconds(10))) {
+    if (!runLoopUntil([&] { return window.isExposed(); }, seconds(10), 2)) {
         std::fprintf(stderr, "the window never showed\n");
         return 1;
     }
@@ -282,7 +257,7 @@ int main(int argc, char **argv)
                 filledAt = clock.monotonicMicros();
         }
     });
-    if (!runLoopUntil([&] { return filledAt.has_value(); }, seconds(60))) {
+    if (!runLoopUntil([&] { return filledAt.has_value(); }, seconds(60), 2)) {
         std::fprintf(stderr, "the visible rows were never filled\n");
         return 1;
     }
@@ -333,7 +308,7 @@ int main(int argc, char **argv)
             }
         });
         tick.start(kStepMs);
-        runLoopUntil([&] { return done; }, minutes(10));
+        runLoopUntil([&] { return done; }, minutes(10), 2);
         sample();
     };
 

@@ -12,6 +12,7 @@
 // step_ui_ms_p50 / step_ui_ms_p95, the UI thread's share of a step. Exits 1 when a dead address
 // was asked for again.
 
+#include "bench_loop.h"
 #include "frame_log.h"
 
 #include "core/app_library.h"
@@ -44,6 +45,7 @@
 
 using namespace std::chrono;
 using namespace zv;
+using namespace zv::bench;
 
 namespace {
 
@@ -114,36 +116,6 @@ double percentile(std::vector<double> values, double p)
     std::sort(values.begin(), values.end());
     const auto at = std::size_t(std::lround(p * double(values.size() - 1)));
     return values[at];
-}
-
-// Runs the event loop for real (QEventLoop::exec): objects given up with deleteLater, such as
-// finished network replies and image responses, are deleted only by a running loop, never by
-// processEvents() called outside one.
-void runLoopFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool runLoopUntil(const std::function<bool()> &done, milliseconds limit)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-    poll.start(5);
-    if (!done())
-        loop.exec();
-    return done();
-}
-
-double megabytes(qint64 bytes)
-{
-    return double(bytes) / (1024.0 * 1024.0);
 }
 
 // Frames as the render thread saw them: when each began to synchronise and when it was swapped.
