@@ -24,6 +24,7 @@ Item {
         when: windowShown
 
         function init() { failOnWarning(/.*/) }
+        function cleanup() { ReactiveProbe.setGuideDays(0) }
 
         function test_a_catch_up_page_without_programmes_says_so_under_the_channel_name() {
             const page = createTemporaryObject(catchupComponent, root, {
@@ -35,6 +36,23 @@ Item {
             compare(name.text, "<i>Seven</i>")
             compare(name.textFormat, Text.PlainText)
             verify(!findChild(page, "catchupList").visible)
+        }
+
+        function test_catch_up_programmes_show_under_their_day_headings() {
+            ReactiveProbe.setGuideDays(1)
+            const page = createTemporaryObject(catchupComponent, root, {
+                channel: ReactiveProbe.liveChannel("7", "Seven", "")
+            })
+            tryVerify(() => findChild(page, "catchupList").visible)
+            const list = findChild(page, "catchupList")
+            const items = list.contentItem.children
+            let headings = []
+            for (let i = 0; i < items.length; ++i)
+                if (items[i].objectName === "catchupDayHeading")
+                    headings.push(items[i].text)
+            // Newest first: today's finished programmes, or yesterday's just after midnight.
+            verify(headings.length > 0, "no day heading is shown")
+            verify(headings[0] === "Today" || headings[0] === "Yesterday", headings[0])
         }
 
         function test_the_schedule_page_keeps_the_keys_on_its_one_focus_item() {

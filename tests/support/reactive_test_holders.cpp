@@ -228,6 +228,15 @@ void installReactiveTestHolders(QQmlEngine &engine)
         channelFullScheduleProvider.overrideWith([](Ref ref, QString streamId) -> QCoro::Task<QList<EpgProgramme>> {
             co_return testGuide(streamId, ref.watch(testGuideDaysProvider));
         }),
+        // The finished part of the same guide, newest first.
+        catchupScheduleProvider.overrideWith([](Ref &ref, const QString &streamId, StreamSink<QList<EpgProgramme>> sink) {
+            const qint64 now = QDateTime::currentSecsSinceEpoch();
+            QList<EpgProgramme> finished;
+            for (const EpgProgramme &p : testGuide(streamId, ref.watch(testGuideDaysProvider)))
+                if (p.stop() <= now)
+                    finished.prepend(p);
+            sink.add(finished);
+        }),
         activePlaylistProvider.overrideWithValue(AsyncValue<std::optional<Playlist>>::data(std::nullopt)),
         playlistsProvider.overrideWith([](Ref) -> QCoro::Task<QList<Playlist>> { co_return QList<Playlist>{}; }),
         playlistUnusableProvider.overrideWithValue(false),

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import ZelvoView
@@ -117,6 +116,7 @@ FocusScope {
             section.criteria: ViewSection.FullString
             section.delegate: ZelvoText {
                 required property string section
+                objectName: "catchupDayHeading"
                 width: list.width
                 topPadding: 16
                 bottomPadding: 8
