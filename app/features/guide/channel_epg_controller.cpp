@@ -350,12 +350,7 @@ QString ChannelEpgController::dateText() const
 
 QVariantList ChannelEpgController::dayTabs() const
 {
-    const QDate today = m_now.toLocalTime().date();
-    QVariantList tabs;
-    for (int d = 0; d < guideDayCount; ++d)
-        tabs.append(QVariantMap{{QStringLiteral("top"), guideDayTabTop(today, d)},
-                                {QStringLiteral("bottom"), guideDayTabBottom(today, d)}});
-    return tabs;
+    return guideDayTabs(m_now.toLocalTime().date());
 }
 
 bool ChannelEpgController::loading() const

@@ -3,6 +3,7 @@
 #include "core/i18n/locale_controller.h"
 
 #include <QLocale>
+#include <QVariantMap>
 
 namespace zv {
 
@@ -44,6 +45,15 @@ QString guideDayTabTop(const QDate &today, int day)
 QString guideDayTabBottom(const QDate &today, int day)
 {
     return englishDate(today.addDays(day), QStringLiteral("d MMM"));
+}
+
+QVariantList guideDayTabs(const QDate &today)
+{
+    QVariantList tabs;
+    for (int day = 0; day < guideDayCount; ++day)
+        tabs.append(QVariantMap{{QStringLiteral("top"), guideDayTabTop(today, day)},
+                                {QStringLiteral("bottom"), guideDayTabBottom(today, day)}});
+    return tabs;
 }
 
 QString guideDayHeading(const QDate &today, int day)

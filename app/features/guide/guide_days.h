@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 namespace zv {
 
@@ -41,6 +42,8 @@ QString englishDate(const QDate &date, const QString &pattern);
 // A day tab: "Today" or the short weekday ("Sun") over the day and short month ("31 Mar").
 QString guideDayTabTop(const QDate &today, int day);
 QString guideDayTabBottom(const QDate &today, int day);
+// The seven tabs from `today` as {top, bottom} maps, for the views.
+QVariantList guideDayTabs(const QDate &today);
 // The schedule column's heading: "Next 24 hours" for day 0, else "Sunday 31 March".
 QString guideDayHeading(const QDate &today, int day);
 // The status after a day change: "Today" for day 0, else "Sunday 31 March".

@@ -402,12 +402,7 @@ QString LiveGuideController::clockText() const
 
 QVariantList LiveGuideController::dayTabs() const
 {
-    const QDate today = QDateTime::fromMSecsSinceEpoch(m_nowMs).date();
-    QVariantList tabs;
-    for (int day = 0; day < guideDayCount; ++day)
-        tabs.append(QVariantMap{{QStringLiteral("top"), guideDayTabTop(today, day)},
-                                {QStringLiteral("bottom"), guideDayTabBottom(today, day)}});
-    return tabs;
+    return guideDayTabs(QDateTime::fromMSecsSinceEpoch(m_nowMs).date());
 }
 
 QString LiveGuideController::status() const
