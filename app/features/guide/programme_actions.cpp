@@ -239,27 +239,8 @@ QCoro::Task<QString> ProgrammeActions::setReminder(QString streamId, EpgProgramm
     const QString notice = uiText(QStringLiteral("reminder_set_for")) + u' ' + programme.title();
     if (streamId.isEmpty())
         co_return notice;
-    bool held = false;
-    const AsyncValue<QSet<QString>> heldSlots = m_container.read(reminderSlotsProvider);
-    if (const QSet<QString> *keys = heldSlots.valueOrNull()) {
-        held = keys->contains(reminderSlotKey(streamId, programme.start()));
-    } else {
-        const std::shared_ptr<AppDatabase> db = m_container.read(appDatabaseProvider);
-        const QString playlistId = activePlaylistIdOf(m_container.read(activePlaylistProvider));
-        const qint64 startMs = programme.start() * 1000;
-        if (!playlistId.isEmpty()) {
-            auto asking = db->hasReminder(scopedReminderId(playlistId, startMs, streamId));
-            held = co_await std::move(asking);
-        }
-        if (!held) {
-            auto askingLegacy = db->hasReminder(legacyReminderId(startMs, streamId));
-            held = co_await std::move(askingLegacy);
-        }
-    }
-    if (!held) {
-        auto adding = addProgrammeReminder(m_container, std::move(streamId), programme);
-        co_await std::move(adding);
-    }
+    auto setting = setProgrammeReminderOnce(m_container, std::move(streamId), std::move(programme));
+    co_await std::move(setting);
     co_return notice;
 }
 

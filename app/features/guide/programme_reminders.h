@@ -3,6 +3,7 @@
 #include "core/reactive/provider.h"
 #include "data/database/db_rows.h"
 #include "data/models/epg_entry.h"
+#include "data/models/live_channel.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -13,7 +14,9 @@
 
 namespace zv {
 
+class AppDatabase;
 class ProviderContainer;
+struct HiddenByPlaylist;
 
 // What identifies a programme reminder and how every guide writes one. A reminder's id carries
 // the start in epoch milliseconds; its row and its slot key carry it in epoch seconds.
@@ -49,8 +52,33 @@ QCoro::Task<void> addProgrammeReminder(ProviderContainer &container, QString str
 QCoro::Task<void> clearProgrammeReminder(ProviderContainer &container, QString streamId, EpgProgramme programme);
 // Clears a held slot, else adds; true when a reminder is set afterwards.
 QCoro::Task<bool> toggleProgrammeReminder(ProviderContainer &container, QString streamId, EpgProgramme programme);
+// Adds the programme's reminder unless its slot is already held under either id form (asking the
+// database while the slot set is not loaded); true when a row was written.
+QCoro::Task<bool> setProgrammeReminderOnce(ProviderContainer &container, QString streamId, EpgProgramme programme);
 
-// Every writer calls this after a change; the upcoming reminders list (not built yet) follows it.
+// Every writer calls this after a change: the upcoming list does not follow the table itself.
 void remindersWritten(ProviderContainer &container);
+
+// Whether the channel, or its category, is hidden in the playlist. The category comes from
+// `known` when given, else from the search index's summary of the channel, which is asked only
+// when the playlist hides some category. Every failure on the way counts as not hidden.
+QCoro::Task<bool> reminderChannelHidden(std::shared_ptr<AppDatabase> db, QString playlistId, QString channelId,
+                                        HiddenByPlaylist hiddenChannels, HiddenByPlaylist hiddenCategories,
+                                        std::optional<LiveChannel> known = std::nullopt);
+
+// One upcoming reminder: its row and its channel in the active playlist's list, when found.
+struct UpcomingReminder
+{
+    std::optional<LiveChannel> channel;
+    Reminder reminder;
+    bool operator==(const UpcomingReminder &) const = default;
+};
+
+// The current profile's reminders in the active playlist's scope that start after now, oldest
+// first, without hidden channels. It does not follow the table or the clock: writers invalidate it.
+extern const AsyncProvider<QList<UpcomingReminder>> upcomingRemindersProvider;
+// The ids of the current profile's reminders in scope that start now or earlier, without hidden
+// channels; recomputed only when what it watches changes.
+extern const AsyncProvider<QStringList> dueReminderIdsProvider;
 
 } // namespace zv

@@ -130,6 +130,7 @@ QCoro::Task<bool> togglePreviewReminder(ProviderContainer &container, LiveChanne
         co_await std::move(removing);
         auto removingLegacy = db->removeReminder(legacyReminderId(startMs, channel.streamId()));
         co_await std::move(removingLegacy);
+        remindersWritten(container);
         co_return false;
     }
     auto reading = db->getSettings();
@@ -142,6 +143,7 @@ QCoro::Task<bool> togglePreviewReminder(ProviderContainer &container, LiveChanne
     row.title = programme.title();
     auto adding = db->addReminder(row);
     co_await std::move(adding);
+    remindersWritten(container);
     co_return true;
 }
 

@@ -3,6 +3,7 @@
 #include "core/async/clock_timer.h"
 #include "core/async/life_guard.h"
 #include "core/reactive/container_bound_controller.h"
+#include "data/models/epg_entry.h"
 #include "features/player/player_launch.h"
 #include "features/player/player_session.h"
 #include "state/playlist_health.h"
@@ -172,6 +173,8 @@ public:
     QCoro::Task<void> seekToTask(Duration position);
     QCoro::Task<void> openChannelPickerTask();
     QCoro::Task<void> openSettingsTask();
+    // Sets a reminder for a programme of `on`, else of the channel on screen, and says so.
+    QCoro::Task<void> setEpgReminder(EpgProgramme programme, std::optional<Playable> on = std::nullopt);
 
     bool seekable() const;
     Duration viewerPosition() const;

@@ -7,6 +7,7 @@
 #include "core/navigation/navigator.h"
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
+#include "features/guide/programme_reminders.h"
 #include "features/player/pc_volume.h"
 #include "features/player/player_sheets.h"
 #include "features/player/subtitle_prefs.h"
@@ -192,6 +193,24 @@ void PlayerScreenController::snack(const QString &text)
         return;
     keepControls();
     Q_EMIT snackRequested(text);
+}
+
+// ---- reminders ----
+
+QCoro::Task<void> PlayerScreenController::setEpgReminder(EpgProgramme programme, std::optional<Playable> on)
+{
+    keepControls();
+    if (!m_session || !m_container)
+        co_return;
+    const LifeCheck alive = m_life.check();
+    const Playable channel = on ? *on : m_session->playable();
+    if (!channel.contentId || channel.contentId->isEmpty())
+        co_return;
+    // A slot held under the other id form keeps its row: setting it again adds none.
+    auto setting = setProgrammeReminderOnce(*m_container, *channel.contentId, std::move(programme));
+    co_await std::move(setting);
+    if (alive && m_session && m_session->mounted())
+        snack(controlsText("reminder_set"));
 }
 
 // ---- sheets ----

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/reactive/provider.h"
+#include "data/models/epg_entry.h"
+#include "player/playable.h"
+#include "state/recording_lines_placeholder.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace zv {
+
+// What the player's guide and programme strip hand to recording and sharing from the player.
+// Until those exist nothing is offered: the flags are false and the actions do nothing, so no
+// host shows a record or share control. Tests install hooks that log their calls.
+struct PlayerProgrammeHooks
+{
+    // Recording from the player can be offered at all (with canRecordProvider).
+    bool recordOffered = false;
+    // Sharing the channel on screen can be offered.
+    bool shareOffered = false;
+
+    // The booking that covers the programme on the channel, if any.
+    std::function<std::optional<ScheduledRecording>(const EpgProgramme &, const Playable &on)> scheduledFor;
+    std::function<QCoro::Task<void>(ScheduledRecording)> cancelScheduled;
+    // Starts or stops recording the channel on screen.
+    std::function<QCoro::Task<void>()> toggleRecording;
+    // Books the programme (from now to its end when it is on air) on the channel.
+    std::function<QCoro::Task<void>(EpgProgramme, Playable on)> scheduleEpgRecording;
+    // Zaps to the zap entry at the index and records it.
+    std::function<QCoro::Task<void>(int index, Playable on)> switchAndRecord;
+    std::function<QCoro::Task<void>()> shareCurrentChannel;
+};
+
+extern const Provider<PlayerProgrammeHooks> playerProgrammeHooksProvider;
+
+} // namespace zv
