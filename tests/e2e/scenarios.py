@@ -783,8 +783,109 @@ def guide_screens(ctx):
         app.stop()
 
 
+# How far past the stand-ins' start their guide's programmes turn over: the reminder is set on
+# the programme that begins then, once the player's guide and catch-up have been gone through.
+GUIDE_AHEAD_S = 150
+
+
+def guide_in_player(ctx):
+    """The guide inside the player, catch-up skipping and a reminder that pops up. A channel of
+    the second category plays full screen; Left opens the guide over it and Enter on the next
+    channel zaps there. The rail's "EPG TV Guide" sets a reminder on the programme that begins
+    next; catch-up mode plays a finished programme, where five quick skips show the skipping
+    layer and ask the panel for one new slice. When the reminder's programme begins, the shell's
+    next tick pops up "Starting now", and Watch plays the channel."""
+    with Session("guide_in_player", ctx.artefacts) as s, \
+            Standins(ctx.standins, s.artefacts, env={"ZV_STANDINS_GUIDE_AHEAD": str(GUIDE_AHEAD_S)}) as standins:
+        app = s.start(ctx.zelvoview)
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        first = preview_second_category(app, standins, shots=False)
+
+        # 1. The player on the previewed channel; Left opens its guide on the channel's list.
+        app.keys("Return")
+        app.wait_screen("player", 30)
+        app.wait_first_frame("player")
+        wait_for_picture(app, "player", whole=True)
+        app.keys("Left", pause=1.5)
+        app.screenshot("guide-over-video")
+        second = SECOND_CATEGORY[SECOND_CATEGORY.index(first) + 1]
+        if second in stream_log(standins):
+            raise DriverError(f"the next channel was opened before it was chosen: {stream_log(standins)}")
+        app.keys("Down", pause=0.5)
+        app.keys("Return")
+        wait_for_requests(standins, second, 1, timeout=20)
+        time.sleep(1.5)
+        app.screenshot("zapped-from-guide")
+
+        # 2. Back on the Live tab: from the column to the rail, up to "EPG TV Guide", whose first
+        # channel's next programme gets the reminder.
+        app.keys("Escape", "Escape", pause=0.8)
+        app.wait_screen("live", 20)
+        time.sleep(1.5)
+        app.keys("Left", pause=0.5)
+        app.keys(*(["Up"] * 7), pause=0.3)
+        app.screenshot("rail-guide")
+        app.keys("Return")
+        app.wait_screen("liveGuide", 15)
+        time.sleep(2)
+        app.keys("Right", pause=0.5)
+        app.keys("Down", pause=0.5)
+        app.keys("Return")
+        app.wait_log(r"guide status: Reminder set", 10)
+        rows = wait_for("a reminder row", lambda: db_rows(s, "SELECT channel_id, start_time, title FROM reminders"))
+        channel_id, start, title = rows[0]
+        ahead = start - time.time()
+        if len(rows) != 1 or not 0 < ahead < GUIDE_AHEAD_S:
+            raise DriverError(f"the reminder is not on the programme to come: {rows}, {ahead:.0f} s ahead")
+        app.screenshot("reminder-set")
+        app.keys("Escape", pause=1.0)
+
+        # 3. Catch-up, three rows below the guide entry; the newest finished programme of the
+        # first archived channel plays; five skips within half a second make one new slice.
+        app.keys("Down", "Down", "Down", "Return", pause=0.4)
+        time.sleep(1.5)
+        app.keys("Right", pause=0.5)
+        app.keys("Return")
+        app.wait_screen("catchup", 15)
+        time.sleep(1.5)
+        app.keys("Return")
+        wait_for("the first slice", lambda: timeshift_log(standins), timeout=20)
+        app.wait_screen("player", 20)
+        app.wait_first_frame("player")
+        time.sleep(3)
+        before = len(timeshift_log(standins))
+        app.keys(*(["Right"] * 5), pause=0.08)
+        time.sleep(0.3)
+        app.screenshot("catch-up-skipping")
+        wait_for("the new slice", lambda: len(timeshift_log(standins)) > before, timeout=10)
+        time.sleep(2)
+        paths = timeshift_log(standins)
+        if len(paths) != before + 1:
+            raise DriverError(f"five skips asked for {len(paths) - before} slices: {paths}")
+        app.screenshot("catch-up-resliced")
+
+        # 4. The reminder pops up at the first tick after its start; Watch plays its channel.
+        requested = stream_log(standins).get(channel_id, {}).get("requests", 0)
+        shown = app.wait_screen("reminderPopup", GUIDE_AHEAD_S + 90)
+        if shown != title:
+            raise DriverError(f"the pop-up is titled {shown!r}, the reminder {title!r}")
+        if time.time() < start:
+            raise DriverError("the reminder popped up before its programme began")
+        time.sleep(0.5)
+        app.screenshot("reminder-popup")
+        if db_rows(s, "SELECT id FROM reminders"):
+            raise DriverError("the announced reminder is still stored")
+        app.keys("Return")
+        wait_for_requests(standins, channel_id, requested + 1, timeout=20)
+        app.wait_screen("player", 20)
+        time.sleep(1.5)
+        app.screenshot("watching-the-reminded-channel")
+        app.stop()
+
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
-                                     player_screen, diag_autoplay, live_actions, guide_screens)}
+                                     player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player)}
 
 
 class Context:

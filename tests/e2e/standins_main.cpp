@@ -3,8 +3,10 @@
 // panel has three live categories whose channels stream, in turn, the red-over-blue pattern and
 // plain green, paced like live TV, and a guide around the real now; a control server answers, by
 // stream id, how often each stream was asked for and how many of its answers ran at once at most
-// (GET /streams), and which catch-up addresses were asked for (GET /timeshift); a host serves the
-// diagnostics autoplay's stream. Prints one JSON line with the addresses and the line, then
+// (GET /streams), and which catch-up addresses were asked for (GET /timeshift), which play the
+// pattern; a host serves the diagnostics autoplay's stream. ZV_STANDINS_GUIDE_AHEAD moves the
+// guide's programme boundaries that many seconds past the start, so a programme begins soon after
+// a scenario has reached a guide. Prints one JSON line with the addresses and the line, then
 // serves until it is ended.
 
 #include "support/stand_in_server.h"
@@ -18,6 +20,7 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <memory>
 
 using namespace zv::test;
 
@@ -49,7 +52,7 @@ int main(int argc, char **argv)
     catalogue.liveChannels = 12;
     // The guide runs around the real now, so the guides have programmes on air, to come and,
     // for the archived channels, finished ones to replay.
-    catalogue.guideAnchor = QDateTime::currentSecsSinceEpoch();
+    catalogue.guideAnchor = QDateTime::currentSecsSinceEpoch() + qEnvironmentVariableIntValue("ZV_STANDINS_GUIDE_AHEAD");
     panel.setCatalogue(catalogue);
 
     const auto streamPath = [good](int index) {
@@ -66,6 +69,14 @@ int main(int argc, char **argv)
         // Within a category the channels alternate, so a zap to the next one changes colour.
         for (int i = 0; i < catalogue.liveChannels; ++i)
             serveLive(panel.server(), streamPath(i), (i / catalogue.liveCategories) % 2 ? green : pattern);
+        // Every catch-up slice plays the pattern from its beginning.
+        const auto archive = std::make_shared<QByteArray>(readFile(media.patternLiveTs));
+        panel.server().route("GET", QStringLiteral("/timeshift/"), [archive](const StandInRequest &) {
+            StandInReply reply;
+            reply.body = *archive;
+            reply.headers.set("Content-Type", "video/mp2t");
+            return reply;
+        }, StandInServer::PathMatch::Prefix);
     }
     StandInServer control;
     control.route("GET", QStringLiteral("/streams"), [&panel, catalogue, streamPath](const StandInRequest &) {

@@ -438,9 +438,10 @@ class App:
 class Standins:
     """The stand-in panels and M3U host (zv_standins) on loopback."""
 
-    def __init__(self, program, artefacts):
+    def __init__(self, program, artefacts, env=None):
         self._log = open(os.path.join(artefacts, "standins.log"), "wb")
-        self.proc = subprocess.Popen([os.path.abspath(program)], stdout=subprocess.PIPE, stderr=self._log)
+        self.proc = subprocess.Popen([os.path.abspath(program)], stdout=subprocess.PIPE, stderr=self._log,
+                                     env={**os.environ, **(env or {})})
         try:
             # The first start in a build folder also makes the test media.
             self.addresses = json.loads(_read_line(self.proc.stdout, 180, "zv_standins"))
