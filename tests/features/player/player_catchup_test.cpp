@@ -1,5 +1,7 @@
 #include "features/player/player_session_fixture.h"
 
+#include "data/db_test_util.h"
+
 #include "features/player/catchup_clock.h"
 #include "features/player/player_screen_controller.h"
 #include "support/test_media.h"
@@ -70,9 +72,14 @@ protected:
         spin(5);
     }
 
+    // Moves the clock and the playhead of the page's engine.
     void runFor(std::int64_t ms)
     {
-        run(ms, {}, 100);
+        for (std::int64_t done = 0; done < ms; done += 100) {
+            m_clock.advanceMs(100);
+            if (m_engine && screen().session()->engine() == m_engine)
+                m_engine->advance(100ms);
+        }
         spin(5);
     }
 
@@ -218,30 +225,12 @@ TEST(CatchupClockText, ReadsMinutesAndSecondsUnderAnHourAndUnpaddedHoursFromOne)
         EXPECT_EQ(catchupClockText(position), QString::fromLatin1(text)) << position.count();
 }
 
-// Every message logged while it lives, debug lines of the app's categories included.
-class LogCapture
+// The app's debug lines too, while it lives.
+class DebugLinesOn
 {
 public:
-    LogCapture()
-    {
-        lines().clear();
-        QLoggingCategory::setFilterRules(QStringLiteral("zv.*=true"));
-        m_previous = qInstallMessageHandler(&LogCapture::collect);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        QLoggingCategory::setFilterRules(QString());
-    }
-    static QStringList &lines()
-    {
-        static QStringList all;
-        return all;
-    }
-
-private:
-    static void collect(QtMsgType, const QMessageLogContext &, const QString &text) { lines().append(text); }
-    QtMessageHandler m_previous = nullptr;
+    DebugLinesOn() { QLoggingCategory::setFilterRules(QStringLiteral("zv.*=true")); }
+    ~DebugLinesOn() { QLoggingCategory::setFilterRules(QString()); }
 };
 
 // The same page on real libmpv and the real clock, against the stand-in panel, whose replays
@@ -283,6 +272,7 @@ TEST_F(CatchupRealEngineTest, ResumingSkippingAndSeekingToTheEndEachAskThePanelF
         reply.headers.set("Content-Type", "video/mp2t");
         return reply;
     }, StandInServer::PathMatch::Prefix);
+    DebugLinesOn debugLines;
     LogCapture log;
 
     open(catchupProgramme(m_panel.baseUrl(), 25min + 30s));
@@ -322,7 +312,7 @@ TEST_F(CatchupRealEngineTest, ResumingSkippingAndSeekingToTheEndEachAskThePanelF
     // The login in the addresses stays out of the log and the stored data.
     m_controller.reset();
     spin(300);
-    for (const QString &line : LogCapture::lines())
+    for (const QString &line : log.taken())
         EXPECT_FALSE(line.contains(QLatin1String("panel_pass")) || line.contains(QLatin1String("/timeshift/")))
             << line.toStdString();
     QDirIterator files(m_dir.path(), QDir::Files, QDirIterator::Subdirectories);
