@@ -290,7 +290,7 @@ TEST_F(CatchupRealEngineTest, ResumingSkippingAndSeekingToTheEndEachAskThePanelF
     const int beforeSkips = m_panel.timeshiftPaths().size();
     for (int i = 0; i < 5; ++i) {
         screen().handleKey(Qt::Key_Right, 0, false);
-        spin(60);
+        spin(10);
     }
     EXPECT_EQ(screen().statusLayerValue(), PlayerScreenController::CatchupSkip);
     EXPECT_TRUE(screen().catchupSkipClock().startsWith(QStringLiteral("26:2"))) << screen().catchupSkipClock().toStdString();
