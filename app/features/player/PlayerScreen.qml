@@ -112,7 +112,7 @@ FocusScope {
                     case PlayerScreenController.Error: return errorLayer
                     case PlayerScreenController.Connecting: return connectingLayer
                     case PlayerScreenController.Reconnecting: return reconnectingLayer
-                    case PlayerScreenController.CatchupSkip:
+                    case PlayerScreenController.CatchupSkip: return catchupSkipLayer
                     case PlayerScreenController.Ring: return ringLayer
                     default: return null
                     }
@@ -219,6 +219,10 @@ FocusScope {
     Component {
         id: reconnectingLayer
         ConnectingOverlay { reconnecting: true }
+    }
+    Component {
+        id: catchupSkipLayer
+        CatchupSkipOverlay { clock: controller.catchupSkipClock }
     }
     Component {
         id: ringLayer

@@ -8,6 +8,7 @@
 #include "core/shell/device_tier.h"
 #include "core/text/duration_formatter.h"
 #include "features/content_actions/content_action_hooks.h"
+#include "features/player/catchup_clock.h"
 #include "features/player/pc_volume.h"
 #include "features/player/player_cards.h"
 #include "features/player/player_launch.h"
@@ -315,7 +316,8 @@ int PlayerScreenController::statusLayerValue() const
     in.casting = m_session->casting();
     in.hasError = m_session->error().has_value();
     in.catchup = item.catchup.has_value();
-    in.catchupOrigin = item.catchup ? item.catchup->offset : Duration{0};
+    in.catchupSkipping = m_session->catchupSkipping();
+    in.catchupOrigin = m_session->catchupOrigin();
     in.sawFirstFrame = m_session->sawFirstFrame();
     in.live = item.kind == PlayKind::live;
     in.localFile = m_session->isLocalFile();
@@ -447,7 +449,20 @@ void PlayerScreenController::errorCardAction(int action)
 
 int PlayerScreenController::positionSeconds() const
 {
-    return int(duration_cast<seconds>(viewerPosition()).count());
+    return int(duration_cast<seconds>(shownPosition()).count());
+}
+
+Duration PlayerScreenController::shownPosition() const
+{
+    // While a catch-up skip is pending the bar shows where it is going.
+    if (m_session && m_session->catchupSeekTarget())
+        return *m_session->catchupSeekTarget();
+    return viewerPosition();
+}
+
+QString PlayerScreenController::catchupSkipClock() const
+{
+    return catchupClockText(shownPosition());
 }
 
 int PlayerScreenController::durationSeconds() const

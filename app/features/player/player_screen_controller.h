@@ -83,6 +83,7 @@ class PlayerScreenController : public zv::ContainerBoundController, public Playe
     Q_PROPERTY(QString imageUrl READ imageUrl NOTIFY stateChanged FINAL)
     Q_PROPERTY(bool isEpisode READ isEpisode NOTIFY stateChanged FINAL)
     Q_PROPERTY(bool isCatchup READ isCatchup NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString catchupSkipClock READ catchupSkipClock NOTIFY stateChanged FINAL)
 
 public:
     // The layer over the picture, in the page's order of precedence.
@@ -135,6 +136,8 @@ public:
     QString imageUrl() const;
     bool isEpisode() const;
     bool isCatchup() const;
+    // The catch-up skip overlay's clock: the pending target, else the viewer's position.
+    QString catchupSkipClock() const;
 
     PlayerSession *session() const { return m_session.get(); }
     void setFocusSeat(std::unique_ptr<PlayerFocusSeat> seat);
@@ -178,6 +181,8 @@ public:
 
     bool seekable() const;
     Duration viewerPosition() const;
+    // The position the controls show: a pending catch-up target, else the viewer's.
+    Duration shownPosition() const;
     bool viewerPaused() const;
     bool waitingOnSource() const;
 

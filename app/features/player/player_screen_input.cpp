@@ -38,9 +38,8 @@ Duration PlayerScreenController::viewerPosition() const
 {
     PlayerEngine *engine = this->engine();
     const Duration position = engine ? engine->position() : Duration{0};
-    const Playable *item = m_session ? &m_session->playable() : nullptr;
-    if (item && item->catchup)
-        return item->catchup->offset + position;
+    if (m_session && m_session->playable().catchup)
+        return m_session->catchupOrigin() + position;
     return position;
 }
 
@@ -286,9 +285,12 @@ QCoro::Task<void> PlayerScreenController::skip(int seconds)
     if (!seekable())
         co_return;
     keepControls();
-    // Catch-up seeks re-slice the programme; they come with catch-up in the player.
-    if (isCatchup())
+    // Steps accumulate on a pending catch-up target, so a burst of presses opens one slice.
+    if (isCatchup()) {
+        const std::optional<Duration> &pending = m_session->catchupSeekTarget();
+        m_session->seekCatchup((pending ? *pending : viewerPosition()) + std::chrono::seconds(seconds));
         co_return;
+    }
     Duration target = viewerPosition() + std::chrono::seconds(seconds);
     const Duration length = m_session->effectiveDuration();
     if (target < Duration{0})
@@ -310,8 +312,10 @@ QCoro::Task<void> PlayerScreenController::seekToTask(Duration position)
     if (!seekable())
         co_return;
     keepControls();
-    if (isCatchup())
+    if (isCatchup()) {
+        m_session->seekCatchup(position);
         co_return;
+    }
     auto seeking = runSeek(position);
     co_await seeking;
 }

@@ -84,7 +84,7 @@ QCoro::Task<void> playerEnginesReleased()
 PlayerSession::PlayerSession(ProviderContainer &ref, PlayerScreenArgs args, PlayerPage &page, QObject *parent)
     : QObject(parent), m_ref(ref), m_args(std::move(args)), m_page(page), m_clock(*ref.read(playerClockProvider)),
       m_playable(m_args.playable), m_pendingErrorTimer(m_clock), m_reconnectTimer(m_clock),
-      m_reconnectResetTimer(m_clock), m_stallTimer(m_clock), m_lineCheckTimer(m_clock)
+      m_reconnectResetTimer(m_clock), m_stallTimer(m_clock), m_lineCheckTimer(m_clock), m_catchupSeekTimer(m_clock)
 {
 }
 
@@ -299,9 +299,10 @@ QCoro::Task<void> PlayerSession::openCurrent(OpenOptions options)
     m_pendingErrorTimer.cancel();
     m_pendingError.reset();
 
-    // A catch-up slice opens as it was built; re-slicing at a position comes with catch-up.
-    Duration start = options.resumeFrom ? *options.resumeFrom
-                                        : (m_playable.kind == PlayKind::live ? Duration{0} : m_playable.startAt);
+    // A catch-up item begins at the wanted position by its address; the engine opens it at 0.
+    const Duration start = resliceCatchup(options.resumeFrom ? *options.resumeFrom
+                                                             : (m_playable.kind == PlayKind::live ? Duration{0}
+                                                                                                  : m_playable.startAt));
 
     auto barrier = DecoderBarrier::awaitDecoderRelease(m_clock);
     co_await barrier;
@@ -514,6 +515,7 @@ void PlayerSession::dispose()
     m_reconnectResetTimer.cancel();
     m_stallTimer.cancel();
     m_lineCheckTimer.cancel();
+    m_catchupSeekTimer.cancel();
     if (m_screenAwake)
         m_screenAwake->release();
     releasePcFullscreen();

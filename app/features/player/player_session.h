@@ -130,6 +130,17 @@ public:
     // Puts another item on screen (the guide, recording and up next go through here).
     QCoro::Task<void> switchToPlayable(Playable playable);
 
+    // Catch-up moves inside the programme by opening new slices of it. The programme position
+    // at which the open slice starts; the position being skipped to; whether a skip is pending.
+    Duration catchupOrigin() const { return m_catchupOrigin; }
+    const std::optional<Duration> &catchupSeekTarget() const { return m_catchupSeekTarget; }
+    bool catchupSkipping() const { return m_catchupSkipping; }
+    // Moves a catch-up item to programme position `target`; a burst of seeks within 600 ms
+    // opens one slice, at the last target.
+    void seekCatchup(Duration target);
+    // Opens `slice` on the engine from its beginning; bounded to 20 s.
+    QCoro::Task<void> openCatchupSlice(CatchupSlice slice);
+
 Q_SIGNALS:
     // Something the page shows changed.
     void changed();
@@ -144,6 +155,9 @@ private:
     bool isRecordingPlayable() const;
 
     void wireEngine();
+    // The position the engine opens at; a catch-up item is rebuilt to begin at `start`.
+    Duration resliceCatchup(Duration start);
+    void resetCatchup();
     QCoro::Task<void> tryOpen(Duration start);
     QCoro::Task<void> probeRecordingDuration(QString url);
     void restoreBrowseChrome();
@@ -256,6 +270,10 @@ private:
     bool m_pcFullscreenHeld = false;
     std::optional<QString> m_recordingLiveUrl;
     std::unique_ptr<ScreenAwake> m_screenAwake;
+    Duration m_catchupOrigin{0};
+    std::optional<Duration> m_catchupSeekTarget;
+    bool m_catchupSkipping = false;
+    ClockTimer m_catchupSeekTimer;
 };
 
 } // namespace zv

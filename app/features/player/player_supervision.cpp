@@ -131,7 +131,15 @@ void PlayerSession::onEngineError(const std::optional<PlayerError> &error)
         qCDebug(lcPlayer).noquote() << QStringLiteral("PLAYBACK: failed mid-play (%1) at %2s — one silent reopen there")
                                            .arg(code)
                                            .arg(wholeSeconds(m_lastPosition));
-        // A catch-up slice reopens like a film until it can be re-sliced at its programme time.
+        if (m_playable.catchup) {
+            // The same slice would start again from its beginning: move on to the programme time.
+            const Duration at = m_lastPosition;
+            m_reconnectTimer.start(600ms, [this, at] {
+                if (m_mounted && !m_exiting)
+                    seekCatchup(m_catchupOrigin + at);
+            });
+            return;
+        }
         scheduleReopen(600ms, {m_lastPosition, true});
         return;
     }

@@ -69,6 +69,7 @@ QCoro::Task<void> PlayerSession::switchToPlayable(Playable playable)
     if (!m_mounted)
         co_return;
     m_playable = std::move(playable);
+    resetCatchup();
     m_maxPositionMs = 0;
     m_tooHighRes = isTooHighRes(m_playable);
     if (m_zapContext) {

@@ -1,0 +1,326 @@
+#include "features/player/player_session_fixture.h"
+
+#include "data/db_test_util.h"
+
+#include "features/player/catchup_clock.h"
+#include "features/player/player_screen_controller.h"
+#include "support/test_media.h"
+#include "support/xtream_panel.h"
+
+#include <QDirIterator>
+#include <QLoggingCategory>
+#include <QUrl>
+
+namespace zv::test {
+namespace {
+
+using namespace std::chrono;
+
+// A 60-minute programme from 20:15:00 UTC on 5 March 2024 on channel 4711 of `server`, as the
+// item actions build it: the whole programme's address, offset zero.
+Playable catchupProgramme(const QString &server, Duration startAt = Duration{0},
+                          const QString &start = QStringLiteral("2024-03-05 20:15:00"))
+{
+    CatchupSlice slice;
+    slice.server = server;
+    slice.username = QStringLiteral("panel_user");
+    slice.password = QStringLiteral("panel_pass");
+    slice.streamId = QStringLiteral("4711");
+    slice.start = start;
+    slice.minutes = 60;
+    Playable item;
+    item.url = server + QStringLiteral("/timeshift/panel_user/panel_pass/60/2024-03-05:20-15/4711.ts");
+    item.title = QStringLiteral("Evening News");
+    item.kind = PlayKind::vod;
+    item.subtitle = QStringLiteral("News 24");
+    item.durationSeconds = 3600;
+    item.catchup = slice;
+    item.startAt = startAt;
+    return item;
+}
+
+QString slicePath(int minutes, const QString &start)
+{
+    return QStringLiteral("/timeshift/panel_user/panel_pass/%1/%2/4711.ts").arg(minutes).arg(start);
+}
+
+class CatchupFocus final : public PlayerFocusSeat
+{
+public:
+    QString focused() const override { return QStringLiteral("playerSurface"); }
+    bool focus(const QString &) override { return true; }
+};
+
+// The player page's controller over a catch-up programme, on the fake engine and clock.
+class CatchupPlayerTest : public PlayerSessionTest
+{
+protected:
+    void TearDown() override
+    {
+        m_controller.reset();
+        PlayerSessionTest::TearDown();
+    }
+
+    void open(Playable item)
+    {
+        PlayerScreenArgs args;
+        args.playable = std::move(item);
+        m_controller = std::make_unique<PlayerScreenController>();
+        m_controller->setFocusSeat(std::make_unique<CatchupFocus>());
+        m_controller->attach(c());
+        m_controller->setLaunch(new PlayerLaunch(args, m_controller.get()));
+        spin(5);
+    }
+
+    // Moves the clock and the playhead of the page's engine.
+    void runFor(std::int64_t ms)
+    {
+        for (std::int64_t done = 0; done < ms; done += 100) {
+            m_clock.advanceMs(100);
+            if (m_engine && screen().session()->engine() == m_engine)
+                m_engine->advance(100ms);
+        }
+        spin(5);
+    }
+
+    void press(int key)
+    {
+        screen().handleKey(key, 0, false);
+        spin(5);
+    }
+
+    PlayerScreenController &screen() { return *m_controller; }
+    PlayerSession &session() { return *m_controller->session(); }
+    int layer() { return screen().statusLayerValue(); }
+    QStringList openedPaths() const
+    {
+        QStringList paths;
+        for (const auto &opened : m_engine->opens())
+            paths.append(QUrl(opened.url).path());
+        return paths;
+    }
+
+    std::unique_ptr<PlayerScreenController> m_controller;
+};
+
+TEST_F(CatchupPlayerTest, FiveSkipsInHalfASecondOpenOneSliceFiftySecondsOnAfterTheLastPress)
+{
+    open(catchupProgramme(QStringLiteral("http://panel.example")));
+    ASSERT_EQ(openedPaths(), QStringList{slicePath(60, QStringLiteral("2024-03-05:20-15"))});
+    runFor(10'000);
+    EXPECT_EQ(screen().positionSeconds(), 10);
+    EXPECT_EQ(layer(), PlayerScreenController::None);
+
+    // The new slice shows no picture until the test lets it play.
+    m_engine->autoPlay = false;
+    for (int i = 0; i < 5; ++i) {
+        press(Qt::Key_Right);
+        runFor(100);
+    }
+    // The steps add up on the pending target, which the bar and the overlay show.
+    EXPECT_TRUE(session().catchupSkipping());
+    EXPECT_EQ(layer(), PlayerScreenController::CatchupSkip);
+    EXPECT_EQ(screen().positionSeconds(), 60);
+    EXPECT_EQ(screen().catchupSkipClock(), QStringLiteral("01:00"));
+    runFor(400);
+    EXPECT_EQ(m_engine->opens().size(), 1) << "nothing opens while the presses come within 600 ms";
+
+    runFor(200);
+    ASSERT_EQ(m_engine->opens().size(), 2);
+    EXPECT_EQ(openedPaths().last(), slicePath(59, QStringLiteral("2024-03-05:20-16")));
+    EXPECT_EQ(m_engine->opens().last().start, Duration{0});
+    EXPECT_FALSE(session().catchupSkipping());
+    EXPECT_FALSE(session().catchupSeekTarget());
+    EXPECT_EQ(session().catchupOrigin(), 60s);
+    // The overlay stays until the new slice's first picture: the origin lies past the start.
+    EXPECT_EQ(layer(), PlayerScreenController::CatchupSkip);
+
+    m_engine->setPlaying(true);
+    runFor(2000);
+    EXPECT_EQ(layer(), PlayerScreenController::None);
+    EXPECT_EQ(screen().positionSeconds(), 62) << "the programme position: origin plus the engine's";
+    EXPECT_EQ(screen().durationSeconds(), 3600);
+    EXPECT_EQ(m_engine->opens().size(), 2);
+}
+
+TEST_F(CatchupPlayerTest, TheSkipEndsWhenTheSliceOpenReturnsFailsOrIsGivenUpAfterTwentySeconds)
+{
+    struct Case
+    {
+        const char *name;
+        bool hangs;
+        bool throws;
+        std::int64_t skippingForMs; // after the debounce
+    };
+    const Case cases[] = {
+        {"returns", false, false, 0},
+        {"throws", false, true, 0},
+        {"never returns", true, false, 20'000},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        open(catchupProgramme(QStringLiteral("http://panel.example")));
+        runFor(1000);
+        m_engine->holdOpens = k.hangs;
+        m_engine->throwingOpens = k.throws ? 1 : 0;
+        screen().seekTo(1800);
+        spin(5);
+        runFor(600);
+        ASSERT_EQ(m_engine->opens().size(), 2);
+        EXPECT_EQ(openedPaths().last(), slicePath(30, QStringLiteral("2024-03-05:20-45")));
+        if (k.skippingForMs > 0) {
+            runFor(k.skippingForMs - 100);
+            EXPECT_TRUE(session().catchupSkipping());
+            runFor(100);
+        }
+        EXPECT_FALSE(session().catchupSkipping());
+        EXPECT_EQ(session().catchupOrigin(), 30min);
+        EXPECT_EQ(m_engine->opens().size(), 2) << "a slice open is not retried";
+        m_controller.reset();
+        spin(5);
+    }
+}
+
+TEST_F(CatchupPlayerTest, AFailureMidPlayOpensASliceAtTheProgrammeTimeInsteadOfTheSameAddress)
+{
+    open(catchupProgramme(QStringLiteral("http://panel.example")));
+    runFor(130'000);
+    m_engine->fail(QStringLiteral("media_kit_error"));
+    runFor(600);
+    EXPECT_TRUE(session().catchupSkipping());
+    EXPECT_EQ(m_engine->opens().size(), 1);
+    runFor(600);
+    ASSERT_EQ(m_engine->opens().size(), 2);
+    EXPECT_EQ(openedPaths().last(), slicePath(58, QStringLiteral("2024-03-05:20-17")));
+    EXPECT_EQ(m_engine->opens().last().start, Duration{0});
+    EXPECT_FALSE(session().error());
+}
+
+TEST_F(CatchupPlayerTest, AnUnreadableStartKeepsTheAddressAndLetsTheEngineSeek)
+{
+    Playable item = catchupProgramme(QStringLiteral("http://panel.example"), 5min, QStringLiteral("yesterday evening"));
+    const QString url = item.url;
+    open(item);
+    ASSERT_EQ(m_engine->opens().size(), 1);
+    EXPECT_EQ(m_engine->opens().first().url, url);
+    EXPECT_EQ(m_engine->opens().first().start, 5min);
+
+    screen().seekTo(600);
+    spin(5);
+    EXPECT_TRUE(session().catchupSkipping());
+    runFor(600);
+    EXPECT_FALSE(session().catchupSkipping());
+    EXPECT_EQ(m_engine->opens().size(), 1);
+    EXPECT_EQ(session().catchupOrigin(), Duration{0});
+}
+
+TEST(CatchupClockText, ReadsMinutesAndSecondsUnderAnHourAndUnpaddedHoursFromOne)
+{
+    const std::pair<Duration, const char *> cases[] = {
+        {0s, "00:00"},           {9min + 7s, "09:07"},       {59min + 59s, "59:59"},
+        {1h + 2min + 5s, "1:02:05"}, {10h, "10:00:00"}, {-5s, "00:00"},
+        {duration_cast<Duration>(milliseconds(61'900)), "01:01"},
+    };
+    for (const auto &[position, text] : cases)
+        EXPECT_EQ(catchupClockText(position), QString::fromLatin1(text)) << position.count();
+}
+
+// The app's debug lines too, while it lives.
+class DebugLinesOn
+{
+public:
+    DebugLinesOn() { QLoggingCategory::setFilterRules(QStringLiteral("zv.*=true")); }
+    ~DebugLinesOn() { QLoggingCategory::setFilterRules(QString()); }
+};
+
+// The same page on real libmpv and the real clock, against the stand-in panel, whose replays
+// carry real media here.
+class CatchupRealEngineTest : public CatchupPlayerTest
+{
+protected:
+    std::vector<Override> extraOverrides() override
+    {
+        auto overrides = CatchupPlayerTest::extraOverrides();
+        // Added last, so they win over the fake clock and engine.
+        overrides.push_back(playerClockProvider.overrideWithValue(&systemClock()));
+        overrides.push_back(playerEngineFactoryProvider.overrideWithValue(
+            PlayerEngineFactory([](const MpvPlayerEngine::Config &config) -> std::unique_ptr<LiveSupervisable> {
+                return std::make_unique<MpvPlayerEngine>(config);
+            })));
+        return overrides;
+    }
+
+    // The replays asked since `from`, each once, in order.
+    QStringList askedSince(int from) const
+    {
+        QStringList paths = m_panel.timeshiftPaths().mid(from);
+        paths.removeDuplicates();
+        return paths;
+    }
+
+    XtreamPanel m_panel;
+};
+
+TEST_F(CatchupRealEngineTest, ResumingSkippingAndSeekingToTheEndEachAskThePanelForOneSlice)
+{
+    const TestMedia &media = TestMedia::shared();
+    ASSERT_TRUE(media.ok());
+    const auto body = std::make_shared<QByteArray>(readFile(media.twoAudioTs));
+    m_panel.server().route("GET", QStringLiteral("/timeshift/"), [body](const StandInRequest &) {
+        StandInReply reply;
+        reply.body = *body;
+        reply.headers.set("Content-Type", "video/mp2t");
+        return reply;
+    }, StandInServer::PathMatch::Prefix);
+    DebugLinesOn debugLines;
+    LogCapture log;
+
+    open(catchupProgramme(m_panel.baseUrl(), 25min + 30s));
+    EXPECT_EQ(screen().positionText(), QStringLiteral("25:30"));
+    EXPECT_EQ(screen().durationText(), QStringLiteral("1:00:00"));
+    PlayerEngine *engine = screen().engine();
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(waitUntil([&] { return engine->hasRenderedFirstFrame() && engine->isPlaying(); }, 15s));
+    EXPECT_EQ(askedSince(0), QStringList{slicePath(35, QStringLiteral("2024-03-05:20-40"))});
+    EXPECT_LT(engine->position(), 10s) << "the slice opens from its beginning";
+    EXPECT_GE(screen().positionSeconds(), 1530);
+    EXPECT_LT(screen().positionSeconds(), 1540);
+
+    // Five presses within half a second: one slice, 50 s on from the first press.
+    const int beforeSkips = m_panel.timeshiftPaths().size();
+    for (int i = 0; i < 5; ++i) {
+        screen().handleKey(Qt::Key_Right, 0, false);
+        spin(10);
+    }
+    EXPECT_EQ(screen().statusLayerValue(), PlayerScreenController::CatchupSkip);
+    EXPECT_TRUE(screen().catchupSkipClock().startsWith(QStringLiteral("26:2"))) << screen().catchupSkipClock().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return m_panel.timeshiftPaths().size() > beforeSkips; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return engine->hasRenderedFirstFrame() && !screen().session()->catchupSkipping(); }, 15s));
+    spin(1000);
+    EXPECT_EQ(askedSince(beforeSkips), QStringList{slicePath(34, QStringLiteral("2024-03-05:20-41"))});
+
+    // The very end: the last minute of the programme.
+    const int beforeEnd = m_panel.timeshiftPaths().size();
+    screen().seekTo(3600);
+    ASSERT_TRUE(waitUntil([&] { return m_panel.timeshiftPaths().size() > beforeEnd; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return engine->hasRenderedFirstFrame() && !screen().session()->catchupSkipping(); }, 15s));
+    EXPECT_EQ(askedSince(beforeEnd), QStringList{slicePath(1, QStringLiteral("2024-03-05:21-14"))});
+    EXPECT_EQ(screen().session()->catchupOrigin(), 59min);
+    EXPECT_GE(screen().positionSeconds(), 3540);
+    EXPECT_FALSE(screen().hasError());
+
+    // The login in the addresses stays out of the log and the stored data.
+    m_controller.reset();
+    spin(300);
+    for (const QString &line : log.taken())
+        EXPECT_FALSE(line.contains(QLatin1String("panel_pass")) || line.contains(QLatin1String("/timeshift/")))
+            << line.toStdString();
+    QDirIterator files(m_dir.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        EXPECT_FALSE(readFile(path).contains("panel_pass")) << path.toStdString();
+    }
+}
+
+} // namespace
+} // namespace zv::test
