@@ -29,6 +29,10 @@ public:
     bool focus(const QString &) override { return true; }
 };
 
+// The recently watched channels as the tests hold them: not loaded yet unless a test says so.
+inline const SettableProvider<AsyncValue<QList<LiveChannel>>> playerGuideTestRecents =
+    SettableProvider<AsyncValue<QList<LiveChannel>>>(AsyncValue<QList<LiveChannel>>::loading()).named("playerGuideTestRecents");
+
 // What the recording hooks were asked, in order.
 struct HookLog
 {
@@ -95,6 +99,7 @@ protected:
                 DeliveryProbeCall([](QString) -> QCoro::Task<DeliveryVerdict> { co_return DeliveryVerdict::unknown; })),
             crossDeviceHistoryProvider.overrideWith([](Ref) -> QCoro::Task<QList<RemoteHistoryRow>> { co_return {}; }),
             canRecordProvider.overrideWithValue(true),
+            recentlyWatchedChannelsProvider.overrideWith([](Ref &ref) { return ref.watch(playerGuideTestRecents); }),
             playerProgrammeHooksProvider.overrideWithValue(hooks),
         };
     }
@@ -253,6 +258,9 @@ TEST_F(PlayerGuide, UpAtAColumnsTopGoesToTheDatesAndDownReturnsThere)
     press(Qt::Key_Right, 3);
     EXPECT_EQ(g.pane(), GuidePanes::Dates);
     press(Qt::Key_Return);
+    EXPECT_EQ(g.pane(), GuidePanes::Programmes);
+    press(Qt::Key_Left);
+    EXPECT_EQ(g.actionIndex(), 0);
     EXPECT_EQ(g.pane(), GuidePanes::Programmes);
     press(Qt::Key_Left);
     EXPECT_EQ(g.pane(), GuidePanes::Channels);
