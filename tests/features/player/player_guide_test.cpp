@@ -8,6 +8,7 @@
 #include "features/player/player_guide.h"
 #include "features/player/player_programme_hooks.h"
 #include "features/player/player_screen_controller.h"
+#include "state/preference_switches.h"
 #include "state/recording_lines_placeholder.h"
 #include "support/root_navigator_scene.h"
 
@@ -15,6 +16,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 
 namespace zv::test {
 namespace {
@@ -486,6 +488,22 @@ TEST_F(PlayerGuidePage, AChannelPickedInTheGridPlaysAndThePageCloses)
     EXPECT_EQ(m_controller->session()->zapContext()->index, 2);
     EXPECT_FALSE(m_controller->modalOpen());
     EXPECT_TRUE(m_controller->controlsVisible());
+}
+
+TEST_F(PlayerGuide, ThePagesClockShowsTimeAndEnglishDateAndRenewsEveryTwentySeconds)
+{
+    GuideClockController clock;
+    QSignalSpy ticks(&clock, &GuideClockController::ticked);
+    clock.attach(c());
+    EXPECT_EQ(clock.timeText(), formatClockTime(m_clock.now().time()));
+    EXPECT_EQ(clock.dateText(), englishDate(today(), QStringLiteral("ddd, d MMM")));
+    const auto before = ticks.count();
+    m_clock.advanceMs(19'900);
+    spin(5);
+    EXPECT_EQ(ticks.count(), before);
+    m_clock.advanceMs(100);
+    spin(5);
+    EXPECT_EQ(ticks.count(), before + 1);
 }
 
 TEST(GuideGridCategory, IsNoneForNoneOrAHiddenCategory)
