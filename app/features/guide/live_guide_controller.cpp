@@ -39,16 +39,6 @@ const QUrl kLiveGuidePageUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/LiveGuideScre
 // Logos are asked for the channels this far either side of the selection.
 constexpr int kLiveGuideLogoReach = 50;
 
-bool liveGuideOkKey(int key)
-{
-    return key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-}
-
-bool liveGuideBackKey(int key)
-{
-    return key == Qt::Key_Escape || key == Qt::Key_Back;
-}
-
 } // namespace
 
 QCoro::Task<void> openLiveGuideScreen(QObject *context, LiveGuideArgs args)
@@ -171,7 +161,7 @@ QCoro::Task<void> LiveGuideController::openFirstSource()
         co_return;
     for (qsizetype i = 0; i < m_sourceChannels.size(); ++i)
         if (m_sourceChannels.at(i).streamId() == *m_args.onChannelId) {
-            m_channelIndex = int(i);
+            m_nav.channel = int(i);
             changed();
             break;
         }
@@ -233,9 +223,10 @@ QCoro::Task<void> LiveGuideController::runOpening(GuideSource source)
                 m_sourceZap = std::move(playables);
                 m_hasSourceZap = true;
                 m_sourceLabel = source.label;
-                m_channelIndex = 0;
-                m_programmeIndex = 0;
-                m_actionIndex = 0;
+                m_sourceKey = guideSourceKey(source);
+                m_nav.channel = 0;
+                m_nav.programme = 0;
+                m_nav.action = 0;
                 syncCategoryIndex();
                 applyChannelFilter();
                 Q_EMIT sourceOpened(source.label);
@@ -261,7 +252,7 @@ void LiveGuideController::syncCategoryIndex()
     const QList<GuideSource> shown = shownSources();
     for (qsizetype i = 0; i < shown.size(); ++i)
         if (shown.at(i).label == m_sourceLabel) {
-            m_categoryIndex = int(i);
+            m_nav.category = int(i);
             return;
         }
 }
@@ -291,7 +282,7 @@ int LiveGuideController::selectedPosition() const
 {
     if (m_shownChannels.isEmpty())
         return -1;
-    return std::clamp(m_channelIndex, 0, int(m_shownChannels.size()) - 1);
+    return std::clamp(m_nav.channel, 0, int(m_shownChannels.size()) - 1);
 }
 
 std::optional<LiveChannel> LiveGuideController::selectedChannel() const
@@ -352,7 +343,7 @@ void LiveGuideController::readSchedule()
 
 QList<EpgProgramme> LiveGuideController::dayWindow() const
 {
-    return guideDayWindow(m_schedule, m_day, QDateTime::fromMSecsSinceEpoch(m_nowMs));
+    return guideDayWindow(m_schedule, m_nav.day, QDateTime::fromMSecsSinceEpoch(m_nowMs));
 }
 
 void LiveGuideController::rebuildRows()
@@ -361,8 +352,8 @@ void LiveGuideController::rebuildRows()
     GuideScheduleInputs in;
     in.window = dayWindow();
     in.nowSeconds = m_nowMs / 1000;
-    in.selected = m_pane == GuidePanes::Programmes ? m_programmeIndex : -1;
-    in.actionIndex = m_actionIndex;
+    in.selected = m_nav.pane == GuidePanes::Programmes ? m_nav.programme : -1;
+    in.actionIndex = m_nav.action;
     in.recordingNow = m_recordingNow;
     in.canRecord = m_canRecord;
     in.reminderToggle = true;
@@ -386,12 +377,12 @@ QString LiveGuideController::scheduleTitle() const
 
 QString LiveGuideController::scheduleHeading() const
 {
-    return guideDayHeading(QDateTime::fromMSecsSinceEpoch(m_nowMs).date(), m_day);
+    return guideDayHeading(QDateTime::fromMSecsSinceEpoch(m_nowMs).date(), m_nav.day);
 }
 
 QString LiveGuideController::scheduleEmptyText() const
 {
-    return m_day == 0 ? QStringLiteral("Your playlist provider has no guide for this channel")
+    return m_nav.day == 0 ? QStringLiteral("Your playlist provider has no guide for this channel")
                       : QStringLiteral("No guide data for this day");
 }
 
@@ -457,23 +448,6 @@ void LiveGuideController::close()
     Q_EMIT closeRequested();
 }
 
-void LiveGuideController::setPane(GuidePane pane)
-{
-    m_pane = pane;
-}
-
-void LiveGuideController::changeDay(int day, bool announce)
-{
-    const int next = std::clamp(day, 0, guideDayCount - 1);
-    if (next == m_day)
-        return;
-    m_day = next;
-    m_programmeIndex = 0;
-    m_actionIndex = 0;
-    if (announce && m_clock)
-        say(guideDayStatus(QDateTime::fromMSecsSinceEpoch(m_clock->nowMs()).date(), m_day));
-}
-
 bool LiveGuideController::handleKey(int key, int modifiers, bool isRepeat)
 {
     Q_UNUSED(modifiers)
@@ -481,115 +455,37 @@ bool LiveGuideController::handleKey(int key, int modifiers, bool isRepeat)
     if (!m_clock)
         return true;
     m_nowMs = m_clock->nowMs();
-    const bool dayUp = key == Qt::Key_PageUp || key == Qt::Key_ChannelUp;
-    const bool dayDown = key == Qt::Key_PageDown || key == Qt::Key_ChannelDown;
-    if (dayUp || dayDown) {
-        changeDay(m_day + (dayUp ? 1 : -1), true);
-    } else if (liveGuideBackKey(key)) {
+    const QList<GuideSource> shown = shownSources();
+    const GuideNavigationCounts counts{int(shown.size()), int(m_shownChannels.size()), int(dayWindow().size()), m_canRecord};
+    switch (m_nav.handleKey(key, counts)) {
+    case GuideKeyEffect::none:
+        break;
+    case GuideKeyEffect::close:
         close();
         return true;
-    } else if (key == Qt::Key_Left) {
-        switch (m_pane) {
-        case GuidePanes::Categories:
-            close();
-            return true;
-        case GuidePanes::Channels:
-            setPane(GuidePanes::Categories);
-            break;
-        case GuidePanes::Programmes:
-            if (m_actionIndex == 1)
-                m_actionIndex = 0;
-            else
-                setPane(GuidePanes::Channels);
-            break;
-        case GuidePanes::Dates:
-            changeDay(m_day - 1, false);
-            break;
-        }
-    } else if (key == Qt::Key_Right) {
-        switch (m_pane) {
-        case GuidePanes::Categories:
-            setPane(GuidePanes::Channels);
-            break;
-        case GuidePanes::Channels:
-            setPane(GuidePanes::Programmes);
-            m_programmeIndex = 0;
-            m_actionIndex = 0;
-            break;
-        case GuidePanes::Programmes:
-            if (m_actionIndex == 0 && m_canRecord)
-                m_actionIndex = 1;
-            else
-                setPane(GuidePanes::Dates);
-            break;
-        case GuidePanes::Dates:
-            changeDay(m_day + 1, false);
-            break;
-        }
-    } else {
-        const bool up = key == Qt::Key_Up;
-        const bool down = key == Qt::Key_Down;
-        const bool ok = liveGuideOkKey(key);
-        switch (m_pane) {
-        case GuidePanes::Dates:
-            if (down)
-                setPane(m_returnPane);
-            break;
-        case GuidePanes::Programmes:
-            if (up && m_programmeIndex < 1) {
-                m_returnPane = GuidePanes::Programmes;
-                setPane(GuidePanes::Dates);
-            } else if (up || down) {
-                const int count = int(dayWindow().size());
-                m_programmeIndex = std::clamp(m_programmeIndex + (up ? -1 : 1), 0, std::max(count - 1, 0));
-                m_actionIndex = 0;
-            } else if (ok) {
-                runChip(m_actionIndex);
-            }
-            break;
-        case GuidePanes::Channels:
-            if (up && m_channelIndex < 1) {
-                if (m_channelIndex == 0) {
-                    m_channelIndex = -1;
-                } else {
-                    m_returnPane = GuidePanes::Channels;
-                    setPane(GuidePanes::Dates);
-                }
-            } else if ((up || down) && !m_shownChannels.isEmpty()) {
-                m_channelIndex = std::clamp(m_channelIndex + (up ? -1 : 1), -1, int(m_shownChannels.size()) - 1);
-            } else if (ok) {
-                if (m_channelIndex < 0)
-                    editQuery(true);
-                else
-                    play(m_channelIndex);
-            }
-            break;
-        case GuidePanes::Categories: {
-            const int count = int(shownSources().size());
-            if (up && m_categoryIndex < 1) {
-                if (m_categoryIndex == 0) {
-                    m_categoryIndex = -1;
-                } else {
-                    m_returnPane = GuidePanes::Categories;
-                    setPane(GuidePanes::Dates);
-                }
-            } else if ((up || down) && count > 0) {
-                m_categoryIndex = std::clamp(m_categoryIndex + (up ? -1 : 1), -1, count - 1);
-                if (m_categoryIndex >= 0)
-                    restartCategoryPreview();
-            } else if (ok) {
-                if (m_categoryIndex < 0) {
-                    editQuery(false);
-                } else {
-                    m_categoryTimer->cancel();
-                    if (m_categoryIndex < count)
-                        requestSource(shownSources().at(m_categoryIndex));
-                    setPane(GuidePanes::Channels);
-                }
-            }
-            break;
-        }
-        }
+    case GuideKeyEffect::dayAnnounced:
+        say(guideDayStatus(QDateTime::fromMSecsSinceEpoch(m_nowMs).date(), m_nav.day));
+        break;
+    case GuideKeyEffect::categoryMoved:
+        restartCategoryPreview();
+        break;
+    case GuideKeyEffect::openSource:
+        m_categoryTimer->cancel();
+        if (m_nav.category < shown.size())
+            requestSource(shown.at(m_nav.category));
+        break;
+    case GuideKeyEffect::chooseChannel:
+        if (m_nav.channel < 0)
+            editQuery(true);
+        else
+            play(m_nav.channel);
+        break;
+    case GuideKeyEffect::editCategoryQuery:
+        editQuery(false);
+        break;
+    case GuideKeyEffect::programmeAction:
+        runChip(m_nav.action);
+        break;
     }
     changed();
     return true;
@@ -598,11 +494,11 @@ bool LiveGuideController::handleKey(int key, int modifiers, bool isRepeat)
 void LiveGuideController::restartCategoryPreview()
 {
     m_categoryTimer->start(std::chrono::milliseconds(categoryPreviewMs), [this] {
-        if (m_pane != GuidePanes::Categories)
+        if (m_nav.pane != GuidePanes::Categories)
             return;
         const QList<GuideSource> shown = shownSources();
-        if (m_categoryIndex >= 0 && m_categoryIndex < shown.size())
-            requestSource(shown.at(m_categoryIndex));
+        if (m_nav.category >= 0 && m_nav.category < shown.size())
+            requestSource(shown.at(m_nav.category));
     });
 }
 
@@ -617,7 +513,7 @@ void LiveGuideController::editQuery(bool channels)
 void LiveGuideController::setCategoryQuery(const QString &text)
 {
     m_categoryQuery = text;
-    m_categoryIndex = -1;
+    m_nav.category = -1;
     Q_EMIT sourcesChanged();
     changed();
 }
@@ -625,7 +521,7 @@ void LiveGuideController::setCategoryQuery(const QString &text)
 void LiveGuideController::setChannelQuery(const QString &text)
 {
     m_channelQuery = text;
-    m_channelIndex = -1;
+    m_nav.channel = -1;
     applyChannelFilter();
     changed();
 }
@@ -634,9 +530,9 @@ void LiveGuideController::setChannelQuery(const QString &text)
 
 void LiveGuideController::onDay(int day)
 {
-    if (day == m_day)
+    if (day == m_nav.day)
         return;
-    changeDay(day, false);
+    m_nav.setDay(day);
     changed();
 }
 
@@ -647,8 +543,8 @@ void LiveGuideController::onCategory(int index)
         return;
     m_categoryTimer->cancel();
     requestSource(shown.at(index));
-    m_categoryIndex = index;
-    setPane(GuidePanes::Channels);
+    m_nav.category = index;
+    m_nav.pane = GuidePanes::Channels;
     changed();
 }
 
@@ -656,28 +552,28 @@ void LiveGuideController::onChannel(int index)
 {
     if (index < 0 || index >= m_shownChannels.size())
         return;
-    if (m_pane == GuidePanes::Channels && index == m_channelIndex) {
+    if (m_nav.pane == GuidePanes::Channels && index == m_nav.channel) {
         play(index);
         return;
     }
-    m_channelIndex = index;
-    setPane(GuidePanes::Channels);
-    m_programmeIndex = 0;
-    m_actionIndex = 0;
+    m_nav.channel = index;
+    m_nav.pane = GuidePanes::Channels;
+    m_nav.programme = 0;
+    m_nav.action = 0;
     changed();
 }
 
 void LiveGuideController::onProgramme(int index)
 {
-    setPane(GuidePanes::Programmes);
-    m_programmeIndex = index;
-    m_actionIndex = 0;
+    m_nav.pane = GuidePanes::Programmes;
+    m_nav.programme = index;
+    m_nav.action = 0;
     changed();
 }
 
 void LiveGuideController::onAction(int index)
 {
-    m_actionIndex = index;
+    m_nav.action = index;
     changed();
     runChip(index);
 }
@@ -705,6 +601,7 @@ QCoro::Task<void> LiveGuideController::playTask(int position)
     if (!m_args.onPlayChannel) {
         PlayLiveListOptions options;
         options.sourceLabel = m_sourceLabel;
+        options.sourceKey = m_sourceKey;
         auto playing = playLiveList(this, *scope, m_shownChannels, position, std::move(options));
         co_await std::move(playing);
         co_return;
@@ -722,11 +619,11 @@ QCoro::Task<void> LiveGuideController::playTask(int position)
 void LiveGuideController::runChip(int chip)
 {
     const QList<EpgProgramme> window = dayWindow();
-    if (m_programmeIndex < 0 || m_programmeIndex >= window.size() || m_shownChannels.isEmpty())
+    if (m_nav.programme < 0 || m_nav.programme >= window.size() || m_shownChannels.isEmpty())
         return;
     if (chip == 1 && !m_canRecord)
         return;
-    if (chip == 0 && programmeOnAir(window.at(m_programmeIndex), m_nowMs / 1000)) {
+    if (chip == 0 && programmeOnAir(window.at(m_nav.programme), m_nowMs / 1000)) {
         play(selectedPosition());
         return;
     }
@@ -742,7 +639,7 @@ QCoro::Task<void> LiveGuideController::chipTask(int chip)
     const int position = selectedPosition();
     const LiveChannel channel = m_shownChannels.at(position);
     const Playable playable = m_shownZap.at(position);
-    const EpgProgramme programme = dayWindow().at(m_programmeIndex);
+    const EpgProgramme programme = dayWindow().at(m_nav.programme);
     ProgrammeActions actions(*scope);
     QString text;
     if (chip == 1) {

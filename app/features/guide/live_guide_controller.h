@@ -5,6 +5,7 @@
 #include "data/models/epg_entry.h"
 #include "data/models/live_channel.h"
 #include "features/guide/guide_channel_rows.h"
+#include "features/guide/guide_navigation.h"
 #include "features/guide/guide_pane.h"
 #include "features/guide/guide_screens.h"
 #include "features/guide/guide_sources.h"
@@ -109,13 +110,13 @@ public:
     // For C++ owners and tests: set before attaching.
     void setArgs(LiveGuideArgs args);
 
-    int pane() const { return m_pane; }
-    int channelIndex() const { return m_channelIndex; }
-    int day() const { return m_day; }
-    int programmeIndex() const { return m_programmeIndex; }
-    int actionIndex() const { return m_actionIndex; }
-    int categoryIndex() const { return m_categoryIndex; }
-    GuidePane returnPane() const { return m_returnPane; }
+    int pane() const { return m_nav.pane; }
+    int channelIndex() const { return m_nav.channel; }
+    int day() const { return m_nav.day; }
+    int programmeIndex() const { return m_nav.programme; }
+    int actionIndex() const { return m_nav.action; }
+    int categoryIndex() const { return m_nav.category; }
+    GuidePane returnPane() const { return m_nav.returnPane; }
 
     bool sourcesLoaded() const { return m_sources.has_value(); }
     QList<GuideSource> shownSources() const;
@@ -198,10 +199,8 @@ private:
     void play(int position);
     void runChip(int chip);
     void editQuery(bool channels);
-    void changeDay(int day, bool announce);
     void restartCategoryPreview();
     void openCategoryRow(int index);
-    void setPane(GuidePane pane);
     void syncCategoryIndex();
     void applyChannelFilter();
     void primeLogos();
@@ -217,13 +216,8 @@ private:
     QObject *m_launch = nullptr;
     LiveGuideArgs m_args;
 
-    GuidePane m_pane = GuidePanes::Channels;
-    GuidePane m_returnPane = GuidePanes::Programmes;
-    int m_channelIndex = 0;
-    int m_day = 0;
-    int m_programmeIndex = 0;
-    int m_actionIndex = 0;
-    int m_categoryIndex = 0;
+    // Search rows above the categories and channels; OK on the day tabs does nothing.
+    GuideNavigation m_nav{GuideNavigationOptions{.searchRows = true}};
 
     std::optional<QList<GuideSource>> m_sources;
     bool m_busy = false;
@@ -235,6 +229,7 @@ private:
     QList<Playable> m_sourceZap;
     bool m_hasSourceZap = false;
     QString m_sourceLabel;
+    std::optional<QString> m_sourceKey;
     QList<LiveChannel> m_shownChannels;
     QList<Playable> m_shownZap;
     GuideChannelListModel *m_channelsModel = nullptr;

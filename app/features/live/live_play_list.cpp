@@ -90,7 +90,8 @@ QCoro::Task<void> playLiveList(QObject *context, ProviderContainer &ref, QList<L
     }
 
     OpenPlayerOptions open;
-    open.zap = LiveZapContext{entries, tappedEntry, options.sourceLabel.isEmpty() ? std::nullopt : std::optional(options.sourceLabel)};
+    open.zap = LiveZapContext{entries, tappedEntry, options.sourceLabel.isEmpty() ? std::nullopt : std::optional(options.sourceLabel),
+                              options.sourceKey};
     open.openGuide = false;
     open.lineCheck = std::move(lineCheck);
     open.handoff = std::move(options.handoff);

@@ -25,6 +25,8 @@ class ProviderContainer;
 struct PlayLiveListOptions
 {
     QString sourceLabel;
+    // LiveZapContext::sourceKey: none for all channels.
+    std::optional<QString> sourceKey;
     std::optional<LiveHandoffOffer> handoff;
     bool handBack = false;
 };

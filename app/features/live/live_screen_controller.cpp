@@ -935,6 +935,7 @@ QCoro::Task<void> LiveScreenController::goFullscreenAsync(QList<LiveChannel> cha
     setCovered(true);
     PlayLiveListOptions options;
     options.sourceLabel = railLabel();
+    options.sourceKey = m_railSelection;
     options.handBack = true;
     auto playing = playLiveList(callingView(), *state, channels, index, std::move(options));
     co_await std::move(playing);

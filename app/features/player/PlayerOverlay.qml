@@ -25,6 +25,8 @@ Item {
     required property bool previousEnabled
     required property bool nextEnabled
     required property string aspectLabel
+    // Left on the first button opens the guide over the picture.
+    property bool liveGuideAvailable: false
 
     // The node that takes the focus when the controls come up.
     readonly property Item playPauseButton: playPause
@@ -37,6 +39,8 @@ Item {
     signal nextRequested()
     signal channelListRequested()
     signal aspectRequested()
+    signal liveGuideRequested()
+    signal guideRequested()
     // Any touch of the controls that should keep them up.
     signal activity()
 
@@ -244,6 +248,7 @@ Item {
                     iconSize: 34
                     icon: root.isLive ? "refresh" : root.isPlaying ? "pause" : "play_arrow"
                     tooltip: AppStringsX.tr(root.isLive ? "refresh" : root.isPlaying ? "pause" : "play")
+                    leftAction: root.liveGuideAvailable ? () => root.liveGuideRequested() : null
                     onClicked: root.playPauseRequested()
                 }
                 FocusIconButton {
@@ -271,6 +276,14 @@ Item {
                     icon: "list"
                     tooltip: AppStringsX.tr("channel_list")
                     onClicked: root.channelListRequested()
+                }
+                FocusIconButton {
+                    objectName: "guideButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: root.isLive
+                    icon: "calendar_month"
+                    tooltip: AppStringsX.tr("guide")
+                    onClicked: root.guideRequested()
                 }
                 FocusIconButton {
                     objectName: "tracksButton"

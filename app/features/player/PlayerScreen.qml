@@ -199,6 +199,56 @@ FocusScope {
                 onChannelListRequested: controller.openChannelPicker()
                 onAspectRequested: controller.cycleAspect()
                 onActivity: controller.keepControls()
+                liveGuideAvailable: controller.liveGuideAvailable
+                onLiveGuideRequested: controller.openLiveGuide()
+                onGuideRequested: controller.openGuide()
+            }
+
+            // The guide over the picture; the surface keeps the focus and hands it the keys.
+            Loader {
+                id: guideLayer
+                objectName: "playerGuideLayer"
+                anchors.fill: parent
+                active: controller.guide !== null && controller.guide.shown
+                sourceComponent: Item {
+                    GuideOverlay {
+                        objectName: "guideOverlay"
+                        anchors.fill: parent
+                        channelModel: controller.guide.channels
+                        channelCount: controller.guide.channelCount
+                        sourceLabel: controller.guide.sourceLabel
+                        channelIndex: controller.guide.channelIndex
+                        pane: controller.guide.pane
+                        day: controller.guide.day
+                        programmeIndex: controller.guide.programmeIndex
+                        actionIndex: controller.guide.actionIndex
+                        categoryIndex: controller.guide.categoryIndex
+                        sourceLabels: controller.guide.sourceLabels
+                        sourcesLoaded: controller.guide.sourcesLoaded
+                        sourcesBusy: controller.guide.sourceLoading
+                        hasTouch: false
+                        playingStreamId: controller.guide.playingStreamId
+                        showSearch: false
+                        clockText: controller.guide.clockText
+                        dayTabs: controller.guide.dayTabs
+                        nowMs: controller.guide.nowMs
+                        logosOn: controller.guide.showLogos
+                        scheduleTitle: controller.guide.scheduleTitle
+                        scheduleHeading: controller.guide.scheduleHeading
+                        scheduleLoading: controller.guide.scheduleLoading
+                        scheduleFailed: controller.guide.scheduleFailed
+                        scheduleEmptyText: controller.guide.scheduleEmptyText
+                        programmeRows: controller.guide.programmeRows
+                    }
+                    GuideHints {
+                        objectName: "guideHints"
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        pane: controller.guide.pane
+                        status: controller.guide.message
+                    }
+                }
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "features/player/catchup_clock.h"
 #include "features/player/pc_volume.h"
 #include "features/player/player_cards.h"
+#include "features/player/player_guide.h"
 #include "features/player/player_launch.h"
 #include "features/player/player_services.h"
 #include "state/preference_switches.h"
@@ -20,6 +21,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQuickWindow>
+#include <QTimer>
 
 using namespace std::chrono;
 
@@ -77,6 +79,7 @@ PlayerScreenController::PlayerScreenController(QObject *parent)
 
 PlayerScreenController::~PlayerScreenController()
 {
+    m_guide.reset();
     m_hideTimer.reset();
     m_volumeBadgeTimer.reset();
     if (m_session)
@@ -133,6 +136,8 @@ void PlayerScreenController::startWhenReady()
     m_volumeBadgeTimer = std::make_unique<ClockTimer>(*m_clock);
     m_ref = std::make_unique<ViewRef>(*m_container);
     m_session = std::make_unique<PlayerSession>(*m_container, m_launch->args(), *this);
+    m_guide = std::make_unique<PlayerGuideController>(*m_container, *this, *m_clock);
+    connect(m_guide.get(), &PlayerGuideController::changed, this, &PlayerScreenController::changed);
     connect(m_session.get(), &PlayerSession::changed, this, &PlayerScreenController::onSessionChanged);
     // The view gives the route its item only after making the page, so the route may not be
     // known yet; it is looked up again whenever some route gets its item.
@@ -147,6 +152,14 @@ void PlayerScreenController::startWhenReady()
     watchItem();
     Q_EMIT engineChanged();
     changed();
+    if (m_launch->args().openGuide) {
+        const auto alive = m_life.check();
+        // After the page's first frame.
+        QTimer::singleShot(0, this, [this, alive] {
+            if (alive && m_session && m_session->mounted() && m_session->zapContext())
+                openLiveGuide();
+        });
+    }
 }
 
 // The holders the page shows follow the item on screen, which a zap replaces.

@@ -22,6 +22,7 @@
 namespace zv {
 
 class NavRoute;
+class PlayerGuideController;
 class ViewRef;
 
 // Which of the player's focus nodes holds the primary focus, and moving it there. The page's
@@ -84,6 +85,10 @@ class PlayerScreenController : public zv::ContainerBoundController, public Playe
     Q_PROPERTY(bool isEpisode READ isEpisode NOTIFY stateChanged FINAL)
     Q_PROPERTY(bool isCatchup READ isCatchup NOTIFY stateChanged FINAL)
     Q_PROPERTY(QString catchupSkipClock READ catchupSkipClock NOTIFY stateChanged FINAL)
+    // The guide over the picture and the full guide page; made with the session.
+    Q_PROPERTY(zv::PlayerGuideController *guide READ guide NOTIFY engineChanged FINAL)
+    // A live item with a zap list: Left opens the guide over the picture.
+    Q_PROPERTY(bool liveGuideAvailable READ liveGuideAvailable NOTIFY stateChanged FINAL)
 
 public:
     // The layer over the picture, in the page's order of precedence.
@@ -106,7 +111,7 @@ public:
     QString errorMessage() const;
 
     bool controlsVisible() const override { return m_controlsVisible; }
-    bool cursorHidden() const { return !m_controlsVisible && !m_guideOpen; }
+    bool cursorHidden() const { return !m_controlsVisible && !guideOpen(); }
     int statusLayerValue() const;
     int videoFit() const;
     Aspect aspect() const { return m_aspect; }
@@ -140,6 +145,9 @@ public:
     QString catchupSkipClock() const;
 
     PlayerSession *session() const { return m_session.get(); }
+    PlayerGuideController *guide() const { return m_guide.get(); }
+    bool guideOpen() const;
+    bool liveGuideAvailable() const;
     void setFocusSeat(std::unique_ptr<PlayerFocusSeat> seat);
 
     // Input.
@@ -169,6 +177,8 @@ public:
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void cycleAspect();
     Q_INVOKABLE void errorCardAction(int action);
+    Q_INVOKABLE void openLiveGuide();
+    Q_INVOKABLE void openGuide();
 
     // The same, awaitable.
     QCoro::Task<void> togglePlayPauseTask();
@@ -241,7 +251,7 @@ private:
     bool m_controlsVisible = false;
     std::unique_ptr<ClockTimer> m_hideTimer;
     int m_modalDepth = 0;
-    bool m_guideOpen = false; // the in-player guide comes with its own screen piece
+    std::unique_ptr<PlayerGuideController> m_guide;
     Aspect m_aspect = Aspect::fit;
     bool m_volumeBadgeVisible = false;
     std::unique_ptr<ClockTimer> m_volumeBadgeTimer;

@@ -9,6 +9,7 @@
 #include "core/reactive/provider_container.h"
 #include "features/guide/programme_reminders.h"
 #include "features/player/pc_volume.h"
+#include "features/player/player_guide.h"
 #include "features/player/player_sheets.h"
 #include "features/player/subtitle_prefs.h"
 
@@ -34,7 +35,7 @@ QString controlsText(const char *key)
 
 void PlayerScreenController::showControls()
 {
-    if (m_guideOpen || !m_session)
+    if (guideOpen() || !m_session)
         return;
     keepControls();
     const auto alive = m_life.check();
@@ -82,7 +83,7 @@ void PlayerScreenController::scheduleHide()
 
 void PlayerScreenController::keepControls()
 {
-    if (m_guideOpen || !m_session)
+    if (guideOpen() || !m_session)
         return;
     if (!m_controlsVisible) {
         m_controlsVisible = true;
@@ -114,7 +115,7 @@ void PlayerScreenController::focusErrorCard()
 
 bool PlayerScreenController::modalOpen() const
 {
-    if (m_modalDepth > 0)
+    if (m_modalDepth > 0 || (m_guide && m_guide->routeOpen()))
         return true;
     // Anything pushed over the player.
     return m_session && m_session->mounted() && m_route && !m_route->isCurrent();
@@ -188,11 +189,37 @@ void PlayerScreenController::cycleAspect()
 
 void PlayerScreenController::snack(const QString &text)
 {
-    // While the in-player guide is open its hint bar takes the message; it comes with the guide.
-    if (m_guideOpen)
+    // While the guide is over the picture its hint bar takes the message.
+    if (guideOpen()) {
+        m_guide->say(text);
         return;
+    }
     keepControls();
     Q_EMIT snackRequested(text);
+}
+
+// ---- the guide ----
+
+bool PlayerScreenController::guideOpen() const
+{
+    return m_guide && m_guide->isOpen();
+}
+
+bool PlayerScreenController::liveGuideAvailable() const
+{
+    return isLive() && m_session && m_session->zapContext().has_value();
+}
+
+void PlayerScreenController::openLiveGuide()
+{
+    if (m_guide && liveGuideAvailable())
+        m_guide->openLiveGuide();
+}
+
+void PlayerScreenController::openGuide()
+{
+    if (m_guide && isLive())
+        detail::detachTask(m_guide->openGuide(), "player guide page");
 }
 
 // ---- reminders ----

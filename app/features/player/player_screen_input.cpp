@@ -3,6 +3,7 @@
 
 #include "core/shell/desktop_window.h"
 #include "features/player/pc_volume.h"
+#include "features/player/player_guide.h"
 #include "player/pc_player_keys.h"
 
 #include <QQuickItem>
@@ -55,9 +56,11 @@ bool PlayerScreenController::handleKey(int key, int modifiers, bool autoRepeat)
 {
     if (!m_session || !m_session->mounted())
         return false;
-    // The in-player guide takes every key while it is open; it comes with its own screen piece.
-    if (m_guideOpen)
+    // The guide over the picture takes every key while it is open.
+    if (guideOpen()) {
+        m_guide->handleKey(key);
         return true;
+    }
     // The error card's focused button takes the keys.
     if (m_session->error())
         return false;
@@ -94,7 +97,7 @@ bool PlayerScreenController::pcZapKey(int key)
 
 bool PlayerScreenController::pcPlayerKey(int key, bool modifierDown, bool autoRepeat)
 {
-    const bool blocked = modalOpen() || m_guideOpen;
+    const bool blocked = modalOpen() || guideOpen();
     const bool playerFocused = focusedOn(QLatin1String(kSurface)) || focusedOn(QLatin1String(kControls));
     const std::optional<PcPlayerAction> action = pcPlayerKeyAction(key, seekable(), blocked, modifierDown, playerFocused);
     if (!action)
@@ -175,6 +178,10 @@ bool PlayerScreenController::remoteKey(int key, bool autoRepeat)
         okAction();
         return true;
     }
+    if (key == Qt::Key_Left && liveGuideAvailable()) {
+        openLiveGuide();
+        return true;
+    }
     if (canSeek && isSeekBackKey(key)) {
         skipBy(-10);
         return true;
@@ -238,7 +245,11 @@ void PlayerScreenController::back()
 {
     if (!m_session)
         return;
-    // Casting and the in-player guide answer Back first once they exist.
+    if (guideOpen()) {
+        m_guide->closeGuide();
+        return;
+    }
+    // Casting answers Back before the controls once it exists.
     if (m_controlsVisible && !m_session->error()) {
         hideControls();
         return;

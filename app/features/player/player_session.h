@@ -129,6 +129,8 @@ public:
     QCoro::Task<void> zapPrev();
     // Puts another item on screen (the guide, recording and up next go through here).
     QCoro::Task<void> switchToPlayable(Playable playable);
+    // Another list to zap through, from its first entry; the item on screen keeps playing.
+    void replaceZapContext(LiveZapContext zap);
 
     // Catch-up moves inside the programme by opening new slices of it. The programme position
     // at which the open slice starts; the position being skipped to; whether a skip is pending.

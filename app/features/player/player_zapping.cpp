@@ -64,6 +64,13 @@ QCoro::Task<void> PlayerSession::zapPrev()
     return zapTo((m_zapContext ? m_zapContext->index : 0) - 1);
 }
 
+void PlayerSession::replaceZapContext(LiveZapContext zap)
+{
+    m_zapContext = std::move(zap);
+    m_zapTarget = 0;
+    rebuild();
+}
+
 QCoro::Task<void> PlayerSession::switchToPlayable(Playable playable)
 {
     if (!m_mounted)

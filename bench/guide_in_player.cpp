@@ -1,0 +1,189 @@
+// The guide over the player's picture. The playlist is served by the stand-in panel over
+// loopback (one category of 1,000 channels), so the real repository, database and login run;
+// the player's engine is the tests' fake one, as nothing here is about the picture. Prints
+// "name: value" lines.
+//
+// source_switch_ms: OK on the 1,000-channel category in the guide's sources until the zap list
+// holds its first 300 channels (median of the runs after the first; the first, which also
+// fetches the category from the panel, is source_switch_first_ms).
+
+#include "bench_stats.h"
+#include "core/async/clock.h"
+#include "core/prefs/preferences_store.h"
+#include "core/reactive/provider_container.h"
+#include "core/secure/memory_secure_backend.h"
+#include "core/secure/secure_store.h"
+#include "data/database/app_database.h"
+#include "data/playlist_secret_key.h"
+#include "data/sync_signal.h"
+#include "features/content_actions/playable_builders.h"
+#include "features/live/live_clock.h"
+#include "features/live/live_lists.h"
+#include "features/player/player_guide.h"
+#include "features/player/player_screen_controller.h"
+#include "features/player/player_services.h"
+#include "state/active_content.h"
+#include "state/playlist_health.h"
+#include "state/state_spine.h"
+#include "support/fake_player_engine.h"
+#include "support/run_task.h"
+#include "support/xtream_panel.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace std::chrono;
+using namespace zv;
+
+namespace {
+
+constexpr int kChannels = 1'000;
+constexpr int kSwitchRuns = 8;
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The app's state over the panel as the active playlist "p", with the player on a fake engine
+// and a fake clock, so no timer of the page runs during a measurement.
+struct Scope
+{
+    QTemporaryDir dir;
+    SyncSignal sync;
+    std::unique_ptr<PreferencesStore> prefs;
+    SecureStore secure{std::make_unique<MemorySecureBackend>()};
+    FakeClock clock;
+    std::unique_ptr<ProviderContainer> container;
+
+    explicit Scope(test::XtreamPanel &panel)
+    {
+        prefs = std::make_unique<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
+        AppDatabaseOptions dbOptions;
+        dbOptions.directory = dir.path();
+        dbOptions.syncSignal = &sync;
+        PlaylistRepositoryOptions playlists;
+        playlists.preferences = prefs.get();
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            appDatabaseOptionsProvider.overrideWithValue(dbOptions),
+            secureStorageProvider.overrideWithValue(&secure),
+            playlistRepositoryOptionsProvider.overrideWithValue(playlists),
+            preferencesStoreProvider.overrideWithValue(prefs.get()),
+            liveClockProvider.overrideWithValue(static_cast<Clock *>(&clock)),
+            playerClockProvider.overrideWithValue(static_cast<Clock *>(&clock)),
+            playlistHealthProvider.overrideWithValue(PlaylistHealth::ok),
+            playerEngineFactoryProvider.overrideWithValue(
+                PlayerEngineFactory([this](const MpvPlayerEngine::Config &config) -> std::unique_ptr<LiveSupervisable> {
+                    return std::make_unique<test::FakePlayerEngine>(clock, config);
+                })),
+        });
+        AppDatabase &db = *container->read(appDatabaseProvider);
+        PlaylistsCompanion row;
+        row.id = QStringLiteral("p");
+        row.name = QStringLiteral("p");
+        row.type = QStringLiteral("xtream");
+        row.serverUrl = OptText(panel.baseUrl());
+        row.isActive = true;
+        row.createdAt = 0;
+        row.position = 0;
+        test::runTask(db.upsertPlaylist(row));
+        const auto account = panel.account();
+        test::runTask(secure.write(playlistSecretKey(QStringLiteral("p")), XtreamCreds{account.username, account.password, {}, {}}.toJson()));
+    }
+    ~Scope()
+    {
+        container->dispose();
+        container.reset();
+        test::spin(300);
+    }
+};
+
+// OK on the category in the sources pane, from the key to the zap list that holds its
+// channels; between runs the guide goes back to a one-channel list.
+void sourceSwitchFigures(Scope &scope)
+{
+    ProviderContainer &c = *scope.container;
+    test::waitUntil([&] {
+        const auto repo = c.read(contentRepoForActivePlaylistProvider);
+        return !repo.isLoading() && repo.valueOrNull() && *repo.valueOrNull();
+    }, seconds(30));
+    const auto categories = test::runTask(c.read(liveCategoriesProvider.future()), seconds(30));
+    const auto first = test::runTask(c.read(liveChannelsProvider(QString()).future()), seconds(60));
+    if (categories.isEmpty() || first.isEmpty()) {
+        std::printf("source_switch_ms: none (the panel gave no channels)\n");
+        return;
+    }
+    const std::optional<Playable> start = test::runTask(buildLivePlayable(c, first.first()));
+    const LiveZapContext alone{{*start}, 0, QStringLiteral("All Channels"), std::nullopt};
+
+    PlayerScreenArgs args;
+    args.playable = *start;
+    args.zap = alone;
+    PlayerScreenController screen;
+    screen.attach(c);
+    screen.setLaunch(new PlayerLaunch(args, &screen));
+    test::spin(50);
+    PlayerGuideController &guide = *screen.guide();
+
+    std::vector<double> runs;
+    double firstMs = -1;
+    qsizetype entries = 0;
+    for (int run = 0; run < kSwitchRuns; ++run) {
+        screen.session()->replaceZapContext(alone);
+        screen.openLiveGuide();
+        if (!test::waitUntil([&] { return guide.sourcesLoaded(); }, seconds(30))) {
+            std::printf("source_switch_ms: none (the sources did not load)\n");
+            return;
+        }
+        screen.handleKey(Qt::Key_Left, 0, false);
+        // All Channels, My Favourites, Recently Watched, then the category.
+        while (guide.categoryIndex() < 3)
+            screen.handleKey(Qt::Key_Down, 0, false);
+        QElapsedTimer timer;
+        timer.start();
+        screen.handleKey(Qt::Key_Return, 0, false);
+        const bool done = test::waitUntil([&] {
+            const auto &zap = screen.session()->zapContext();
+            return zap && zap->entries.size() > 1 && !guide.sourceLoading();
+        }, seconds(60));
+        const double ms = msSince(timer);
+        if (!done) {
+            std::printf("source_switch_ms: none (no zap list within 60 s)\n");
+            return;
+        }
+        entries = screen.session()->zapContext()->entries.size();
+        if (run == 0)
+            firstMs = ms;
+        else
+            runs.push_back(ms);
+        screen.handleKey(Qt::Key_Escape, 0, false);
+    }
+    std::printf("source_switch_first_ms: %.1f\n", firstMs);
+    std::printf("source_switch_ms: %.1f\n", bench::medianOf(runs));
+    std::printf("source_switch_entries: %lld\n", static_cast<long long>(entries));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    test::XtreamPanel panel;
+    test::XtreamCatalogue catalogue = panel.catalogue();
+    catalogue.liveCategories = 1;
+    catalogue.liveChannels = kChannels;
+    panel.setCatalogue(catalogue);
+    {
+        Scope scope(panel);
+        sourceSwitchFigures(scope);
+        // Further measurements of the guide in the player go here, on the same scope.
+    }
+    std::fflush(stdout);
+    return 0;
+}
