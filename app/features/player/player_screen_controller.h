@@ -4,6 +4,7 @@
 #include "core/async/life_guard.h"
 #include "core/reactive/container_bound_controller.h"
 #include "data/models/epg_entry.h"
+#include "features/player/live_epg_strip.h"
 #include "features/player/player_launch.h"
 #include "features/player/player_session.h"
 #include "state/playlist_health.h"
@@ -83,6 +84,7 @@ class PlayerScreenController : public zv::ContainerBoundController, public Playe
     Q_PROPERTY(QString imageUrl READ imageUrl NOTIFY stateChanged FINAL)
     Q_PROPERTY(bool isEpisode READ isEpisode NOTIFY stateChanged FINAL)
     Q_PROPERTY(bool isCatchup READ isCatchup NOTIFY stateChanged FINAL)
+    Q_PROPERTY(zv::LiveEpgStripState *epgStrip READ epgStrip CONSTANT FINAL)
 
 public:
     // The layer over the picture, in the page's order of precedence.
@@ -137,6 +139,8 @@ public:
     bool isCatchup() const;
 
     PlayerSession *session() const { return m_session.get(); }
+    // The programme strip of the control bar's live row.
+    LiveEpgStripState *epgStrip() const { return m_epgStrip.get(); }
     void setFocusSeat(std::unique_ptr<PlayerFocusSeat> seat);
 
     // Input.
@@ -211,6 +215,8 @@ private:
     void onApplicationStateChanged(Qt::ApplicationState state);
     void onSessionChanged();
     void watchItem();
+    void bindEpgStrip();
+    QCoro::Task<QString> askEpgStripAction(EpgStripActionAsk ask);
     void changed() { Q_EMIT stateChanged(); }
 
     bool focusedOn(const QString &label) const;
@@ -228,6 +234,8 @@ private:
     std::unique_ptr<PlayerSession> m_session;
     std::unique_ptr<ViewRef> m_ref;
     std::unique_ptr<PlayerFocusSeat> m_focus;
+    std::unique_ptr<LiveEpgStripState> m_epgStrip;
+    std::unique_ptr<ViewRef> m_stripRef;
     QPointer<NavRoute> m_route;
     QMetaObject::Connection m_routeLookup;
     LifeGuard m_life;
