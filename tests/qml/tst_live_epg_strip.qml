@@ -97,7 +97,7 @@ Item {
             compare(findChild(strip, "stripSecondLine").color, ZelvoTheme.textSecondary)
             verify(!findChild(strip, "stripPrevious").visible)
             verify(!findChild(strip, "stripNext").visible)
-            compare(findChild(strip, "stripFocusFrame").border.color, Qt.rgba(0, 0, 0, 0))
+            tryCompare(findChild(strip, "stripFocusFrame").border, "color", Qt.rgba(0, 0, 0, 0), 1000)
 
             state.onAir = false
             state.progressShown = false

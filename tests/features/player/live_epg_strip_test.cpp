@@ -19,7 +19,7 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr qint64 kMinute = 60;
+constexpr qint64 kStripMinute = 60;
 
 EpgProgramme stripProgramme(const QString &title, qint64 start, qint64 stop)
 {
@@ -65,9 +65,9 @@ protected:
     // Ended, on air (an hour in, half an hour left) and later.
     QList<EpgProgramme> evening() const
     {
-        return {stripProgramme(QStringLiteral("Morning news"), now() - 120 * kMinute, now() - 60 * kMinute),
-                stripProgramme(QStringLiteral("Quiz hour"), now() - 60 * kMinute, now() + 30 * kMinute),
-                stripProgramme(QStringLiteral("Late film"), now() + 30 * kMinute, now() + 150 * kMinute)};
+        return {stripProgramme(QStringLiteral("Morning news"), now() - 120 * kStripMinute, now() - 60 * kStripMinute),
+                stripProgramme(QStringLiteral("Quiz hour"), now() - 60 * kStripMinute, now() + 30 * kStripMinute),
+                stripProgramme(QStringLiteral("Late film"), now() + 30 * kStripMinute, now() + 150 * kStripMinute)};
     }
 
     LiveEpgStripInputs inputs(QList<EpgProgramme> programmes, bool record = true, bool remind = true, bool share = false)
@@ -126,7 +126,7 @@ TEST_F(LiveEpgStripTest, NowIndexIsTheRunningProgrammeElseTheNextElseTheFirst)
     for (const Case &c : cases) {
         QList<EpgProgramme> list;
         for (const auto &[from, to] : c.spans)
-            list.append(stripProgramme(QStringLiteral("p"), now() + from * kMinute, now() + to * kMinute));
+            list.append(stripProgramme(QStringLiteral("p"), now() + from * kStripMinute, now() + to * kStripMinute));
         m_strip.setInputs(inputs(list));
         EXPECT_EQ(m_strip.nowIndex(), c.expected) << c.name;
         EXPECT_EQ(m_strip.highlighted(), c.expected) << c.name;
