@@ -4,8 +4,8 @@ import QtQuick.Controls
 import ZelvoView
 
 // The player's controls over the picture: the top bar (back, title, clock, settings) and the
-// bottom bar (the seek row, the TV seek bar or the live row, then the buttons). A pure view:
-// everything it shows comes in, every action goes out as a signal.
+// bottom bar (the seek row, the TV seek bar or the live row with its programme strip, then the
+// buttons). A pure view: everything it shows comes in, every action goes out as a signal.
 Item {
     id: root
 
@@ -28,8 +28,13 @@ Item {
     // Left on the first button opens the guide over the picture.
     property bool liveGuideAvailable: false
 
+    // The live channel's programme strip; none leaves the plain LIVE mark.
+    property LiveEpgStripState epgStrip: null
+
     // The node that takes the focus when the controls come up.
     readonly property Item playPauseButton: playPause
+    // The programme strip's focus node while it is shown, else null.
+    readonly property Item epgStripNode: epgStripLoader.item
 
     signal exitRequested()
     signal settingsRequested()
@@ -217,9 +222,20 @@ Item {
             }
         }
 
+        // The programme strip while the channel has a schedule, else the plain LIVE mark.
+        Loader {
+            id: epgStripLoader
+            objectName: "epgStripLoader"
+            width: parent.width
+            active: root.isLive && root.epgStrip !== null && root.epgStrip.hasProgrammes
+            visible: active
+            sourceComponent: LiveEpgStrip {
+                strip: root.epgStrip
+            }
+        }
         Row {
             objectName: "liveRow"
-            visible: root.isLive
+            visible: root.isLive && !epgStripLoader.active
             spacing: 8
             LiveBadge {
                 anchors.verticalCenter: parent.verticalCenter

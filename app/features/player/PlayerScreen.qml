@@ -189,6 +189,8 @@ FocusScope {
                 previousEnabled: controller.previousEnabled
                 nextEnabled: controller.nextEnabled
                 aspectLabel: controller.aspectLabel
+                epgStrip: controller.epgStrip
+                onEpgStripNodeChanged: controller.registerFocusNode("epgStrip", epgStripNode)
 
                 onExitRequested: controller.exit()
                 onSettingsRequested: controller.openSettings()

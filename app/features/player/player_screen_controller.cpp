@@ -4,15 +4,18 @@
 #include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
 #include "core/navigation/navigator.h"
+#include "core/reactive/holder_engine.h"
 #include "core/reactive/view_ref.h"
 #include "core/shell/device_tier.h"
 #include "core/text/duration_formatter.h"
 #include "features/content_actions/content_action_hooks.h"
 #include "features/player/catchup_clock.h"
+#include "features/live/live_schedules.h"
 #include "features/player/pc_volume.h"
 #include "features/player/player_cards.h"
 #include "features/player/player_guide.h"
 #include "features/player/player_launch.h"
+#include "features/player/player_programme_hooks.h"
 #include "features/player/player_services.h"
 #include "state/preference_switches.h"
 #include "state/recording_lines_placeholder.h"
@@ -72,7 +75,8 @@ QString aspectKey(PlayerScreenController::Aspect aspect)
 } // namespace
 
 PlayerScreenController::PlayerScreenController(QObject *parent)
-    : ContainerBoundController(parent), m_focus(std::make_unique<WindowFocusSeat>())
+    : ContainerBoundController(parent), m_focus(std::make_unique<WindowFocusSeat>()),
+      m_epgStrip(std::make_unique<LiveEpgStripState>())
 {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &PlayerScreenController::onApplicationStateChanged);
 }
@@ -80,6 +84,10 @@ PlayerScreenController::PlayerScreenController(QObject *parent)
 PlayerScreenController::~PlayerScreenController()
 {
     m_guide.reset();
+    m_stripRef.reset();
+    // Its view goes with the page's items, a moment later.
+    m_epgStrip->stop();
+    m_epgStrip.release()->deleteLater();
     m_hideTimer.reset();
     m_volumeBadgeTimer.reset();
     if (m_session)
@@ -135,6 +143,8 @@ void PlayerScreenController::startWhenReady()
     m_hideTimer = std::make_unique<ClockTimer>(*m_clock);
     m_volumeBadgeTimer = std::make_unique<ClockTimer>(*m_clock);
     m_ref = std::make_unique<ViewRef>(*m_container);
+    m_stripRef = std::make_unique<ViewRef>(*m_container);
+    m_epgStrip->setClock(m_clock);
     m_session = std::make_unique<PlayerSession>(*m_container, m_launch->args(), *this);
     m_guide = std::make_unique<PlayerGuideController>(*m_container, *this, *m_clock);
     connect(m_guide.get(), &PlayerGuideController::changed, this, &PlayerScreenController::changed);
@@ -203,6 +213,37 @@ void PlayerScreenController::watchItem()
             m_versionsCount = int(versions.valueOr({}).size());
         }
         changed();
+    });
+    bindEpgStrip();
+}
+
+// The strip follows the schedule of the live channel on screen.
+void PlayerScreenController::bindEpgStrip()
+{
+    m_stripRef->bind([this] {
+        if (!m_session)
+            return;
+        const Playable item = m_session->playable();
+        const bool live = item.kind == PlayKind::live;
+        const QString streamId = item.contentId.value_or(QString());
+        LiveEpgStripInputs in;
+        if (live && !streamId.isEmpty())
+            in.programmes = m_stripRef->watch(channelFullScheduleProvider(streamId)).valueOr({});
+        const PlayerProgrammeHooks hooks = m_stripRef->watch(playerProgrammeHooksProvider);
+        const bool canRecord = m_stripRef->watch(canRecordProvider);
+        in.recordAllowed = hooks.recordOffered && canRecord && hooks.scheduleEpgRecording && liveStreamRecordable(item);
+        if (hooks.scheduleEpgRecording)
+            in.onRecord = [record = hooks.scheduleEpgRecording, item](EpgProgramme p) {
+                detail::detachTask(record(std::move(p), item), "strip recording");
+            };
+        if (live && !streamId.isEmpty()) {
+            in.onRemind = [this, item](EpgProgramme p) { detail::detachTask(setEpgReminder(std::move(p), item), "strip reminder"); };
+            if (hooks.shareOffered && hooks.shareCurrentChannel)
+                in.onShare = [share = hooks.shareCurrentChannel] { detail::detachTask(share(), "strip share"); };
+        }
+        in.onInteract = [this] { keepControls(); };
+        in.ask = [this](EpgStripActionAsk ask) { return askEpgStripAction(std::move(ask)); };
+        m_epgStrip->setInputs(std::move(in));
     });
 }
 

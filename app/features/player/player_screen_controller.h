@@ -4,6 +4,7 @@
 #include "core/async/life_guard.h"
 #include "core/reactive/container_bound_controller.h"
 #include "data/models/epg_entry.h"
+#include "features/player/live_epg_strip.h"
 #include "features/player/player_launch.h"
 #include "features/player/player_session.h"
 #include "state/playlist_health.h"
@@ -89,6 +90,7 @@ class PlayerScreenController : public zv::ContainerBoundController, public Playe
     Q_PROPERTY(zv::PlayerGuideController *guide READ guide NOTIFY engineChanged FINAL)
     // A live item with a zap list: Left opens the guide over the picture.
     Q_PROPERTY(bool liveGuideAvailable READ liveGuideAvailable NOTIFY stateChanged FINAL)
+    Q_PROPERTY(zv::LiveEpgStripState *epgStrip READ epgStrip CONSTANT FINAL)
 
 public:
     // The layer over the picture, in the page's order of precedence.
@@ -148,6 +150,8 @@ public:
     PlayerGuideController *guide() const { return m_guide.get(); }
     bool guideOpen() const;
     bool liveGuideAvailable() const;
+    // The programme strip of the control bar's live row.
+    LiveEpgStripState *epgStrip() const { return m_epgStrip.get(); }
     void setFocusSeat(std::unique_ptr<PlayerFocusSeat> seat);
 
     // Input.
@@ -226,6 +230,8 @@ private:
     void onApplicationStateChanged(Qt::ApplicationState state);
     void onSessionChanged();
     void watchItem();
+    void bindEpgStrip();
+    QCoro::Task<QString> askEpgStripAction(EpgStripActionAsk ask);
     void changed() { Q_EMIT stateChanged(); }
 
     bool focusedOn(const QString &label) const;
@@ -243,6 +249,8 @@ private:
     std::unique_ptr<PlayerSession> m_session;
     std::unique_ptr<ViewRef> m_ref;
     std::unique_ptr<PlayerFocusSeat> m_focus;
+    std::unique_ptr<LiveEpgStripState> m_epgStrip;
+    std::unique_ptr<ViewRef> m_stripRef;
     QPointer<NavRoute> m_route;
     QMetaObject::Connection m_routeLookup;
     LifeGuard m_life;

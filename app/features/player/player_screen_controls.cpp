@@ -242,6 +242,23 @@ QCoro::Task<void> PlayerScreenController::setEpgReminder(EpgProgramme programme,
 
 // ---- sheets ----
 
+// The programme strip's dialog is a modal: the controls stay up under it and come back to
+// their 6 s once it has closed.
+QCoro::Task<QString> PlayerScreenController::askEpgStripAction(EpgStripActionAsk ask)
+{
+    if (!m_session || !m_container)
+        co_return QString();
+    if (m_hideTimer)
+        m_hideTimer->cancel();
+    const EpgStripActionAsker asker = m_container->read(epgStripActionAskerProvider);
+    const auto alive = m_life.check();
+    auto asking = withModal(asker(this, std::move(ask)));
+    const QString answer = co_await std::move(asking);
+    if (alive && m_session && m_session->mounted())
+        keepControls();
+    co_return answer;
+}
+
 void PlayerScreenController::zapNext()
 {
     if (!m_session)

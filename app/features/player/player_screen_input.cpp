@@ -7,6 +7,7 @@
 #include "player/pc_player_keys.h"
 
 #include <QQuickItem>
+#include <QTimer>
 
 using namespace std::chrono;
 
@@ -188,6 +189,16 @@ bool PlayerScreenController::remoteKey(int key, bool autoRepeat)
     }
     if (canSeek && isSeekForwardKey(key)) {
         skipBy(10);
+        return true;
+    }
+    if (live && key == Qt::Key_Down) {
+        showControls();
+        // After the frame in which the controls came up, and after their own focus step.
+        const auto alive = m_life.check();
+        QTimer::singleShot(0, this, [this, alive] {
+            if (alive && m_session && m_session->mounted() && m_controlsVisible && m_focus)
+                m_focus->focus(QStringLiteral("epgStrip"));
+        });
         return true;
     }
     if (isArrowKey(key)) {
