@@ -176,7 +176,7 @@ Item {
 
             // Reminders mode: its chip.
             screen.controller.selectMode(LiveScreenController.Reminders)
-            tryVerify(() => findChild(screen, "liveRemindersNotYet") !== null)
+            tryVerify(() => findChild(screen, "upcomingRemindersView") !== null)
             verify(DpadFocus.moveFocus(railSearch.buttonItem))
             keyClick(Qt.Key_Up)
             tryVerify(() => findChild(screen, "liveChip4").activeFocus)
