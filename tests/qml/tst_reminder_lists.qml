@@ -63,8 +63,8 @@ Item {
             ReactiveProbe.setUpcomingReminders(root.twoReminders)
             tryCompare(page.section.state, "count", 2)
             verify(page.section.visible)
-            verify(page.section.height > 0)
-            compare(page.after.y, page.section.height)
+            // The heading and two rows, and the next block right under them.
+            tryVerify(() => page.section.height > 2 * 40 && page.after.y === page.section.height)
             verify(findChild(page.section, "remindersHeading").visible)
             compare(findChild(row(page.section, 0), "reminderTitle").text, "Match of the day")
         }

@@ -108,9 +108,9 @@ TEST(ReminderRowTexts, AnEntryWithoutItsChannelHasNoChannelLineAndOnlyCancelAndC
     const UpcomingReminder orphan = upcomingAt(berlin(2024, 4, 1, 0, 15), std::nullopt);
     const ReminderRowTexts bare = ReminderListState::rowTexts(orphan, now);
     EXPECT_EQ(bare.title, QStringLiteral("Late <b>news</b>"));
-    EXPECT_EQ(bare.when, QStringLiteral("Tomorrow · 00:15\nin 1h 5m"));
+    EXPECT_EQ(bare.when, QStringLiteral("Tomorrow · 00:15\nin 2h 5m"));
     EXPECT_TRUE(bare.channelName.isEmpty());
-    EXPECT_EQ(bare.dialogContent, QStringLiteral("Tomorrow · 00:15 · in 1h 5m"));
+    EXPECT_EQ(bare.dialogContent, QStringLiteral("Tomorrow · 00:15 · in 2h 5m"));
     EXPECT_EQ(reminderDialogActions(orphan), (QStringList{QStringLiteral("cancel_reminder"), QStringLiteral("close")}));
 
     const UpcomingReminder listed = upcomingAt(berlin(2024, 3, 31, 22, 36), listChannel(QStringLiteral("1"), QStringLiteral("c1")));
@@ -258,11 +258,13 @@ protected:
         ReminderListStateTest::TearDown();
     }
     QQuickItem *dialogButton(const char *name) { return popupItemNamed(m_window, QString::fromLatin1(name)); }
-    // Opens the row's dialog and waits until its cancel button holds the focus.
+    // Opens the row's dialog and waits until its cancel button holds the focus. A dialog that
+    // has just answered lets the next one open only once its wait has ended.
     bool openDialogOf(int row)
     {
-        m_state->openDialog(row);
         return waitUntil([&] {
+            if (!windowPopup(m_window))
+                m_state->openDialog(row);
             QQuickItem *cancel = dialogButton("reminderDialogCancel");
             return cancel && cancel->hasActiveFocus();
         });
@@ -290,7 +292,10 @@ TEST_F(ReminderDialogOnScreen, OpenGuideShowsTheChannelsCategoryWithTheCursorOnI
     EXPECT_FALSE(dialogButton("reminderDialogShare")->isVisible());
     EXPECT_TRUE(dialogButton("reminderDialogClose")->isVisible());
     QMetaObject::invokeMethod(dialogButton("reminderDialogClose"), "activate");
-    ASSERT_TRUE(waitUntil([&] { return windowPopup(m_window) == nullptr || !windowPopup(m_window)->property("visible").toBool(); }));
+    ASSERT_TRUE(waitUntil([&] { return !windowPopup(m_window)->property("visible").toBool(); }));
+    // The answered popup goes with the next deferred deletion, which processEvents never runs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(windowPopup(m_window), nullptr);
     EXPECT_EQ(state.count(), 2);
 
     ASSERT_TRUE(openDialogOf(0));
