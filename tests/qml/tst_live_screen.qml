@@ -176,10 +176,26 @@ Item {
 
             // Reminders mode: its chip.
             screen.controller.selectMode(LiveScreenController.Reminders)
-            tryVerify(() => findChild(screen, "liveRemindersNotYet") !== null)
+            tryVerify(() => findChild(screen, "upcomingRemindersView") !== null)
             verify(DpadFocus.moveFocus(railSearch.buttonItem))
             keyClick(Qt.Key_Up)
             tryVerify(() => findChild(screen, "liveChip4").activeFocus)
+        }
+
+        function test_theRemindersPaneTakesTheRailsRightAndGivesLeftBack() {
+            ReactiveProbe.setUpcomingReminders([{ title: "Late news", minutesAhead: 30, streamId: "3", name: "Channel 3" }])
+            const screen = makeScreen(1000)
+            screen.controller.selectMode(LiveScreenController.Reminders)
+            tryCompare(screen.controller, "middleIsReminders", true)
+            const first = findChild(screen, "liveFirstReminder")
+            tryVerify(() => first !== null && first.visible)
+            const railSearch = findChild(findChild(screen, "liveRail"), "liveCatSearch")
+            verify(DpadFocus.moveFocus(railSearch.buttonItem))
+            keyClick(Qt.Key_Right)
+            tryVerify(() => first.activeFocus)
+            keyClick(Qt.Key_Left)
+            tryVerify(() => !first.activeFocus && findChild(screen, "liveRail").activeFocus)
+            ReactiveProbe.setUpcomingReminders([])
         }
     }
 }

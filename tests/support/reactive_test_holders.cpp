@@ -3,6 +3,7 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/qml_container_link.h"
 #include "core/reactive/qml_holder_registry.h"
+#include "features/guide/programme_reminders.h"
 #include "features/guide/standalone_guide_controller.h"
 #include "features/live/live_channel_variant.h"
 #include "features/live/live_lists.h"
@@ -113,6 +114,9 @@ QList<EpgProgramme> testGuide(const QString &streamId, int days)
     return programmes;
 }
 
+// The upcoming reminders of the QML tests, set by the tests themselves.
+const auto testUpcomingRemindersProvider = SettableProvider<QList<UpcomingReminder>>(QList<UpcomingReminder>{});
+
 // What QML tests call to drive the holders and to see builds and disposals.
 class ReactiveProbe : public QObject
 {
@@ -196,6 +200,33 @@ public:
     }
     Q_INVOKABLE QStringList guidePicks() const { return m_guidePicks; }
 
+    // The upcoming reminders, each given as {title, minutesAhead} plus, for one whose channel is
+    // listed, {streamId, name, categoryId}. Each starts half a minute after its whole minutes, so
+    // its countdown reads those minutes while the test runs.
+    Q_INVOKABLE void setUpcomingReminders(const QVariantList &entries)
+    {
+        QList<UpcomingReminder> upcoming;
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        for (const QVariant &value : entries) {
+            const QVariantMap entry = value.toMap();
+            UpcomingReminder reminder;
+            const QString streamId = entry.value(QStringLiteral("streamId"), QStringLiteral("0")).toString();
+            reminder.reminder.startTime = now + entry.value(QStringLiteral("minutesAhead")).toLongLong() * 60 + 30;
+            reminder.reminder.id = QStringLiteral("rem:") + streamId + u':' + QString::number(reminder.reminder.startTime * 1000);
+            reminder.reminder.channelId = streamId;
+            reminder.reminder.title = entry.value(QStringLiteral("title")).toString();
+            if (entry.contains(QStringLiteral("name"))) {
+                LiveChannelFields fields;
+                fields.streamId = streamId;
+                fields.name = entry.value(QStringLiteral("name")).toString();
+                fields.categoryId = entry.value(QStringLiteral("categoryId")).toString();
+                reminder.channel = LiveChannel(std::move(fields));
+            }
+            upcoming.append(reminder);
+        }
+        container().set(testUpcomingRemindersProvider, upcoming);
+    }
+
 private:
     ProviderContainer &container() { return *QmlContainerLink::of(*m_engine).container(); }
 
@@ -236,6 +267,9 @@ void installReactiveTestHolders(QQmlEngine &engine)
                 if (p.stop() <= now)
                     finished.prepend(p);
             sink.add(finished);
+        }),
+        upcomingRemindersProvider.overrideWith([](Ref ref) -> QCoro::Task<QList<UpcomingReminder>> {
+            co_return ref.watch(testUpcomingRemindersProvider);
         }),
         activePlaylistProvider.overrideWithValue(AsyncValue<std::optional<Playlist>>::data(std::nullopt)),
         playlistsProvider.overrideWith([](Ref) -> QCoro::Task<QList<Playlist>> { co_return QList<Playlist>{}; }),

@@ -176,7 +176,9 @@ FocusScope {
                         onGuideRequested: live.openGuideChip()
                         onLeaveUp: rescue.focusShown(header.switcher) || rescue.focusModeChip()
                         onLeaveRight: {
-                            if (!live.middleIsReminders)
+                            if (live.middleIsReminders)
+                                middle.item !== null && middle.item.focusFirstRow()
+                            else
                                 live.restoreChannelFocus()
                         }
                     }
@@ -235,7 +237,12 @@ FocusScope {
                     }
                     Component {
                         id: remindersPane
-                        RemindersNotYet {}
+                        UpcomingRemindersView {
+                            firstRowName: "liveFirstReminder"
+                            moveRightAction: () => DpadFocus.moveFocus(pane.fullscreenButton)
+                            mayMoveRight: () => pane.fullscreenButton !== null && pane.fullscreenButton.visible
+                            moveLeftAction: () => live.restoreCategoryFocus()
+                        }
                     }
                 }
             }
@@ -308,7 +315,7 @@ FocusScope {
                     }
                     Component {
                         id: narrowReminders
-                        RemindersNotYet {}
+                        UpcomingRemindersView {}
                     }
                 }
             }
@@ -382,8 +389,9 @@ FocusScope {
 
             Component {
                 id: remindersBody
-                RemindersNotYet {
-                    function focusFirstChannel(): bool { return false }
+                UpcomingRemindersView {
+                    firstRowName: "liveFirstReminder"
+                    function focusFirstChannel(): bool { return focusFirstRow() }
                 }
             }
             Component {
@@ -396,13 +404,5 @@ FocusScope {
                 }
             }
         }
-    }
-
-    // The upcoming reminders come with the reminders feature; until then their place says so.
-    component RemindersNotYet: EmptyState {
-        objectName: "liveRemindersNotYet"
-        icon: "notifications_active"
-        title: AppStringsX.tr("not_available_yet")
-        message: AppStringsX.tr("not_available_yet_body")
     }
 }

@@ -32,6 +32,16 @@ const AsyncProvider<bool> friendsListProvider =
     AsyncProvider<bool>([](Ref) { return answer(true); }).named("friendsListProvider");
 const AsyncProvider<bool> shareInboxProvider =
     AsyncProvider<bool>([](Ref) { return answer(true); }).named("shareInboxProvider");
+bool shareToFriendAvailable()
+{
+    return false;
+}
+
+QCoro::Task<void> showShareToFriendSheet(QObject *, LiveChannel)
+{
+    co_return;
+}
+
 const AsyncProvider<UpdateInfo> updateCheckProvider =
     AsyncProvider<UpdateInfo>([](Ref) { return answer(UpdateInfo()); }).named("updateCheckProvider");
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/reactive/provider.h"
+#include "data/models/live_channel.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -8,6 +9,8 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+
+class QObject;
 
 namespace zv {
 
@@ -54,6 +57,11 @@ QCoro::Task<bool> castMedia(ProviderContainer &container, CastMediaRequest reque
 // The friends list and the share inbox (friends and sharing); the shell only reloads them.
 extern const AsyncProvider<bool> friendsListProvider;
 extern const AsyncProvider<bool> shareInboxProvider;
+
+// Sharing a channel with a friend (friends and sharing); not available yet, so no screen
+// offers it.
+bool shareToFriendAvailable();
+QCoro::Task<void> showShareToFriendSheet(QObject *context, LiveChannel channel);
 
 // The update check's answer; on this platform no update is ever available.
 struct UpdateInfo
