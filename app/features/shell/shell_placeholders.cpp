@@ -35,7 +35,6 @@ const AsyncProvider<bool> shareInboxProvider =
 const AsyncProvider<UpdateInfo> updateCheckProvider =
     AsyncProvider<UpdateInfo>([](Ref) { return answer(UpdateInfo()); }).named("updateCheckProvider");
 
-void runDueReminderCheck(ProviderContainer &) {}
 void armRecordingSoonWarning(ProviderContainer &) {}
 void cancelRecordingSoonWarning(ProviderContainer &) {}
 void evaluatePendingStandbyTest(ProviderContainer &) {}
