@@ -60,6 +60,7 @@ QCoro::Task<std::optional<ActiveRecording>> MemoryRecorder::recordNow(LiveChanne
     recording.title = channel.name();
     recording.playlistId = channel.playlistId();
     recording.startedAtMs = m_nowMs();
+    recording.relayUrl = relayUrl;
     co_return recording;
 }
 

@@ -37,6 +37,8 @@ public:
     bool refuseSchedule = false;
     bool failCancel = false;
     bool failRecordNow = false;
+    // The local relay every record-now is served through; none by default.
+    std::optional<QString> relayUrl;
     StandbyCapability standbyVerdict = StandbyCapability::unknown;
     std::optional<RecordingSpace> freeSpace = RecordingSpace{24 * 3600};
     int scheduleCalls = 0;

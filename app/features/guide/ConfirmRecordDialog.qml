@@ -3,13 +3,17 @@ import QtQuick
 import QtQuick.Controls
 import ZelvoView
 
-// Asks before a programme is booked. Schedule recording (focused first) answers yes; Cancel,
+// Asks before a programme is booked (or, with its own heading and label, before a channel
+// records). The confirming button, focused first unless `cancelFirst`, answers yes; Cancel,
 // Escape, Back or a press outside answer no. While open it is registered with the navigator.
 Popup {
     id: dialog
 
     // The question with the programme and the channel already in it, shown as plain text.
     required property string body
+    property string heading: AppStringsX.tr("confirm_record_title")
+    property string confirmLabel: AppStringsX.tr("schedule_recording")
+    property bool cancelFirst: false
     property Navigator navigator
     property bool answeredOnce: false
 
@@ -38,7 +42,10 @@ Popup {
     onOpened: {
         if (navigator)
             navigator.addDialog(dismisser)
-        scheduleButton.forceActiveFocus()
+        if (cancelFirst)
+            cancelButton.forceActiveFocus()
+        else
+            scheduleButton.forceActiveFocus()
     }
     onClosed: {
         if (navigator)
@@ -54,10 +61,12 @@ Popup {
     contentItem: Column {
         spacing: 12
         ZelvoText {
+            objectName: "confirmRecordTitle"
             width: parent.width
             wrapMode: Text.Wrap
+            textFormat: Text.PlainText
             textStyle: ZelvoTheme.titleLarge
-            text: AppStringsX.tr("confirm_record_title")
+            text: dialog.heading
         }
         ZelvoText {
             objectName: "confirmRecordBody"
@@ -81,7 +90,7 @@ Popup {
             ZelvoDialogButton {
                 id: scheduleButton
                 objectName: "scheduleButton"
-                label: AppStringsX.tr("schedule_recording")
+                label: dialog.confirmLabel
                 KeyNavigation.left: cancelButton
                 onPressed: dialog.answer(true)
             }

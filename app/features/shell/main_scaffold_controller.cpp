@@ -7,6 +7,7 @@
 #include "core/shell/recording_presence.h"
 #include "features/parental/adult_filter.h"
 #include "features/live/live_signals.h"
+#include "features/shell/due_reminders.h"
 #include "features/shell/shell_placeholders.h"
 #include "features/shell/shell_requests.h"
 #include "state/active_content.h"
@@ -148,6 +149,7 @@ MainScaffoldController::MainScaffoldController(QObject *parent)
 MainScaffoldController::~MainScaffoldController()
 {
     m_life.reset();
+    m_reminders.reset();
     if (m_removeConfirm)
         m_removeConfirm();
     appRouteObserver().unsubscribe(this);
@@ -191,6 +193,9 @@ void MainScaffoldController::onAttached(ProviderContainer &container)
     if (!m_clock)
         m_clock = &systemClock();
     m_ref = std::make_unique<ViewRef>(container);
+    m_reminders = std::make_unique<DueReminders>(container, *m_clock, [this]() -> QObject * {
+        return m_view ? static_cast<QObject *>(m_view.data()) : this;
+    });
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         switch (state) {
@@ -350,7 +355,7 @@ void MainScaffoldController::friendsTick()
 {
     m_ref->invalidate(friendsListProvider);
     m_ref->invalidate(shareInboxProvider);
-    runDueReminderCheck(m_ref->container());
+    m_reminders->check();
     armRecordingSoonWarning(m_ref->container());
 }
 
@@ -403,7 +408,7 @@ void MainScaffoldController::setLifecycle(Lifecycle state)
     m_ref->invalidate(friendsListProvider);
     m_ref->invalidate(shareInboxProvider);
     startTimer(m_friendsPoll, kFriendsPeriod, true, &MainScaffoldController::friendsTick);
-    runDueReminderCheck(m_ref->container());
+    m_reminders->check();
     catalogueTick();
     startTimer(m_cataloguePoll, kCataloguePeriod, true, &MainScaffoldController::catalogueTick);
     startTimer(m_updatePoll, kUpdatePeriod, true, &MainScaffoldController::updateTick);
@@ -671,6 +676,11 @@ QString MainScaffoldController::dialogMessage() const
 void MainScaffoldController::setExitAction(std::function<void()> exit)
 {
     m_exit = std::move(exit);
+}
+
+bool MainScaffoldController::reminderPopupOpen() const
+{
+    return m_reminders && m_reminders->popupOpen();
 }
 
 } // namespace zv

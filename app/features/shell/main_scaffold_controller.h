@@ -26,6 +26,7 @@ class QQuickWindow;
 namespace zv {
 
 class Clock;
+class DueReminders;
 class ProviderContainer;
 class ViewRef;
 
@@ -117,6 +118,8 @@ public:
     QCoro::Task<bool> confirmPcExit();
     // What "close" on the Home dialog runs; the quit sequence's exitApp unless replaced.
     void setExitAction(std::function<void()> exit);
+    // A due-reminder pop-up is asked for or on screen.
+    bool reminderPopupOpen() const;
 
     // The process-wide memory of the update check (not one shell's), for tests.
     static void forgetUpdateCheck();
@@ -167,6 +170,7 @@ private:
 
     std::unique_ptr<ViewRef> m_ref;
     Clock *m_clock = nullptr;
+    std::unique_ptr<DueReminders> m_reminders;
     LifeGuard m_life;
     int m_tab = kHome;
     Screen m_screen = Screen::Shell;

@@ -45,7 +45,6 @@ QCoro::Task<void> showShareToFriendSheet(QObject *, LiveChannel)
 const AsyncProvider<UpdateInfo> updateCheckProvider =
     AsyncProvider<UpdateInfo>([](Ref) { return answer(UpdateInfo()); }).named("updateCheckProvider");
 
-void runDueReminderCheck(ProviderContainer &) {}
 void armRecordingSoonWarning(ProviderContainer &) {}
 void cancelRecordingSoonWarning(ProviderContainer &) {}
 void evaluatePendingStandbyTest(ProviderContainer &) {}

@@ -72,8 +72,6 @@ struct UpdateInfo
 };
 extern const AsyncProvider<UpdateInfo> updateCheckProvider;
 
-// Shows the reminders that are due (programme reminders); none exist yet.
-void runDueReminderCheck(ProviderContainer &container);
 // Warns of recordings about to start (PC recorder); none are scheduled yet.
 void armRecordingSoonWarning(ProviderContainer &container);
 void cancelRecordingSoonWarning(ProviderContainer &container);
