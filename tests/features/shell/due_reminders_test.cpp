@@ -13,8 +13,14 @@
 #include "state/hidden_content_sets.h"
 #include "state/recording_lines_placeholder.h"
 #include "support/memory_recorder.h"
+#include "support/root_navigator_scene.h"
+
+#include "core/navigation/navigator.h"
 
 #include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include <limits>
 
@@ -438,6 +444,56 @@ TEST_F(DueRemindersTest, RecordAsksThenStopsThePreviewAndStartsAfter600Ms)
                 << opened.options.recordingLiveUrl->toStdString();
         }
     }
+}
+
+// The app's own pop-up and record question over a root navigator.
+class ReminderDialogsTest : public AppScopeTest
+{
+protected:
+    void SetUp() override
+    {
+        AppScopeTest::SetUp();
+        QString error;
+        m_nav = showRootNavigator(m_engine, c(), m_window, m_view, QStringLiteral("reminder_dialogs_test"), &error);
+        ASSERT_TRUE(m_nav) << error.toStdString();
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        AppScopeTest::TearDown();
+    }
+    QQuickItem *inPopup(const QString &name) { return popupItemNamed(m_window, name); }
+    bool focused(const QString &name)
+    {
+        return waitUntil([&] { return inPopup(name) && inPopup(name)->hasActiveFocus(); });
+    }
+
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    std::unique_ptr<QQuickItem> m_view;
+    Navigator *m_nav = nullptr;
+};
+
+TEST_F(ReminderDialogsTest, ThePopupClosesWhenItsStateEndsAndTheQuestionStartsOnCancel)
+{
+    ReminderPopupState popup(QStringLiteral("News <b>at ten</b>"), dueChannel(QStringLiteral("5"), QStringLiteral("news")), true);
+    auto showing = c().read(reminderPopupAskerProvider)(m_view.get(), &popup);
+    ASSERT_TRUE(focused(QStringLiteral("watchButton")));
+    EXPECT_EQ(inPopup(QStringLiteral("reminderTitle"))->property("text").toString(), QStringLiteral("News <b>at ten</b>"));
+    EXPECT_EQ(inPopup(QStringLiteral("reminderChannel"))->property("text").toString(), QStringLiteral("Starting now · Channel 5"));
+    EXPECT_TRUE(inPopup(QStringLiteral("recordButton"))->isVisible());
+    // What the 45-s timer does.
+    popup.finish(ReminderPopupState::Choice::dismiss);
+    runTask(std::move(showing));
+    ASSERT_TRUE(waitUntil([&] { return windowPopup(m_window) == nullptr; }));
+
+    auto asking = c().read(reminderRecordConfirmerProvider)(m_view.get(), QStringLiteral("Record “Arte”?"), QStringLiteral("Body"));
+    ASSERT_TRUE(focused(QStringLiteral("cancelButton")));
+    EXPECT_EQ(inPopup(QStringLiteral("confirmRecordTitle"))->property("text").toString(), QStringLiteral("Record “Arte”?"));
+    QQuickItem *record = inPopup(QStringLiteral("scheduleButton"));
+    EXPECT_EQ(record->property("label").toString(), QStringLiteral("Record"));
+    QMetaObject::invokeMethod(record, "pressed");
+    EXPECT_TRUE(runTask(std::move(asking)));
 }
 
 } // namespace
