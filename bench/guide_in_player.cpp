@@ -6,6 +6,10 @@
 // source_switch_ms: OK on the 1,000-channel category in the guide's sources until the zap list
 // holds its first 300 channels (median of the runs after the first; the first, which also
 // fetches the category from the panel, is source_switch_first_ms).
+//
+// upcoming_recompute_ms: the upcoming reminders list computed again (as every writer asks)
+// over 50,000 channels with 1,000 reminders in the playlist's scope, 50 of them on hidden
+// channels (median of the runs after the first, which also loads the channel list).
 
 #include "bench_stats.h"
 #include "core/async/clock.h"
@@ -17,12 +21,14 @@
 #include "data/playlist_secret_key.h"
 #include "data/sync_signal.h"
 #include "features/content_actions/playable_builders.h"
+#include "features/guide/programme_reminders.h"
 #include "features/live/live_clock.h"
 #include "features/live/live_lists.h"
 #include "features/player/player_guide.h"
 #include "features/player/player_screen_controller.h"
 #include "features/player/player_services.h"
 #include "state/active_content.h"
+#include "state/hidden_content_sets.h"
 #include "state/playlist_health.h"
 #include "state/state_spine.h"
 #include "support/fake_player_engine.h"
@@ -44,6 +50,10 @@ namespace {
 
 constexpr int kChannels = 1'000;
 constexpr int kSwitchRuns = 8;
+constexpr int kReminderChannels = 50'000;
+constexpr int kReminders = 1'000;
+constexpr int kHiddenReminded = 50;
+constexpr int kUpcomingRuns = 15;
 
 double msSince(const QElapsedTimer &timer)
 {
@@ -168,6 +178,53 @@ void sourceSwitchFigures(Scope &scope)
     std::printf("source_switch_entries: %lld\n", static_cast<long long>(entries));
 }
 
+// The upcoming list over a large playlist: 1,000 reminders spread over its channels, the first 50
+// of them on channels the playlist hides.
+void upcomingFigures(Scope &scope)
+{
+    ProviderContainer &c = *scope.container;
+    AppDatabase &db = *c.read(appDatabaseProvider);
+    const qint64 nowS = scope.clock.nowMs() / 1000;
+    QStringList hidden;
+    for (int i = 0; i < kReminders; ++i) {
+        const QString streamId = test::XtreamCatalogue::liveStreamId(i * (kReminderChannels / kReminders));
+        const qint64 startS = nowS + 600 + i * 60;
+        test::runTask(db.addReminder(RemindersCompanion{.id = scopedReminderId(QStringLiteral("p"), startS * 1000, streamId),
+                                                       .profileId = QStringLiteral("default"), .channelId = streamId,
+                                                       .startTime = startS, .title = QStringLiteral("Programme")}));
+        if (i < kHiddenReminded)
+            hidden.append(streamId);
+    }
+    scope.prefs->setStringList(hiddenSetKey(hiddenChannelsKey, QStringLiteral("p")), hidden);
+    bumpHiddenRevision();
+    const auto settled = [&c] {
+        const auto v = c.read(upcomingRemindersProvider);
+        return !v.isLoading() && (v.hasValue() || v.hasError());
+    };
+    auto kept = c.listen(upcomingRemindersProvider, [](const auto *, const auto &) {});
+    std::vector<double> runs;
+    double firstMs = 0;
+    qsizetype listed = 0;
+    for (int run = 0; run <= kUpcomingRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        c.invalidate(upcomingRemindersProvider);
+        if (!test::waitUntil(settled, seconds(120))) {
+            std::printf("upcoming_recompute_ms: none (the list did not settle)\n");
+            return;
+        }
+        const double ms = msSince(timer);
+        listed = c.read(upcomingRemindersProvider).valueOr({}).size();
+        if (run == 0)
+            firstMs = ms;
+        else
+            runs.push_back(ms);
+    }
+    std::printf("upcoming_recompute_first_ms: %.1f\n", firstMs);
+    std::printf("upcoming_recompute_ms: %.1f\n", bench::medianOf(runs));
+    std::printf("upcoming_entries: %lld\n", static_cast<long long>(listed));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -182,7 +239,15 @@ int main(int argc, char **argv)
     {
         Scope scope(panel);
         sourceSwitchFigures(scope);
-        // Further measurements of the guide in the player go here, on the same scope.
+    }
+    test::XtreamPanel large;
+    test::XtreamCatalogue many = large.catalogue();
+    many.liveCategories = 500;
+    many.liveChannels = kReminderChannels;
+    large.setCatalogue(many);
+    {
+        Scope scope(large);
+        upcomingFigures(scope);
     }
     std::fflush(stdout);
     return 0;

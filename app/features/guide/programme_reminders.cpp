@@ -152,22 +152,18 @@ QCoro::Task<bool> setProgrammeReminderOnce(ProviderContainer &container, QString
 {
     if (streamId.isEmpty())
         co_return false;
+    // The table, not the slot set: the set catches up only after the table's change notice.
+    const std::shared_ptr<AppDatabase> db = container.read(appDatabaseProvider);
+    const QString playlistId = activePlaylistIdOf(container.read(activePlaylistProvider));
+    const qint64 startMs = programme.start() * 1000;
     bool held = false;
-    const AsyncValue<QSet<QString>> heldSlots = container.read(reminderSlotsProvider);
-    if (const QSet<QString> *keys = heldSlots.valueOrNull()) {
-        held = keys->contains(reminderSlotKey(streamId, programme.start()));
-    } else {
-        const std::shared_ptr<AppDatabase> db = container.read(appDatabaseProvider);
-        const QString playlistId = activePlaylistIdOf(container.read(activePlaylistProvider));
-        const qint64 startMs = programme.start() * 1000;
-        if (!playlistId.isEmpty()) {
-            auto asking = db->hasReminder(scopedReminderId(playlistId, startMs, streamId));
-            held = co_await std::move(asking);
-        }
-        if (!held) {
-            auto askingLegacy = db->hasReminder(legacyReminderId(startMs, streamId));
-            held = co_await std::move(askingLegacy);
-        }
+    if (!playlistId.isEmpty()) {
+        auto asking = db->hasReminder(scopedReminderId(playlistId, startMs, streamId));
+        held = co_await std::move(asking);
+    }
+    if (!held) {
+        auto askingLegacy = db->hasReminder(legacyReminderId(startMs, streamId));
+        held = co_await std::move(askingLegacy);
     }
     if (held)
         co_return false;

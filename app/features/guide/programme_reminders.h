@@ -52,8 +52,8 @@ QCoro::Task<void> addProgrammeReminder(ProviderContainer &container, QString str
 QCoro::Task<void> clearProgrammeReminder(ProviderContainer &container, QString streamId, EpgProgramme programme);
 // Clears a held slot, else adds; true when a reminder is set afterwards.
 QCoro::Task<bool> toggleProgrammeReminder(ProviderContainer &container, QString streamId, EpgProgramme programme);
-// Adds the programme's reminder unless its slot is already held under either id form (asking the
-// database while the slot set is not loaded); true when a row was written.
+// Adds the programme's reminder unless its slot is already held under either id form; true when a
+// row was written.
 QCoro::Task<bool> setProgrammeReminderOnce(ProviderContainer &container, QString streamId, EpgProgramme programme);
 
 // Every writer calls this after a change: the upcoming list does not follow the table itself.

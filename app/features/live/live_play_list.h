@@ -25,10 +25,10 @@ class ProviderContainer;
 struct PlayLiveListOptions
 {
     QString sourceLabel;
-    // LiveZapContext::sourceKey: none for all channels.
-    std::optional<QString> sourceKey;
     std::optional<LiveHandoffOffer> handoff;
     bool handBack = false;
+    // LiveZapContext::sourceKey: none for all channels.
+    std::optional<QString> sourceKey;
 };
 
 // A half-open range of list indices.

@@ -205,7 +205,6 @@ TEST_F(ReminderLists, WritersRefreshTheUpcomingListAndASecondSetAddsNoRow)
     ASSERT_TRUE(settledValue(upcomingRemindersProvider).has_value());
     // A legacy row holds the slot: setting the programme again writes no scoped row.
     add(QStringLiteral("rem:8:") + QString::number((kNowS + 600) * 1000), QStringLiteral("8"), kNowS + 600);
-    ASSERT_TRUE(waitUntil([&] { return hasProgrammeReminder(c(), QStringLiteral("8"), programmeAt(kNowS + 600)); }));
     EXPECT_FALSE(runTask(setProgrammeReminderOnce(c(), QStringLiteral("8"), programmeAt(kNowS + 600))));
     EXPECT_TRUE(runTask(setProgrammeReminderOnce(c(), QStringLiteral("9"), programmeAt(kNowS + 900))));
     EXPECT_FALSE(runTask(setProgrammeReminderOnce(c(), QStringLiteral("9"), programmeAt(kNowS + 900))));
