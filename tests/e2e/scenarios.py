@@ -818,11 +818,13 @@ def guide_in_player(ctx):
         time.sleep(1.5)
         app.screenshot("zapped-from-guide")
 
-        # 2. Back on the Live tab: from the column to the rail, up to "EPG TV Guide", whose first
-        # channel's next programme gets the reminder.
-        app.keys("Escape", "Escape", pause=0.8)
-        app.wait_screen("live", 20)
-        time.sleep(1.5)
+        # 2. Back on the Live tab: "EPG TV Guide" in the rail; its first channel's next programme
+        # gets the reminder.
+        # The guide's zap left the bars hidden: one Back leaves the player.
+        app.keys("Escape", pause=0.8)
+        time.sleep(2.5)
+        app.screenshot("back-on-live")
+        # Left from the column to the rail's category, up seven rows to the guide.
         app.keys("Left", pause=0.5)
         app.keys(*(["Up"] * 7), pause=0.3)
         app.screenshot("rail-guide")
@@ -858,11 +860,14 @@ def guide_in_player(ctx):
         app.keys(*(["Right"] * 5), pause=0.08)
         time.sleep(0.3)
         app.screenshot("catch-up-skipping")
+        app.wait_log(r"CATCHUP: opening the slice at \d+s", 10)
         wait_for("the new slice", lambda: len(timeshift_log(standins)) > before, timeout=10)
         time.sleep(2)
-        paths = timeshift_log(standins)
-        if len(paths) != before + 1:
-            raise DriverError(f"five skips asked for {len(paths) - before} slices: {paths}")
+        # One slice for the five (the player may ask for its address more than once, and a slice
+        # within the same minute has the same address).
+        opened = [line for line in app.log_lines() if "CATCHUP: opening the slice" in line]
+        if len(opened) != 1:
+            raise DriverError(f"five skips opened {len(opened)} slices: {opened}")
         app.screenshot("catch-up-resliced")
 
         # 4. The reminder pops up at the first tick after its start; Watch plays its channel.

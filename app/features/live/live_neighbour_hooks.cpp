@@ -91,12 +91,6 @@ QCoro::Task<void> openLiveNotAvailablePage(QObject *context, QString titleKey)
     co_await std::move(ending);
 }
 
-QCoro::Task<void> openRemindersPage(QObject *context)
-{
-    auto opening = openLiveNotAvailablePage(context, QStringLiteral("reminders"));
-    co_await std::move(opening);
-}
-
 QCoro::Task<void> openHiddenGroupsSettings(QObject *context)
 {
     auto opening = openLiveNotAvailablePage(context, QStringLiteral("manage_hidden_groups"));

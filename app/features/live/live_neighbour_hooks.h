@@ -25,8 +25,7 @@ class ProviderContainer;
 // Pushes the "not available yet" page titled by the translation key; completes when it closes.
 QCoro::Task<void> openLiveNotAvailablePage(QObject *context, QString titleKey);
 
-// The reminder lists, the hidden groups settings, the favourite channels' order, recordings.
-QCoro::Task<void> openRemindersPage(QObject *context);
+// The hidden groups settings, the favourite channels' order, recordings.
 QCoro::Task<void> openHiddenGroupsSettings(QObject *context);
 QCoro::Task<void> openFavouritesReorder(QObject *context);
 QCoro::Task<void> openRecordingsPage(QObject *context);

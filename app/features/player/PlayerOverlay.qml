@@ -1,4 +1,5 @@
-pragma ComponentBehavior: Bound
+// No ComponentBehavior pragma: Qt 6.4 Loaders cannot create the programme strip as a bound
+// component.
 import QtQuick
 import QtQuick.Controls
 import ZelvoView
