@@ -154,8 +154,10 @@ protected:
     {
         ASSERT_FALSE(m_shown.isEmpty());
         ASSERT_TRUE(m_shown.last().state);
+        const qsizetype shown = m_shown.size();
         m_shown.last().state->choose(QStringLiteral("dismiss"));
-        ASSERT_TRUE(waitUntil([&] { return !m_shell->reminderPopupOpen(); }));
+        // The pass may put up its next pop-up at once, before the flag is seen down.
+        ASSERT_TRUE(waitUntil([&] { return !m_shell->reminderPopupOpen() || m_shown.size() > shown; }));
     }
     int pulses(const SettableProvider<int> &counter) { return c().read(counter); }
 
