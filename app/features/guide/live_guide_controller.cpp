@@ -10,6 +10,7 @@
 #include "features/guide/guide_channel_rows.h"
 #include "features/guide/guide_days.h"
 #include "features/guide/guide_schedule_rows.h"
+#include "features/guide/guide_source_channels.h"
 #include "features/guide/programme_actions.h"
 #include "features/guide/programme_reminders.h"
 #include "features/live/live_clock.h"
@@ -185,52 +186,26 @@ QCoro::Task<void> LiveGuideController::runOpening(GuideSource source)
     m_busy = true;
     Q_EMIT busyChanged();
     try {
-        QList<LiveChannel> channels;
-        if (source.isFavourites) {
-            auto reading = scope->read(favouriteChannelsProvider.future());
-            channels = co_await std::move(reading);
-        } else if (source.isRecents) {
-            channels = scope->read(recentlyWatchedChannelsProvider).valueOr({});
-        } else {
-            auto reading = scope->read(liveChannelsProvider(source.categoryId.value_or(QString())).future());
-            channels = co_await std::move(reading);
-        }
-        if (!alive || !container())
+        auto loading = loadGuideSourceChannels(*scope, source, sourceChannelCap, [&] { return alive && container(); });
+        std::optional<GuideSourceChannels> opened = co_await std::move(loading);
+        if (!opened)
             co_return;
-        if (channels.isEmpty()) {
+        if (!opened->hadChannels) {
             say(source.label + QStringLiteral(" has no channels"));
+        } else if (opened->channels.isEmpty()) {
+            say(source.label + QStringLiteral(" could not be opened"));
         } else {
-            if (channels.size() > sourceChannelCap)
-                channels.resize(sourceChannelCap);
-            // One login resolution for the whole batch, built once per opening.
-            auto logins = std::make_shared<LiveLoginCache>();
-            QList<LiveChannel> kept;
-            QList<Playable> playables;
-            for (const LiveChannel &channel : std::as_const(channels)) {
-                auto building = buildLivePlayable(*scope, channel, logins);
-                std::optional<Playable> playable = co_await std::move(building);
-                if (!alive || !container())
-                    co_return;
-                if (playable) {
-                    kept.append(channel);
-                    playables.append(std::move(*playable));
-                }
-            }
-            if (kept.isEmpty()) {
-                say(source.label + QStringLiteral(" could not be opened"));
-            } else {
-                m_sourceChannels = std::move(kept);
-                m_sourceZap = std::move(playables);
-                m_hasSourceZap = true;
-                m_sourceLabel = source.label;
-                m_sourceKey = guideSourceKey(source);
-                m_nav.channel = 0;
-                m_nav.programme = 0;
-                m_nav.action = 0;
-                syncCategoryIndex();
-                applyChannelFilter();
-                Q_EMIT sourceOpened(source.label);
-            }
+            m_sourceChannels = std::move(opened->channels);
+            m_sourceZap = std::move(opened->items);
+            m_hasSourceZap = true;
+            m_sourceLabel = source.label;
+            m_sourceKey = guideSourceKey(source);
+            m_nav.channel = 0;
+            m_nav.programme = 0;
+            m_nav.action = 0;
+            syncCategoryIndex();
+            applyChannelFilter();
+            Q_EMIT sourceOpened(source.label);
         }
     } catch (const std::exception &error) {
         // The channels shown before stay.

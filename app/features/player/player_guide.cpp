@@ -9,6 +9,7 @@
 #include "features/content_actions/playable_builders.h"
 #include "features/guide/guide_days.h"
 #include "features/guide/guide_schedule_rows.h"
+#include "features/guide/guide_source_channels.h"
 #include "features/guide/programme_actions.h"
 #include "features/guide/programme_reminders.h"
 #include "features/live/live_lists.h"
@@ -469,37 +470,15 @@ QCoro::Task<void> PlayerGuideController::switchSource(GuideSource source)
 QCoro::Task<void> PlayerGuideController::runSwitch(GuideSource source)
 {
     const LifeCheck alive = m_life.check();
-    QList<LiveChannel> channels;
-    if (source.isFavourites) {
-        auto reading = m_container.read(favouriteChannelsProvider.future());
-        channels = co_await std::move(reading);
-    } else if (source.isRecents) {
-        // As loaded now: the list is not waited for.
-        channels = m_container.read(recentlyWatchedChannelsProvider).valueOr({});
-    } else {
-        auto reading = m_container.read(liveChannelsProvider(source.categoryId.value_or(QString())).future());
-        channels = co_await std::move(reading);
-    }
-    if (!alive || !mounted())
+    auto loading = loadGuideSourceChannels(m_container, source, sourceChannelCap, [&] { return alive && mounted(); });
+    const std::optional<GuideSourceChannels> opened = co_await std::move(loading);
+    if (!opened)
         co_return;
-    if (channels.isEmpty()) {
+    if (!opened->hadChannels) {
         say(source.label + QStringLiteral(" has no channels"));
         co_return;
     }
-    if (channels.size() > sourceChannelCap)
-        channels.resize(sourceChannelCap);
-    // One login resolution for the whole switch.
-    auto logins = std::make_shared<LiveLoginCache>();
-    QList<Playable> items;
-    items.reserve(channels.size());
-    for (const LiveChannel &channel : std::as_const(channels)) {
-        auto building = buildLivePlayable(m_container, channel, logins);
-        std::optional<Playable> item = co_await std::move(building);
-        if (!alive || !mounted())
-            co_return;
-        if (item)
-            items.append(std::move(*item));
-    }
+    const QList<Playable> &items = opened->items;
     if (items.isEmpty()) {
         say(source.label + QStringLiteral(" could not be opened"));
         co_return;
