@@ -44,9 +44,15 @@ protected:
     }
     void TearDown() override
     {
+        std::shared_ptr<AppDatabase> opened;
+        if (m_container && m_container->contains(appDatabaseProvider))
+            opened = m_container->read(appDatabaseProvider);
         if (m_container)
             m_container->dispose();
         m_container.reset();
+        // The database's worker must not outlive the test: it would race the process' exit.
+        if (opened)
+            runTask(opened->closeOnce());
         spin(300);
     }
 

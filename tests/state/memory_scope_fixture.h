@@ -3,6 +3,7 @@
 #include "core/async/clock.h"
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
+#include "data/database/app_database.h"
 #include "data/pending_deletions.h"
 #include "data/sync_signal.h"
 #include "state/active_content.h"
@@ -33,13 +34,25 @@ protected:
     }
     void TearDown() override
     {
+        // A scope that opened the database closes it before the test ends: its worker must not
+        // outlive the process' statics.
+        std::vector<std::shared_ptr<AppDatabase>> opened;
+        for (const auto &scope : m_scopes)
+            if (scope->contains(appDatabaseProvider))
+                opened.push_back(scope->read(appDatabaseProvider));
         m_scopes.clear();
+        for (const auto &db : opened)
+            runTask(db->closeOnce());
         spin(10);
     }
 
     ProviderContainer &scope(QList<Playlist> playlists = {}, std::vector<Override> extra = {})
     {
+        AppDatabaseOptions db;
+        db.directory = m_dir.path();
+        db.syncSignal = &m_sync;
         std::vector<Override> overrides{
+            appDatabaseOptionsProvider.overrideWithValue(db),
             preferencesStoreProvider.overrideWithValue(m_prefs.get()),
             playlistsProvider.overrideWithValue(playlists),
             memoryClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)),
