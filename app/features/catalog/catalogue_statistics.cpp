@@ -549,7 +549,7 @@ const Provider<Clock *> catalogueStatsClockProvider =
 const Provider<MemoryTier> catalogueMemoryTierProvider =
     Provider<MemoryTier>([](Ref &) { return currentMemoryTier(); }).named("catalogueMemoryTierProvider");
 
-const StreamProvider<CatalogueStats> liveCatalogueStatsProvider =
+const AsyncProvider<CatalogueStats> liveCatalogueStatsProvider =
     StreamProvider<CatalogueStats>([](Ref &ref, StreamSink<CatalogueStats> sink) {
         const AsyncValue<std::shared_ptr<ContentRepository>> repo = ref.watch(contentRepoForActivePlaylistProvider);
         if (repo.isLoading() && !repo.hasValue())
@@ -578,9 +578,9 @@ const StreamProvider<CatalogueStats> liveCatalogueStatsProvider =
         .autoDispose()
         .named("liveCatalogueStatsProvider");
 
-const StreamProvider<CatalogueStats> movieCatalogueSweepProvider =
+const AsyncProvider<CatalogueStats> movieCatalogueSweepProvider =
     makeSweep(catalogueKindMovie, hiddenVodCategoriesKey).autoDispose().named("movieCatalogueSweepProvider");
-const StreamProvider<CatalogueStats> seriesCatalogueSweepProvider =
+const AsyncProvider<CatalogueStats> seriesCatalogueSweepProvider =
     makeSweep(catalogueKindSeries, hiddenSeriesCategoriesKey).autoDispose().named("seriesCatalogueSweepProvider");
 
 const Provider<AsyncValue<CatalogueStats>> movieCatalogueStatsProvider =
@@ -596,9 +596,9 @@ const Provider<AsyncValue<CatalogueStats>> seriesCatalogueStatsProvider =
         .autoDispose()
         .named("seriesCatalogueStatsProvider");
 
-const StreamProvider<CatalogueScope> allPlaylistsMovieScopeProvider =
+const AsyncProvider<CatalogueScope> allPlaylistsMovieScopeProvider =
     makeScope(catalogueKindMovie, hiddenVodCategoriesKey, movieCatalogueStatsProvider).autoDispose().named("allPlaylistsMovieScopeProvider");
-const StreamProvider<CatalogueScope> allPlaylistsSeriesScopeProvider =
+const AsyncProvider<CatalogueScope> allPlaylistsSeriesScopeProvider =
     makeScope(catalogueKindSeries, hiddenSeriesCategoriesKey, seriesCatalogueStatsProvider)
         .autoDispose()
         .named("allPlaylistsSeriesScopeProvider");

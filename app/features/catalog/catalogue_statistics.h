@@ -28,10 +28,10 @@ extern const Provider<Clock *> catalogueStatsClockProvider;
 extern const Provider<MemoryTier> catalogueMemoryTierProvider;
 
 // The active playlist's live channels.
-extern const StreamProvider<CatalogueStats> liveCatalogueStatsProvider;
+extern const AsyncProvider<CatalogueStats> liveCatalogueStatsProvider;
 // The films and series of the VOD playlist, hidden categories included.
-extern const StreamProvider<CatalogueStats> movieCatalogueSweepProvider;
-extern const StreamProvider<CatalogueStats> seriesCatalogueSweepProvider;
+extern const AsyncProvider<CatalogueStats> movieCatalogueSweepProvider;
+extern const AsyncProvider<CatalogueStats> seriesCatalogueSweepProvider;
 // The sweeps without the hidden categories of the VOD playlist.
 extern const Provider<AsyncValue<CatalogueStats>> movieCatalogueStatsProvider;
 extern const Provider<AsyncValue<CatalogueStats>> seriesCatalogueStatsProvider;
@@ -57,8 +57,8 @@ struct CatalogueScopeSum
     QStringList unfinished;
 };
 
-extern const StreamProvider<CatalogueScope> allPlaylistsMovieScopeProvider;
-extern const StreamProvider<CatalogueScope> allPlaylistsSeriesScopeProvider;
+extern const AsyncProvider<CatalogueScope> allPlaylistsMovieScopeProvider;
+extern const AsyncProvider<CatalogueScope> allPlaylistsSeriesScopeProvider;
 
 AsyncValue<CatalogueStats> visibleCatalogueStats(const AsyncValue<CatalogueStats> &value, const QSet<QString> &hiddenIds);
 qint64 visibleCachedTotal(qint64 total, const QHash<QString, qint64> &counts, const QSet<QString> &hiddenIds);
