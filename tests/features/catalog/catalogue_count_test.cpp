@@ -5,6 +5,7 @@
 #include "support/run_task.h"
 
 #include <QCoroTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
