@@ -274,6 +274,7 @@ void CatalogueStatsTest::checkLiveCount(MemoryTier memory, qint64 total)
             stats = *s;
         return stats.has_value();
     }));
+    spin(20); // the rail's rebuild follows on the next turn
     EXPECT_EQ(stats->byCategory, (QHash<QString, qint64>{{QStringLiteral("1"), 1}, {QStringLiteral("2"), 1}}));
     EXPECT_EQ(stats->categories.size(), 2);
     EXPECT_EQ(railAll, total);
