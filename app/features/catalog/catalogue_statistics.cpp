@@ -56,6 +56,7 @@ QCoro::Task<HiddenByPlaylist> hiddenOrNone(Ref ref, QString baseKey)
 
 struct LiveCountRun
 {
+    explicit LiveCountRun(Ref r) : ref(std::move(r)) {}
     Ref ref;
     std::shared_ptr<ContentRepository> repo;
     std::shared_ptr<AppDatabase> db;
@@ -554,7 +555,7 @@ const AsyncProvider<CatalogueStats> liveCatalogueStatsProvider =
         const AsyncValue<std::shared_ptr<ContentRepository>> repo = ref.watch(contentRepoForActivePlaylistProvider);
         if (repo.isLoading() && !repo.hasValue())
             return;
-        auto run = std::make_shared<LiveCountRun>(LiveCountRun{.ref = ref});
+        auto run = std::make_shared<LiveCountRun>(ref);
         run->repo = repo.valueOr(nullptr);
         if (!run->repo) {
             sink.add(CatalogueStats{});
