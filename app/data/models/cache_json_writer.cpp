@@ -47,6 +47,14 @@ CacheJsonWriter &CacheJsonWriter::key(const char *name)
     return *this;
 }
 
+CacheJsonWriter &CacheJsonWriter::key(const QString &name)
+{
+    separate();
+    appendString(name);
+    m_out.append(':');
+    return *this;
+}
+
 CacheJsonWriter &CacheJsonWriter::null()
 {
     separate();

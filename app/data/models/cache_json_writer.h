@@ -24,6 +24,8 @@ public:
     CacheJsonWriter &endArray();
     // `name` is an ASCII literal.
     CacheJsonWriter &key(const char *name);
+    // A key that is data (an id), escaped like a text value.
+    CacheJsonWriter &key(const QString &name);
 
     CacheJsonWriter &null();
     CacheJsonWriter &value(const QString &text);

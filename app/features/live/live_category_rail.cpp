@@ -423,11 +423,10 @@ void CategoryRailState::rebuild()
     source.favouritesCount = liveRailFavouritesCount(favouriteRows, hiddenChannels, hiddenCategories);
 
     const QSet<QString> hiddenHere = m_ref->watch(hiddenLiveCategoriesProvider).toSet();
-    ProviderContainer &container = m_ref->container();
-    if (const std::optional<int> total = catalogueLiveCount(container, QString())) {
+    if (const std::optional<int> total = catalogueLiveCount(*m_ref, QString())) {
         LiveRailStats stats{*total, {}};
         const auto addCount = [&](const QString &id) {
-            if (const std::optional<int> n = catalogueLiveCount(container, id))
+            if (const std::optional<int> n = catalogueLiveCount(*m_ref, id))
                 stats.perCategory.insert(id, *n);
         };
         for (const Category &category : source.categories)

@@ -2,9 +2,11 @@
 
 #include "core/navigation/navigator.h"
 #include "core/reactive/ref.h"
+#include "core/reactive/view_ref.h"
 #include "data/database/query_stream.h"
 #include "data/repositories/content_repository.h"
 #include "data/repositories/favourites_repository.h"
+#include "features/catalog/catalogue_statistics.h"
 #include "features/live/live_lists.h"
 #include "features/parental/adult_filter.h"
 #include "state/active_content.h"
@@ -192,11 +194,13 @@ const Family<QString, AsyncProvider<QList<LiveChannel>>> liveSearchProvider =
         .autoDispose()
         .named("liveSearchProvider");
 
-std::optional<int> catalogueLiveCount(ProviderContainer &container, const QString &selectionId)
+std::optional<int> catalogueLiveCount(const ViewRef &ref, const QString &selectionId)
 {
-    Q_UNUSED(container)
-    Q_UNUSED(selectionId)
-    return std::nullopt;
+    const AsyncValue<CatalogueStats> stats = ref.watch(liveCatalogueStatsProvider);
+    const CatalogueStats *value = stats.valueOrNull();
+    if (!value)
+        return std::nullopt;
+    return static_cast<int>(selectionId.isEmpty() ? value->total : value->forId(selectionId));
 }
 
 const Family<QString, StreamProvider<QList<Favourite>>> favouriteRowsProvider =

@@ -17,6 +17,7 @@ class QObject;
 namespace zv {
 
 class ProviderContainer;
+class ViewRef;
 
 // What the Live tab needs of screens and services that come later: the reminders, settings,
 // favourites order and recordings pages open a "not available yet" page; the lists answer what
@@ -42,9 +43,9 @@ extern const Provider<int> unseenSharedChannelsProvider;
 // Channels of the All list whose name holds the query (case-insensitive), at most 200.
 extern const Family<QString, AsyncProvider<QList<LiveChannel>>> liveSearchProvider;
 inline constexpr int liveSearchLimit = 200;
-// The catalogue statistics' channel count of a rail selection; none while unknown, and the
-// statistics are not built yet, so no count ever shows.
-std::optional<int> catalogueLiveCount(ProviderContainer &container, const QString &selectionId);
+// The live statistics' channel count of a rail selection (the empty id: all channels); none
+// while unknown. Watched, so the rail follows the count.
+std::optional<int> catalogueLiveCount(const ViewRef &ref, const QString &selectionId);
 
 // The category rail and the chip strip.
 // The current profile's favourite rows of a content type ("channel", "watchlist_movie" …) by
