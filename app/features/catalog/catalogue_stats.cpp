@@ -444,7 +444,8 @@ QCoro::Task<bool> LineCount::next()
             continue;
         auto counting = countOne(category);
         const Tried tried = co_await std::move(counting);
-        if (tried == Tried::paused) {
+        // A request cut short by the stop says nothing about the category.
+        if (tried == Tried::paused || (tried == Tried::failed && stopped())) {
             --m_queueIndex;
             co_return false;
         }
@@ -467,7 +468,7 @@ QCoro::Task<bool> LineCount::next()
         if (!retries.isEmpty()) {
             auto pausing = m_setup.clock->sleep(catalogueRetryPause);
             co_await std::move(pausing);
-            if (m_setup.stopped && m_setup.stopped())
+            if (stopped())
                 co_return false;
         }
     }
@@ -478,7 +479,7 @@ QCoro::Task<bool> LineCount::next()
             continue;
         auto counting = countOne(category);
         const Tried tried = co_await std::move(counting);
-        if (tried == Tried::paused) {
+        if (tried == Tried::paused || (tried == Tried::failed && stopped())) {
             --m_retryIndex;
             co_return false;
         }

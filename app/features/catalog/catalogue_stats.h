@@ -171,6 +171,7 @@ public:
     explicit LineCount(Setup setup);
 
 private:
+    bool stopped() const { return m_setup.stopped && m_setup.stopped(); }
     QCoro::Task<void> absorbResult();
     QCoro::Task<void> absorbProgress();
     QCoro::Task<Tried> countOne(Category category);

@@ -152,7 +152,7 @@ TEST_F(CatalogueStatsTest, APausedWalkResumesWhereItStoppedOnceTheProviderHasRoo
     EXPECT_EQ(m_seen.last().stats.total, 142);
 }
 
-TEST_F(CatalogueStatsTest, AWalkCutOffWithItsContainerResumesAfterTheLastSave)
+TEST_F(CatalogueStatsTest, AWalkCutOffWithItsContainerKeepsWhatItCountedAndResumesAfterIt)
 {
     useFilms(30, 90);
     addPanel();
@@ -163,15 +163,24 @@ TEST_F(CatalogueStatsTest, AWalkCutOffWithItsContainerResumesAfterTheLastSave)
     ASSERT_TRUE(progress());
     EXPECT_EQ(progress()->by.size(), 20);
 
-    m_view.reset();
+    // The whole scope goes at once: the request in flight is dropped, and its category is not
+    // taken for one that failed.
     m_container->dispose();
+    m_view.reset();
     m_container.reset();
     spin(300);
     m_panel.clearRequests();
     m_container = makeContainer();
+    ASSERT_TRUE(progress());
+    const int kept = progress()->by.size();
+    EXPECT_GE(kept, 20);
     watch(movieCatalogueStatsProvider);
     ASSERT_TRUE(drive([&] { return m_panel.requestCount(kFilmsAction) >= 1; }));
-    EXPECT_EQ(askedCategories().first(), XtreamCatalogue::vodCategoryId(20));
+    // What was saved is not asked again; the lists fetched since come from the content cache.
+    const QStringList saved = categoryIds(0, kept);
+    for (const QString &asked : askedCategories())
+        EXPECT_FALSE(saved.contains(asked)) << asked.toStdString();
+    EXPECT_GE(askedCategories().first(), XtreamCatalogue::vodCategoryId(kept));
 }
 
 TEST_F(CatalogueStatsTest, AStoredResultShowsAtOnceAndIsCompleteOnlyUnderItsMode)
