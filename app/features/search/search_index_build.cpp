@@ -14,6 +14,7 @@
 #include "state/hidden_content_sets.h"
 #include "state/recording_lines_placeholder.h"
 
+#include <QCoroFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -338,6 +339,8 @@ QCoro::Task<void> indexKind(BuildRun &run, SearchKind kind, QStringList category
         }
 
         QList<T> items;
+        std::exception_ptr paused;
+        bool failed = false;
         try {
             const bool hiddenLive = fetchHidden && hidden.contains(categoryId);
             auto fetching = hiddenLive ? fetchHidden(categoryId) : fetchCategory(categoryId);
@@ -345,10 +348,16 @@ QCoro::Task<void> indexKind(BuildRun &run, SearchKind kind, QStringList category
         } catch (const OutOfRoom &) {
             throw;
         } catch (const ProviderPausedException &) {
+            paused = std::current_exception();
+        } catch (...) {
+            failed = true;
+        }
+        if (paused) {
             auto saving = saveDoneCategories(*run.db, doneKey, done.order);
             co_await std::move(saving);
-            throw;
-        } catch (...) {
+            std::rethrow_exception(paused);
+        }
+        if (failed) {
             ++run.failedCategories;
             first = true; // the next category goes at once
             continue;
