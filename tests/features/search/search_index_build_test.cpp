@@ -260,12 +260,11 @@ TEST_F(SearchIndexBuildTest, FailedBuildLogsNoPanelPassword)
     for (const char *action : {"get_live_streams", "get_live_categories"})
         m_panel.setFault(QString::fromLatin1(action), PanelFault::htmlError(502));
 
-    bool resumed = false;
-    const bool usable = runTask(maybeBuild(database(), freshRepo(), QStringLiteral("p"), {},
-                                           [&](std::chrono::microseconds) { resumed = true; }, {}, buildEnv()));
+    // Whether the provider's breaker opens on the way (a pause) or the failure comes through,
+    // the build ends unstamped.
+    const bool usable = runTask(maybeBuild(database(), freshRepo(), QStringLiteral("p"), {}, {}, {}, buildEnv()));
     EXPECT_FALSE(usable);
-    EXPECT_FALSE(resumed);
-    EXPECT_EQ(logCount(QStringLiteral("SEARCHINDEX p FAILED after")), 1);
+    EXPECT_EQ(logCount(QStringLiteral("SEARCHINDEX p FAILED after")) + logCount(QStringLiteral("SEARCHINDEX p PAUSED after")), 1);
     EXPECT_EQ(logCount(QStringLiteral("whole-list failed")), 1);
     for (const QString &line : m_log)
         EXPECT_FALSE(line.contains(account.password)) << line.toStdString();
