@@ -165,4 +165,22 @@ const Provider<PooledEpgFetch> pooledEpgFetchProvider =
 const AsyncProvider<SyncResult> subscriptionSyncProvider =
     AsyncProvider<SyncResult>([](Ref) -> QCoro::Task<SyncResult> { co_return SyncResult{}; }).named("subscriptionSyncProvider");
 
+void CrossDeviceSync::startWatching(std::shared_ptr<AppDatabase>, std::shared_ptr<ZelvonetRepository>) {}
+
+QCoro::Task<SyncOutcome> CrossDeviceSync::run(std::shared_ptr<AppDatabase>, std::shared_ptr<ZelvonetRepository>, bool)
+{
+    co_return SyncOutcome{};
+}
+
+Observable<int> &CrossDeviceSync::changed()
+{
+    static Observable<int> revision(0);
+    return revision;
+}
+
+int CrossDeviceSync::lastRemovedCount()
+{
+    return 0;
+}
+
 } // namespace zv

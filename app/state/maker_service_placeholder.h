@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/reactive/observable.h"
 #include "core/reactive/provider.h"
 #include "data/repositories/content_source.h"
 #include "data/sources/shared_outcome.h"
@@ -17,6 +18,7 @@
 
 namespace zv {
 
+class AppDatabase;
 class Clock;
 class ProviderContainer;
 
@@ -211,5 +213,27 @@ extern const AsyncProvider<LinkInfo> linkInfoProvider;
 extern const Provider<PooledEpgFetch> pooledEpgFetchProvider;
 // Never an error: a failed sync yields a result without server playlists.
 extern const AsyncProvider<SyncResult> subscriptionSyncProvider;
+
+// What one sync pass did.
+struct SyncOutcome
+{
+    bool changedAnything = false;
+};
+
+// Cross-device sync as its starter sees it. The service is not there, so watching installs
+// nothing and a pass changes nothing; `changed` is raised only by whoever announces a change.
+class CrossDeviceSync
+{
+public:
+    CrossDeviceSync() = delete;
+
+    static void startWatching(std::shared_ptr<AppDatabase> database, std::shared_ptr<ZelvonetRepository> repository);
+    static QCoro::Task<SyncOutcome> run(std::shared_ptr<AppDatabase> database, std::shared_ptr<ZelvonetRepository> repository,
+                                        bool automatic);
+    // Raised after every pass that changed anything.
+    static Observable<int> &changed();
+    // Items removed by the latest pass that changed anything.
+    static int lastRemovedCount();
+};
 
 } // namespace zv

@@ -12,6 +12,11 @@
 
 namespace zv {
 
+QCoro::Task<qint64> ScheduleService::internalFreeBytes()
+{
+    co_return -1;
+}
+
 namespace {
 
 const QString adultRecordingPrefixesKey = QStringLiteral("adult_recording_prefixes");

@@ -101,6 +101,9 @@ public:
     virtual QCoro::Task<void> stop(ActiveRecording recording) = 0;
     virtual StandbyCapability standby() const = 0;
     virtual std::optional<RecordingSpace> space() const = 0;
+    // Free bytes of internal storage; negative when they cannot be determined, as on this
+    // desktop, where the recorder never knows them.
+    virtual QCoro::Task<qint64> internalFreeBytes();
 };
 
 // The process's recorder; tests put an in-memory one here.

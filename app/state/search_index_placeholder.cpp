@@ -4,11 +4,6 @@
 
 namespace zv {
 
-const Provider<SearchIndexReadyCheck> searchIndexReadyProvider =
-    Provider<SearchIndexReadyCheck>([](Ref &) -> SearchIndexReadyCheck {
-        return [](std::shared_ptr<AppDatabase>, QString) -> QCoro::Task<bool> { co_return false; };
-    }).named("searchIndexReadyProvider");
-
 const Family<QString, AsyncProvider<QList<Movie>>> catalogMovieSearchProvider =
     Family<QString, AsyncProvider<QList<Movie>>>([](Ref, QString) -> QCoro::Task<QList<Movie>> { co_return QList<Movie>{}; })
         .autoDispose()

@@ -16,9 +16,9 @@ namespace zv {
 
 class AppDatabase;
 
-// What the state layer needs of the per-playlist search index, answered neutrally until the
-// index is built: no playlist's index is ready and the index finds nothing. Tests override
-// these holders; the search index replaces this file.
+// What the state layer needs of the per-playlist search index. The readiness test is answered
+// by the index itself (features/search/search_index_readiness.cpp); the index answers nothing
+// to the catalogue searches until search answering lands. Tests override these holders.
 
 // Whether a playlist's search index is usable (built within the last 12 h, current format, at
 // least one row).

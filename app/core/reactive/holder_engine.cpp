@@ -977,6 +977,11 @@ void Ref::invalidate(const ProviderBase &p) const
     engine().invalidate(p);
 }
 
+void Ref::invalidateFamily(const detail::Declaration *family) const
+{
+    engine().invalidateFamily(family);
+}
+
 void Ref::invalidateSelf() const
 {
     if (const auto engine = m_ctx->engine.lock(); engine && !engine->isDisposed())

@@ -27,6 +27,8 @@ template<typename N>
 class NotifierOf;
 template<typename T, typename R>
 class Selection;
+template<typename Key, typename P>
+class Family;
 
 // Whether a listener also hears the current value at once.
 enum class Fire : quint8 { OnChange, Immediately };
@@ -192,6 +194,12 @@ public:
     }
 
     void invalidate(const ProviderBase &p) const;
+    // Every member of a family.
+    template<typename Key, typename P>
+    void invalidate(const Family<Key, P> &family) const
+    {
+        invalidateFamily(family.declaration().get());
+    }
     void invalidateSelf() const;
 
     // Runs before the next build of this holder and when it is disposed, in registration order.
@@ -208,6 +216,7 @@ private:
 
     explicit Ref(std::shared_ptr<const detail::BuildContext> ctx) : m_ctx(std::move(ctx)) {}
     detail::HolderEngine &engine() const; // throws HolderDisposedError when the container is gone
+    void invalidateFamily(const detail::Declaration *family) const;
     void watchObservable(const ObservableBase &o) const;
 
     std::shared_ptr<const detail::BuildContext> m_ctx;

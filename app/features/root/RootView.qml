@@ -47,6 +47,9 @@ Rectangle {
         id: chainComponent
 
         FocusScope {
+            // Builds and keeps the search indexes from the first frame on.
+            SearchIndexMaintainerWatch {}
+
             DisclaimerController {
                 id: disclaimer
             }

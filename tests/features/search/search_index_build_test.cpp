@@ -1,0 +1,285 @@
+#include "features/search/search_index_fixture.h"
+
+#include "data/database/app_database.h"
+#include "data/database/sql_connection.h"
+#include "data/sources/xtream_errors.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutex>
+
+namespace zv::test {
+namespace {
+
+constexpr qint64 kMiB = 1'048'576;
+
+// The panel's own governor would pause the walk after its walker allowance; this repository
+// pauses after a set number of film categories, so the point is exact.
+class PausingRepository final : public ContentRepository
+{
+public:
+    PausingRepository(std::shared_ptr<XtreamApi> api, AppDatabase &db, QString scope, XtreamPanel &panel, int afterCategories)
+        : ContentRepository(std::move(api), db, std::move(scope)), m_panel(panel), m_after(afterCategories)
+    {
+    }
+    std::optional<ProviderPausedException> backgroundPause() const override
+    {
+        int categories = 0;
+        for (const StandInRequest &request : m_panel.requests(QStringLiteral("get_vod_streams")))
+            for (const auto &[name, value] : request.query)
+                categories += name == QStringLiteral("category_id") ? 1 : 0;
+        if (categories >= m_after)
+            return ProviderPausedException::of(GuardBlock::walkBudgetSpent);
+        return ContentRepository::backgroundPause();
+    }
+
+private:
+    XtreamPanel &m_panel;
+    int m_after;
+};
+
+QStringList jsonTexts(const std::optional<QString> &payload)
+{
+    QStringList out;
+    if (payload)
+        for (const QJsonValue &v : QJsonDocument::fromJson(payload->toUtf8()).array())
+            out.append(v.toString());
+    return out;
+}
+
+class SearchIndexBuildTest : public SearchIndexTest
+{
+protected:
+    void SetUp() override
+    {
+        SearchIndexTest::SetUp();
+        addPanel();
+        waitForPlaylists(1);
+    }
+
+    qint64 rowsOfKind(int kind)
+    {
+        return runTask(database()->call<qint64>([kind](SqlConnection &c) {
+            return c.queryOne(QStringLiteral("SELECT COUNT(*) AS n FROM search_index WHERE playlist_id = 'p' AND kind = ?"), {kind})
+                ->integer(QStringLiteral("n"));
+        }));
+    }
+};
+
+TEST_F(SearchIndexBuildTest, WholeLiveListIsInsertedInTransactionsOfTwoThousandAndStamped)
+{
+    XtreamCatalogue catalogue;
+    catalogue.liveChannels = 4'500;
+    m_panel.setCatalogue(catalogue);
+
+    QMutex lock;
+    QStringList statements;
+    database()->setStatementTrace([&](const QString &sql) {
+        QMutexLocker held(&lock);
+        statements.append(sql);
+    });
+    int roomChecks = 0;
+    m_buildClock.setStep(std::chrono::seconds(4)); // every storage check comes due
+    runTask(buildSearchIndex(database(), freshRepo(), QStringLiteral("p"), {}, buildEnv([&]() -> QCoro::Task<qint64> {
+                                 ++roomChecks;
+                                 co_return 10'000 * kMiB;
+                             })));
+    database()->setStatementTrace({});
+
+    QList<int> transactions;
+    int inTransaction = -1;
+    {
+        QMutexLocker held(&lock);
+        for (const QString &sql : statements) {
+            if (sql == QStringLiteral("BEGIN"))
+                inTransaction = 0;
+            else if (sql == QStringLiteral("COMMIT") && inTransaction >= 0) {
+                if (inTransaction > 0)
+                    transactions.append(inTransaction);
+                inTransaction = -1;
+            } else if (inTransaction >= 0 && sql.startsWith(QStringLiteral("INSERT OR REPLACE INTO search_index")))
+                ++inTransaction;
+        }
+    }
+    // Live 2,000 + 2,000 + 500, then the films and the series in one batch each.
+    EXPECT_EQ(transactions, (QList<int>{2'000, 2'000, 500, catalogue.movies, catalogue.series}));
+    EXPECT_EQ(roomChecks, 2);
+    EXPECT_EQ(rowsOfKind(0), 4'500);
+    EXPECT_TRUE(cached(SearchIndexKeys::built(QStringLiteral("p"))).has_value());
+    EXPECT_EQ(cached(SearchIndexKeys::ver(QStringLiteral("p"))), QStringLiteral("2"));
+    EXPECT_EQ(cached(SearchIndexKeys::full(QStringLiteral("p"))), QStringLiteral("1"));
+    EXPECT_EQ(cached(SearchIndexKeys::leftOut(0, QStringLiteral("p"))), QStringLiteral("[]"));
+    EXPECT_TRUE(runTask(searchIndexReady(database(), QStringLiteral("p"))));
+    EXPECT_TRUE(runTask(searchIndexCompleteEver(database(), QStringLiteral("p"))));
+
+    // Rows hold the lower-cased name and the cache form the readers rebuild items from.
+    const std::optional<QString> summary =
+        runTask(database()->searchIndexSummary(QStringLiteral("p"), 1, XtreamCatalogue::movieId(0)));
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(Movie::fromStream(QJsonDocument::fromJson(summary->toUtf8()).object()).name(), XtreamCatalogue::movieName(0));
+}
+
+TEST_F(SearchIndexBuildTest, RowRulesSkipItemsWithoutIdOrNameAndLowerCaseNames)
+{
+    const auto channel = [](const char *id, const char *name) {
+        return LiveChannel::fromJson(QJsonObject{{QStringLiteral("stream_id"), QString::fromUtf8(id)},
+                                                 {QStringLiteral("name"), QString::fromUtf8(name)}});
+    };
+    const QList<SearchIndexRow> rows =
+        searchIndexRowsOf(QStringLiteral("p"), QList<LiveChannel>{channel("1", "BBC One HD"), channel("", "No Id"), channel("3", "")});
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].itemId, QStringLiteral("1"));
+    EXPECT_EQ(rows[0].nameLower, QStringLiteral("bbc one hd"));
+    EXPECT_EQ(rows[0].kind, 0);
+}
+
+TEST_F(SearchIndexBuildTest, PausedWalkSavesItsCategoriesAndTheNextBuildCarriesOn)
+{
+    XtreamCatalogue catalogue;
+    catalogue.vodCategories = 20;
+    catalogue.movies = 40;
+    m_panel.setCatalogue(catalogue);
+    m_panel.setAnswer(QStringLiteral("get_vod_streams"), QString(), "[]");
+
+    const std::optional<Playlist> row = runTask(db().playlistById(QStringLiteral("p")));
+    const std::shared_ptr<XtreamApi> api = runTask(c().read(playlistRepositoryProvider)->buildXtreamApi(*row));
+    auto pausing = std::make_shared<PausingRepository>(api, db(), QStringLiteral("p"), m_panel, 12);
+    bool paused = false;
+    try {
+        runTask(buildSearchIndex(database(), pausing, QStringLiteral("p"), {}, buildEnv()));
+    } catch (const ProviderPausedException &) {
+        paused = true;
+    }
+    EXPECT_TRUE(paused);
+    QStringList first12;
+    for (int i = 0; i < 12; ++i)
+        first12.append(XtreamCatalogue::vodCategoryId(i));
+    EXPECT_EQ(jsonTexts(cached(SearchIndexKeys::done(QStringLiteral("p"), 1))), first12);
+    EXPECT_FALSE(cached(SearchIndexKeys::built(QStringLiteral("p"))));
+    EXPECT_FALSE(cached(SearchIndexKeys::ver(QStringLiteral("p"))));
+    EXPECT_FALSE(cached(SearchIndexKeys::full(QStringLiteral("p"))));
+    EXPECT_EQ(rowsOfKind(1), 24);
+    EXPECT_EQ(runTask(catalogueIndexState(database(), QStringLiteral("p"))), CatalogueIndexState::building);
+    pausing.reset();
+    api->dispose();
+
+    // With the whole film list still empty, the next build walks on from the 13th category.
+    m_panel.clearRequests();
+    runTask(buildSearchIndex(database(), freshRepo(), QStringLiteral("p"), {}, buildEnv()));
+    QStringList asked = categoriesAsked(QStringLiteral("get_vod_streams"));
+    asked.removeAll(QString());
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.first(), XtreamCatalogue::vodCategoryId(12));
+    EXPECT_EQ(asked.size(), 8);
+    EXPECT_EQ(rowsOfKind(1), 40);
+    EXPECT_EQ(cached(SearchIndexKeys::full(QStringLiteral("p"))), QStringLiteral("1"));
+}
+
+TEST_F(SearchIndexBuildTest, HiddenFilmCategoryIsLeftOutUntilShownAgain)
+{
+    XtreamCatalogue catalogue;
+    catalogue.vodCategories = 4;
+    catalogue.movies = 40;
+    m_panel.setCatalogue(catalogue);
+    m_panel.setAnswer(QStringLiteral("get_vod_streams"), QString(), "[]");
+    const QString hiddenId = XtreamCatalogue::vodCategoryId(2);
+    const QString key = QStringLiteral("hidden_vod_categories::p");
+    m_prefs->setStringList(key, {hiddenId});
+    bumpHiddenRevision();
+
+    const HiddenFolders hidden = runTask(hiddenFoldersOf(ref(), QStringLiteral("p")));
+    EXPECT_EQ(hidden.movie, QSet<QString>{hiddenId});
+    runTask(buildSearchIndex(database(), freshRepo(), QStringLiteral("p"), hidden, buildEnv()));
+    EXPECT_FALSE(categoriesAsked(QStringLiteral("get_vod_streams")).contains(hiddenId));
+    EXPECT_EQ(jsonTexts(cached(SearchIndexKeys::leftOut(1, QStringLiteral("p")))), QStringList{hiddenId});
+    EXPECT_FALSE(runTask(reopenIfShown(ref(), database(), QStringLiteral("p"))));
+    runTask(db().putCache(SearchIndexKeys::ensured(QStringLiteral("p")), QStringLiteral("1")));
+
+    // Shown again: the index reopens and the on-demand build asks for that category alone.
+    m_prefs->setStringList(key, {});
+    bumpHiddenRevision();
+    EXPECT_TRUE(runTask(reopenIfShown(ref(), database(), QStringLiteral("p"))));
+    EXPECT_EQ(cached(SearchIndexKeys::ver(QStringLiteral("p"))), QString());
+    EXPECT_EQ(cached(SearchIndexKeys::full(QStringLiteral("p"))), QStringLiteral("0"));
+    EXPECT_EQ(cached(SearchIndexKeys::ensured(QStringLiteral("p"))), QString());
+    EXPECT_FALSE(runTask(searchIndexReady(database(), QStringLiteral("p"))));
+
+    m_panel.clearRequests();
+    ensureSearchIndexFor(ref(), QStringLiteral("p"));
+    ASSERT_TRUE(waitUntil([&] { return m_fake.pendingSleeps() > 0; }));
+    m_fake.advance(std::chrono::seconds(8));
+    ASSERT_TRUE(waitUntil([&] { return cached(SearchIndexKeys::ver(QStringLiteral("p"))) == QStringLiteral("2"); }));
+    QStringList asked = categoriesAsked(QStringLiteral("get_vod_streams"));
+    asked.removeAll(QString());
+    EXPECT_EQ(asked, QStringList{hiddenId});
+    EXPECT_EQ(cached(SearchIndexKeys::full(QStringLiteral("p"))), QStringLiteral("1"));
+    EXPECT_EQ(cached(SearchIndexKeys::leftOut(1, QStringLiteral("p"))), QStringLiteral("[]"));
+}
+
+TEST_F(SearchIndexBuildTest, LowStorageAbandonsTheBuildKeepingItsRows)
+{
+    XtreamCatalogue catalogue;
+    catalogue.liveChannels = 4'500;
+    m_panel.setCatalogue(catalogue);
+    m_buildClock.setStep(std::chrono::seconds(4));
+    int asked = 0;
+    runTask(buildSearchIndex(database(), freshRepo(), QStringLiteral("p"), {}, buildEnv([&]() -> QCoro::Task<qint64> {
+                                 co_return ++asked == 1 ? -1 : 800 * kMiB;
+                             })));
+    EXPECT_EQ(rowsOfKind(0), 2'000);
+    EXPECT_EQ(rowsOfKind(1), 0);
+    EXPECT_EQ(cached(SearchIndexKeys::full(QStringLiteral("p"))), QStringLiteral("0"));
+    EXPECT_EQ(cached(SearchIndexKeys::ver(QStringLiteral("p"))), QStringLiteral("2"));
+    EXPECT_TRUE(runTask(searchIndexReady(database(), QStringLiteral("p"))));
+    EXPECT_FALSE(runTask(searchIndexCompleteEver(database(), QStringLiteral("p"))));
+    EXPECT_EQ(logCount(QStringLiteral("ABANDONING build — free fell to 800 MB, under the 900 MB floor")), 1);
+}
+
+TEST_F(SearchIndexBuildTest, TitlesGoneFromTheWholeListLeaveTheIndex)
+{
+    XtreamCatalogue catalogue;
+    m_panel.setCatalogue(catalogue);
+    runTask(buildSearchIndex(database(), freshRepo(), QStringLiteral("p"), {}, buildEnv()));
+    ASSERT_EQ(rowsOfKind(1), catalogue.movies);
+
+    catalogue.movies -= 1;
+    m_panel.setCatalogue(catalogue);
+    runTask(db().clearCache());
+    runTask(buildSearchIndex(database(), freshRepo(), QStringLiteral("p"), {}, buildEnv()));
+    EXPECT_EQ(rowsOfKind(1), catalogue.movies);
+    EXPECT_FALSE(runTask(database()->searchIndexSummary(QStringLiteral("p"), 1, XtreamCatalogue::movieId(catalogue.movies))));
+    EXPECT_EQ(rowsOfKind(0), catalogue.liveChannels);
+}
+
+TEST_F(SearchIndexBuildTest, FailedBuildLogsNoPanelPassword)
+{
+    XtreamPanelAccount account = m_panel.account();
+    account.password = QStringLiteral("Sekr3t-Pa55");
+    m_panel.setAccount(account);
+    runTask(m_secure->write(playlistSecretKey(QStringLiteral("p")), XtreamCreds{account.username, account.password, {}, {}}.toJson()));
+    for (const char *action : {"get_live_streams", "get_live_categories"})
+        m_panel.setFault(QString::fromLatin1(action), PanelFault::htmlError(502));
+
+    // Whether the provider's breaker opens on the way (a pause) or the failure comes through,
+    // the build ends unstamped.
+    const bool usable = runTask(maybeBuild(database(), freshRepo(), QStringLiteral("p"), {}, {}, {}, buildEnv()));
+    EXPECT_FALSE(usable);
+    EXPECT_EQ(logCount(QStringLiteral("SEARCHINDEX p FAILED after")) + logCount(QStringLiteral("SEARCHINDEX p PAUSED after")), 1);
+    EXPECT_EQ(logCount(QStringLiteral("whole-list failed")), 1);
+    for (const QString &line : m_log)
+        EXPECT_FALSE(line.contains(account.password)) << line.toStdString();
+    EXPECT_FALSE(cached(SearchIndexKeys::built(QStringLiteral("p"))));
+}
+
+TEST_F(SearchIndexBuildTest, SecondBuildOfOnePlaylistAnswersAtOnce)
+{
+    auto first = maybeBuild(database(), freshRepo(), QStringLiteral("p"), {}, {}, {}, buildEnv());
+    EXPECT_TRUE(searchIndexBuilding(QStringLiteral("p")));
+    EXPECT_TRUE(runTask(maybeBuild(database(), freshRepo(), QStringLiteral("p"), {}, {}, {}, buildEnv())));
+    EXPECT_TRUE(runTask(std::move(first)));
+    EXPECT_FALSE(searchIndexBuilding(QStringLiteral("p")));
+    EXPECT_EQ(logCount(QStringLiteral("building — search is on the live-scan fallback")), 1);
+}
+
+} // namespace
+} // namespace zv::test
