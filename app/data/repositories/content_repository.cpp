@@ -139,7 +139,7 @@ QCoro::Task<QList<T>> savedCopy(std::shared_ptr<Impl> d, QString key, std::funct
     if (auto held = d->remembered<T>(key))
         co_return held->first;
     try {
-        auto read = d->database->getCacheWithAge(key, ContentRepository::anyAge);
+        auto read = d->db().getCacheWithAge(key, ContentRepository::anyAge);
         const std::optional<CacheEntryWithAge> row = co_await std::move(read);
         if (!row)
             co_return QList<T>{};
@@ -161,7 +161,7 @@ QCoro::Task<std::optional<QList<T>>> fallbackCopy(std::shared_ptr<Impl> d, QStri
 {
     std::optional<QString> payload;
     try {
-        auto read = d->database->getCache(key, ContentRepository::anyAge);
+        auto read = d->db().getCache(key, ContentRepository::anyAge);
         payload = co_await std::move(read);
     } catch (...) {
         co_return std::nullopt;
@@ -221,7 +221,7 @@ template<typename T>
 QCoro::Task<QList<T>> cachedListRead(std::shared_ptr<Impl> d, QString key, ListRequest<T> request)
 {
     // A fresh stored copy.
-    auto freshRead = d->database->getCacheWithAge(key, request.freshness);
+    auto freshRead = d->db().getCacheWithAge(key, request.freshness);
     const std::optional<CacheEntryWithAge> row = co_await std::move(freshRead);
     if (row) {
         auto reading = readStored<T>(row->payload, request.fromJson);
@@ -234,7 +234,7 @@ QCoro::Task<QList<T>> cachedListRead(std::shared_ptr<Impl> d, QString key, ListR
 
     // A stale stored copy, answered at once while a newer one is fetched in the background.
     if (request.toJson && request.revalidate) {
-        auto staleRead = d->database->getCache(key, ContentRepository::anyAge);
+        auto staleRead = d->db().getCache(key, ContentRepository::anyAge);
         const std::optional<QString> payload = co_await std::move(staleRead);
         if (payload) {
             auto reading = readStored<T>(*payload, request.fromJson);
@@ -331,7 +331,7 @@ QCoro::Task<void> persistListImpl(std::shared_ptr<Impl> d, QString scopedKey, QL
             toJson(list.at(i), writer);
         }
         text.append(']');
-        auto writing = d->database->putCache(scopedKey, QString::fromUtf8(text));
+        auto writing = d->db().putCache(scopedKey, QString::fromUtf8(text));
         co_await std::move(writing);
     } catch (...) {
         // The next request fetches again.
@@ -444,7 +444,7 @@ Observable<int> &ContentRepository::revalidated()
     return counter;
 }
 
-AppDatabase &ContentRepository::database() const { return *m_d->database; }
+AppDatabase &ContentRepository::database() const { return m_d->db(); }
 const QString &ContentRepository::scope() const { return m_d->scope; }
 
 QList<EpgProgramme> ContentRepository::programmesFromRows(const QList<EpgEntry> &rows, std::optional<int> limit)
@@ -579,7 +579,7 @@ QCoro::Task<QList<LiveChannel>> liveStreamsOf(std::shared_ptr<Impl> d, ListReque
 // Details stored under `key`, of at most `maxAge`; none when missing or unreadable.
 QCoro::Task<std::optional<QJsonObject>> storedDetails(std::shared_ptr<Impl> d, QString key, milliseconds maxAge)
 {
-    auto read = d->database->getCache(key, maxAge);
+    auto read = d->db().getCache(key, maxAge);
     const std::optional<QString> payload = co_await std::move(read);
     if (!payload)
         co_return std::nullopt;
@@ -602,7 +602,7 @@ QCoro::Task<std::optional<QJsonObject>> fallbackDetails(std::shared_ptr<Impl> d,
 QCoro::Task<void> storeDetails(std::shared_ptr<Impl> d, QString key, QByteArray form)
 {
     try {
-        auto writing = d->database->putCache(key, QString::fromUtf8(form));
+        auto writing = d->db().putCache(key, QString::fromUtf8(form));
         co_await std::move(writing);
     } catch (...) {
         // A failed store is dropped; the next request fetches again.

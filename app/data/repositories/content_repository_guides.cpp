@@ -55,7 +55,7 @@ QCoro::Task<QList<EpgProgramme>> guideRows(std::shared_ptr<Impl> d, QString stre
     if (id == d->epgIdByStream.constEnd())
         co_return QList<EpgProgramme>{};
     try {
-        auto reading = d->database->epgRange(*id, from, to);
+        auto reading = d->db().epgRange(*id, from, to);
         const QList<EpgEntry> rows = co_await std::move(reading);
         co_return ContentRepository::programmesFromRows(rows, limit);
     } catch (...) {
@@ -127,7 +127,7 @@ QCoro::Task<QList<EpgProgramme>> catchupEpgOf(std::shared_ptr<Impl> d, QString s
 QCoro::Task<QList<EpgProgramme>> pooledEpgOf(std::shared_ptr<Impl> d, QString streamId)
 {
     try {
-        auto reading = d->database->getCache(d->scoped(QStringLiteral("full_epg:") + streamId), kFullFreshness);
+        auto reading = d->db().getCache(d->scoped(QStringLiteral("full_epg:") + streamId), kFullFreshness);
         const std::optional<QString> payload = co_await std::move(reading);
         if (!payload || payload->isEmpty())
             co_return QList<EpgProgramme>{};

@@ -7,12 +7,14 @@
 
 #include "core/async/clock.h"
 #include "data/database/app_database.h"
+#include "data/database/database_error.h"
 #include "data/sources/content_pacing.h"
 #include "data/sources/shared_outcome.h"
 #include "data/sources/xtream_api.h"
 
 #include <QHash>
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <any>
 #include <deque>
@@ -67,7 +69,15 @@ struct ContentRepository::Impl
     };
 
     std::shared_ptr<XtreamApi> api;
-    AppDatabase *database = nullptr;
+    // Tasks that outlive the repository (a list still being stored) may find the database gone.
+    QPointer<AppDatabase> database;
+
+    AppDatabase &db() const
+    {
+        if (!database)
+            throw DatabaseError(QStringLiteral("database is closed"));
+        return *database;
+    }
     QString scope;
     std::chrono::seconds listTtl{0};
     Clock *clock = nullptr;

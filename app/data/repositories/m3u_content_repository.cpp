@@ -3,6 +3,7 @@
 #include "core/async/clock.h"
 #include "core/http/http_client.h"
 #include "data/database/app_database.h"
+#include "data/database/database_error.h"
 #include "data/sources/shared_outcome.h"
 #include "data/sources/xtream_api.h"
 
@@ -10,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
 
@@ -35,7 +37,7 @@ struct M3uContentRepository::State
         }
     }
 
-    AppDatabase *database;
+    QPointer<AppDatabase> database;
     QString m3uUrl;
     Clock *clock;
     HttpClient http;
@@ -246,6 +248,8 @@ QCoro::Task<QList<EpgProgramme>> guideRows(std::shared_ptr<State> s, QString key
 {
     QList<EpgEntry> rows;
     try {
+        if (!s->database)
+            throw DatabaseError(QStringLiteral("database is closed"));
         auto reading = s->database->epgRange(key, from, to);
         rows = co_await std::move(reading);
     } catch (...) {

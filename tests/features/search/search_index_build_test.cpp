@@ -3,6 +3,7 @@
 #include "data/database/app_database.h"
 #include "data/database/sql_connection.h"
 #include "data/sources/xtream_errors.h"
+#include "state/hidden_content_sets.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
