@@ -11,6 +11,7 @@
 #include "core/shell/my_device_name.h"
 #include "core/theme/theme_choice_notifier.h"
 #include "data/device/device_repository.h"
+#include "features/catalog/catalogue_state.h"
 #include "features/live/live_data_setup.h"
 #include "features/live/live_list_holders.h"
 #include "features/live/playlist_edit_dialog.h"
@@ -82,9 +83,11 @@ void installFeatureServices()
     installed = true;
     installLiveContentActionHooks();
     installParentalContentActionHooks();
+    installCatalogueContentActionHooks();
     registerLiveListQmlHolders();
     registerLiveDataQmlHolders();
     registerParentalQmlHolders();
+    registerCatalogueQmlHolders();
 }
 
 } // namespace
