@@ -124,10 +124,22 @@ protected:
         m_panel.setAnswer(QStringLiteral("get_vod_categories"), QString(), catCategoriesJson(rows));
     }
 
+    // The settled list; the walks of 14,000 films get longer than the usual wait.
     QList<Movie> films(const std::optional<QString> &categoryId)
     {
-        auto watching = c().listen(moviesForCategoryProvider(categoryId), [](const auto *, const auto &) {});
-        return settledValue(moviesForCategoryProvider(categoryId)).value_or(QList<Movie>{});
+        const AsyncProvider<QList<Movie>> holder = moviesForCategoryProvider(categoryId);
+        auto watching = c().listen(holder, [](const auto *, const auto &) {});
+        QList<Movie> out;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const auto v = c().read(holder);
+                if (v.isLoading() || !v.hasValue())
+                    return false;
+                out = *v.valueOrNull();
+                return true;
+            },
+            std::chrono::seconds(60)));
+        return out;
     }
 
     QStringList streamRequests() const
@@ -257,7 +269,7 @@ TEST_F(CatalogueStateTest, AFilmInAFreshAndALaterCategoryIsListedOnceAtItsFreshP
     m_panel.setAnswer(QStringLiteral("get_vod_categories"), QString(),
                       catCategoriesJson({{QStringLiteral("101"), QStringLiteral("Drama")}, {QStringLiteral("102"), QStringLiteral("New Releases")}}));
     m_panel.setAnswer(QStringLiteral("get_vod_streams"), QStringLiteral("101"),
-                      catFilmsJson(QStringLiteral("101"), {{QStringLiteral("3")}, {QStringLiteral("1")}}));
+                      catFilmsJson(QStringLiteral("101"), {{QStringLiteral("3"), {}, 0}, {QStringLiteral("1"), {}, 0}}));
     m_panel.setAnswer(QStringLiteral("get_vod_streams"), QStringLiteral("102"),
                       catFilmsJson(QStringLiteral("102"), {{QStringLiteral("2"), {}, 100}, {QStringLiteral("1"), {}, 200}}));
     addScopePlaylist();
@@ -386,10 +398,13 @@ TEST_F(CatalogueStateTest, MoreLikeListsSiblingsFirstThenTheCategoryNeverTheTitl
 
 TEST_F(CatalogueStateTest, InfoNeedsACatalogueAndCarriesTheTitlesPlaylist)
 {
-    const TitleInfoKey orphan{QStringLiteral("200001"), std::nullopt};
-    auto waitingOrphan = c().listen(movieInfoProvider(orphan), [](const auto *, const auto &) {});
-    ASSERT_TRUE(waitUntil([&] { return c().read(movieInfoProvider(orphan)).hasError(); }));
-    EXPECT_EQ(c().read(movieInfoProvider(orphan)).errorText(), QStringLiteral("No playlist for this title"));
+    for (const TitleInfoKey &orphan : {TitleInfoKey{QStringLiteral("200001"), std::nullopt}, TitleInfoKey{QStringLiteral("200001"), QStringLiteral("gone")}}) {
+        auto watching = c().listen(movieInfoProvider(orphan), [](const auto *, const auto &) {});
+        ASSERT_TRUE(waitUntil([&] { return c().read(movieInfoProvider(orphan)).hasError(); }));
+        EXPECT_EQ(c().read(movieInfoProvider(orphan)).errorText(), QStringLiteral("No playlist for this title"));
+    }
+    // Unwatched, so the catalogue is built once the fixture's playlist has its login.
+    spin(50);
 
     addScopePlaylist();
     const TitleInfoKey named{XtreamCatalogue::movieId(1), QStringLiteral("p")};
