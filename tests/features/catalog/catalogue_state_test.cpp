@@ -190,6 +190,9 @@ TEST_P(CatalogueWalkTest, AllTitlesWalkTheFirstCategoriesInBatchesUpToTheTitleLi
     EXPECT_EQ(asked, expected);
     ASSERT_FALSE(listed.isEmpty());
     EXPECT_EQ(listed.first().playlistId(), std::optional<QString>(QStringLiteral("p")));
+    // The repository stores lists of more than 500 titles over several loop turns after it
+    // has answered; a store still running when the database closes would touch it.
+    spin(1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Caps, CatalogueWalkTest,
