@@ -11,6 +11,7 @@
 #include "core/shell/my_device_name.h"
 #include "core/theme/theme_choice_notifier.h"
 #include "data/device/device_repository.h"
+#include "features/catalog/catalogue_state.h"
 #include "features/catalog/catalogue_statistics.h"
 #include "features/live/live_data_setup.h"
 #include "features/live/live_list_holders.h"
@@ -83,10 +84,12 @@ void installFeatureServices()
     installed = true;
     installLiveContentActionHooks();
     installParentalContentActionHooks();
+    installCatalogueContentActionHooks();
     registerLiveListQmlHolders();
     registerLiveDataQmlHolders();
     registerCatalogueStatsQmlHolders();
     registerParentalQmlHolders();
+    registerCatalogueQmlHolders();
 }
 
 } // namespace

@@ -547,8 +547,6 @@ struct QmlValue<CatalogueScope>
 const Provider<Clock *> catalogueStatsClockProvider =
     Provider<Clock *>([](Ref &) { return &systemClock(); }).named("catalogueStatsClockProvider");
 
-const Provider<MemoryTier> catalogueMemoryTierProvider =
-    Provider<MemoryTier>([](Ref &) { return currentMemoryTier(); }).named("catalogueMemoryTierProvider");
 
 const AsyncProvider<CatalogueStats> liveCatalogueStatsProvider =
     StreamProvider<CatalogueStats>([](Ref &ref, StreamSink<CatalogueStats> sink) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/catalog/vod_repository.h"
 #include "features/catalog/catalogue_stats.h"
 
 #include "core/reactive/provider.h"
@@ -24,8 +25,6 @@ class Clock;
 
 // The clock of the statistics' timers and of the counts' times; tests give a FakeClock.
 extern const Provider<Clock *> catalogueStatsClockProvider;
-// The device's memory tier as the statistics see it; tests give `low`.
-extern const Provider<MemoryTier> catalogueMemoryTierProvider;
 
 // The active playlist's live channels.
 extern const AsyncProvider<CatalogueStats> liveCatalogueStatsProvider;

@@ -36,6 +36,9 @@ const Provider<std::shared_ptr<ContentRepository>> vodRepoForCategoriesProvider 
         return builtRepoOf(ref, activeId);
     }).named("vodRepoForCategoriesProvider");
 
+const Provider<MemoryTier> catalogueMemoryTierProvider =
+    Provider<MemoryTier>([](Ref &) { return currentMemoryTier(); }).named("catalogueMemoryTierProvider");
+
 QCoro::Task<std::shared_ptr<ContentRepository>> vodRepoForTitle(Ref &ref, QString playlistId)
 {
     const QString trimmed = playlistId.trimmed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/reactive/provider.h"
+#include "core/text/high_res_rules.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -16,6 +17,9 @@ class ContentRepository;
 extern const Provider<std::shared_ptr<ContentRepository>> vodRepoProvider;
 // The category lists' repository: the VOD one, else the active playlist's while that is ready.
 extern const Provider<std::shared_ptr<ContentRepository>> vodRepoForCategoriesProvider;
+// The memory tier the catalogue's caps and counts follow. The desktop never reads its memory
+// size; tests put `low` here.
+extern const Provider<MemoryTier> catalogueMemoryTierProvider;
 // A title's repository: its own playlist's once built when it names one, else the VOD one.
 QCoro::Task<std::shared_ptr<ContentRepository>> vodRepoForTitle(Ref &ref, QString playlistId);
 

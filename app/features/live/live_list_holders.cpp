@@ -1,6 +1,7 @@
 #include "features/live/live_list_holders.h"
 
 #include "core/reactive/qml_holder_registry.h"
+#include "data/models/category_qml_value.h"
 #include "features/live/live_lists.h"
 #include "features/live/live_recents.h"
 
@@ -26,20 +27,6 @@ struct QmlValue<QList<LiveChannel>>
                 {QStringLiteral("num"), channel.num() ? QVariant(*channel.num()) : QVariant()},
                 {QStringLiteral("isAdult"), channel.isAdult()},
                 {QStringLiteral("tvArchive"), channel.tvArchive()},
-            };
-        });
-    }
-};
-
-template<>
-struct QmlValue<QList<Category>>
-{
-    static QVariant convert(const QList<Category> &categories)
-    {
-        return qmlListOf(categories, [](const Category &category) {
-            return QVariantMap{
-                {QStringLiteral("categoryId"), category.categoryId()},
-                {QStringLiteral("categoryName"), category.categoryName()},
             };
         });
     }
