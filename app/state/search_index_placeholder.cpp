@@ -9,14 +9,4 @@ const Provider<SearchIndexReadyCheck> searchIndexReadyProvider =
         return [](std::shared_ptr<AppDatabase>, QString) -> QCoro::Task<bool> { co_return false; };
     }).named("searchIndexReadyProvider");
 
-const Family<QString, AsyncProvider<QList<Movie>>> catalogMovieSearchProvider =
-    Family<QString, AsyncProvider<QList<Movie>>>([](Ref, QString) -> QCoro::Task<QList<Movie>> { co_return QList<Movie>{}; })
-        .autoDispose()
-        .named("catalogMovieSearchProvider");
-
-const Family<QString, AsyncProvider<QList<Series>>> catalogSeriesSearchProvider =
-    Family<QString, AsyncProvider<QList<Series>>>([](Ref, QString) -> QCoro::Task<QList<Series>> { co_return QList<Series>{}; })
-        .autoDispose()
-        .named("catalogSeriesSearchProvider");
-
 } // namespace zv

@@ -1,12 +1,8 @@
 #pragma once
 
-#include "core/reactive/family.h"
 #include "core/reactive/provider.h"
-#include "data/models/movie.h"
-#include "data/models/series.h"
 
 #include <QCoroTask>
-#include <QList>
 #include <QString>
 
 #include <functional>
@@ -17,17 +13,12 @@ namespace zv {
 class AppDatabase;
 
 // What the state layer needs of the per-playlist search index, answered neutrally until the
-// index is built: no playlist's index is ready and the index finds nothing. Tests override
-// these holders; the search index replaces this file.
+// index is built: no playlist's index is ready. Tests override this holder; the search index
+// replaces this file.
 
 // Whether a playlist's search index is usable (built within the last 12 h, current format, at
 // least one row).
 using SearchIndexReadyCheck = std::function<QCoro::Task<bool>(std::shared_ptr<AppDatabase> database, QString playlistId)>;
 extern const Provider<SearchIndexReadyCheck> searchIndexReadyProvider;
-
-// Films and series of the current scope whose names match the query, from the index alone
-// (adult titles and hidden categories left out).
-extern const Family<QString, AsyncProvider<QList<Movie>>> catalogMovieSearchProvider;
-extern const Family<QString, AsyncProvider<QList<Series>>> catalogSeriesSearchProvider;
 
 } // namespace zv

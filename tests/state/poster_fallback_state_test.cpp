@@ -5,6 +5,7 @@
 #include "data/sources/provider_guard.h"
 #include "features/content_actions/content_actions_fixture.h"
 #include "state/search_index_placeholder.h"
+#include "state/search_title_lookups.h"
 #include "support/poster_service.h"
 
 #include <stdexcept>

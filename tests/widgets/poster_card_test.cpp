@@ -13,6 +13,7 @@
 #include "features/content_actions/content_actions_fixture.h"
 #include "state/poster_fallback_state.h"
 #include "state/search_index_placeholder.h"
+#include "state/search_title_lookups.h"
 #include "support/artwork_scope.h"
 #include "support/image_host.h"
 #include "support/poster_service.h"

@@ -353,10 +353,13 @@ QCoro::Task<int> AppDatabase::pruneOrphanedRows()
     co_return count;
 }
 
+// The wipes promise cached lists only: the profiles' recent searches stay.
+const QString kCachedListsOnly = QStringLiteral("substr(cache_key, 1, 14) <> 'recent_search_'");
+
 QCoro::Task<void> AppDatabase::resetContent()
 {
     auto work4 = run([](SqlConnection &c) {
-        deleteRows(c, tables::contentCache());
+        deleteRows(c, tables::contentCache(), kCachedListsOnly);
         deleteRows(c, tables::epgEntries());
         c.execute(QStringLiteral("DELETE FROM search_index"));
     });
@@ -365,7 +368,7 @@ QCoro::Task<void> AppDatabase::resetContent()
 
 QCoro::Task<int> AppDatabase::clearCache()
 {
-    return call<int>([](SqlConnection &c) { return deleteRows(c, tables::contentCache()); });
+    return call<int>([](SqlConnection &c) { return deleteRows(c, tables::contentCache(), kCachedListsOnly); });
 }
 
 QCoro::Task<PlaylistDataCounts> AppDatabase::playlistDataCounts(QString playlistId)
