@@ -16,7 +16,7 @@ namespace zv {
 
 namespace {
 
-const QLatin1StringView kDash("\u2014");
+const QChar kDash(0x2014);
 
 QString kindKey(SearchKind kind)
 {

@@ -32,6 +32,27 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
+LiveChannel channelOf(const QString &id, const QString &name, const char *playlist, const char *category)
+{
+    LiveChannelFields f;
+    f.streamId = id;
+    f.name = name;
+    if (*category)
+        f.categoryId = QString::fromUtf8(category);
+    if (*playlist)
+        f.playlistId = QString::fromUtf8(playlist);
+    return LiveChannel(f);
+}
+
+Movie filmOf(const char *id, const char *name, const char *category)
+{
+    MovieFields f;
+    f.streamId = QString::fromUtf8(id);
+    f.name = QString::fromUtf8(name);
+    f.categoryId = QString::fromUtf8(category);
+    return Movie(f);
+}
+
 class SearchAnswering : public SearchTest
 {
 protected:
@@ -93,7 +114,7 @@ TEST_F(SearchAnswering, TwoHundredAndFiftyMatchesGiveTwoHundredResultsAndTheKind
     // The same cap over a corpus that is not capped by the index.
     QList<LiveChannel> channels;
     for (int i = 0; i < 250; ++i)
-        channels.append(LiveChannel(LiveChannelFields{.streamId = QString::number(i), .name = QStringLiteral("Chan %1").arg(i)}));
+        channels.append(channelOf(QString::number(i), QStringLiteral("Chan %1").arg(i), "", ""));
     const SearchResults all = searchAll(QStringLiteral("chan"), channels, {}, {}, true, QStringLiteral("p"), {}, std::nullopt);
     EXPECT_EQ(all.live.size(), 200);
     EXPECT_TRUE(all.capped.contains(SearchKind::live));
@@ -101,9 +122,7 @@ TEST_F(SearchAnswering, TwoHundredAndFiftyMatchesGiveTwoHundredResultsAndTheKind
 
 TEST_F(SearchAnswering, AFilmCategoryOfTheActiveLineOrAnAdultTitleIsLeftOutWhileAdultContentIsHidden)
 {
-    QList<Movie> films{Movie(MovieFields{.streamId = QStringLiteral("1"), .name = QStringLiteral("[X] Night"), .categoryId = QStringLiteral("7")}),
-                       Movie(MovieFields{.streamId = QStringLiteral("2"), .name = QStringLiteral("Night Shift"), .categoryId = QStringLiteral("9")}),
-                       Movie(MovieFields{.streamId = QStringLiteral("3"), .name = QStringLiteral("Night Watch"), .categoryId = QStringLiteral("7")})};
+    QList<Movie> films{filmOf("1", "[X] Night", "7"), filmOf("2", "Night Shift", "9"), filmOf("3", "Night Watch", "7")};
     const QSet<QString> adult{QStringLiteral("9")};
     const SearchResults hidden = searchAll(QStringLiteral("night"), {}, films, {}, true, QStringLiteral("p"), adult, std::nullopt);
     EXPECT_EQ(titlesOf(hidden.movies), QStringList{"Night Watch"});
@@ -324,12 +343,7 @@ TEST(HiddenLiveOnOwnLine, EachChannelIsJudgedByItsOwnPlaylist)
     HiddenByPlaylist categories;
     categories.byPlaylist.insert(QStringLiteral("q"), {QStringLiteral("c")});
     const auto channel = [](const char *id, const char *playlist, const char *category) {
-        LiveChannelFields f{.streamId = QString::fromUtf8(id), .name = QString::fromUtf8(id)};
-        if (*category)
-            f.categoryId = QString::fromUtf8(category);
-        if (*playlist)
-            f.playlistId = QString::fromUtf8(playlist);
-        return LiveChannel(f);
+        return channelOf(QString::fromUtf8(id), QString::fromUtf8(id), playlist, category);
     };
     const QList<LiveChannel> in{channel("1", "", ""), channel("2", "", ""), channel("2", "q", ""), channel("3", "q", "c"),
                                 channel("4", "p", "a"), channel("5", "q", "a")};
