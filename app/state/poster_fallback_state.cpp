@@ -7,7 +7,8 @@
 #include "core/text/title_match_placeholder.h"
 #include "data/repositories/content_repository.h"
 #include "state/active_content.h"
-#include "state/search_index_placeholder.h"
+#include "state/search_index_ready.h"
+#include "state/search_title_lookups.h"
 #include "state/state_spine.h"
 
 #include <QHashFunctions>

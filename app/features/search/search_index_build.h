@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/search/search_kind.h"
 #include "core/reactive/provider.h"
 #include "core/text/high_res_rules.h"
 #include "data/database/db_rows.h"
@@ -22,9 +23,6 @@ class LiveChannel;
 class Movie;
 class Ref;
 class Series;
-
-// Kind codes of the index rows.
-enum class SearchKind : int { live = 0, movie = 1, series = 2 };
 
 // The bookkeeping keys of a playlist's index in the content cache. Mind the separators: two
 // colons, one in the left-out and ensured keys.

@@ -2,7 +2,7 @@
 
 #include "data/database/app_database.h"
 #include "features/search/search_index_build.h"
-#include "state/search_index_placeholder.h"
+#include "state/search_index_ready.h"
 
 namespace zv {
 

@@ -85,6 +85,14 @@ FocusScope {
     }
 
     Component {
+        id: searchTab
+        SearchScreen {
+            objectName: "searchTab"
+            focus: true
+        }
+    }
+
+    Component {
         id: settingsPage
         EmptyState {
             objectName: "settingsPage"
@@ -158,7 +166,7 @@ FocusScope {
                             id: tabLoader
                             anchors.fill: parent
                             focus: true
-                            sourceComponent: shell.tab === 1 ? liveTab : tabScreen
+                            sourceComponent: shell.tab === 1 ? liveTab : (shell.tab === 6 ? searchTab : tabScreen)
                             Connections {
                                 target: shell
                                 function onTabChanged() {

@@ -1,0 +1,94 @@
+import QtQuick
+import ZelvoView
+
+// One line of the search screen's list: a section header, or a hit with its picture, its
+// title and its kind, year and rating.
+KeepFocusedInView {
+    id: root
+
+    property var entry: ({})
+    property bool current: false
+
+    signal opened()
+
+    height: entry.header ? 36 : 76
+
+    Text {
+        visible: root.entry.header === true
+        anchors.verticalCenter: parent.verticalCenter
+        text: visible ? root.entry.title + "  " + root.entry.count : ""
+        textFormat: Text.PlainText
+        color: ZelvoTheme.textPrimary
+        font.pixelSize: 18
+        font.bold: true
+    }
+
+    ZelvoFocusable {
+        id: row
+        visible: root.entry.header !== true
+        objectName: root.entry.first ? "searchFirstResult" : "searchResultRow"
+        width: root.width
+        height: 72
+        focus: root.current
+        onTap: root.opened()
+        Keys.onReturnPressed: root.opened()
+        Keys.onEnterPressed: root.opened()
+
+        Rectangle {
+            width: row.width
+            height: row.height
+            radius: 8
+            color: root.current ? ZelvoTheme.bgTertiary : ZelvoTheme.bgSecondary
+            border.width: root.current ? 2 : 0
+            border.color: ZelvoTheme.accent
+
+            Artwork {
+                id: picture
+                x: 8
+                anchors.verticalCenter: parent.verticalCenter
+                width: root.entry.kind === "live" ? 96 : 42
+                height: root.entry.kind === "live" ? 54 : 62
+                url: root.entry.image || ""
+                decodeWidth: 360
+                fit: root.entry.kind === "live" ? Image.PreserveAspectFit : Image.PreserveAspectCrop
+                fallbackIcon: root.entry.kind === "live" ? "live_tv" : (root.entry.kind === "movie" ? "movie" : "video_library")
+            }
+
+            Column {
+                anchors.left: picture.right
+                anchors.leftMargin: 12
+                anchors.right: chevron.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                Text {
+                    width: parent.width
+                    text: root.entry.title || ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: ZelvoTheme.textPrimary
+                    font.pixelSize: 16
+                }
+                Text {
+                    width: parent.width
+                    text: root.entry.subtitle || ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: ZelvoTheme.textSecondary
+                    font.pixelSize: 13
+                }
+            }
+
+            ZelvoIcon {
+                id: chevron
+                name: "chevron_right"
+                size: 22
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+}

@@ -1,0 +1,244 @@
+import QtQuick
+import QtQuick.Controls
+import ZelvoView
+
+// Not bound (ComponentBehavior): the shell's Loader makes this screen.
+// The search tab: the scope pill and the search box, the four tabs with their counts, the
+// answer's sections, or the recent searches and mood words while there is no query.
+FocusScope {
+    id: root
+
+    readonly property SearchScreenController controller: search
+
+    focus: true
+
+    SearchScreenController {
+        id: search
+        onReleaseFocus: list.forceActiveFocus()
+    }
+
+    // Down from the header: the first result, else the first tab chip.
+    function moveDown() {
+        if (search.view === "list" && list.count > 0) {
+            list.currentIndex = list.firstRowIndex()
+            list.forceActiveFocus()
+            return true
+        }
+        if (search.query !== "") {
+            tabRow.focusChip(search.tab)
+            return true
+        }
+        if (idle.visible) {
+            idle.forceActiveFocus()
+            return true
+        }
+        return false
+    }
+
+    Column {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+
+        Row {
+            id: header
+            width: parent.width
+            height: 48
+            spacing: 12
+
+            PlaylistSelector {
+                id: scopePill
+                objectName: "searchScopePill"
+                compact: true
+                showAll: true
+                scopeOnly: true
+                scope: PlaylistSelectorState.SearchScope
+                width: Math.min(implicitWidth, 240)
+                anchors.verticalCenter: parent.verticalCenter
+                Keys.onRightPressed: (event) => { box.forceActiveFocus(); event.accepted = true }
+                Keys.onDownPressed: (event) => event.accepted = root.moveDown()
+            }
+
+            Rectangle {
+                width: header.width - scopePill.width - header.spacing
+                height: parent.height
+                radius: 8
+                color: ZelvoTheme.bgSecondary
+                border.width: box.activeFocus ? 2 : 0
+                border.color: ZelvoTheme.accent
+
+                ZelvoIcon {
+                    id: searchIcon
+                    name: "search"
+                    size: 22
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+
+                TextField {
+                    id: box
+                    objectName: "searchBox"
+                    anchors.left: searchIcon.right
+                    anchors.right: clearButton.visible ? clearButton.left : parent.right
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    focus: true
+                    background: null
+                    color: ZelvoTheme.textPrimary
+                    placeholderText: AppStringsX.tr("search_hint")
+                    placeholderTextColor: ZelvoTheme.textSecondary
+                    inputMethodHints: Qt.ImhNoPredictiveText
+                    EnterKey.type: Qt.EnterKeySearch
+                    text: search.text
+                    onTextEdited: search.edit(text)
+                    onAccepted: search.submit(text)
+                    Keys.onDownPressed: (event) => event.accepted = root.moveDown()
+                    Keys.onLeftPressed: (event) => {
+                        if (cursorPosition === 0) {
+                            scopePill.forceActiveFocus()
+                            event.accepted = true
+                        } else {
+                            event.accepted = false
+                        }
+                    }
+                }
+
+                ZelvoIcon {
+                    id: clearButton
+                    objectName: "searchClear"
+                    visible: box.text !== ""
+                    name: "close"
+                    size: 20
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    TapHandler {
+                        onTapped: {
+                            search.clearBox()
+                            box.forceActiveFocus()
+                        }
+                    }
+                }
+            }
+        }
+
+        SearchTabRow {
+            id: tabRow
+            width: parent.width
+            visible: search.query !== ""
+            labels: search.tabLabels
+            selected: search.tab
+            onPicked: (index) => search.selectTab(index)
+            onUpRequested: box.forceActiveFocus()
+            onDownRequested: {
+                if (search.view === "list" && list.count > 0) {
+                    list.currentIndex = list.firstRowIndex()
+                    list.forceActiveFocus()
+                }
+            }
+        }
+
+        Item {
+            id: body
+            width: parent.width
+            height: parent.height - header.height - (tabRow.visible ? tabRow.height + parent.spacing : 0) - parent.spacing
+
+            SearchIdleView {
+                id: idle
+                anchors.fill: parent
+                visible: search.view === "idle"
+                recent: search.recentSearches
+                moods: search.moodWords
+                onPicked: (text) => search.pickQuery(text)
+                onClearRequested: search.clearRecent()
+                onUpRequested: box.forceActiveFocus()
+            }
+
+            BusyIndicator {
+                objectName: "searchProgress"
+                anchors.centerIn: parent
+                running: visible
+                visible: search.view === "loading"
+            }
+
+            EmptyState {
+                objectName: "searchFailed"
+                anchors.fill: parent
+                visible: search.view === "failed"
+                icon: "error_outline"
+                title: AppStringsX.tr("search_failed")
+                message: AppStringsX.tr("try_again")
+            }
+
+            EmptyState {
+                objectName: "searchNoResults"
+                anchors.fill: parent
+                visible: search.view === "noResults"
+                icon: "search_off"
+                title: search.noResultsTitle
+                message: AppStringsX.tr("try_different_spelling")
+            }
+
+            EmptyState {
+                objectName: "searchNothingInTab"
+                anchors.fill: parent
+                visible: search.view === "nothingInTab"
+                icon: "search_off"
+                title: AppStringsX.tr("nothing_in_tab")
+                message: AppStringsX.tr("try_all_tab")
+            }
+
+            ListView {
+                id: list
+                objectName: "searchResults"
+                anchors.fill: parent
+                visible: search.view === "list"
+                clip: true
+                spacing: 6
+                model: search.rows
+                keyNavigationEnabled: true
+                highlightFollowsCurrentItem: true
+                activeFocusOnTab: false
+
+                function firstRowIndex() {
+                    for (let i = 0; i < count; ++i) {
+                        if (!search.rows[i].header)
+                            return i
+                    }
+                    return 0
+                }
+
+                Keys.onUpPressed: (event) => {
+                    let i = currentIndex - 1
+                    while (i >= 0 && search.rows[i].header)
+                        --i
+                    if (i < 0) {
+                        tabRow.focusChip(search.tab)
+                    } else {
+                        currentIndex = i
+                    }
+                    event.accepted = true
+                }
+                Keys.onDownPressed: (event) => {
+                    let i = currentIndex + 1
+                    while (i < count && search.rows[i].header)
+                        ++i
+                    if (i < count)
+                        currentIndex = i
+                    event.accepted = true
+                }
+
+                delegate: SearchResultRow {
+                    required property var modelData
+                    required property int index
+                    width: ListView.view.width
+                    entry: modelData
+                    current: ListView.isCurrentItem && list.activeFocus
+                    onOpened: search.openRow(modelData.kind, modelData.index, root)
+                }
+            }
+        }
+    }
+}
