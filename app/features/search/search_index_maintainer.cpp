@@ -55,8 +55,9 @@ struct MaintainerState
 
 MaintainerState &state()
 {
-    static MaintainerState s;
-    return s;
+    // Never destroyed: its timer and hook must not outlive the application object at exit.
+    static MaintainerState *s = new MaintainerState;
+    return *s;
 }
 
 QString errorTextOf(const std::exception_ptr &error)

@@ -159,7 +159,7 @@ TEST_F(SearchIndexMaintainerTest, RefusedLineIsLoggedOnceAndNeverRetried)
     waitForPlaylists(2);
     startMaintainer();
     EXPECT_EQ(logCount(QStringLiteral("SEARCHINDEX R REFUSED by the provider — not retrying")), 1);
-    EXPECT_EQ(logCount(QStringLiteral("retrying")), 0);
+    EXPECT_EQ(logCount(QStringLiteral("retrying")), logCount(QStringLiteral("not retrying")));
 
     resumeIndexAfter(0s);
     m_fake.advance(60s);
