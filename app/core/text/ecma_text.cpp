@@ -129,12 +129,13 @@ bool isFinalSigma(QStringView text, qsizetype at)
     return true;
 }
 
-qsizetype lowerLengthOf(char32_t cp, qsizetype length)
+qsizetype lowerLengthOf(char32_t cp)
 {
     if (cp < 0x80)
         return 1;
-    Q_UNUSED(length);
-    return QString::fromUcs4(&cp, 1).toLower().size();
+    // Not QString::fromUcs4: it drops U+FEFF as a byte-order mark.
+    const auto units = QChar::fromUcs4(cp);
+    return QStringView(units).toString().toLower().size();
 }
 
 } // namespace
@@ -194,7 +195,7 @@ qsizetype inputPosition(const QString &text, qsizetype lowerLength)
     while (i < text.size() && reached < lowerLength) {
         qsizetype length = 0;
         const char32_t cp = codePointAt(text, i, &length);
-        reached += lowerLengthOf(cp, length);
+        reached += lowerLengthOf(cp);
         i += length;
     }
     return i;

@@ -73,7 +73,8 @@ QString htmlToText(const QString &html)
         const std::optional<char32_t> cp =
             referencedCodePoint(written.sliced(m.capturedStart(2) - m.capturedStart(), m.capturedLength(2)),
                                 m.capturedLength(1) > 0);
-        return cp ? QString::fromUcs4(&*cp, 1) : written.toString();
+        // Not QString::fromUcs4: it drops U+FEFF as a byte-order mark.
+        return cp ? QStringView(QChar::fromUcs4(*cp)).toString() : written.toString();
     });
     text = blankRun.replaceAll(text, u" ");
     text = aroundLineEnd.replaceAll(text, u"\n");

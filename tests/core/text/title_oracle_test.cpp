@@ -70,7 +70,7 @@ QStringList oracleTitles()
         u"<h1>T</h1><h7>x</h7>y"_s, u"Tom &amp; Jerry &hellip; &mdash; &ndash; &lsquo;a&rsquo; &ldquo;b&rdquo;"_s,
         u"&quot;q&quot; &apos;a&apos; &lt;tag&gt;"_s, u"a , b . c ; d : e ! f ?"_s, u"a\t\t b   c"_s,
         u"a \n \n \n \n b"_s, u"<p>one</p>\n<p>two</p>"_s, u"<not closed"_s, u"x > y < z"_s, u"&NBSP;&Amp;"_s,
-        u"<\u00A0br>"_s, u"<b\u0280>"_s, u"</\u00A0p>x"_s, u"&#X41;"_s,
+        u"a&#xFEFF;b &#65279;"_s, u"<\u00A0br>"_s, u"<b\u0280>"_s, u"</\u00A0p>x"_s, u"&#X41;"_s,
         // case and white space where the engines differ
         u"\uFEFFEN - Film"_s, u"\uFEFF|EN| Film"_s, u"Film\uFEFF"_s, u"\u0085EN - Film"_s, u"EN -\u0085Film"_s,
         u"\u00A0\u00A0EN\u00A0-\u00A0Film\u00A0(2020)\u00A0"_s, u"\u3000EN\u3000-\u3000Film\u3000"_s,
