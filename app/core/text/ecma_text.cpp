@@ -1,5 +1,7 @@
 #include "core/text/ecma_text.h"
 
+#include <algorithm>
+
 namespace zv::ecma {
 
 namespace {
@@ -217,26 +219,40 @@ QString codeUnits(const QString &text)
     return out;
 }
 
-Pattern::Pattern(QStringView ecmaSource)
+Pattern::Pattern(QStringView ecmaSource, QStringView needs)
     : m_regex(translatePattern(ecmaSource))
+    , m_needs(needs.toString())
 {
     Q_ASSERT_X(m_regex.isValid(), "ecma::Pattern", qPrintable(m_regex.errorString()));
     m_regex.optimize();
 }
 
+bool Pattern::cannotMatch(QStringView text) const
+{
+    if (m_needs.isEmpty())
+        return false;
+    return std::none_of(text.begin(), text.end(), [this](QChar c) { return m_needs.contains(c); });
+}
+
 QRegularExpressionMatch Pattern::match(QStringView units) const
 {
+    if (cannotMatch(units))
+        return {};
     return m_regex.match(units);
 }
 
 bool Pattern::test(const QString &text) const
 {
+    if (cannotMatch(text))
+        return false;
     return m_regex.match(codeUnits(text)).hasMatch();
 }
 
 QString Pattern::replaceEach(const QString &text,
                              const std::function<QString(const QRegularExpressionMatch &, QStringView)> &replacement) const
 {
+    if (cannotMatch(text))
+        return text;
     const QString units = codeUnits(text);
     QRegularExpressionMatchIterator it = m_regex.globalMatch(units);
     if (!it.hasNext())
@@ -261,6 +277,8 @@ QString Pattern::replaceAll(const QString &text, QStringView with) const
 
 QString Pattern::replaceFirst(const QString &text, QStringView with) const
 {
+    if (cannotMatch(text))
+        return text;
     const QRegularExpressionMatch m = m_regex.match(codeUnits(text));
     if (!m.hasMatch())
         return text;

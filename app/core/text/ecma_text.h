@@ -40,7 +40,9 @@ QString codeUnits(const QString &text);
 class Pattern
 {
 public:
-    explicit Pattern(QStringView ecmaSource);
+    // `needs`, when given, holds characters of which every match has at least one: texts
+    // without any of them are passed over without running the pattern.
+    explicit Pattern(QStringView ecmaSource, QStringView needs = {});
 
     // The first match in `units` (a codeUnits view); `^` is the start of the view.
     QRegularExpressionMatch match(QStringView units) const;
@@ -56,7 +58,10 @@ public:
     const QRegularExpression &regex() const { return m_regex; }
 
 private:
+    bool cannotMatch(QStringView text) const;
+
     QRegularExpression m_regex;
+    QString m_needs;
 };
 
 } // namespace zv::ecma

@@ -76,37 +76,37 @@ const QSet<QString> &knownLeadingTags()
 
 const Pattern &kTagPattern()
 {
-    static const Pattern p(uR"(^\s*([A-Za-z0-9][A-Za-z0-9\-\+]{0,9})\s*[-|:]\s+)");
+    static const Pattern p(uR"(^\s*([A-Za-z0-9][A-Za-z0-9\-\+]{0,9})\s*[-|:]\s+)", u"-|:");
     return p;
 }
 
 const Pattern &leadingPipeTag()
 {
-    static const Pattern p(uR"(^\s*\|[^|]{1,6}\|\s*)");
+    static const Pattern p(uR"(^\s*\|[^|]{1,6}\|\s*)", u"|");
     return p;
 }
 
 const Pattern &leadingShortTag()
 {
-    static const Pattern p(uR"(^\s*([a-z0-9]{1,8})\s*[-:|]\s*)");
+    static const Pattern p(uR"(^\s*([a-z0-9]{1,8})\s*[-:|]\s*)", u"-:|");
     return p;
 }
 
 const Pattern &nonYearParens()
 {
-    static const Pattern p(uR"(\((?!(19|20)\d{2}\))[^)]*\))");
+    static const Pattern p(uR"(\((?!(19|20)\d{2}\))[^)]*\))", u"(");
     return p;
 }
 
 const Pattern &squareBrackets()
 {
-    static const Pattern p(uR"(\[[^\]]*\])");
+    static const Pattern p(uR"(\[[^\]]*\])", u"[");
     return p;
 }
 
 const Pattern &yearParens()
 {
-    static const Pattern p(uR"(\((19|20)(\d{2})\))");
+    static const Pattern p(uR"(\((19|20)(\d{2})\))", u"(");
     return p;
 }
 
@@ -119,13 +119,13 @@ const Pattern &qualityTagWord()
 
 const Pattern &languagePipeTag()
 {
-    static const Pattern p(uR"(^\s*\|([^|]{1,6})\|\s*)");
+    static const Pattern p(uR"(^\s*\|([^|]{1,6})\|\s*)", u"|");
     return p;
 }
 
 const Pattern &languageShortTag()
 {
-    static const Pattern p(uR"(^\s*([a-z0-9]{1,4})\s*[-:|]\s*)");
+    static const Pattern p(uR"(^\s*([a-z0-9]{1,4})\s*[-:|]\s*)", u"-:|");
     return p;
 }
 
@@ -137,13 +137,13 @@ const Pattern &whiteSpaceRun()
 
 const Pattern &parenGroup()
 {
-    static const Pattern p(uR"(\([^)]*\))");
+    static const Pattern p(uR"(\([^)]*\))", u"(");
     return p;
 }
 
 const Pattern &barGroup()
 {
-    static const Pattern p(uR"(\|[^|]*\|)");
+    static const Pattern p(uR"(\|[^|]*\|)", u"|");
     return p;
 }
 
