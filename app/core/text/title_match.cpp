@@ -147,7 +147,7 @@ const Pattern &barGroup()
     return p;
 }
 
-bool isAsciiAlnum(QChar c)
+bool isLowerAsciiAlnum(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9');
@@ -182,7 +182,7 @@ QString cutLeading(const QString &text, const Pattern &pattern)
     return text.sliced(ecma::inputPosition(text, m.capturedLength()));
 }
 
-QString captured(const QString &text, const QRegularExpressionMatch &m, int group)
+QString capturedText(const QString &text, const QRegularExpressionMatch &m, int group)
 {
     return text.sliced(m.capturedStart(group), m.capturedLength(group));
 }
@@ -205,7 +205,7 @@ QString displayTitle(const QString &title)
     const QString rest = ecma::trim(trimmed.sliced(match.capturedEnd()));
     if (rest.size() < 2)
         return title;
-    const std::optional<QLatin1StringView> brand = brandOf(captured(trimmed, match, 1));
+    const std::optional<QLatin1StringView> brand = brandOf(capturedText(trimmed, match, 1));
     if (!brand)
         return title;
     return QString(*brand) + QLatin1StringView(" - ") + rest;
@@ -230,7 +230,7 @@ QString normaliseTitle(const QString &title)
     QString key;
     key.reserve(text.size());
     for (const QChar c : std::as_const(text)) {
-        if (isAsciiAlnum(c))
+        if (isLowerAsciiAlnum(c))
             key += c;
     }
     return key;
@@ -258,7 +258,7 @@ std::optional<QString> languageTagOf(const QString &title)
         m = languageShortTag().match(units);
     if (!m.hasMatch())
         return std::nullopt;
-    const QString tag = ecma::trim(captured(text, m, 1));
+    const QString tag = ecma::trim(capturedText(text, m, 1));
     if (tag.isEmpty())
         return std::nullopt;
     return tag;
@@ -452,7 +452,7 @@ QStringList alnumRuns(const QString &text)
     QStringList runs;
     qsizetype start = -1;
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        const bool inside = i < text.size() && isAsciiAlnum(text[i]);
+        const bool inside = i < text.size() && isLowerAsciiAlnum(text[i]);
         if (inside && start < 0)
             start = i;
         else if (!inside && start >= 0) {
