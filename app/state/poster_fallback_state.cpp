@@ -4,7 +4,7 @@
 #include "core/http/http_client.h"
 #include "core/http/query_encoding.h"
 #include "core/reactive/ref.h"
-#include "core/text/title_match_placeholder.h"
+#include "core/text/title_match.h"
 #include "data/repositories/content_repository.h"
 #include "state/active_content.h"
 #include "state/search_index_ready.h"

@@ -336,7 +336,7 @@ TEST_F(PosterIndexTest, TheIndexIsSearchedWithoutTheYearAndPickedForTheWholeTitl
                film(QStringLiteral("DUSK (2021)"), QStringLiteral("http://img.example/upper.jpg")),
                film(QStringLiteral("Dusk (2021)"), QStringLiteral("http://img.example/later.jpg"))};
     EXPECT_EQ(answer(catalogPosterByTitleProvider(QStringLiteral("Dusk (2021)"))), QStringLiteral("http://img.example/upper.jpg"));
-    EXPECT_EQ(m_searched, QStringList{QStringLiteral("dusk")});
+    EXPECT_EQ(m_searched, QStringList{QStringLiteral("Dusk")});
     EXPECT_EQ(m_readyAsked, QStringList{QStringLiteral("p")});
     EXPECT_EQ(answer(catalogPosterByTitleProvider(QStringLiteral("Dusk (1984)"))), std::nullopt) << "no entry is that film";
 
@@ -355,10 +355,11 @@ TEST_F(PosterIndexTest, TheQueryLosesItsYearGroupsAndExtraSpaces)
         const char *title;
         const char *query; // null: too short to search
     } cases[] = {
-        {"  The   Long  Night (1999) (2001) ", "the long night"},
-        {"Up (2009)", "up"},
-        {"Dune (1850)", "dune (1850)"},
-        {"Dune (2021) Part Two", "dune part two"},
+        {"  The   Long  Night (1999) (2001) ", "The Long Night"},
+        {"Up (2009)", "Up"},
+        // Not a year: a note, which the plain search title drops.
+        {"Dune (1850)", "Dune"},
+        {"EN - Dune (2021) Part Two [4K]", "Dune Part Two"},
         {"X (2021)", nullptr},
         {"(2021)", nullptr},
     };
@@ -393,5 +394,5 @@ TEST_F(PosterIndexTest, NoIndexNoPlaylistOrAnUnreadableIndexGivesNone)
 
     m_readyFails = false;
     EXPECT_EQ(answer(catalogPosterByTitleProvider(QStringLiteral("Dusk"))), QStringLiteral("http://img.example/dusk.jpg"));
-    EXPECT_EQ(m_searched, QStringList{QStringLiteral("dusk")});
+    EXPECT_EQ(m_searched, QStringList{QStringLiteral("Dusk")});
 }

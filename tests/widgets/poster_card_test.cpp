@@ -211,7 +211,7 @@ TEST_F(PosterCardTest, EachRouteIsAskedOnlyWhenTheOnesBeforeFoundNothing)
         QString shown; // the address the card settles on
     } cases[] = {
         {"a record without a poster, then the titles",
-         {{"name", "Bare (2021)"}, {"contentId", "802"}}, 1, 0, {"bare"}, 1, external.toString()},
+         {{"name", "Bare (2021)"}, {"contentId", "802"}}, 1, 0, {"Bare"}, 1, external.toString()},
         {"adult: the record only",
          {{"name", "Bare Adult"}, {"contentId", "803"}, {"adult", true}}, 1, 0, {}, 0, QString()},
         {"shared: the shared record only",
@@ -219,7 +219,7 @@ TEST_F(PosterCardTest, EachRouteIsAskedOnlyWhenTheOnesBeforeFoundNothing)
         {"a series record",
          {{"name", "Some Series"}, {"contentId", XtreamCatalogue::seriesId(2)}, {"isSeries", true}}, 0, 1, {}, 0,
          QStringLiteral("http://posters.example/series/2.jpg")},
-        {"no content id: the titles", {{"name", "Lone Title"}}, 0, 0, {"lone title"}, 1, external.toString()},
+        {"no content id: the titles", {{"name", "Lone Title"}}, 0, 0, {"Lone Title"}, 1, external.toString()},
         {"its own poster: nobody", {{"name", "Own"}, {"contentId", "805"}, {"posterUrl", own.toString()}}, 0, 0, {}, 0,
          own.toString()},
         {"a blank name and no id: nobody", {{"name", "  "}}, 0, 0, {}, 0, QString()},

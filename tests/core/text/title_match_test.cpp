@@ -46,3 +46,248 @@ TEST(DisplayTitle, SpellsOutAKnownProviderTagAndLeavesEverythingElseAsGiven)
     EXPECT_EQ(displayTitle(std::optional<QString>()), QString());
     EXPECT_EQ(displayTitle(std::optional<QString>(QStringLiteral("NF - Up"))), QStringLiteral("Netflix - Up"));
 }
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+struct CatalogueEntry
+{
+    QString name;
+    int id = 0;
+};
+
+QString nameOfEntry(const CatalogueEntry &entry)
+{
+    return entry.name;
+}
+
+} // namespace
+
+TEST(TitleForms, KeyPlainTitleAndTagOfTheRulesExamples)
+{
+    const struct
+    {
+        QString title;
+        QString key;
+        QString plain;
+        std::optional<QString> tag;
+        std::optional<int> year;
+    } cases[] = {
+        {u"|EN| The Matrix (1999) [4K]"_s, u"thematrix1999"_s, u"The Matrix (1999)"_s, u"en"_s, 1999},
+        {u"EN - FR: Amélie (2001) (Director's Cut)"_s, u"amlie2001"_s, u"Amélie (2001)"_s, u"en"_s, 2001},
+        // A long first tag stays unless it is known; a short one always goes.
+        {u"Batman: Begins"_s, u"batmanbegins"_s, u"Batman: Begins"_s, std::nullopt, std::nullopt},
+        {u"ES: Narcos"_s, u"narcos"_s, u"Narcos"_s, u"es"_s, std::nullopt},
+        {u"FRENCH - Le Film"_s, u"lefilm"_s, u"Le Film"_s, std::nullopt, std::nullopt},
+        // Later tags go only when known, and never a fourth.
+        {u"EN - XX - Film"_s, u"xxfilm"_s, u"XX - Film"_s, u"en"_s, std::nullopt},
+        {u"EN - FR - DE - IT - Film"_s, u"itfilm"_s, u"IT - Film"_s, u"en"_s, std::nullopt},
+        {u"|FR| Lupin"_s, u"lupin"_s, u"Lupin"_s, u"fr"_s, std::nullopt},
+        {u"DE - Dark"_s, u"dark"_s, u"Dark"_s, u"de"_s, std::nullopt},
+        {u"HD: Dune"_s, u"dune"_s, u"Dune"_s, u"hd"_s, std::nullopt},
+        {u"Dune"_s, u"dune"_s, u"Dune"_s, std::nullopt, std::nullopt},
+        {u"  Film   (a)  [b]   (1899)  "_s, u"film"_s, u"Film"_s, std::nullopt, std::nullopt},
+        // Lower-casing "İ" gives two characters: the cut lands after the tag of the input.
+        {u"|İT| Film"_s, u"film"_s, u"Film"_s, u"i\u0307t"_s, std::nullopt},
+        {u"\uFEFFEN\u00A0-\u3000Film"_s, u"film"_s, u"Film"_s, u"en"_s, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        EXPECT_EQ(normaliseTitle(c.title), c.key);
+        EXPECT_EQ(plainSearchTitle(c.title), c.plain);
+        EXPECT_EQ(languageTagOf(c.title), c.tag);
+        EXPECT_EQ(yearOfTitle(c.title), c.year);
+    }
+    EXPECT_EQ(yearlessTitleKey(u"|EN| The Matrix (1999) [4K]"_s), u"thematrix"_s);
+    EXPECT_TRUE(isKnownLeadingTag(u"VOSTFR"_s));
+    EXPECT_FALSE(isKnownLeadingTag(u"batman"_s));
+}
+
+TEST(TitleForms, QualityAndTailWordsStandAlone)
+{
+    for (const QString &title : {u"Dune CAM"_s, u"Dune.ts.2021"_s, u"[HDCAM] Dune"_s, u"dune-TeleSync"_s})
+        EXPECT_TRUE(hasQualityTagWord(title)) << title.toStdString();
+    // Only ASCII letters fold: "ſ" is no "s", the Kelvin sign no "k".
+    for (const QString &title : {u"Dune cams"_s, u"Dune (2021)"_s, u"Dune tſ"_s, u"Dune hdcamx"_s})
+        EXPECT_FALSE(hasQualityTagWord(title)) << title.toStdString();
+    EXPECT_TRUE(isTailSeasonWord(u"s12"_s));
+    EXPECT_FALSE(isTailSeasonWord(u"s123"_s));
+    EXPECT_FALSE(isTailSeasonWord(u"s1\n"_s));
+    EXPECT_TRUE(isTailYearWord(u"2021"_s));
+    EXPECT_FALSE(isTailYearWord(u"2121"_s));
+}
+
+TEST(PickBestMatch, AMatchingYearOutweighsLanguageAndQuality)
+{
+    const QList<CatalogueEntry> dunes{{u"Dune (1984)"_s, 1},
+                                      {u"Dune (2021) [CAM]"_s, 2},
+                                      {u"EN - Dune (2021)"_s, 3},
+                                      {u"Dune (2021) CAM"_s, 4}};
+    const QString wanted = u"Dune (2021)"_s;
+    const std::optional<CatalogueEntry> best = pickBestMatch(dunes, nameOfEntry, wanted, languageTagOf(wanted));
+    ASSERT_TRUE(best);
+    EXPECT_EQ(best->id, 3);
+    QStringList names;
+    for (const CatalogueEntry &entry : dunes)
+        names.append(entry.name);
+    const std::optional<TitleMatchPick> pick = bestTitleMatch(names, wanted);
+    ASSERT_TRUE(pick);
+    EXPECT_EQ(pick->index, 2);
+    EXPECT_EQ(pick->score, 11);
+    // Without the English entry the CAM one scores 8; "Dune (2021) CAM" is no candidate (dunecam).
+    const std::optional<TitleMatchPick> camOnly = bestTitleMatch({u"Dune (2021) CAM"_s, u"Dune (2021) [CAM]"_s}, wanted);
+    ASSERT_TRUE(camOnly);
+    EXPECT_EQ(camOnly->index, 1);
+    EXPECT_EQ(camOnly->score, 8);
+
+    const struct
+    {
+        QStringList titles;
+        QString wanted;
+        std::optional<QString> prefer;
+        std::optional<qsizetype> index;
+        int score;
+    } cases[] = {
+        // Of two equal candidates the first wins.
+        {{u"Dune (2021)"_s, u"Dune (2021)"_s}, wanted, std::nullopt, 0, 9},
+        // No year on the candidate: it scores without the 8.
+        {{u"Dune"_s}, wanted, std::nullopt, 0, 1},
+        // The preferred language counts 4, before the English 2.
+        {{u"EN - Lupin"_s, u"|FR| Lupin"_s}, u"FR: Lupin"_s, u" FR "_s, 1, 5},
+        {{u"Dune (1984)"_s}, wanted, std::nullopt, std::nullopt, 0},
+        {{u"Dune (2021)"_s}, u"(2021)"_s, std::nullopt, std::nullopt, 0},
+        {{}, wanted, std::nullopt, std::nullopt, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.titles.join(u" / ").toStdString());
+        const std::optional<TitleMatchPick> got = bestTitleMatch(c.titles, c.wanted, c.prefer);
+        EXPECT_EQ(got ? std::optional<qsizetype>(got->index) : std::nullopt, c.index);
+        if (got) {
+            EXPECT_EQ(got->score, c.score);
+        }
+    }
+}
+
+TEST(BrandAliases, ABrandNameFindsTheTagsThatStandForIt)
+{
+    EXPECT_EQ(searchAliasPatterns(u"netf"_s), (QStringList{u"nf - %"_s, u"nf-do - %"_s, u"4k-nf - %"_s}));
+    EXPECT_EQ(searchAliasPatterns(u"  Disney+ 4K "_s), (QStringList{u"d+ - %"_s, u"4k-d+ - %"_s}));
+    EXPECT_EQ(searchAliasPatterns(u"ne"_s), QStringList());
+    EXPECT_EQ(searchAliasPatterns(u"50%_"_s), QStringList());
+
+    const auto netflix = brandAliasMatcher(u"netflix"_s);
+    EXPECT_TRUE(netflix(u"nf - stranger things"_s));
+    EXPECT_TRUE(netflix(u"4k-nf - dark"_s));
+    EXPECT_FALSE(netflix(u"NF - Stranger Things"_s)); // case-sensitive on the title
+    EXPECT_FALSE(netflix(u"amz - the boys"_s));
+    EXPECT_FALSE(brandAliasMatcher(u"netflix stranger"_s)(u"nf - stranger things"_s));
+    EXPECT_TRUE(brandAliasMatcher(u"netflix - str"_s)(u"nf - stranger things"_s));
+    const auto nothing = brandAliasMatcher(u"xyzzy"_s);
+    EXPECT_FALSE(nothing(u"nf - xyzzy"_s));
+    EXPECT_FALSE(nothing(u"xyzzy"_s));
+}
+
+namespace {
+
+struct ListedChannel
+{
+    QString name;
+    std::optional<QString> epgId;
+    int id = 0;
+};
+
+QList<int> idsOf(const QList<ChannelMatch<ListedChannel>> &matches)
+{
+    QList<int> ids;
+    for (const auto &match : matches)
+        ids.append(match.item.id);
+    return ids;
+}
+
+} // namespace
+
+TEST(ChannelNames, KeysOfTheRulesExamples)
+{
+    const struct
+    {
+        QString name;
+        QStringList words;
+        QStringList numbers;
+        QStringList regions;
+        bool usable;
+    } cases[] = {
+        {u"BBC One HD"_s, {u"bbc"_s}, {u"1"_s}, {}, true},
+        {u"UK: BBC 1 FHD"_s, {u"bbc"_s}, {u"1"_s}, {u"uk"_s}, true},
+        {u"UK HD"_s, {}, {}, {u"uk"_s}, false},
+        {u"TV 2"_s, {u"tv"_s}, {u"2"_s}, {}, false},
+        {u"CBS News (East)"_s, {u"cbs"_s, u"news"_s}, {}, {}, true},
+        {u"Nine AU Sydney"_s, {u"au"_s, u"sydney"_s}, {u"9"_s}, {}, true},
+        {u"Disney+"_s, {u"disney"_s, u"plus"_s}, {}, {}, true},
+        {u"Channel 4+1"_s, {u"channel"_s, u"plus"_s}, {u"4"_s, u"1"_s}, {}, true},
+        {u"Ch 5 England [Backup] |VIP|"_s, {u"channel"_s}, {u"5"_s}, {u"uk"_s}, true},
+        {u"Sky Sports USA FR"_s, {u"sky"_s, u"sport"_s}, {}, {u"fr"_s, u"us"_s}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const ChannelNameKey key = channelNameKey(c.name);
+        EXPECT_EQ(key.words, QSet<QString>(c.words.begin(), c.words.end()));
+        EXPECT_EQ(key.numbers, c.numbers);
+        EXPECT_EQ(key.regions, QSet<QString>(c.regions.begin(), c.regions.end()));
+        EXPECT_EQ(key.isUsable(), c.usable);
+    }
+}
+
+TEST(ChannelNames, MatchAndQuality)
+{
+    const struct
+    {
+        QString a;
+        QString b;
+        bool match;
+    } pairs[] = {
+        {u"BBC One HD"_s, u"UK: BBC 1 FHD"_s, true},
+        {u"BBC One HD"_s, u"BBC ONE (Backup)"_s, true},
+        {u"Sky Sports Main Event"_s, u"Sky Sport Main Event UK"_s, true},
+        {u"ESPN"_s, u"ESPN 2"_s, false},
+        {u"Fox"_s, u"Fox News"_s, false},
+        {u"Discovery"_s, u"Discovery Science"_s, true},
+        {u"Discovery Science"_s, u"Discovery"_s, true},
+        {u"UK: BBC 1"_s, u"US: BBC 1"_s, false},
+        {u"UK: BBC 1"_s, u"BBC 1"_s, true},
+        {u"UK HD"_s, u"UK HD"_s, false},
+        {u"History Channel"_s, u"The History"_s, true},
+        {u"TV Network"_s, u"The Channel"_s, false},
+        {u"Sky Cinema Action"_s, u"Sky Action"_s, true},
+    };
+    for (const auto &p : pairs)
+        EXPECT_EQ(channelKeysMatch(channelNameKey(p.a), channelNameKey(p.b)), p.match)
+            << p.a.toStdString() << " / " << p.b.toStdString();
+
+    const std::pair<QString, int> scores[] = {{u"Sky Sports FHD"_s, 3},       {u"Sky Sports HD"_s, 2},
+                                              {u"Sky Sports"_s, 0},           {u"Sky Sports SD Backup"_s, -7},
+                                              {u"Sky UHD 4K FHD HD"_s, 5},    {u"HDTV"_s, 0},
+                                              {u"PPV 1 (VIP) alt-raw"_s, -20}, {u"Sky Sports 4\u212A"_s, 3}};
+    for (const auto &[name, score] : scores)
+        EXPECT_EQ(channelQualityScore(name), score) << name.toStdString();
+}
+
+TEST(ChannelNames, GuideIdMatchesComeFirstThenNameMatchesBestQualityFirst)
+{
+    const QList<ListedChannel> channels{
+        {u"BBC One SD"_s, u" BBC1.uk "_s, 1}, {u"BBC One FHD"_s, u"bbc1.UK"_s, 2}, {u"UK: BBC 1 HD"_s, std::nullopt, 3},
+        {u"BBC 1 [Backup]"_s, u""_s, 4},      {u"BBC Two HD"_s, std::nullopt, 5},   {u"Fox News"_s, std::nullopt, 6},
+    };
+    const auto idOf = [](const ListedChannel &c) { return c.epgId; };
+    const auto nameOf = [](const ListedChannel &c) { return c.name; };
+    EXPECT_EQ(idsOf(matchChannels(channels, idOf, nameOf, u"BBC One HD"_s, u"bbc1.uk"_s)), (QList<int>{2, 1, 3, 4}));
+    EXPECT_EQ(idsOf(matchChannels(channels, idOf, nameOf, u"BBC One HD"_s, u"  "_s)), (QList<int>{2, 3, 1, 4}));
+    EXPECT_EQ(idsOf(matchChannels(channels, idOf, nameOf, u"BBC One HD"_s)), (QList<int>{2, 3, 1, 4}));
+    // An unusable wanted name gives only the guide-id matches.
+    EXPECT_EQ(idsOf(matchChannels(channels, idOf, nameOf, u"UK HD"_s, u"BBC1.UK"_s)), (QList<int>{2, 1}));
+    EXPECT_EQ(idsOf(matchChannels(channels, idOf, nameOf, u"Fox"_s)), QList<int>());
+    const auto scored = matchChannels(channels, idOf, nameOf, u"BBC One"_s, u"bbc1.uk"_s);
+    ASSERT_EQ(scored.size(), 4);
+    EXPECT_EQ(scored.at(0).score, 3);
+    EXPECT_EQ(scored.at(3).score, -5);
+}
