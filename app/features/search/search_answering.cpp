@@ -6,6 +6,7 @@
 #include "core/crash/scrub_secrets.h"
 #include "core/shell/device_tier.h"
 #include "core/text/high_res_rules.h"
+#include "core/text/title_match.h"
 #include "data/database/app_database.h"
 #include "data/repositories/content_repository.h"
 #include "features/live/live_lists.h"
@@ -25,44 +26,6 @@ Q_LOGGING_CATEGORY(lcSearch, "zv.search")
 namespace zv {
 
 namespace {
-
-struct AliasTag
-{
-    QLatin1StringView tag;
-    QLatin1StringView brand;
-};
-
-// The provider brand tags in the order their patterns are listed.
-constexpr std::array kAliasTags{
-    AliasTag{QLatin1StringView("nf"), QLatin1StringView("Netflix")},
-    AliasTag{QLatin1StringView("nf-do"), QLatin1StringView("Netflix DO")},
-    AliasTag{QLatin1StringView("4k-nf"), QLatin1StringView("Netflix 4K")},
-    AliasTag{QLatin1StringView("amz"), QLatin1StringView("Amazon")},
-    AliasTag{QLatin1StringView("4k-amz"), QLatin1StringView("Amazon 4K")},
-    AliasTag{QLatin1StringView("d+"), QLatin1StringView("Disney+")},
-    AliasTag{QLatin1StringView("4k-d+"), QLatin1StringView("Disney+ 4K")},
-    AliasTag{QLatin1StringView("a+"), QLatin1StringView("Apple+")},
-    AliasTag{QLatin1StringView("4k-a+"), QLatin1StringView("Apple+ 4K")},
-    AliasTag{QLatin1StringView("vp"), QLatin1StringView("Viaplay")},
-    AliasTag{QLatin1StringView("prmt"), QLatin1StringView("Paramount")},
-    AliasTag{QLatin1StringView("dsc+"), QLatin1StringView("Discovery+")},
-};
-
-const QLatin1StringView kAliasSeparator(" - ");
-
-QList<const AliasTag *> aliasTagsOf(const QString &query)
-{
-    const QString q = query.trimmed().toLower();
-    QList<const AliasTag *> out;
-    if (q.size() < 3)
-        return out;
-    for (const AliasTag &entry : kAliasTags) {
-        const QString brand = QString(entry.brand).toLower();
-        if (brand.startsWith(q) || q.startsWith(brand))
-            out.append(&entry);
-    }
-    return out;
-}
 
 MemoryTier tierOf(bool lowMemory)
 {
@@ -480,35 +443,6 @@ std::optional<QString> searchRatingText(std::optional<double> rating)
 
 // --- Alias rules --------------------------------------------------------------------------
 
-namespace search_alias {
-
-QStringList patterns(const QString &query)
-{
-    QStringList out;
-    for (const AliasTag *entry : aliasTagsOf(query))
-        out.append(QString(entry->tag) + kAliasSeparator + u'%');
-    return out;
-}
-
-std::function<bool(const QString &)> matcher(const QString &query)
-{
-    const QList<const AliasTag *> tags = aliasTagsOf(query);
-    if (tags.isEmpty())
-        return [](const QString &) { return false; };
-    return [tags, q = query.trimmed().toLower()](const QString &title) {
-        for (const AliasTag *entry : tags) {
-            const QString prefix = QString(entry->tag) + kAliasSeparator;
-            if (!title.startsWith(prefix))
-                continue;
-            const QString read = QString(entry->brand).toLower() + kAliasSeparator + title.sliced(prefix.size());
-            if (read.contains(q))
-                return true;
-        }
-        return false;
-    };
-}
-
-} // namespace search_alias
 
 QString searchNameOf(const LiveChannel &item)
 {
@@ -543,7 +477,7 @@ QCoro::Task<std::optional<QList<T>>> searchIndexHits(Ref ref, SearchKind kind, Q
         const std::shared_ptr<AppDatabase> db = ref.read(appDatabaseProvider);
         const SearchIndexCompleteCheck complete = ref.read(searchIndexCompleteEverProvider);
         const SearchIndexEnsure ensure = ref.read(searchIndexEnsureProvider);
-        QStringList patterns = search_alias::patterns(q);
+        QStringList patterns = searchAliasPatterns(q);
         if (kind != SearchKind::live)
             patterns = hideHighResVod(patterns, [](const QString &p) { return p; }, tierOf(ref.read(searchLowMemoryProvider)));
         bool anyComplete = false;
@@ -596,7 +530,7 @@ QCoro::Task<QList<T>> scanCategories(Ref ref, QStringList categoryIds, CategoryF
     // Registered on a build that is already gone, this cancels at once.
     ref.onDispose([batchCancel] { batchCancel->cancel(); });
     Clock &clock = *ref.read(searchClockProvider);
-    const auto alias = search_alias::matcher(q);
+    const auto alias = brandAliasMatcher(q);
     const std::int64_t startMicros = clock.monotonicMicros();
     const std::int64_t deadline = startMicros + std::chrono::duration_cast<std::chrono::microseconds>(kScanBudget).count();
     const qsizetype total = categoryIds.size();
@@ -833,7 +767,7 @@ SearchResults searchAll(const QString &query, const QList<LiveChannel> &live, co
     const QString q = query.trimmed().toLower();
     if (q.isEmpty())
         return SearchResults{};
-    const auto alias = search_alias::matcher(q);
+    const auto alias = brandAliasMatcher(q);
     // Visible adult content reads every line by the active line's ids.
     const std::optional<OtherLinesAdultIds> lines = hideAdult ? otherLines : std::nullopt;
     SearchResults out;

@@ -120,19 +120,12 @@ extern const Provider<bool> searchLowMemoryProvider;
 
 // --- Building blocks, shared with the catalogue-tab searches -------------------------------
 
-// The brand alias rules over the fixed tag table: LIKE patterns "<tag> - %" of the tags whose
-// brand the query names, and the test that reads a tag-prefixed lower-cased title as its brand.
-namespace search_alias {
-QStringList patterns(const QString &query);
-std::function<bool(const QString &lowerTitle)> matcher(const QString &query);
-} // namespace search_alias
-
 // The name a search matches on; "" for anything else.
 QString searchNameOf(const LiveChannel &item);
 QString searchNameOf(const Movie &item);
 QString searchNameOf(const Series &item);
 
-// The match rule: `q` is trimmed and lower-cased already; `alias` is search_alias::matcher(q).
+// The match rule: `q` is trimmed and lower-cased already; `alias` is brandAliasMatcher(q).
 bool searchNameMatches(const QString &name, const QString &q, const std::function<bool(const QString &)> &alias);
 
 // The items of the scope's completed indexes whose names match `q` (trimmed and lower-cased),
