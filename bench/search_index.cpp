@@ -8,7 +8,7 @@
 #include "core/reactive/provider_container.h"
 #include "core/secure/memory_secure_backend.h"
 #include "core/secure/secure_store.h"
-#include "core/text/title_match_placeholder.h"
+#include "core/text/title_match.h"
 #include "data/database/app_database.h"
 #include "data/playlist_secret_key.h"
 #include "data/repositories/content_repository.h"
