@@ -74,24 +74,6 @@ struct BuildRun
     QString scrubbed(const QString &text) const { return scrubCredentials(text, username, password); }
 };
 
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const XtreamException &e) {
-        return e.toString();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-qint64 roundedMb(qint64 bytes)
-{
-    return std::llround(static_cast<double>(bytes) / 1'048'576.0);
-}
-
 ListOptions backgroundList()
 {
     ListOptions options;
@@ -138,7 +120,7 @@ QCoro::Task<void> checkRoom(BuildRun &run)
     run.outOfRoom = true;
     searchIndexLog(run.line(QStringLiteral("ABANDONING build — free fell to %1 MB, under the %2 MB floor. Keeping the rows "
                                            "already written and marking the index HOLED so search still falls through.")
-                                .arg(roundedMb(free))
+                                .arg(roundedMegabytes(free))
                                 .arg(kRoomFloorMb)));
     throw OutOfRoom{};
 }
@@ -237,7 +219,7 @@ QCoro::Task<bool> indexWhole(BuildRun &run, SearchKind kind, std::function<QCoro
     } catch (const ProviderPausedException &) {
         throw;
     } catch (...) {
-        searchIndexLog(run.line(QStringLiteral("kind=%1 whole-list failed: %2").arg(k).arg(run.scrubbed(errorText(std::current_exception())))));
+        searchIndexLog(run.line(QStringLiteral("kind=%1 whole-list failed: %2").arg(k).arg(run.scrubbed(searchIndexErrorText(std::current_exception())))));
         co_return false;
     }
     if (items.isEmpty())
@@ -294,7 +276,7 @@ QCoro::Task<bool> indexWhole(BuildRun &run, SearchKind kind, std::function<QCoro
     } catch (const ProviderPausedException &) {
         throw;
     } catch (...) {
-        searchIndexLog(run.line(QStringLiteral("kind=%1 whole-list failed: %2").arg(k).arg(run.scrubbed(errorText(std::current_exception())))));
+        searchIndexLog(run.line(QStringLiteral("kind=%1 whole-list failed: %2").arg(k).arg(run.scrubbed(searchIndexErrorText(std::current_exception())))));
         co_return false;
     }
     searchIndexLog(run.line(QStringLiteral("kind=%1 whole-list pass: %2 items in one request").arg(k).arg(items.size())));
@@ -455,6 +437,24 @@ QString secondsSince(const Clock &clock, qint64 startMicros)
 }
 
 } // namespace
+
+QString searchIndexErrorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const XtreamException &e) {
+        return e.toString();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+qint64 roundedMegabytes(qint64 bytes)
+{
+    return std::llround(static_cast<double>(bytes) / 1'048'576.0);
+}
 
 QString SearchIndexKeys::built(const QString &playlistId) { return QStringLiteral("search_index_built::") + playlistId; }
 QString SearchIndexKeys::ver(const QString &playlistId) { return QStringLiteral("search_index_ver::") + playlistId; }
@@ -632,7 +632,7 @@ QCoro::Task<bool> maybeBuild(std::shared_ptr<AppDatabase> database, std::shared_
         answer = false;
     } catch (...) {
         searchIndexLog(prefix + QStringLiteral("FAILED after %1s: %2")
-                                    .arg(secondsSince(clock, start), scrubCredentials(errorText(std::current_exception()), username, password)));
+                                    .arg(secondsSince(clock, start), scrubCredentials(searchIndexErrorText(std::current_exception()), username, password)));
         answer = false;
     }
     buildingIds().remove(playlistId);

@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QString>
 
+#include <exception>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -55,6 +57,9 @@ struct HiddenFolders
 using SearchIndexLogSink = std::function<void(const QString &line)>;
 void setSearchIndexLogSink(SearchIndexLogSink sink);
 void searchIndexLog(const QString &line);
+// An error's text for a SEARCHINDEX line; callers scrub the credentials they know of.
+QString searchIndexErrorText(const std::exception_ptr &error);
+qint64 roundedMegabytes(qint64 bytes);
 
 // Free bytes of internal storage; negative when they cannot be determined.
 using FreeBytesSource = std::function<QCoro::Task<qint64>()>;

@@ -1,5 +1,6 @@
 #include "features/search/search_index_maintainer.h"
 
+#include "core/crash/scrub_secrets.h"
 #include "core/async/clock.h"
 #include "core/async/clock_timer.h"
 #include "core/prefs/preferences_store.h"
@@ -60,24 +61,6 @@ MaintainerState &state()
     return *s;
 }
 
-QString errorTextOf(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const XtreamException &e) {
-        return e.toString();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-qint64 mbOf(qint64 bytes)
-{
-    return std::llround(static_cast<double>(bytes) / 1'048'576.0);
-}
-
 QCoro::Task<bool> hasRoomToIndex(Ref ref)
 {
     qint64 free = -1;
@@ -94,7 +77,7 @@ QCoro::Task<bool> hasRoomToIndex(Ref ref)
         co_return true;
     searchIndexLog(QStringLiteral("SEARCHINDEX standing down — only %1 MB free on internal storage, need %2 MB so an app "
                                   "update can still install")
-                       .arg(mbOf(free))
+                       .arg(roundedMegabytes(free))
                        .arg(900));
     co_return false;
 }
@@ -123,7 +106,7 @@ QCoro::Task<void> repairIndexesOnce(Ref ref, std::shared_ptr<AppDatabase> db, QS
             prefs->setBool(kSearchIndexRepairKey, true);
         searchIndexLog(QStringLiteral("SEARCHINDEX repaired: cleared %1 index(es) written by the withdrawn sweep").arg(ids.size()));
     } catch (...) {
-        searchIndexLog(QStringLiteral("SEARCHINDEX repair failed: %1").arg(errorTextOf(std::current_exception())));
+        searchIndexLog(QStringLiteral("SEARCHINDEX repair failed: %1").arg(searchIndexErrorText(std::current_exception())));
     }
 }
 
@@ -137,7 +120,7 @@ QCoro::Task<void> compactLater(std::shared_ptr<AppDatabase> db, Clock *clock)
         auto compacting = db->compactIfBloated();
         const qint64 returned = co_await std::move(compacting);
         if (returned > 0)
-            searchIndexLog(QStringLiteral("SEARCHINDEX compacted the database — returned %1 MB to the device").arg(mbOf(returned)));
+            searchIndexLog(QStringLiteral("SEARCHINDEX compacted the database — returned %1 MB to the device").arg(roundedMegabytes(returned)));
     } catch (...) {
     }
 }
@@ -181,10 +164,10 @@ QCoro::Task<bool> buildOne(Ref ref, std::shared_ptr<AppDatabase> db, QString id)
             searchIndexLog(QStringLiteral("SEARCHINDEX %1 REFUSED by the provider — not retrying").arg(id));
             co_return true;
         }
-        searchIndexLog(QStringLiteral("SEARCHINDEX %1 skipped: %2").arg(id, e.toString()));
+        searchIndexLog(QStringLiteral("SEARCHINDEX %1 skipped: %2").arg(id, scrubSecrets(e.toString())));
         co_return false;
     } catch (...) {
-        searchIndexLog(QStringLiteral("SEARCHINDEX %1 skipped: %2").arg(id, errorTextOf(std::current_exception())));
+        searchIndexLog(QStringLiteral("SEARCHINDEX %1 skipped: %2").arg(id, scrubSecrets(searchIndexErrorText(std::current_exception()))));
         co_return false;
     }
 }
@@ -222,7 +205,7 @@ QCoro::Task<void> sweepAll(Ref ref, QStringList order, int generation)
         }
         searchIndexLog(QStringLiteral("SEARCHINDEX sweep finished"));
     } catch (...) {
-        searchIndexLog(QStringLiteral("SEARCHINDEX sweep aborted: %1").arg(errorTextOf(std::current_exception())));
+        searchIndexLog(QStringLiteral("SEARCHINDEX sweep aborted: %1").arg(searchIndexErrorText(std::current_exception())));
     }
 }
 
