@@ -158,6 +158,8 @@ int main(int argc, char **argv)
         row.type = QStringLiteral("xtream");
         row.serverUrl = OptText(panel.baseUrl());
         row.isActive = true;
+        row.createdAt = 0;
+        row.position = 0;
         test::runTask(db.upsertPlaylist(row));
         const auto account = panel.account();
         test::runTask(secure.write(playlistSecretKey(QStringLiteral("p")), XtreamCreds{account.username, account.password, {}, {}}.toJson()));
