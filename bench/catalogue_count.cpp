@@ -13,6 +13,7 @@
 #include "data/playlist_secret_key.h"
 #include "data/sources/provider_guard.h"
 #include "data/sync_signal.h"
+#include "features/catalog/catalogue_state.h"
 #include "features/catalog/catalogue_statistics.h"
 #include "state/active_content.h"
 #include "state/playlist_health.h"
@@ -192,6 +193,23 @@ int main(int argc, char **argv)
     const WalkRun seriesWarm = runSweep(*container, seriesCatalogueStatsProvider, catalogueKindSeries, kSeries);
     const int requestsWarm =
         panel.requestCount(QStringLiteral("get_vod_streams")) + panel.requestCount(QStringLiteral("get_series")) - requestsCold;
+
+    // The capped all-films list over the warm content cache (30 categories, at most 10,000).
+    QElapsedTimer capped;
+    capped.start();
+    qsizetype cappedCount = -1;
+    {
+        const auto allFilms = moviesForCategoryProvider(std::optional<QString>());
+        ViewRef view(*container);
+        view.bind([&] { view.watch(allFilms); });
+        test::waitUntil([&] {
+            const AsyncValue<QList<Movie>> v = container->read(allFilms);
+            if (const QList<Movie> *list = v.valueOrNull(); list && !v.isLoading())
+                cappedCount = list->size();
+            return cappedCount >= 0;
+        }, minutes(10));
+    }
+    const double cappedMs = double(capped.nsecsElapsed()) / 1e6;
     ui.stop();
 
     std::printf("films_walk_cold_s: %.2f\n", filmsCold.seconds);
@@ -200,7 +218,7 @@ int main(int argc, char **argv)
     std::printf("series_walk_warm_s: %.2f\n", seriesWarm.seconds);
     std::printf("cache_writes: %d films, %d series (warm walks)\n", filmsWarm.writes, seriesWarm.writes);
     std::printf("cache_writes_cold: %d films, %d series\n", filmsCold.writes, seriesCold.writes);
-    std::printf("capped_all_films_ms: n/a\n");
+    std::printf("capped_all_films_ms: %.0f (%lld films)\n", cappedMs, static_cast<long long>(cappedCount));
     std::printf("ui_stall_max_ms: %.1f\n", double(stallMaxNs) / 1e6);
     std::printf("peak_rss_mb: %.1f\n", double(test::peakResidentBytes()) / (1024.0 * 1024.0));
     std::printf("provider_requests: %d cold, %d warm\n", requestsCold, requestsWarm);
