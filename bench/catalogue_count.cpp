@@ -3,6 +3,7 @@
 // goes through the real repository, governor and database. Each sweep runs to its end, once
 // from the provider and once more from the content cache. Prints "name: value" lines.
 
+#include "bench_panel.h"
 #include "core/async/clock.h"
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
@@ -153,29 +154,11 @@ int main(int argc, char **argv)
     auto container = makeContainer();
     {
         AppDatabase &db = *container->read(appDatabaseProvider);
-        PlaylistsCompanion row;
-        row.id = QStringLiteral("p");
-        row.name = QStringLiteral("p");
-        row.type = QStringLiteral("xtream");
-        row.serverUrl = OptText(panel.baseUrl());
-        row.isActive = true;
-        row.createdAt = 0;
-        row.position = 0;
-        test::runTask(db.upsertPlaylist(row));
-        const auto account = panel.account();
-        test::runTask(secure.write(playlistSecretKey(QStringLiteral("p")), XtreamCreds{account.username, account.password, {}, {}}.toJson()));
+        bench::addPanelPlaylist(db, secure, panel);
     }
 
     // The longest gap between the ticks of a 10 ms timer on the UI thread.
-    qint64 stallMaxNs = 0;
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    QTimer ui;
-    ui.setInterval(10);
-    QObject::connect(&ui, &QTimer::timeout, [&] {
-        stallMaxNs = std::max(stallMaxNs, sinceTick.nsecsElapsed() - 10'000'000);
-        sinceTick.restart();
-    });
+    bench::UiStallMeter ui(10);
     ui.start();
 
     const WalkRun filmsCold = runSweep(*container, movieCatalogueStatsProvider, catalogueKindMovie, kFilms);
@@ -219,7 +202,7 @@ int main(int argc, char **argv)
     std::printf("cache_writes: %d films, %d series (warm walks)\n", filmsWarm.writes, seriesWarm.writes);
     std::printf("cache_writes_cold: %d films, %d series\n", filmsCold.writes, seriesCold.writes);
     std::printf("capped_all_films_ms: %.0f (%lld films)\n", cappedMs, static_cast<long long>(cappedCount));
-    std::printf("ui_stall_max_ms: %.1f\n", double(stallMaxNs) / 1e6);
+    std::printf("ui_stall_max_ms: %.1f\n", ui.maxMs());
     std::printf("peak_rss_mb: %.1f\n", double(test::peakResidentBytes()) / (1024.0 * 1024.0));
     std::printf("provider_requests: %d cold, %d warm\n", requestsCold, requestsWarm);
 

@@ -11,6 +11,7 @@
 // over 50,000 channels with 1,000 reminders in the playlist's scope, 50 of them on hidden
 // channels (median of the runs after the first, which also loads the channel list).
 
+#include "bench_panel.h"
 #include "bench_stats.h"
 #include "core/async/clock.h"
 #include "core/prefs/preferences_store.h"
@@ -93,17 +94,7 @@ struct Scope
                 })),
         });
         AppDatabase &db = *container->read(appDatabaseProvider);
-        PlaylistsCompanion row;
-        row.id = QStringLiteral("p");
-        row.name = QStringLiteral("p");
-        row.type = QStringLiteral("xtream");
-        row.serverUrl = OptText(panel.baseUrl());
-        row.isActive = true;
-        row.createdAt = 0;
-        row.position = 0;
-        test::runTask(db.upsertPlaylist(row));
-        const auto account = panel.account();
-        test::runTask(secure.write(playlistSecretKey(QStringLiteral("p")), XtreamCreds{account.username, account.password, {}, {}}.toJson()));
+        bench::addPanelPlaylist(db, secure, panel);
     }
     ~Scope()
     {

@@ -3,6 +3,7 @@
 // filter. The playlist (50,000 channels in 500 categories) is served by the stand-in panel, so
 // the lists run over the real repository, database and preferences. Prints "name: value" lines.
 
+#include "bench_panel.h"
 #include "bench_stats.h"
 #include "core/async/clock.h"
 #include "core/prefs/preferences_store.h"
@@ -113,17 +114,7 @@ int main(int argc, char **argv)
             [](Ref ref) -> QCoro::Task<QList<RemoteHistoryRow>> { co_return ref.watch(benchRemoteRows); }),
     });
     AppDatabase &db = *c.read(appDatabaseProvider);
-    PlaylistsCompanion row;
-    row.id = QStringLiteral("p");
-    row.name = QStringLiteral("p");
-    row.type = QStringLiteral("xtream");
-    row.serverUrl = OptText(panel.baseUrl());
-    row.isActive = true;
-    row.createdAt = 0;
-    row.position = 0;
-    test::runTask(db.upsertPlaylist(row));
-    const auto account = panel.account();
-    test::runTask(secure.write(playlistSecretKey(QStringLiteral("p")), XtreamCreds{account.username, account.password, {}, {}}.toJson()));
+    bench::addPanelPlaylist(db, secure, panel);
 
     // Saved channel orders (reversed) of the categories that are timed.
     for (int k = 0; k < kCategoryRuns; ++k) {

@@ -3,6 +3,7 @@
 // with the UI loop's longest stall measured while the build runs. Also times the title
 // normaliser per title. Prints "name: value" lines.
 
+#include "bench_panel.h"
 #include "core/async/clock.h"
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
@@ -77,17 +78,7 @@ int main(int argc, char **argv)
         healthClockProvider.overrideWithValue(static_cast<Clock *>(&wall)),
     });
     const std::shared_ptr<AppDatabase> db = c.read(appDatabaseProvider);
-    PlaylistsCompanion row;
-    row.id = QStringLiteral("p");
-    row.name = QStringLiteral("p");
-    row.type = QStringLiteral("xtream");
-    row.serverUrl = OptText(panel.baseUrl());
-    row.isActive = true;
-    row.createdAt = 0;
-    row.position = 0;
-    test::runTask(db->upsertPlaylist(row));
-    const auto account = panel.account();
-    test::runTask(secure.write(playlistSecretKey(QStringLiteral("p")), XtreamCreds{account.username, account.password, {}, {}}.toJson()));
+    bench::addPanelPlaylist(*db, secure, panel);
 
     const std::optional<Playlist> playlist = test::runTask(db->playlistById(QStringLiteral("p")));
     const std::shared_ptr<XtreamApi> api = test::runTask(c.read(playlistRepositoryProvider)->buildXtreamApi(*playlist));
@@ -98,20 +89,12 @@ int main(int argc, char **argv)
     auto repo = std::make_shared<ContentRepository>(api, *db, QStringLiteral("p"));
 
     // The UI loop's longest gap between 5 ms ticks while the build runs.
-    qint64 stallMaxNs = 0;
-    QElapsedTimer sinceTick;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        stallMaxNs = std::max(stallMaxNs, sinceTick.nsecsElapsed() - 5'000'000);
-        sinceTick.restart();
-    });
+    bench::UiStallMeter ticker(5);
 
     SearchIndexBuildEnv env; // the process clock; free space unknown, as on this desktop
     QElapsedTimer build;
     build.start();
-    sinceTick.start();
-    ticker.start(5);
+    ticker.start();
     bool failed = false;
     try {
         test::runTask(buildSearchIndex(db, repo, QStringLiteral("p"), {}, env), minutes(10));
@@ -144,7 +127,7 @@ int main(int argc, char **argv)
     std::printf("rows: %lld\n", static_cast<long long>(rows));
     std::printf("peak_rss_mb: %.1f\n", double(test::peakResidentBytes()) / 1'048'576.0);
     std::printf("db_mb: %.1f\n", double(QFileInfo(db->filePath()).size()) / 1'048'576.0);
-    std::printf("ui_stall_max_ms: %.1f\n", double(std::max<qint64>(stallMaxNs, 0)) / 1e6);
+    std::printf("ui_stall_max_ms: %.1f\n", ticker.maxMs());
     // Typed through searchResultsProvider once the answering holders are merged.
     std::printf("keystroke_p50_ms: n/a\nkeystroke_p95_ms: n/a\nkeystroke_max_ms: n/a\n");
     std::printf("normalise_ns_per_title: %.0f\n", normaliseNs);
