@@ -20,7 +20,7 @@ FocusScope {
     // Down from the header: the first result, else the first tab chip.
     function moveDown() {
         if (search.view === "list" && list.count > 0) {
-            list.currentIndex = list.firstRowIndex()
+            list.currentIndex = search.firstResultRow()
             list.forceActiveFocus()
             return true
         }
@@ -134,7 +134,7 @@ FocusScope {
             onUpRequested: box.forceActiveFocus()
             onDownRequested: {
                 if (search.view === "list" && list.count > 0) {
-                    list.currentIndex = list.firstRowIndex()
+                    list.currentIndex = search.firstResultRow()
                     list.forceActiveFocus()
                 }
             }
@@ -202,18 +202,8 @@ FocusScope {
                 highlightFollowsCurrentItem: true
                 activeFocusOnTab: false
 
-                function firstRowIndex() {
-                    for (let i = 0; i < count; ++i) {
-                        if (!search.rows[i].header)
-                            return i
-                    }
-                    return 0
-                }
-
                 Keys.onUpPressed: (event) => {
-                    let i = currentIndex - 1
-                    while (i >= 0 && search.rows[i].header)
-                        --i
+                    const i = search.nextResultRow(currentIndex, -1)
                     if (i < 0) {
                         tabRow.focusChip(search.tab)
                     } else {
@@ -222,10 +212,8 @@ FocusScope {
                     event.accepted = true
                 }
                 Keys.onDownPressed: (event) => {
-                    let i = currentIndex + 1
-                    while (i < count && search.rows[i].header)
-                        ++i
-                    if (i < count)
+                    const i = search.nextResultRow(currentIndex, 1)
+                    if (i >= 0)
                         currentIndex = i
                     event.accepted = true
                 }

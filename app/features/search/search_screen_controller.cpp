@@ -9,6 +9,7 @@
 #include "features/player/play.h"
 #include "features/search/recent_search_repository.h"
 
+#include <algorithm>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -349,6 +350,19 @@ void SearchScreenController::openRow(const QString &kind, int index, QObject *co
         return;
     detail::detachTask(openSearchResult(QPointer<QObject>(context ? context : this), QPointer<ProviderContainer>(c), m_alive, *hit),
                        "opening a search result");
+}
+
+int SearchScreenController::nextResultRow(int from, int step) const
+{
+    for (int i = from + step; i >= 0 && i < m_rows.size(); i += step)
+        if (!m_rows.at(i).toMap().value(QStringLiteral("header")).toBool())
+            return i;
+    return -1;
+}
+
+int SearchScreenController::firstResultRow() const
+{
+    return std::max(nextResultRow(-1, 1), 0);
 }
 
 } // namespace zv

@@ -68,6 +68,10 @@ public:
     // Opens the row of `kind` ("live", "movie", "series") at `index` of its section: a channel
     // in the player, a film or series on its page, after the adult gate when it is adult.
     Q_INVOKABLE void openRow(const QString &kind, int index, QObject *context);
+    // Key moves over `rows`, which pass over the section headers: the first result row (0 when
+    // there is none), and the result row `step` (-1 or 1) away from `from` (-1 when there is none).
+    Q_INVOKABLE int firstResultRow() const;
+    Q_INVOKABLE int nextResultRow(int from, int step) const;
 
     const SearchResults &answer() const { return m_answer; }
     bool answerFailed() const { return m_failed; }

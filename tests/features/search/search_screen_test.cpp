@@ -137,6 +137,11 @@ TEST_F(SearchScreen, TypingRunsTheQueryAfterThreeHundredMillisecondsWithoutARece
     EXPECT_EQ(rows.at(1).toMap().value(QStringLiteral("subtitle")).toString(), QStringLiteral("Movie"));
     EXPECT_TRUE(rows.at(1).toMap().value(QStringLiteral("first")).toBool());
     EXPECT_FALSE(rows.at(2).toMap().value(QStringLiteral("first")).toBool());
+    // Keys pass over the section's header.
+    EXPECT_EQ(m_screen.firstResultRow(), 1);
+    EXPECT_EQ(m_screen.nextResultRow(1, -1), -1);
+    EXPECT_EQ(m_screen.nextResultRow(1, 1), 2);
+    EXPECT_EQ(m_screen.nextResultRow(3, 1), -1);
     m_screen.selectTab(SearchScreenController::SeriesTab);
     EXPECT_EQ(m_screen.view(), QStringLiteral("nothingInTab"));
 
