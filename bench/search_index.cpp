@@ -1,7 +1,8 @@
 // The search index of one large playlist: 150,000 films, 50,000 series and 20,000 channels
 // served by the stand-in panel, built through the real repository into a fresh database file,
-// with the UI loop's longest stall measured while the build runs. Also times the title
-// normaliser per title. Prints "name: value" lines.
+// with the UI loop's longest stall measured while the build runs. Then types ten words key by
+// key through the search tab's answer and times each key to its settled answer, and times the
+// title normaliser and the channel matcher. Prints "name: value" lines.
 
 #include "bench_panel.h"
 #include "core/async/clock.h"
@@ -16,6 +17,7 @@
 #include "data/repositories/playlist_repository.h"
 #include "data/sources/xtream_api.h"
 #include "data/sync_signal.h"
+#include "features/search/search_answering.h"
 #include "features/search/search_index_build.h"
 #include "state/active_content.h"
 #include "state/playlist_health.h"
@@ -43,6 +45,33 @@ constexpr int kFilms = 150'000;
 constexpr int kSeries = 50'000;
 constexpr int kChannels = 20'000;
 constexpr int kNormaliseTitles = 200'000;
+
+// Hits and misses over the catalogue's names, typed one key at a time.
+const char *const kWords[] = {"film 1234", "series 42", "channel 77", "télé", "ελλάδα",
+                              "1999", "hd", "nothing here", "film 149999", "series 4999"};
+
+// Milliseconds from setting `query` to a settled answer; none when none came within a minute.
+std::optional<double> answerMs(ProviderContainer &c, const QString &query)
+{
+    QElapsedTimer t;
+    t.start();
+    c.set(searchQueryProvider, query);
+    while (t.elapsed() < 60'000) {
+        const AsyncValue<SearchResults> v = c.read(searchResultsProvider);
+        if (!v.isLoading() && (v.hasValue() || v.hasError()))
+            return double(t.nsecsElapsed()) / 1e6;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return std::nullopt;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
 
 } // namespace
 
@@ -107,6 +136,43 @@ int main(int argc, char **argv)
     if (failed)
         return 1;
     const qint64 rows = test::runTask(db->searchIndexCount(QStringLiteral("p")));
+
+    // Every key of every word, as the box hands the trimmed text on after its debounce.
+    std::vector<double> keys;
+    {
+        ProviderSubscription keep = c.listen(searchResultsProvider, [](const AsyncValue<SearchResults> *, const AsyncValue<SearchResults> &) {});
+        for (const char *word : kWords) {
+            const QString w = QString::fromUtf8(word);
+            for (qsizetype n = 1; n <= w.size(); ++n) {
+                const QString typed = w.left(n).trimmed();
+                if (typed.isEmpty() || (n < w.size() && w.at(n) == u' '))
+                    continue;
+                const std::optional<double> ms = answerMs(c, typed);
+                if (!ms) {
+                    std::fprintf(stderr, "no answer for a key within a minute\n");
+                    return 1;
+                }
+                keys.push_back(*ms);
+            }
+        }
+        c.set(searchQueryProvider, QString());
+    }
+
+    // The channel matcher over the whole live list, a named channel and a guide id.
+    const QList<LiveChannel> channels = test::runTask(repo->liveStreams());
+    std::vector<double> matching;
+    qsizetype matched = 0;
+    for (int i = 0; i < 9; ++i) {
+        QElapsedTimer m;
+        m.start();
+        const int want = (i * 2'203) % kChannels;
+        const auto found = matchChannels(
+            channels, [](const LiveChannel &ch) { return ch.epgChannelId(); }, [](const LiveChannel &ch) { return ch.name(); },
+            test::XtreamCatalogue::liveName(want), i % 2 ? channels.value(want).epgChannelId() : std::nullopt);
+        matching.push_back(double(m.nsecsElapsed()) / 1e6);
+        matched += found.size();
+    }
+
     test::runTask(db->close());
     repo.reset();
     api->dispose();
@@ -128,10 +194,11 @@ int main(int argc, char **argv)
     std::printf("peak_rss_mb: %.1f\n", double(test::peakResidentBytes()) / 1'048'576.0);
     std::printf("db_mb: %.1f\n", double(QFileInfo(db->filePath()).size()) / 1'048'576.0);
     std::printf("ui_stall_max_ms: %.1f\n", ticker.maxMs());
-    // Typed through searchResultsProvider once the answering holders are merged.
-    std::printf("keystroke_p50_ms: n/a\nkeystroke_p95_ms: n/a\nkeystroke_max_ms: n/a\n");
+    std::printf("keystrokes: %zu\n", keys.size());
+    std::printf("keystroke_p50_ms: %.1f\n", percentile(keys, 0.5));
+    std::printf("keystroke_p95_ms: %.1f\n", percentile(keys, 0.95));
+    std::printf("keystroke_max_ms: %.1f\n", percentile(keys, 1.0));
     std::printf("normalise_ns_per_title: %.0f\n", normaliseNs);
-    // Matching 20,000 channels, likewise once the answering holders are merged.
-    std::printf("match_channels_ms: n/a\n");
-    return sink > 0 ? 0 : 1;
+    std::printf("match_channels_ms: %.1f\n", percentile(matching, 0.5));
+    return sink > 0 && matched > 0 ? 0 : 1;
 }

@@ -889,8 +889,57 @@ def guide_in_player(ctx):
         app.stop()
 
 
+def search_tab(ctx):
+    """The Search tab by keys, once the panel's index is built: the bar's search button opens it
+    with the box focused; "channel" gives the tab chips the panel's counts (the channels named
+    "Channel", no films or series); Down reaches the first channel row and Enter plays that
+    channel in the player from its own stream; Back returns to the answer.
+    The screen and its answer are kept as screenshots."""
+    with Session("search_tab", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
+        app = s.start(ctx.zelvoview)
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        reach_shell_with_line(app, standins, shots=False)
+        app.wait_log(r"SEARCHINDEX \S+ built in", 90)
+
+        # The first Right only focuses the bar's Home; six more pass the tabs to the search button.
+        app.keys(*["Right"] * 7, pause=0.3)
+        app.keys("Return")
+        app.wait_screen("search", 15)
+        app.wait_first_frame("search")
+        # Down from the bar lands in the header; the box is the pill's right-hand neighbour.
+        app.keys("Down", pause=0.4)
+        app.screenshot("idle")
+        app.type_text("channel")
+        # Ten of the stand-in's twelve channels are "Channel N HD"; the other two are Greek.
+        m = app.wait_log(r"search tabs: (.*)", 15)
+        counts = [int(n) for n in re.findall(r"(\d+)", m.group(1))]
+        if counts != [10, 10, 0, 0]:
+            raise DriverError(f"the chips read {m.group(1)!r}")
+        time.sleep(0.8)
+        app.screenshot("answer")
+        if stream_log(standins):
+            raise DriverError(f"searching opened a stream: {stream_log(standins)}")
+
+        app.keys("Down", pause=0.5)
+        app.screenshot("first-row")
+        app.keys("Return")
+        app.wait_screen("player", 30)
+        app.wait_first_frame("player")
+        wait_for_any_request(standins, [str(1000 + i) for i in range(12)])
+        wait_for_picture(app, "playing", whole=True)
+        # The player lies over the shell: Back finds the answer as it was, not a new screen.
+        app.keys("Escape", pause=0.8)
+        time.sleep(1)
+        app.screenshot("back-on-answer")
+        if len([x for x in app.log_lines() if x.endswith("SCREEN search")]) != 1:
+            raise DriverError("coming back from the player built the search screen again")
+        app.stop()
+
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
-                                     player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player)}
+                                     player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
+                                     search_tab)}
 
 
 class Context:

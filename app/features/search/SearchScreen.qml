@@ -11,6 +11,7 @@ FocusScope {
     readonly property SearchScreenController controller: search
 
     focus: true
+    Component.onCompleted: ScreenTrace.shown("search")
 
     SearchScreenController {
         id: search

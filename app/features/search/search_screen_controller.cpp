@@ -141,6 +141,9 @@ void SearchScreenController::onAttached(ProviderContainer &container)
         }
         rebuildRows();
         Q_EMIT answerChanged();
+        // The counts alone, not the query: what was searched for stays out of the log.
+        if (!q.isEmpty() && !m_loading)
+            qCInfo(lcSearch).noquote() << "search tabs:" << tabLabels().join(QStringLiteral(" | "));
 
         const AsyncValue<QStringList> recent = m_ref->watch(recentSearchesProvider);
         if (recent.hasValue() && recent.valueOrNull() && *recent.valueOrNull() != m_recent) {

@@ -161,17 +161,22 @@ FocusScope {
                         focus: true
                         Keys.onUpPressed: (event) => event.accepted = shell.upKey(event.isAutoRepeat)
 
-                        // Only the shown tab exists: a new tab builds a new screen.
+                        // Only the shown tab exists: a new tab builds a new screen, once. Set
+                        // by hand rather than bound, so a tab whose component is the one shown
+                        // before is rebuilt too and a changed component is not built twice.
                         Loader {
                             id: tabLoader
                             anchors.fill: parent
                             focus: true
-                            sourceComponent: shell.tab === 1 ? liveTab : (shell.tab === 6 ? searchTab : tabScreen)
+                            function screenFor(tab: int): Component {
+                                return tab === 1 ? liveTab : (tab === 6 ? searchTab : tabScreen)
+                            }
+                            Component.onCompleted: sourceComponent = screenFor(shell.tab)
                             Connections {
                                 target: shell
                                 function onTabChanged() {
-                                    tabLoader.active = false
-                                    tabLoader.active = true
+                                    tabLoader.sourceComponent = null
+                                    tabLoader.sourceComponent = tabLoader.screenFor(shell.tab)
                                 }
                             }
                         }
