@@ -50,6 +50,8 @@ constexpr int kNormaliseTitles = 200'000;
 const char *const kWords[] = {"film 1234", "series 42", "channel 77", "télé", "ελλάδα",
                               "1999", "hd", "nothing here", "film 149999", "series 4999"};
 
+qsizetype keysWithHits = 0;
+
 // Milliseconds from setting `query` to a settled answer; none when none came within a minute.
 std::optional<double> answerMs(ProviderContainer &c, const QString &query)
 {
@@ -58,8 +60,11 @@ std::optional<double> answerMs(ProviderContainer &c, const QString &query)
     c.set(searchQueryProvider, query);
     while (t.elapsed() < 60'000) {
         const AsyncValue<SearchResults> v = c.read(searchResultsProvider);
-        if (!v.isLoading() && (v.hasValue() || v.hasError()))
+        if (!v.isLoading() && (v.hasValue() || v.hasError())) {
+            if (v.hasValue() && !v.valueOrNull()->isEmpty())
+                ++keysWithHits;
             return double(t.nsecsElapsed()) / 1e6;
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return std::nullopt;
@@ -141,6 +146,11 @@ int main(int argc, char **argv)
     std::vector<double> keys;
     {
         ProviderSubscription keep = c.listen(searchResultsProvider, [](const AsyncValue<SearchResults> *, const AsyncValue<SearchResults> &) {});
+        // The scope is the active line: without it every answer is empty at once.
+        QElapsedTimer settling;
+        settling.start();
+        while (activePlaylistIdOf(c.read(activePlaylistProvider)).isEmpty() && settling.elapsed() < 30'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         for (const char *word : kWords) {
             const QString w = QString::fromUtf8(word);
             for (qsizetype n = 1; n <= w.size(); ++n) {
@@ -194,7 +204,7 @@ int main(int argc, char **argv)
     std::printf("peak_rss_mb: %.1f\n", double(test::peakResidentBytes()) / 1'048'576.0);
     std::printf("db_mb: %.1f\n", double(QFileInfo(db->filePath()).size()) / 1'048'576.0);
     std::printf("ui_stall_max_ms: %.1f\n", ticker.maxMs());
-    std::printf("keystrokes: %zu\n", keys.size());
+    std::printf("keystrokes: %zu (%lld with hits)\n", keys.size(), static_cast<long long>(keysWithHits));
     std::printf("keystroke_p50_ms: %.1f\n", percentile(keys, 0.5));
     std::printf("keystroke_p95_ms: %.1f\n", percentile(keys, 0.95));
     std::printf("keystroke_max_ms: %.1f\n", percentile(keys, 1.0));
