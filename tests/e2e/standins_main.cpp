@@ -50,6 +50,15 @@ int main(int argc, char **argv)
     XtreamCatalogue catalogue;
     catalogue.liveCategories = 3;
     catalogue.liveChannels = 12;
+    // The catalogue benches ask for a large film and series catalogue.
+    const auto sized = [](const char *name, int fallback) {
+        const int value = qEnvironmentVariableIntValue(name);
+        return value > 0 ? value : fallback;
+    };
+    catalogue.movies = sized("ZV_STANDINS_MOVIES", catalogue.movies);
+    catalogue.vodCategories = sized("ZV_STANDINS_VOD_CATEGORIES", catalogue.vodCategories);
+    catalogue.series = sized("ZV_STANDINS_SERIES", catalogue.series);
+    catalogue.seriesCategories = sized("ZV_STANDINS_SERIES_CATEGORIES", catalogue.seriesCategories);
     // The guide runs around the real now, so the guides have programmes on air, to come and,
     // for the archived channels, finished ones to replay.
     catalogue.guideAnchor = QDateTime::currentSecsSinceEpoch() + qEnvironmentVariableIntValue("ZV_STANDINS_GUIDE_AHEAD");
