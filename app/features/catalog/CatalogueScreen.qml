@@ -54,7 +54,6 @@ FocusScope {
                 objectName: "catalogueLive"
                 width: parent.width
                 kind: CatalogueSectionState.Live
-                focus: true
             }
             CatalogueSection {
                 objectName: "catalogueMovies"

@@ -27,11 +27,11 @@ protected:
 
     struct Row
     {
-        QString type;
-        QString playlistId;
-        QString contentId;
-        QString title; // empty: a legacy row
-        QString categoryId;
+        QString type{};
+        QString playlistId{};
+        QString contentId{};
+        QString title{}; // empty: a legacy row
+        QString categoryId{};
         bool adult = false;
     };
     void store(const Row &row)
