@@ -16,6 +16,7 @@
 #include <QLoggingCategory>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
