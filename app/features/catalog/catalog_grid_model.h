@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/life_guard.h"
 #include "core/reactive/provider.h"
 #include "data/database/db_rows.h"
 #include "data/models/category.h"
@@ -7,10 +8,15 @@
 #include "features/catalog/catalogue_stats.h"
 
 #include <QAbstractListModel>
+#include <QCoroTask>
 #include <QList>
 #include <QPointer>
+#include <QQuickItem>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -49,6 +55,13 @@ struct CatalogGridItem
 
     bool operator==(const CatalogGridItem &) const = default;
 };
+
+// A film's or series' tile: name, poster (cover), year, rating with one decimal (none without a
+// rating), stream (series) id, adult by its title; its playlist id only when `withPlaylist`.
+CatalogGridItem catalogGridItemOf(const Movie &movie, bool withPlaylist);
+CatalogGridItem catalogGridItemOf(const Series &series, bool withPlaylist);
+// The rating text of a tile: one decimal ("7.0"), none without a rating.
+std::optional<QString> catalogRatingText(std::optional<double> rating);
 
 // Everything the grid shows apart from its items. The owner keeps the selection, sort and
 // data; the grid keeps only view state.
@@ -184,6 +197,8 @@ class CatalogGridModel : public QAbstractListModel
     // Whether Up on the first row belongs to the owner.
     Q_PROPERTY(bool handlesUpFromFirstRow READ handlesUpFromFirstRow NOTIFY callbacksChanged FINAL)
     Q_PROPERTY(bool tvMode READ tvMode NOTIFY tvModeChanged FINAL)
+    Q_PROPERTY(bool pickerOpen READ pickerOpen NOTIFY popupsChanged FINAL)
+    Q_PROPERTY(bool sortMenuOpen READ sortMenuOpen NOTIFY popupsChanged FINAL)
 
 public:
     // What the grid's body shows.
@@ -265,6 +280,8 @@ public:
     Q_INVOKABLE void maybeLoadMore(double offset, double maxOffset);
     // Whether the header's double-click animates back to the top (else it jumps).
     Q_INVOKABLE bool animatesToTop(double offset) const { return offset <= jumpAtOnceBeyond; }
+    // Tile `index` as a map of the role names (placeholder true for the row of placeholders).
+    Q_INVOKABLE QVariantMap tile(int index) const;
     // A shown tile was activated (tile index).
     Q_INVOKABLE void open(int tileIndex);
     Q_INVOKABLE void upFromFirstRow();
@@ -275,9 +292,9 @@ public:
     // (not stored).
     Q_INVOKABLE void pickCategory(const QVariant &selection);
     Q_INVOKABLE void manageGroups();
-    // The playlist picker set the scope holder to `scope` (null for the active playlist): store
-    // it (all playlists is not stored) and go back to all categories.
-    Q_INVOKABLE void playlistPicked(const QVariant &scope);
+    // The playlist picker has set the scope holder: store the scope (all playlists is not
+    // stored) and go back to all categories.
+    Q_INVOKABLE void playlistPicked();
     // The picker sheet's rows for a search text: maps of label, selected, kind ("all",
     // "cinema", "group", "manageGroups", "category", "noMatch") and id (null for none).
     Q_INVOKABLE QVariantList pickerRows(const QString &query) const;
@@ -285,6 +302,17 @@ public:
     Q_INVOKABLE int pickerFocusRow(const QString &query) const;
     // Picks what a row of pickerRows picks.
     Q_INVOKABLE void pickRow(const QVariantMap &row);
+
+    // Opens the category picker sheet over `view`'s window (not while the categories load) and
+    // applies what it answers; Back and a press outside change nothing.
+    Q_INVOKABLE void openPicker(QQuickItem *view);
+    // Opens the sort menu anchored on `button`; a chosen entry reaches onSortChanged.
+    Q_INVOKABLE void openSortMenu(QQuickItem *button);
+    // What the open sheet or menu answers before it closes.
+    Q_INVOKABLE void choosePickerRow(const QVariantMap &row) { m_pickerChoice = row; }
+    Q_INVOKABLE void chooseSort(int index) { m_sortChoice = index; }
+    bool pickerOpen() const { return m_pickerOpen; }
+    bool sortMenuOpen() const { return m_sortMenuOpen; }
 
 Q_SIGNALS:
     void paramsChanged();
@@ -295,6 +323,7 @@ Q_SIGNALS:
     void tilesChanged();
     void callbacksChanged();
     void tvModeChanged();
+    void popupsChanged();
     // The view goes back to the top at once (a new search, sort or selection).
     void scrollToTopRequested();
 
@@ -304,6 +333,8 @@ private:
     void updateTiles(int oldTiles, int oldShown);
     void reportEmptyQueryLater();
     bool mixedPlaylists();
+    QCoro::Task<void> askPicker(QPointer<QQuickItem> view);
+    QCoro::Task<void> askSortMenu(QPointer<QQuickItem> button);
 
     QPointer<ProviderContainer> m_container;
     std::unique_ptr<ViewRef> m_ref;
@@ -334,6 +365,12 @@ private:
     QString m_emptyIcon;
     QString m_emptyTitle;
     QString m_emptyMessage;
+
+    bool m_pickerOpen = false;
+    bool m_sortMenuOpen = false;
+    std::optional<QVariantMap> m_pickerChoice;
+    std::optional<int> m_sortChoice;
+    LifeGuard m_life;
 };
 
 } // namespace zv
