@@ -325,6 +325,7 @@ FocusScope {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         readonly property int shows: root.model ? root.model.body : CatalogGridModel.Skeleton
+        readonly property string emptyIconName: root.model ? root.model.emptyIcon : ""
 
         GridSkeleton {
             objectName: "catalogGridSkeleton"
@@ -344,7 +345,7 @@ FocusScope {
             objectName: "catalogEmptyState"
             anchors.fill: parent
             visible: body.shows === CatalogGridModel.Empty
-            icon: root.model ? root.model.emptyIcon : ""
+            icon: body.emptyIconName
             title: root.model ? root.model.emptyTitle : ""
             message: root.model ? root.model.emptyMessage : ""
         }
