@@ -115,19 +115,6 @@ std::optional<qint64> displayCount(const std::optional<CatalogueStats> &stats, c
     return count;
 }
 
-QString formatCatalogCount(qint64 count)
-{
-    const QString digits = QString::number(count < 0 ? -count : count);
-    QString out;
-    out.reserve(digits.size() + digits.size() / 3 + 1);
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out.append(QLatin1Char(','));
-        out.append(digits[i]);
-    }
-    return count < 0 ? QLatin1Char('-') + out : out;
-}
-
 std::optional<qint64> catalogBadgeCount(const QString &searchText, int filteredCount, const CatalogGridParams &params)
 {
     if (!searchText.trimmed().isEmpty())

@@ -131,8 +131,6 @@ std::optional<int> countingPercent(const std::optional<CatalogueStats> &stats);
 // The statistics' count for a selection (none = the total); none without statistics or for a
 // count of 0 or less.
 std::optional<qint64> displayCount(const std::optional<CatalogueStats> &stats, const std::optional<QString> &categoryId);
-// Decimal digits grouped by three from the right with ",", whatever the locale: 1,000.
-QString formatCatalogCount(qint64 count);
 // The badge's count: the matches while a search is typed, nothing for a media group, else the
 // scope total or the statistics' count.
 std::optional<qint64> catalogBadgeCount(const QString &searchText, int filteredCount, const CatalogGridParams &params);

@@ -18,25 +18,11 @@ QString catalogueScreenText(const QString &key)
 
 } // namespace
 
-QString catalogueCountText(qint64 count)
-{
-    const bool negative = count < 0;
-    const QString digits = QString::number(negative ? -count : count);
-    QString grouped;
-    grouped.reserve(digits.size() + digits.size() / 3);
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped.append(u',');
-        grouped.append(digits[i]);
-    }
-    return negative ? u'-' + grouped : grouped;
-}
-
 QString catalogueSummaryText(const CatalogueStats &stats, const QString &unit, const QString &categoriesWord)
 {
     QString line = stats.complete ? QString() : QStringLiteral("≈ ");
-    line += catalogueCountText(stats.total) + u' ' + unit + QStringLiteral(" · ")
-        + catalogueCountText(stats.categories.size()) + u' ' + categoriesWord;
+    line += formatCatalogCount(stats.total) + u' ' + unit + QStringLiteral(" · ")
+        + formatCatalogCount(stats.categories.size()) + u' ' + categoriesWord;
     return line;
 }
 
@@ -51,7 +37,7 @@ QVariantList catalogueCategoryRows(const CatalogueStats &stats)
     for (const Category &category : ordered) {
         rows.append(QVariantMap{
             {QStringLiteral("name"), category.categoryName()},
-            {QStringLiteral("count"), catalogueCountText(stats.forId(category.categoryId()))},
+            {QStringLiteral("count"), formatCatalogCount(stats.forId(category.categoryId()))},
         });
     }
     return rows;

@@ -14,9 +14,6 @@ namespace zv {
 
 class ViewRef;
 
-// A count with its digits grouped by three with ",", whatever the locale: 1234567 reads
-// "1,234,567".
-QString catalogueCountText(qint64 count);
 
 // One section's line under its title: "≈ " while the count is not complete, the total and the
 // unit, " · ", then the number of categories and the word for them. `unit` and `categoriesWord`

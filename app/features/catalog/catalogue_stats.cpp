@@ -561,4 +561,17 @@ CatalogueStats LineCount::stats(const QList<Category> &categories) const
     return out;
 }
 
+QString formatCatalogCount(qint64 count)
+{
+    const QString digits = QString::number(count < 0 ? -count : count);
+    QString out;
+    out.reserve(digits.size() + digits.size() / 3 + 1);
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out.append(QLatin1Char(','));
+        out.append(digits[i]);
+    }
+    return count < 0 ? QLatin1Char('-') + out : out;
+}
+
 } // namespace zv

@@ -198,4 +198,8 @@ private:
     bool m_paused = false;
 };
 
+// A count with its digits grouped by three with ",", whatever the locale: 1234567 reads
+// "1,234,567".
+QString formatCatalogCount(qint64 count);
+
 } // namespace zv

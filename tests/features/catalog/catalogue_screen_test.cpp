@@ -43,8 +43,8 @@ TEST(CatalogueScreen, SummaryLinesGroupDigitsAndMarkAnUnfinishedCount)
         EXPECT_EQ(catalogueSummaryText(screenStats(test.total, test.categories, test.complete), test.unit,
                                        QStringLiteral("categories")),
                   test.line);
-    EXPECT_EQ(catalogueCountText(0), QStringLiteral("0"));
-    EXPECT_EQ(catalogueCountText(100000), QStringLiteral("100,000"));
+    EXPECT_EQ(formatCatalogCount(0), QStringLiteral("0"));
+    EXPECT_EQ(formatCatalogCount(100000), QStringLiteral("100,000"));
 }
 
 TEST(CatalogueScreen, CategoriesAreListedLargestFirstAndUncountedOnesReadZero)
