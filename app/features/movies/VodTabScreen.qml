@@ -1,0 +1,294 @@
+import QtQuick
+import QtQuick.Controls
+import ZelvoView
+
+// Not bound (ComponentBehavior): its section Loader makes the components below.
+// The Movies and Series tabs' one layout over VodTabController: the header of six sections
+// (chips, or below 600 px a dropdown with its picker sheet) and the current section. Focus
+// nodes register by name, so the controller's routing knows which of them exist.
+FocusScope {
+    id: root
+
+    // 0 films, 1 series.
+    property int kind: 0
+    property Navigator navigator
+    // The device's TV flag; the desktop build is never a TV.
+    property bool tvMode: false
+    readonly property VodTabController controller: tab
+    // Name -> item of every focus node on screen.
+    property var nodes: ({})
+
+    focus: true
+
+    function register(name: string, item: Item) {
+        if (name === "" || !item)
+            return
+        nodes[name] = item
+        tab.setAttached(name, true)
+    }
+    function unregister(name: string, item: Item) {
+        if (nodes[name] === item) {
+            delete nodes[name]
+            tab.setAttached(name, false)
+        }
+    }
+    function focusedNode(): string {
+        for (const name in nodes) {
+            if (nodes[name] && nodes[name].activeFocus)
+                return name
+        }
+        return ""
+    }
+    function focusNode(name: string): bool {
+        if (name === "")
+            return false
+        if (name === "grid")
+            return content.item !== null && content.item.focusFirstPoster !== undefined && content.item.focusFirstPoster()
+        return DpadFocus.moveFocus(nodes[name] ?? null)
+    }
+    function routeDown(): bool {
+        return root.focusNode(tab.downTarget(root.focusedNode()))
+    }
+    function focusChip() {
+        Qt.callLater(() => root.focusNode(tab.chipNode(0)))
+    }
+
+    VodTabController {
+        id: tab
+        kind: root.kind
+        tvMode: root.tvMode
+        view: root
+        onFocusFirstChipRequested: root.focusChip()
+    }
+
+    EmptyState {
+        objectName: "vodTabEmpty"
+        anchors.fill: parent
+        visible: tab.repoState === "none"
+        icon: tab.emptyIcon
+        title: tab.emptyTabTitle
+        message: tab.emptyTabMessage
+    }
+
+    Column {
+        id: column
+        anchors.fill: parent
+        visible: tab.repoState !== "none"
+        Keys.onDownPressed: (event) => event.accepted = !event.isAutoRepeat && root.routeDown()
+
+        VodTabHeader {
+            id: header
+            width: column.width
+            controller: tab
+            screen: root
+            navigator: root.navigator
+        }
+
+        // Movies only: the provider-down banner belongs here.
+        // ProviderDownBanner arrives with the small catalogue controls.
+
+        Item {
+            id: body
+            width: column.width
+            height: column.height - header.height
+            Keys.onUpPressed: (event) => {
+                const chip = root.nodes[tab.contentUpChip()] ?? null
+                event.accepted = SectionChipFocus.handleChipContentUp(body, event.key, chip)
+            }
+
+            Loader {
+                id: content
+                anchors.fill: parent
+                focus: true
+                sourceComponent: tab.showsProblem ? problemView
+                               : tab.section === VodTabController.Categories ? categoriesView
+                               : tab.section === VodTabController.Discover ? discoverView
+                               : tab.section === VodTabController.SharedWithMe ? sharedView
+                               : tab.section === VodTabController.ContinueWatching || tab.section === VodTabController.RecentlyWatched ? watchedView
+                               : tab.section === VodTabController.Favourites ? favouritesView
+                               : gridView
+            }
+        }
+    }
+
+    Component {
+        id: problemView
+        PlaylistExpiredEmpty {
+            id: problem
+            focusRecheck: false
+            VodFocusNode { screen: root; name: tab.node("Expired"); target: problem.recheckButton }
+        }
+    }
+
+    Component {
+        id: discoverView
+        EmptyState {
+            objectName: "discoverEmpty"
+            icon: "auto_awesome"
+            title: AppStringsX.tr("not_available_yet")
+        }
+    }
+
+    Component {
+        id: categoriesView
+        // CatalogGrid comes with the catalogue grid; until then the section says so.
+        EmptyState {
+            objectName: "categoriesPending"
+            icon: tab.emptyIcon
+            title: AppStringsX.tr("not_available_yet")
+        }
+    }
+
+    Component {
+        id: gridView
+        VodSectionGrid { screen: root; controller: tab }
+    }
+
+    Component {
+        id: watchedView
+        Column {
+            id: watched
+            function focusFirstPoster(): bool { return watchedGrid.focusFirstPoster() }
+            spacing: 8
+            topPadding: 8
+            Row {
+                x: 16
+                spacing: 12
+                height: 48
+                // The recently-watched button and heading arrive with the small catalogue
+                // controls; until then a plain switch between the two lists stands here.
+                CatalogHeaderButton {
+                    id: recentButton
+                    objectName: "recentSwitch"
+                    icon: tab.section === VodTabController.RecentlyWatched ? "arrow_back" : "history"
+                    label: tab.section === VodTabController.RecentlyWatched ? AppStringsX.tr("continue_watching")
+                                                                             : AppStringsX.tr("recently_watched")
+                    onTap: tab.selectSection(tab.section === VodTabController.RecentlyWatched ? VodTabController.ContinueWatching
+                                                                                             : VodTabController.RecentlyWatched)
+                    downHandler: () => watchedGrid.focusFirstPoster()
+                    upHandler: () => root.focusNode(tab.chipNode(VodTabController.ContinueWatching))
+                    VodFocusNode { screen: root; name: tab.node("RecentBtn"); target: recentButton }
+                }
+                CatalogHeaderButton {
+                    objectName: "selectPill"
+                    visible: tab.tiles.length > 0
+                             && (tab.section === VodTabController.ContinueWatching || tab.recentSelectable)
+                    icon: tab.selecting ? "close" : "checklist"
+                    label: tab.selecting ? AppStringsX.tr("done") : AppStringsX.tr("select")
+                    onTap: tab.toggleSelecting()
+                }
+            }
+            VodSectionGrid {
+                screen: root
+                controller: tab
+                id: watchedGrid
+                width: watched.width
+                height: watched.height - 64
+            }
+            // PosterSelectBar arrives with the small catalogue controls; while selecting it
+            // goes here, wired to tab.removeSelected, addSelectedToFavourites,
+            // addSelectedToMyList and exitSelect, with tab.busy and tab.selectedCount.
+        }
+    }
+
+    Component {
+        id: favouritesView
+        Column {
+            id: favourites
+            function focusFirstPoster(): bool { return favGrid.focusFirstPoster() }
+            spacing: 8
+            topPadding: 8
+            Item {
+                width: favourites.width
+                height: 48
+                visible: tab.openGroupId === ""
+                ListView {
+                    id: groupBar
+                    objectName: "groupBar"
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    orientation: ListView.Horizontal
+                    spacing: 8
+                    model: tab.groups.length + 1
+                    Keys.onUpPressed: (event) => event.accepted = root.focusNode(tab.chipNode(VodTabController.Favourites))
+                    Keys.onDownPressed: (event) => event.accepted = favGrid.focusFirstPoster()
+                    delegate: SectionChip {
+                        id: groupChip
+                        required property int index
+                        readonly property bool isNew: index === tab.groups.length
+                        label: isNew ? AppStringsX.tr("new_group") : tab.groups[index].name
+                        icon: isNew ? "add" : ""
+                        iconColor: ZelvoTheme.accent
+                        onTap: isNew ? tab.createGroup() : tab.openGroup(tab.groups[index].id, tab.groups[index].name)
+                        VodFocusNode {
+                            screen: root
+                            name: groupChip.index === 0 ? tab.node("GroupBar")
+                                                        : groupChip.isNew ? tab.node("GroupsNew") : ""
+                            target: groupChip
+                        }
+                    }
+                }
+            }
+            CatalogHeaderButton {
+                id: groupBack
+                objectName: "groupBack"
+                x: 16
+                visible: tab.openGroupId !== ""
+                icon: "arrow_back"
+                label: AppStringsX.tr("groups")
+                onTap: tab.closeGroup()
+                downHandler: () => favGrid.focusFirstPoster()
+                upHandler: () => root.focusNode(tab.chipNode(VodTabController.Favourites))
+                onVisibleChanged: visible ? root.register(tab.node("GroupBack"), groupBack)
+                                          : root.unregister(tab.node("GroupBack"), groupBack)
+                Component.onCompleted: if (visible) root.register(tab.node("GroupBack"), groupBack)
+                Component.onDestruction: root.unregister(tab.node("GroupBack"), groupBack)
+            }
+            VodSectionGrid {
+                screen: root
+                controller: tab
+                id: favGrid
+                width: favourites.width
+                height: favourites.height - 64
+            }
+        }
+    }
+
+    Component {
+        id: sharedView
+        Column {
+            id: shared
+            function focusFirstPoster(): bool { return sharedGrid.focusFirstPoster() }
+            spacing: 8
+            topPadding: 8
+            // SharedDirectionToggle arrives with the small catalogue controls; its halves
+            // register as tab.node("SharedWithMeHalf") and tab.node("SharedByMeHalf") and
+            // answer tab.setSharedDirection.
+            CatalogHeaderButton {
+                id: manage
+                objectName: "manageShares"
+                x: 16
+                visible: tab.showsManageShares
+                icon: "manage_history"
+                label: AppStringsX.tr("manage_shares")
+                onTap: tab.manageShares()
+                downHandler: () => sharedGrid.focusFirstPoster()
+                upHandler: () => root.focusNode(tab.sharedByMe ? tab.node("SharedByMeHalf") : tab.node("SharedWithMeHalf"))
+                               || root.focusNode(tab.chipNode(VodTabController.SharedWithMe))
+                onVisibleChanged: visible ? root.register(tab.node("ManageShares"), manage)
+                                          : root.unregister(tab.node("ManageShares"), manage)
+                Component.onCompleted: if (visible) root.register(tab.node("ManageShares"), manage)
+                Component.onDestruction: root.unregister(tab.node("ManageShares"), manage)
+            }
+            VodSectionGrid {
+                screen: root
+                controller: tab
+                id: sharedGrid
+                width: shared.width
+                height: shared.height - 64
+            }
+        }
+    }
+
+}
