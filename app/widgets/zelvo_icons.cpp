@@ -54,6 +54,7 @@ constexpr Icon kIcons[] = {
     {"close", 0xe5cd, u'\u2715'},
     {"closed_caption_off", 0xe996, 0},
     {"cloud", 0xe2bd, u'\u2601'},
+    {"cloud_off", 0xe2c1, u'\u2601'},
     {"connected_tv", 0xe998, 0},
     {"content_paste", 0xe14f, u'\u2398'},
     {"delete", 0xe872, u'\u2715'},

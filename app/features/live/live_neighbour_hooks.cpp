@@ -120,20 +120,12 @@ QCoro::Task<void> openGuideSourcesPage(QObject *context, QString playlistId)
 
 const AsyncProvider<QList<LiveChannel>> favouriteChannelsProvider =
     AsyncProvider<QList<LiveChannel>>([](Ref ref) -> QCoro::Task<QList<LiveChannel>> {
-        // The rows themselves, not their future: each change of the table is a new value of
-        // the same build.
-        const auto favouriteRows = favouriteRowsProvider(favouriteChannelType);
-        const AsyncValue<QList<Favourite>> rowsNow = ref.watch(favouriteRows);
-        std::optional<QCoro::Task<QList<Favourite>>> rowsPending;
-        if (rowsNow.isLoading() || !rowsNow.hasValue())
-            rowsPending.emplace(ref.read(favouriteRows.future()));
+        auto rowsPending = watchFavouriteRows(ref, favouriteChannelType);
         const AdultVisibility visibility = ref.watch(adultVisibilityProvider);
         const bool strict = ref.watch(adultStrictProvider);
         auto hiddenChannelsPending = hiddenByPlaylistOrNone(ref.watch(hiddenByPlaylistProvider(hiddenChannelsKey).future()));
         auto hiddenCategoriesPending = hiddenByPlaylistOrNone(ref.watch(hiddenByPlaylistProvider(hiddenLiveCategoriesKey).future()));
-        QList<Favourite> rows = rowsNow.valueOr({});
-        if (rowsPending)
-            rows = co_await std::move(*rowsPending);
+        const QList<Favourite> rows = co_await std::move(rowsPending);
         const HiddenByPlaylist hiddenChannels = co_await std::move(hiddenChannelsPending);
         const HiddenByPlaylist hiddenCategories = co_await std::move(hiddenCategoriesPending);
 
@@ -202,30 +194,6 @@ std::optional<int> catalogueLiveCount(const ViewRef &ref, const QString &selecti
         return std::nullopt;
     return static_cast<int>(selectionId.isEmpty() ? value->total : value->forId(selectionId));
 }
-
-const Family<QString, StreamProvider<QList<Favourite>>> favouriteRowsProvider =
-    Family<QString, StreamProvider<QList<Favourite>>>([](Ref &ref, const QString &contentType, StreamSink<QList<Favourite>> sink) {
-        const AsyncValue<QList<Playlist>> playlists = ref.watch(playlistsProvider);
-        if (!playlists.valueOrNull())
-            return; // stays loading: a row of an unknown playlist must not count meanwhile
-        QSet<QString> known;
-        for (const Playlist &p : *playlists.valueOrNull())
-            known.insert(p.id);
-        const bool adultVisible = ref.watch(adultVisibilityProvider) == AdultVisibility::visible;
-        const auto repo = ref.watch(favouritesRepositoryProvider);
-        auto subscription = std::make_shared<Subscription>(repo->watch(contentType).subscribe(
-            [sink, known, adultVisible](const QList<Favourite> &rows) {
-                QList<Favourite> kept;
-                kept.reserve(rows.size());
-                for (const Favourite &row : rows) {
-                    if (known.contains(row.playlistId) && (adultVisible || !row.isAdult))
-                        kept.append(row);
-                }
-                sink.add(kept);
-            },
-            [sink](std::exception_ptr error) { sink.addError(error); }));
-        ref.onDispose([subscription] { subscription->reset(); });
-    }).named("favouriteRowsProvider");
 
 const Provider<int> recordingsCountProvider = Provider<int>([](Ref &) { return 0; }).named("recordingsCountProvider");
 

@@ -5,6 +5,7 @@
 #include "data/database/db_rows.h"
 #include "data/models/category.h"
 #include "data/models/live_channel.h"
+#include "features/favourites/favourite_lists.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -47,11 +48,6 @@ inline constexpr int liveSearchLimit = 200;
 // while unknown. Watched, so the rail follows the count.
 std::optional<int> catalogueLiveCount(const ViewRef &ref, const QString &selectionId);
 
-// The category rail and the chip strip.
-// The current profile's favourite rows of a content type ("channel", "watchlist_movie" …) by
-// position, then time added: only rows of playlists that still exist, adult rows only while
-// adult content is visible.
-extern const Family<QString, StreamProvider<QList<Favourite>>> favouriteRowsProvider;
 // How many recordings the recordings folder holds; none until the recorder comes.
 extern const Provider<int> recordingsCountProvider;
 

@@ -1,0 +1,145 @@
+#include "features/watchlist/watchlist_state.h"
+
+#include "core/navigation/navigator.h"
+#include "core/reactive/ref.h"
+#include "core/reactive/view_ref.h"
+#include "features/favourites/favourite_lists.h"
+
+#include <QLoggingCategory>
+#include <QUrl>
+
+namespace zv {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcWatchlist, "zv.watchlist")
+
+const QUrl kWatchlistScreenUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/WatchlistScreen.qml"));
+// Stands for the detail pages until they come.
+const QUrl kWatchlistTitlePageUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/WatchlistTitlePlaceholder.qml"));
+
+QString watchlistRatingText(std::optional<double> rating)
+{
+    return rating ? QString::number(*rating, 'f', 1) : QString();
+}
+
+// A list that has not settled yet: loading with nothing to show.
+template<typename T>
+bool watchlistUnsettled(const AsyncValue<T> &value)
+{
+    return !value.hasValue() && !value.hasError();
+}
+
+} // namespace
+
+const AsyncProvider<QList<Movie>> watchlistMoviesProvider =
+    AsyncProvider<QList<Movie>>([](Ref ref) -> QCoro::Task<QList<Movie>> {
+        auto reading = watchFavouriteRows(ref, QStringLiteral("watchlist_movie"));
+        const QList<Favourite> rows = co_await std::move(reading);
+        auto resolving = resolveFavouriteMovies(ref, rows);
+        QList<Movie> titles = co_await std::move(resolving);
+        co_return titles;
+    }).named("watchlistMoviesProvider");
+
+const AsyncProvider<QList<Series>> watchlistSeriesProvider =
+    AsyncProvider<QList<Series>>([](Ref ref) -> QCoro::Task<QList<Series>> {
+        auto reading = watchFavouriteRows(ref, QStringLiteral("watchlist_series"));
+        const QList<Favourite> rows = co_await std::move(reading);
+        auto resolving = resolveFavouriteSeries(ref, rows);
+        QList<Series> titles = co_await std::move(resolving);
+        co_return titles;
+    }).named("watchlistSeriesProvider");
+
+const Provider<bool> hasAnyWatchlistProvider = Provider<bool>([](Ref &ref) {
+    const AsyncValue<QList<Movie>> movies = ref.watch(watchlistMoviesProvider);
+    const AsyncValue<QList<Series>> series = ref.watch(watchlistSeriesProvider);
+    return !movies.valueOr({}).isEmpty() || !series.valueOr({}).isEmpty();
+}).named("hasAnyWatchlistProvider");
+
+NavRoute *openWatchlistScreen(Navigator *navigator)
+{
+    Navigator *target = navigator ? navigator : Navigator::rootNavigator();
+    if (!target) {
+        qCWarning(lcWatchlist) << "no navigator to show My List on";
+        return nullptr;
+    }
+    return target->push(QVariant(kWatchlistScreenUrl));
+}
+
+QVariantMap watchlistPoster(const Movie &movie)
+{
+    return {
+        {QStringLiteral("name"), movie.name()},
+        {QStringLiteral("posterUrl"), movie.streamIcon().value_or(QString())},
+        {QStringLiteral("year"), movie.year().value_or(QString())},
+        {QStringLiteral("rating"), watchlistRatingText(movie.rating())},
+        {QStringLiteral("contentId"), movie.streamId()},
+        {QStringLiteral("isSeries"), false},
+        {QStringLiteral("playlistId"), movie.playlistId().value_or(QString())},
+    };
+}
+
+QVariantMap watchlistPoster(const Series &series)
+{
+    return {
+        {QStringLiteral("name"), series.name()},
+        {QStringLiteral("posterUrl"), series.cover().value_or(QString())},
+        {QStringLiteral("year"), series.year().value_or(QString())},
+        {QStringLiteral("rating"), watchlistRatingText(series.rating())},
+        {QStringLiteral("contentId"), series.seriesId()},
+        {QStringLiteral("isSeries"), true},
+        {QStringLiteral("playlistId"), series.playlistId().value_or(QString())},
+    };
+}
+
+WatchlistScreenState::WatchlistScreenState(QObject *parent) : ContainerBoundController(parent) {}
+
+WatchlistScreenState::~WatchlistScreenState() = default;
+
+void WatchlistScreenState::onAttached(ProviderContainer &container)
+{
+    m_ref = std::make_unique<ViewRef>(container);
+    m_ref->bind([this] { rebuild(); });
+}
+
+void WatchlistScreenState::rebuild()
+{
+    const AsyncValue<QList<Movie>> movies = m_ref->watch(watchlistMoviesProvider);
+    const AsyncValue<QList<Series>> series = m_ref->watch(watchlistSeriesProvider);
+    const bool any = m_ref->watch(hasAnyWatchlistProvider);
+    m_movies = movies.valueOr({});
+    m_series = series.valueOr({});
+    if (any)
+        m_status = Status::Lists;
+    else if (watchlistUnsettled(movies) || watchlistUnsettled(series))
+        m_status = Status::Loading;
+    else
+        m_status = Status::Empty;
+    m_moviePosters.clear();
+    for (const Movie &movie : std::as_const(m_movies))
+        m_moviePosters.append(watchlistPoster(movie));
+    m_seriesPosters.clear();
+    for (const Series &one : std::as_const(m_series))
+        m_seriesPosters.append(watchlistPoster(one));
+    Q_EMIT listsChanged();
+}
+
+void WatchlistScreenState::openMovie(int index)
+{
+    if (index >= 0 && index < m_movies.size())
+        openTitlePage(m_movies[index].name());
+}
+
+void WatchlistScreenState::openSeries(int index)
+{
+    if (index >= 0 && index < m_series.size())
+        openTitlePage(m_series[index].name());
+}
+
+void WatchlistScreenState::openTitlePage(const QString &name)
+{
+    if (Navigator *navigator = Navigator::rootNavigator())
+        navigator->push(QVariant(kWatchlistTitlePageUrl), {{QStringLiteral("titleText"), name}});
+}
+
+} // namespace zv

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/reactive/container_bound_controller.h"
+#include "core/reactive/provider.h"
+#include "data/models/movie.h"
+#include "data/models/series.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace zv {
+
+class Navigator;
+class NavRoute;
+class ViewRef;
+
+// My List: the films and series of the current profile's "watchlist_movie" and
+// "watchlist_series" rows, resolved like favourites and kept for the whole run.
+extern const AsyncProvider<QList<Movie>> watchlistMoviesProvider;
+extern const AsyncProvider<QList<Series>> watchlistSeriesProvider;
+// Either list holds a title; a list still loading or failed counts as empty.
+extern const Provider<bool> hasAnyWatchlistProvider;
+
+// Pushes the My List page on `navigator` (the root navigator when null); null when there is
+// none to push on. The shell's My List action calls it.
+NavRoute *openWatchlistScreen(Navigator *navigator = nullptr);
+
+// The poster of a film or series as the rails show it: {name, posterUrl, year, rating,
+// contentId, isSeries, playlistId}; the rating with one decimal, empty without one.
+QVariantMap watchlistPoster(const Movie &movie);
+QVariantMap watchlistPoster(const Series &series);
+
+// The state of the My List page: its two rails, or why it has none. It shows the loading state,
+// not "empty", until both lists have settled, since a list that is still loading may yet hold
+// titles. UI thread only.
+class WatchlistScreenState : public zv::ContainerBoundController
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(zv::WatchlistScreenState::Status status READ status NOTIFY listsChanged FINAL)
+    Q_PROPERTY(QVariantList movies READ movies NOTIFY listsChanged FINAL)
+    Q_PROPERTY(QVariantList series READ series NOTIFY listsChanged FINAL)
+
+public:
+    enum class Status { Loading, Empty, Lists };
+    Q_ENUM(Status)
+
+    explicit WatchlistScreenState(QObject *parent = nullptr);
+    ~WatchlistScreenState() override;
+
+    Status status() const { return m_status; }
+    QVariantList movies() const { return m_moviePosters; }
+    QVariantList series() const { return m_seriesPosters; }
+
+    // The film or series at `index` of its rail opens its page.
+    Q_INVOKABLE void openMovie(int index);
+    Q_INVOKABLE void openSeries(int index);
+
+Q_SIGNALS:
+    void listsChanged();
+
+protected:
+    void onAttached(ProviderContainer &container) override;
+
+private:
+    void rebuild();
+    void openTitlePage(const QString &name);
+
+    std::unique_ptr<ViewRef> m_ref;
+    Status m_status = Status::Loading;
+    QList<Movie> m_movies;
+    QList<Series> m_series;
+    QVariantList m_moviePosters;
+    QVariantList m_seriesPosters;
+};
+
+} // namespace zv
