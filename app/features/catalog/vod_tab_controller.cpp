@@ -6,12 +6,14 @@
 #include "data/repositories/favourites_repository.h"
 #include "features/catalog/catalogue_state.h"
 #include "features/content_actions/item_actions.h"
+#include "features/favourites/favourite_lists.h"
 #include "features/live/live_neighbour_hooks.h"
 #include "features/live/media_groups_state.h"
 #include "features/live/media_groups_ui.h"
 #include "features/parental/adult_filter.h"
 #include "features/player/play.h"
 #include "features/search/search_tabs.h"
+#include "features/watchlist/watchlist_state.h"
 #include "state/active_content.h"
 #include "state/maker_service_placeholder.h"
 #include "state/playlist_health.h"
@@ -314,7 +316,10 @@ void VodTabController::rebuild()
         case Favourites: rebuildWatched(); break;
         case SharedWithMe: rebuildShares(); break;
         case MyList:
-            // The watch list's holders come with My List; until then the section is empty.
+            rebuildTitleList(m_kind->series ? QList<Movie>() : valueOr(m_ref->watch(watchlistMoviesProvider)),
+                             m_kind->series ? valueOr(m_ref->watch(watchlistSeriesProvider)) : QList<Series>());
+            m_tilesLoading = m_kind->series ? stillLoading(m_ref->watch(watchlistSeriesProvider))
+                                            : stillLoading(m_ref->watch(watchlistMoviesProvider));
             m_emptyTitle = QStringLiteral("Nothing in your list yet");
             m_emptyMessage = m_kind->myListMessage;
             break;
@@ -450,18 +455,18 @@ void VodTabController::rebuildWatched()
     if (m_openGroupId) {
         if (series) {
             const auto v = m_ref->watch(seriesInGroupProvider(*m_openGroupId));
-            m_groupSeries = valueOr(v);
+            m_listSeries = valueOr(v);
             m_tilesLoading = stillLoading(v);
-            for (const Series &s : m_groupSeries) {
+            for (const Series &s : m_listSeries) {
                 QVariantMap tile = seriesTile(s);
                 tile.insert(QStringLiteral("rating"), QString());
                 m_tiles.append(tile);
             }
         } else {
             const auto v = m_ref->watch(moviesInGroupProvider(*m_openGroupId));
-            m_groupMovies = valueOr(v);
+            m_listMovies = valueOr(v);
             m_tilesLoading = stillLoading(v);
-            for (const Movie &m : m_groupMovies) {
+            for (const Movie &m : m_listMovies) {
                 QVariantMap tile = movieTile(m);
                 tile.insert(QStringLiteral("rating"), QString());
                 m_tiles.append(tile);
@@ -471,9 +476,27 @@ void VodTabController::rebuildWatched()
         m_emptyMessage = m_kind->groupEmptyMessage;
         return;
     }
-    // The favourite films and series come with their holders; until then the grid is empty.
+    if (series) {
+        const auto v = m_ref->watch(favouriteSeriesProvider);
+        rebuildTitleList({}, valueOr(v));
+        m_tilesLoading = stillLoading(v);
+    } else {
+        const auto v = m_ref->watch(favouriteMoviesProvider);
+        rebuildTitleList(valueOr(v), {});
+        m_tilesLoading = stillLoading(v);
+    }
     m_emptyTitle = m_kind->favouritesEmptyTitle;
     m_emptyMessage = m_kind->favouritesEmptyMessage;
+}
+
+void VodTabController::rebuildTitleList(const QList<Movie> &movies, const QList<Series> &series)
+{
+    m_listMovies = movies;
+    m_listSeries = series;
+    for (const Movie &m : movies)
+        m_tiles.append(movieTile(m));
+    for (const Series &s : series)
+        m_tiles.append(seriesTile(s));
 }
 
 void VodTabController::rebuildShares()
@@ -950,11 +973,11 @@ void VodTabController::activateTile(int index)
         }
         return;
     }
-    if (m_section == Favourites && m_openGroupId) {
-        if (m_kind->series && index < m_groupSeries.size())
-            openTitle(std::nullopt, m_groupSeries[index]);
-        else if (!m_kind->series && index < m_groupMovies.size())
-            openTitle(m_groupMovies[index], std::nullopt);
+    if (m_section == Favourites || m_section == MyList) {
+        if (m_kind->series && index < m_listSeries.size())
+            openTitle(std::nullopt, m_listSeries[index]);
+        else if (!m_kind->series && index < m_listMovies.size())
+            openTitle(m_listMovies[index], std::nullopt);
     }
 }
 

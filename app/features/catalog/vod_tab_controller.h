@@ -261,6 +261,7 @@ private:
     void rebuildCategories();
     void rebuildWatched();
     void rebuildShares();
+    void rebuildTitleList(const QList<Movie> &movies, const QList<Series> &series);
     void onGroupsChanged(const QList<MediaGroup> &groups);
     void onTabActiveChanged(bool was, bool now);
     void changed();
@@ -305,8 +306,9 @@ private:
     QList<ContinueItem> m_recent;
     QList<SharedItem> m_received;
     QList<SentShare> m_sent;
-    QList<Movie> m_groupMovies;
-    QList<Series> m_groupSeries;
+    // The titles of My List, the favourites or the open group, as tiled.
+    QList<Movie> m_listMovies;
+    QList<Series> m_listSeries;
     QVariantList m_tiles;
     bool m_tilesLoading = false;
     QString m_emptyTitle;

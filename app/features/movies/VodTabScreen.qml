@@ -84,13 +84,19 @@ FocusScope {
             navigator: root.navigator
         }
 
-        // Movies only: the provider-down banner belongs here.
-        // ProviderDownBanner arrives with the small catalogue controls.
+        Loader {
+            id: banner
+            active: tab.showsBanner
+            width: column.width - 32
+            x: 16
+            height: item ? item.implicitHeight : 0
+            sourceComponent: ProviderDownBanner {}
+        }
 
         Item {
             id: body
             width: column.width
-            height: column.height - header.height
+            height: column.height - header.height - banner.height
             Keys.onUpPressed: (event) => {
                 const chip = root.nodes[tab.contentUpChip()] ?? null
                 event.accepted = SectionChipFocus.handleChipContentUp(body, event.key, chip)
@@ -151,43 +157,59 @@ FocusScope {
             function focusFirstPoster(): bool { return watchedGrid.focusFirstPoster() }
             spacing: 8
             topPadding: 8
-            Row {
+            RecentlyWatchedButton {
+                id: recentButton
+                objectName: "recentButton"
                 x: 16
-                spacing: 12
-                height: 48
-                // The recently-watched button and heading arrive with the small catalogue
-                // controls; until then a plain switch between the two lists stands here.
-                CatalogHeaderButton {
-                    id: recentButton
-                    objectName: "recentSwitch"
-                    icon: tab.section === VodTabController.RecentlyWatched ? "arrow_back" : "history"
-                    label: tab.section === VodTabController.RecentlyWatched ? AppStringsX.tr("continue_watching")
-                                                                             : AppStringsX.tr("recently_watched")
-                    onTap: tab.selectSection(tab.section === VodTabController.RecentlyWatched ? VodTabController.ContinueWatching
-                                                                                             : VodTabController.RecentlyWatched)
-                    downHandler: () => watchedGrid.focusFirstPoster()
-                    upHandler: () => root.focusNode(tab.chipNode(VodTabController.ContinueWatching))
-                    VodFocusNode { screen: root; name: tab.node("RecentBtn"); target: recentButton }
-                }
-                CatalogHeaderButton {
-                    objectName: "selectPill"
-                    visible: tab.tiles.length > 0
-                             && (tab.section === VodTabController.ContinueWatching || tab.recentSelectable)
-                    icon: tab.selecting ? "close" : "checklist"
-                    label: tab.selecting ? AppStringsX.tr("done") : AppStringsX.tr("select")
-                    onTap: tab.toggleSelecting()
-                }
+                active: tab.section === VodTabController.RecentlyWatched
+                backLabelKey: "continue_watching"
+                onTap: tab.selectSection(active ? VodTabController.ContinueWatching : VodTabController.RecentlyWatched)
+                downHandler: () => watchedGrid.focusFirstPoster()
+                upHandler: () => root.focusNode(tab.chipNode(VodTabController.ContinueWatching))
+                trailing: [
+                    CatalogHeaderButton {
+                        objectName: "selectPill"
+                        visible: tab.section === VodTabController.ContinueWatching && tab.tiles.length > 0
+                        icon: tab.selecting ? "close" : "checklist"
+                        label: tab.selecting ? AppStringsX.tr("done") : AppStringsX.tr("select")
+                        onTap: tab.toggleSelecting()
+                    }
+                ]
+                VodFocusNode { screen: root; name: tab.node("RecentBtn"); target: recentButton.focusNode }
+            }
+            RecentlyWatchedHeading {
+                x: 16
+                visible: tab.section === VodTabController.RecentlyWatched
+            }
+            CatalogHeaderButton {
+                objectName: "recentSelectPill"
+                x: 16
+                visible: tab.section === VodTabController.RecentlyWatched && tab.recentSelectable && tab.tiles.length > 0
+                icon: tab.selecting ? "close" : "checklist"
+                label: tab.selecting ? AppStringsX.tr("done") : AppStringsX.tr("select")
+                onTap: tab.toggleSelecting()
             }
             VodSectionGrid {
+                id: watchedGrid
                 screen: root
                 controller: tab
-                id: watchedGrid
                 width: watched.width
-                height: watched.height - 64
+                height: watched.height - y - (selectBar.visible ? selectBar.height + 8 : 0)
             }
-            // PosterSelectBar arrives with the small catalogue controls; while selecting it
-            // goes here, wired to tab.removeSelected, addSelectedToFavourites,
-            // addSelectedToMyList and exitSelect, with tab.busy and tab.selectedCount.
+            PosterSelectBar {
+                id: selectBar
+                objectName: "posterSelectBar"
+                x: 16
+                width: watched.width - 32
+                visible: tab.selecting && (tab.section === VodTabController.ContinueWatching || tab.recentSelectable)
+                count: tab.selectedCount
+                busy: tab.busy
+                removeLabelKey: "select_remove"
+                onRemove: tab.removeSelected()
+                onAddFavourites: tab.addSelectedToFavourites()
+                onAddMyList: tab.addSelectedToMyList()
+                onDone: tab.exitSelect()
+            }
         }
     }
 
@@ -246,11 +268,11 @@ FocusScope {
                 Component.onDestruction: root.unregister(tab.node("GroupBack"), groupBack)
             }
             VodSectionGrid {
+                id: favGrid
                 screen: root
                 controller: tab
-                id: favGrid
                 width: favourites.width
-                height: favourites.height - 64
+                height: favourites.height - y
             }
         }
     }
@@ -262,9 +284,16 @@ FocusScope {
             function focusFirstPoster(): bool { return sharedGrid.focusFirstPoster() }
             spacing: 8
             topPadding: 8
-            // SharedDirectionToggle arrives with the small catalogue controls; its halves
-            // register as tab.node("SharedWithMeHalf") and tab.node("SharedByMeHalf") and
-            // answer tab.setSharedDirection.
+            SharedDirectionToggle {
+                id: toggle
+                objectName: "sharedToggle"
+                x: 16
+                byMe: tab.sharedByMe
+                upHandler: () => root.focusNode(tab.chipNode(VodTabController.SharedWithMe))
+                onChanged: (byMe) => tab.setSharedDirection(byMe)
+                VodFocusNode { screen: root; name: tab.node("SharedWithMeHalf"); target: toggle.withMeFocus }
+                VodFocusNode { screen: root; name: tab.node("SharedByMeHalf"); target: toggle.byMeFocus }
+            }
             CatalogHeaderButton {
                 id: manage
                 objectName: "manageShares"
@@ -282,11 +311,11 @@ FocusScope {
                 Component.onDestruction: root.unregister(tab.node("ManageShares"), manage)
             }
             VodSectionGrid {
+                id: sharedGrid
                 screen: root
                 controller: tab
-                id: sharedGrid
                 width: shared.width
-                height: shared.height - 64
+                height: shared.height - y
             }
         }
     }
