@@ -27,8 +27,10 @@ struct Icon
 constexpr Icon kIcons[] = {
     {"animation", 0xe71c, 0},
     {"arrow_back", 0xe5c4, u'\u2190'},
+    {"arrow_downward", 0xe5db, u'\u2193'},
     {"arrow_drop_down", 0xe5c5, u'\u25BE'},
     {"arrow_forward", 0xe5c8, u'\u2192'},
+    {"arrow_upward", 0xe5d8, u'\u2191'},
     {"add", 0xe145, u'+'},
     {"all_inclusive", 0xeb3d, u'\u221E'},
     {"aspect_ratio", 0xe85b, 0},
@@ -143,6 +145,7 @@ constexpr Icon kIcons[] = {
     {"skateboarding", 0xe511, 0},
     {"skip_next", 0xe044, u'\u23ED'},
     {"skip_previous", 0xe045, u'\u23EE'},
+    {"sort", 0xe164, u'\u2261'},
     {"sports_baseball", 0xea51, 0},
     {"sports_basketball", 0xea26, 0},
     {"sports_cricket", 0xea27, 0},

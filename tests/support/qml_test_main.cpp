@@ -1,6 +1,7 @@
 // Entry of the Qt Quick Test program: registers the ZelvoView module before any test file loads.
 
 #include "core/app_library.h"
+#include "support/catalog_grid_probe.h"
 #include "support/qml_test_clock.h"
 #include "support/reactive_test_holders.h"
 
@@ -18,6 +19,7 @@ public Q_SLOTS:
         zv::prepareEngine(*engine);
         zv::test::installReactiveTestHolders(*engine);
         zv::test::QmlTestClock::registerType();
+        zv::test::registerCatalogGridProbe();
     }
 };
 

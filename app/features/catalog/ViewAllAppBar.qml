@@ -1,0 +1,61 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import ZelvoView
+
+// The app bar of the view-all pages: Back, the title and, for a list of one playlist, that
+// playlist's name below it on one line.
+Item {
+    id: bar
+
+    property string title
+    property string playlistName
+    property Navigator navigator
+    readonly property Item backButton: back
+
+    implicitHeight: Math.max(56, titles.implicitHeight + 16)
+
+    ZelvoFocusable {
+        id: back
+        objectName: "viewAllBack"
+        x: 16
+        anchors.verticalCenter: parent.verticalCenter
+        width: 40
+        height: 40
+        radius: 20
+        onTap: if (bar.navigator) bar.navigator.maybePop()
+        ZelvoIcon {
+            anchors.centerIn: parent
+            name: "arrow_back"
+            size: 24
+            color: ZelvoTheme.textSecondary
+        }
+    }
+    Column {
+        id: titles
+        anchors.left: back.right
+        anchors.leftMargin: 12
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+
+        ZelvoText {
+            objectName: "viewAllTitle"
+            width: parent.width
+            textStyle: ZelvoTheme.displaySmall
+            color: "white"
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            text: bar.title
+        }
+        ZelvoText {
+            objectName: "viewAllPlaylistName"
+            width: parent.width
+            visible: bar.playlistName !== ""
+            textStyle: ZelvoTheme.bodySmall
+            color: ZelvoTheme.textTertiary
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            text: bar.playlistName
+        }
+    }
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/reactive/async_value.h"
+#include "core/reactive/container_bound_controller.h"
+#include "data/models/movie.h"
+#include "data/models/series.h"
+#include "features/catalog/catalog_grid_model.h"
+#include "features/catalog/catalog_sort.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMetaType>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class ViewRef;
+
+// The list a view-all page shows: a function that watches the list's holder through the page's
+// ViewRef, so the page redraws when the list loads or changes.
+//     ViewAllSource::ofMovies([](const ViewRef &r) { return r.watch(cinemaRailProvider); })
+struct ViewAllSource
+{
+    std::function<AsyncValue<QList<Movie>>(const ViewRef &)> movies;
+    std::function<AsyncValue<QList<Series>>(const ViewRef &)> series;
+
+    static ViewAllSource ofMovies(std::function<AsyncValue<QList<Movie>>(const ViewRef &)> watch);
+    static ViewAllSource ofSeries(std::function<AsyncValue<QList<Series>>(const ViewRef &)> watch);
+    bool isSeries() const { return bool(series); }
+};
+
+// Pushes ViewAllMoviesScreen (ViewAllSeriesScreen for a series source) with the title, the list
+// and, for a list of one playlist, that playlist's id. Completes when the page has closed.
+QCoro::Task<void> openViewAllScreen(QObject *context, QString title, ViewAllSource source,
+                                    std::optional<QString> playlistId = std::nullopt);
+
+// The state of a view-all page: the chosen sort (recently added at first, never reversed), the
+// watched list sorted by it and handed to the grid without selectors, marks, statistics or
+// owner search; the app bar's playlist name. A tile opens the title's page. UI thread only.
+class ViewAllController : public ContainerBoundController
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    // A ViewAllSource in a QVariant.
+    Q_PROPERTY(QVariant source READ source WRITE setSource NOTIFY sourceChanged FINAL)
+    Q_PROPERTY(QString playlistId READ playlistId WRITE setPlaylistId NOTIFY playlistIdChanged FINAL)
+    // The view that title pages open from.
+    Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY viewChanged FINAL)
+    Q_PROPERTY(CatalogGridModel *grid READ grid CONSTANT FINAL)
+    // The named playlist's name, "" when the id is empty or names no playlist.
+    Q_PROPERTY(QString playlistName READ playlistName NOTIFY playlistNameChanged FINAL)
+    Q_PROPERTY(bool isSeries READ isSeries NOTIFY sourceChanged FINAL)
+
+public:
+    explicit ViewAllController(QObject *parent = nullptr);
+    ~ViewAllController() override;
+
+    QVariant source() const { return m_sourceValue; }
+    void setSource(const QVariant &source);
+    QString playlistId() const { return m_playlistId; }
+    void setPlaylistId(const QString &playlistId);
+    QQuickItem *view() const { return m_view; }
+    void setView(QQuickItem *view);
+    CatalogGridModel *grid() const { return m_grid; }
+    QString playlistName() const { return m_playlistName; }
+    bool isSeries() const { return m_source.isSeries(); }
+    CatalogSort sort() const { return m_sort; }
+
+Q_SIGNALS:
+    void sourceChanged();
+    void playlistIdChanged();
+    void viewChanged();
+    void playlistNameChanged();
+
+protected:
+    void onAttached(ProviderContainer &container) override;
+
+private:
+    void rebind();
+    void publish();
+
+    ViewAllSource m_source;
+    QVariant m_sourceValue;
+    QString m_playlistId;
+    QPointer<QQuickItem> m_view;
+    CatalogGridModel *m_grid = nullptr;
+    std::unique_ptr<ViewRef> m_ref;
+    CatalogSort m_sort = CatalogSort::recentlyAdded;
+    QString m_playlistName;
+
+    bool m_loading = true;
+    QList<Movie> m_movies;
+    QList<Series> m_series;
+    QList<QString> m_names;
+};
+
+} // namespace zv
+
+Q_DECLARE_METATYPE(zv::ViewAllSource)
