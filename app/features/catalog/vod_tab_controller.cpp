@@ -5,6 +5,8 @@
 #include "core/reactive/provider_container.h"
 #include "data/repositories/favourites_repository.h"
 #include "features/catalog/catalogue_state.h"
+#include "features/catalog/catalogue_statistics.h"
+#include "features/catalog/title_page_placeholder.h"
 #include "features/content_actions/item_actions.h"
 #include "features/favourites/favourite_lists.h"
 #include "features/live/live_neighbour_hooks.h"
@@ -174,7 +176,20 @@ const VodTabKind &VodTabKind::seriesTab()
     return kind;
 }
 
-VodTabController::VodTabController(QObject *parent) : ContainerBoundController(parent) {}
+VodTabController::VodTabController(QObject *parent) : ContainerBoundController(parent), m_grid(new CatalogGridModel(this))
+{
+    CatalogGridCallbacks callbacks;
+    callbacks.onOpen = [this](int index) { openCategoryTile(index); };
+    callbacks.onSelectCategory = [this](const std::optional<QString> &selection) {
+        m_categoryId = selection;
+        rebuild();
+    };
+    callbacks.onSortChanged = [this](CatalogSort sort) { pickSort(static_cast<int>(sort)); };
+    callbacks.onQueryChanged = [this](const QString &query) { setQuery(query); };
+    callbacks.onUpFromFirstRow = [this] { Q_EMIT focusNodeRequested(node(QStringLiteral("CatSearch"))); };
+    // No manage-groups action: the picker has no "Edit groups" row.
+    m_grid->setCallbacks(std::move(callbacks));
+}
 
 VodTabController::~VodTabController()
 {
@@ -239,6 +254,7 @@ int VodTabController::headerPairIndex() const
 void VodTabController::onAttached(ProviderContainer &container)
 {
     m_ref = std::make_unique<ViewRef>(container);
+    m_grid->attach(container);
     const auto &active = m_kind->series ? seriesTabActiveProvider : moviesTabActiveProvider;
     m_ref->listen(active, [this](const bool *was, const bool &now) { onTabActiveChanged(was && *was, now); });
     m_ref->listen(navDownToContentPulseProvider, [this](const int *, const int &) {
@@ -262,7 +278,7 @@ void VodTabController::onTabActiveChanged(bool was, bool now)
         // What was typed is gone when the tab comes back.
         ++m_searchReset;
         m_ref->set(m_kind->series ? seriesTabQueryProvider : movieTabQueryProvider, QString());
-        changed();
+        rebuild();
     } else if (!was && now && m_tv) {
         Q_EMIT focusFirstChipRequested();
     }
@@ -360,6 +376,55 @@ void VodTabController::rebuildCategories()
         m_series = sortSeries(valueOr(items), m_sort, m_reverse);
         m_movies.clear();
     }
+    feedGrid();
+}
+
+void VodTabController::feedGrid()
+{
+    const bool series = m_kind->series;
+    const std::optional<QString> scopePlaylist = m_ref->watch(vodPlaylistIdProvider);
+    auto stamped = [&](CatalogGridItem item, const std::optional<QString> &own) {
+        item.playlistId = own && !own->isEmpty() ? own : scopePlaylist;
+        return item;
+    };
+    QList<CatalogGridItem> items;
+    items.reserve(series ? m_series.size() : m_movies.size());
+    for (const Movie &m : m_movies)
+        items.append(stamped(catalogGridItemOf(m, false), m.playlistId()));
+    for (const Series &s : m_series)
+        items.append(stamped(catalogGridItemOf(s, false), s.playlistId()));
+
+    CatalogGridParams params;
+    params.title = uiText(m_kind->gridTitleKey);
+    params.loading = m_itemsLoading;
+    params.isSeries = series;
+    params.manyPlaylists = m_manyPlaylists;
+    params.showSelectors = true;
+    const auto categories = m_ref->watch(series ? seriesCategoriesProvider : movieCategoriesProvider);
+    params.categories = valueOr(categories);
+    params.categoriesLoading = m_categoriesLoading;
+    params.groups = valueOr(m_ref->watch(mediaGroupsProvider(m_kind->contentType)));
+    params.offerCinema = m_kind->offerCinema;
+    params.selectedCategoryId = m_categoryId;
+    params.sort = m_sort;
+    params.reverse = m_reverse;
+    const bool allScope = m_ref->watch(vodScopeIsAllProvider);
+    const AsyncValue<CatalogueStats> stats = m_ref->watch(series ? seriesCatalogueStatsProvider : movieCatalogueStatsProvider);
+    if (!stats.isLoading() && stats.valueOrNull() && !allScope)
+        params.stats = *stats.valueOrNull();
+    if (allScope) {
+        const auto scope = m_ref->watch(series ? allPlaylistsSeriesScopeProvider : allPlaylistsMovieScopeProvider);
+        const std::optional<CatalogueScope> value =
+            scope.valueOrNull() ? std::optional<CatalogueScope>(*scope.valueOrNull()) : std::nullopt;
+        params.scopePercent = scopePercent(value);
+        params.scopeTotal = value ? value->total : std::nullopt;
+    }
+    params.searchResetToken = m_searchReset;
+    params.emptyIcon = m_kind->emptyIcon;
+    params.emptyText = uiText(m_kind->gridEmptyKey);
+    params.pageSize = 50;
+    params.hasManageGroups = false;
+    m_grid->setParams(std::move(items), std::move(params));
 }
 
 QVariantList VodTabController::categoryTiles() const
@@ -939,10 +1004,9 @@ void VodTabController::openTitle(const std::optional<Movie> &movie, const std::o
 {
     if (!m_view)
         return;
-    Q_UNUSED(movie)
-    Q_UNUSED(series)
-    // The title pages come later; until then their page says so.
-    auto opening = openLiveNotAvailablePage(m_view, QStringLiteral("not_available_yet"));
+    // The title pages come later; until then their page names the title and says so.
+    const QString title = movie ? movie->name() : (series ? series->name() : QString());
+    auto opening = openTitleNotAvailablePage(m_view, title);
     detail::detachTask(std::move(opening), "vod tab");
 }
 

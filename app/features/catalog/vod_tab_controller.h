@@ -5,6 +5,7 @@
 #include "data/database/db_rows.h"
 #include "data/models/movie.h"
 #include "data/models/series.h"
+#include "features/catalog/catalog_grid_model.h"
 #include "features/catalog/catalog_sort.h"
 #include "features/shell/shell_placeholders.h"
 
@@ -103,6 +104,8 @@ class VodTabController : public zv::ContainerBoundController
     // "playlistId", "adult"}.
     Q_PROPERTY(QVariantList categoryTiles READ categoryTiles NOTIFY listsChanged FINAL)
     Q_PROPERTY(bool manyPlaylists READ manyPlaylists NOTIFY listsChanged FINAL)
+    // The Categories section's grid, fed with the sorted titles and the tab's parameters.
+    Q_PROPERTY(zv::CatalogGridModel *grid READ grid CONSTANT FINAL)
 
     Q_PROPERTY(bool selecting READ selecting NOTIFY stateChanged FINAL)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY stateChanged FINAL)
@@ -179,6 +182,7 @@ public:
     bool itemsLoading() const { return m_itemsLoading; }
     QVariantList categoryTiles() const;
     bool manyPlaylists() const { return m_manyPlaylists; }
+    CatalogGridModel *grid() const { return m_grid; }
     const QList<Movie> &sortedMovies() const { return m_movies; }
     const QList<Series> &sortedSeries() const { return m_series; }
 
@@ -252,6 +256,8 @@ Q_SIGNALS:
     void notice(const QString &text);
     // Chip 0 wants the focus (TV mode), after the frame.
     void focusFirstChipRequested();
+    // A named focus node wants the focus (Up from the category grid's first row).
+    void focusNodeRequested(const QString &node);
 
 protected:
     void onAttached(ProviderContainer &container) override;
@@ -259,6 +265,7 @@ protected:
 private:
     void rebuild();
     void rebuildCategories();
+    void feedGrid();
     void rebuildWatched();
     void rebuildShares();
     void rebuildTitleList(const QList<Movie> &movies, const QList<Series> &series);
@@ -275,6 +282,7 @@ private:
     bool m_tv = false;
     QPointer<QObject> m_view;
     std::unique_ptr<ViewRef> m_ref;
+    CatalogGridModel *m_grid = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QSet<QString> m_attached;
 

@@ -59,6 +59,7 @@ FocusScope {
         tvMode: root.tvMode
         view: root
         onFocusFirstChipRequested: root.focusChip()
+        onFocusNodeRequested: (name) => root.focusNode(name)
     }
 
     EmptyState {
@@ -137,11 +138,15 @@ FocusScope {
 
     Component {
         id: categoriesView
-        // CatalogGrid comes with the catalogue grid; until then the section says so.
-        EmptyState {
-            objectName: "categoriesPending"
-            icon: tab.emptyIcon
-            title: AppStringsX.tr("not_available_yet")
+        CatalogGrid {
+            id: catalogGrid
+            objectName: "categoryGrid"
+            model: tab.grid
+            function focusFirstPoster(): bool { return catalogGrid.focusFirstTile() }
+            VodFocusNode { screen: root; name: tab.node("catalogSortStop"); target: catalogGrid.sortButton }
+            VodFocusNode { screen: root; name: tab.node("CatDropdown"); target: catalogGrid.categorySelector }
+            VodFocusNode { screen: root; name: tab.node("CatSearch"); target: catalogGrid.searchBox }
+            VodFocusNode { screen: root; name: tab.node("PlaylistPill"); target: catalogGrid.playlistPicker }
         }
     }
 
