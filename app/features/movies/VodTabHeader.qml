@@ -32,7 +32,7 @@ Item {
             required property var modelData
             required property int index
             objectName: root.controller.chipNode(modelData.section)
-            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+            y: (chips.height - height) / 2
             width: chips.chipWidth
             compact: true
             label: modelData.label
@@ -108,9 +108,20 @@ Item {
             function close() { sectionPicker.close() }
         }
 
-        background: Rectangle {
-            radius: 16
-            color: ZelvoTheme.bgSecondary
+        // Rounded at the top only.
+        background: Item {
+            Rectangle {
+                anchors.fill: parent
+                radius: 16
+                color: ZelvoTheme.bgSecondary
+            }
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 16
+                color: ZelvoTheme.bgSecondary
+            }
         }
 
         ListView {
