@@ -2,6 +2,7 @@
 
 #include "core/reactive/provider_container.h"
 #include "core/reactive/qml_container_link.h"
+#include "core/reactive/view_ref.h"
 #include "features/catalog/catalog_grid_model.h"
 #include "features/catalog/view_all_controller.h"
 
@@ -20,7 +21,8 @@ class CatalogGridProbe : public QObject
 public:
     explicit CatalogGridProbe(QQmlEngine *engine) : QObject(engine), m_engine(engine) {}
 
-    // A grid of `count` films "Film 0" … of playlist p1 with the selector row, over the
+    // A grid of `count` films "Film 0" … of playlist p1 with the selector row (titles and
+    // categories both loading when `loading`), over the
     // categories named (ids "c0", "c1" …) and the media groups named (ids "g0" …).
     Q_INVOKABLE QObject *makeGrid(int count, const QStringList &categoryNames, const QStringList &groupNames, bool loading)
     {
@@ -54,6 +56,7 @@ public:
         m_params = {};
         m_params.title = QStringLiteral("Movies");
         m_params.loading = loading;
+        m_params.categoriesLoading = loading;
         m_params.showSelectors = true;
         m_params.hasManageGroups = true;
         m_params.offerCinema = true;

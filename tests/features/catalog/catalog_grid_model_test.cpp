@@ -4,6 +4,7 @@
 #include "data/repositories/provider_health.h"
 #include "features/catalog/catalog_category_picker.h"
 #include "features/catalog/catalogue_state.h"
+#include "features/live/media_groups_state.h"
 #include "state/playlist_health.h"
 #include "state/preference_switches.h"
 #include "state/memory_scope_fixture.h"
@@ -371,7 +372,7 @@ TEST(CatalogPickerRows, RowsFollowTheSearchAndTheSelection)
         {"", full},
         // "all categories" contains "cat": All stays though no category name holds it.
         {"cat", {Kind::all}},
-        {" CO ", {Kind::category, Kind::category}}, // Comedy, Documentary
+        {" Y ", {Kind::category, Kind::category}}, // Comedy, Documentary
         {"Week", {Kind::noMatch}},                   // groups are not searched
         {"zzz", {Kind::noMatch}},
     };
