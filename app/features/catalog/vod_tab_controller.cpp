@@ -46,7 +46,7 @@ constexpr HeaderPair kHeaderPairs[] = {
     {VodTabController::ContinueWatching, "Continue Watching", "play_circle_outline"},
     {VodTabController::MyList, "My List", "bookmark_border"},
     {VodTabController::Favourites, "Favourites", "favorite"},
-    {VodTabController::SharedWithMe, "Shared", "people_alt"},
+    {VodTabController::SharedWithMe, "Shared", "people"},
 };
 
 VodTabKind makeMoviesKind()
@@ -58,7 +58,7 @@ VodTabKind makeMoviesKind()
     k.listType = QStringLiteral("watchlist_movie");
     k.historyType = QStringLiteral("movie");
     k.removedKey = QStringLiteral("select_removed_n");
-    k.emptyIcon = QStringLiteral("movie");
+    k.emptyIcon = QStringLiteral("movie_outlined");
     k.noTitlesYetKey = QStringLiteral("no_movies_yet");
     k.addPlaylistKey = QStringLiteral("add_playlist_to_browse_movies");
     k.gridTitleKey = QStringLiteral("movies");
@@ -90,7 +90,7 @@ VodTabKind makeSeriesKind()
     k.listType = QStringLiteral("watchlist_series");
     k.historyType = QStringLiteral("series");
     k.removedKey = QStringLiteral("continue_removed_n");
-    k.emptyIcon = QStringLiteral("video_library");
+    k.emptyIcon = QStringLiteral("video_collection_outlined");
     k.noTitlesYetKey = QStringLiteral("no_series_yet");
     k.addPlaylistKey = QStringLiteral("add_playlist_to_browse_series");
     k.gridTitleKey = QStringLiteral("series");

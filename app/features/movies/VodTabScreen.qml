@@ -175,7 +175,7 @@ FocusScope {
                     CatalogHeaderButton {
                         objectName: "selectPill"
                         visible: tab.section === VodTabController.ContinueWatching && tab.tiles.length > 0
-                        icon: tab.selecting ? "close" : "checklist"
+                        icon: tab.selecting ? "close" : "check_box"
                         label: tab.selecting ? AppStringsX.tr("done") : AppStringsX.tr("select")
                         onTap: tab.toggleSelecting()
                     }
@@ -190,7 +190,7 @@ FocusScope {
                 objectName: "recentSelectPill"
                 x: 16
                 visible: tab.section === VodTabController.RecentlyWatched && tab.recentSelectable && tab.tiles.length > 0
-                icon: tab.selecting ? "close" : "checklist"
+                icon: tab.selecting ? "close" : "check_box"
                 label: tab.selecting ? AppStringsX.tr("done") : AppStringsX.tr("select")
                 onTap: tab.toggleSelecting()
             }
@@ -304,7 +304,7 @@ FocusScope {
                 objectName: "manageShares"
                 x: 16
                 visible: tab.showsManageShares
-                icon: "manage_history"
+                icon: "history_toggle_off"
                 label: AppStringsX.tr("manage_shares")
                 onTap: tab.manageShares()
                 downHandler: () => sharedGrid.focusFirstPoster()

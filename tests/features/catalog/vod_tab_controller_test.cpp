@@ -2,6 +2,7 @@
 
 #include "core/async/ready_latch.h"
 #include "data/database/sql_connection.h"
+#include "data/repositories/favourites_repository.h"
 #include "data/repositories/media_groups_repository.h"
 #include "features/catalog/vod_tab_controller.h"
 #include "features/live/media_groups_state.h"
