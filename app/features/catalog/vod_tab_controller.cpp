@@ -315,7 +315,9 @@ void VodTabController::rebuild()
         return;
     m_ref->bind([this] {
         const auto repo = m_ref->watch(contentRepoForActivePlaylistProvider);
-        const bool loading = repo.isLoading();
+        // The repository holder answers none while the playlist list is still read: that is
+        // not yet "no catalogue".
+        const bool loading = repo.isLoading() || stillLoading(m_ref->watch(activePlaylistProvider));
         const bool none = !loading && !(repo.valueOrNull() && *repo.valueOrNull());
         m_repoState = loading ? QStringLiteral("loading") : (none ? QStringLiteral("none") : QStringLiteral("ready"));
         m_unusable = m_ref->watch(playlistUnusableProvider);

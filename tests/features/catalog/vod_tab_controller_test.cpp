@@ -16,16 +16,32 @@ namespace {
 
 using Tab = VodTabController;
 
+// Whether the active playlist reads as unusable; the account check itself is not the tab's.
+const SettableProvider<bool> vodTabUnusable = SettableProvider<bool>(false).named("vodTabUnusable");
+
 // The stand-in panel as the active playlist "p", for the tab controller of films or series.
 class VodTab : public ContentActionsTest
 {
 protected:
-    std::vector<Override> extraOverrides() override { return m_overrides; }
+    std::vector<Override> extraOverrides() override
+    {
+        std::vector<Override> out = m_overrides;
+        out.push_back(playlistUnusableProvider.overrideWith([](Ref &ref) { return ref.watch(vodTabUnusable); }));
+        return out;
+    }
 
-    void attach(VodTabController &tab, int kind = 0)
+    // Opened on `section`, so a test of another section starts no catalogue walk.
+    void attach(VodTabController &tab, int kind = 0, int section = VodTabController::Categories)
     {
         tab.setKind(kind);
+        tab.selectSection(section);
         tab.attach(c());
+    }
+    // The catalogue's requests end before the panel goes.
+    static void settleItems(VodTabController &tab)
+    {
+        EXPECT_TRUE(waitUntil([&] { return !tab.itemsLoading() && !tab.categoriesLoading(); }));
+        spin(50);
     }
     void waitForRepo()
     {
@@ -112,8 +128,7 @@ TEST_F(VodTab, DownRoutingFollowsTheTableRowByRow)
     };
     for (const Case &row : cases) {
         VodTabController tab;
-        attach(tab);
-        tab.selectSection(row.section);
+        attach(tab, 0, row.section);
         if (row.byMe)
             tab.setSharedDirection(true);
         if (row.groupOpen)
@@ -126,10 +141,10 @@ TEST_F(VodTab, DownRoutingFollowsTheTableRowByRow)
 
 TEST_F(VodTab, DownGoesToTheProblemViewWhileThePlaylistIsUnusable)
 {
-    m_overrides.push_back(playlistUnusableProvider.overrideWithValue(true));
-    m_container = makeContainer();
+    c().set(vodTabUnusable, true);
     VodTabController tab;
-    attach(tab);
+    attach(tab, 0, Tab::MyList);
+    tab.selectSection(Tab::Categories);
     tab.setAttached(QStringLiteral("moviesExpired"), true);
     tab.setAttached(QStringLiteral("catalogSortStop"), true);
     EXPECT_TRUE(tab.showsProblem());
@@ -166,8 +181,7 @@ TEST_F(VodTab, UpFromTheFirstPosterRowByTabAndSection)
     };
     for (const Case &row : cases) {
         VodTabController tab;
-        attach(tab, row.kind);
-        tab.selectSection(row.section);
+        attach(tab, row.kind, row.section);
         if (row.byMe)
             tab.setSharedDirection(true);
         if (row.groupOpen)
@@ -177,7 +191,7 @@ TEST_F(VodTab, UpFromTheFirstPosterRowByTabAndSection)
         EXPECT_EQ(tab.gridUpTarget(), row.expected) << row.what;
     }
     VodTabController tab;
-    attach(tab);
+    attach(tab, 0, Tab::MyList);
     tab.selectSection(Tab::RecentlyWatched);
     EXPECT_EQ(tab.contentUpChip(), QStringLiteral("moviesChip2"));
     EXPECT_EQ(tab.headerPairIndex(), 0) << "the dropdown shows Categories for Recently Watched";
@@ -212,6 +226,7 @@ TEST_F(VodTab, TheCurrentSortPickedTwiceRestoresTheOrder)
     tab.pickSort(int(CatalogSort::year));
     EXPECT_EQ(tab.sort(), CatalogSort::year);
     EXPECT_FALSE(tab.reverse()) << "another sort starts not reversed";
+    settleItems(tab);
 }
 
 TEST_F(VodTab, AGroupDeletedElsewhereResetsToAllCategories)
@@ -235,6 +250,7 @@ TEST_F(VodTab, AGroupDeletedElsewhereResetsToAllCategories)
 
     runTask(groups->deleteGroup(id));
     EXPECT_TRUE(waitUntil([&] { return !tab.categoryId(); }));
+    settleItems(tab);
 }
 
 TEST_F(VodTab, ASearchTypedBeforeLeavingIsGoneOnReturn)
@@ -242,7 +258,7 @@ TEST_F(VodTab, ASearchTypedBeforeLeavingIsGoneOnReturn)
     c().set(moviesTabActiveProvider, true);
     {
         VodTabController tab;
-        attach(tab);
+        attach(tab, 0, Tab::MyList);
         tab.selectCategory(QStringLiteral("101"));
         tab.setQuery(QStringLiteral("matrix"));
         EXPECT_EQ(tab.query(), QStringLiteral("matrix"));
@@ -261,17 +277,28 @@ TEST_F(VodTab, ASearchTypedBeforeLeavingIsGoneOnReturn)
     EXPECT_EQ(back.sort(), CatalogSort::recentlyAdded);
 }
 
-TEST_F(VodTab, NoMoviesYetOnlyOnceTheRepositoryHasLoadedAsNone)
+TEST_F(VodTab, WithoutAPlaylistTheTabSaysNoMoviesYet)
 {
     VodTabController tab;
-    attach(tab);
-    EXPECT_EQ(tab.repoState(), QStringLiteral("loading")) << "still loading: the sections are built";
+    attach(tab, 0, Tab::MyList);
     EXPECT_TRUE(waitUntil([&] { return tab.repoState() == QLatin1String("none"); }));
     EXPECT_EQ(tab.emptyTabTitle(), QStringLiteral("No movies yet"));
     EXPECT_EQ(tab.emptyTabMessage(), QStringLiteral("Add an Xtream playlist to browse movies."));
+}
 
+TEST_F(VodTab, NoMoviesYetOnlyOnceTheRepositoryHasLoadedAsNone)
+{
     addPanel();
+    VodTabController tab;
+    attach(tab, 0, Tab::MyList);
+    QStringList seen{tab.repoState()};
+    QObject::connect(&tab, &VodTabController::stateChanged, [&] {
+        if (seen.last() != tab.repoState())
+            seen.append(tab.repoState());
+    });
     EXPECT_TRUE(waitUntil([&] { return tab.repoState() == QLatin1String("ready"); }));
+    EXPECT_EQ(seen.first(), QStringLiteral("loading")) << "while loading the sections are built";
+    EXPECT_FALSE(seen.contains(QStringLiteral("none"))) << seen.join(u',').toStdString();
 }
 
 TEST_F(VodTab, OnlyATvAsksForTheFirstChip)
@@ -281,7 +308,7 @@ TEST_F(VodTab, OnlyATvAsksForTheFirstChip)
         VodTabController tab;
         tab.setTvMode(tv);
         QSignalSpy asked(&tab, &VodTabController::focusFirstChipRequested);
-        attach(tab);
+        attach(tab, 0, Tab::MyList);
         c().set(moviesTabActiveProvider, true);
         c().update(navDownToContentPulseProvider, [](int n) { return n + 1; });
         spin(10);
@@ -306,7 +333,7 @@ protected:
     }
     void selectAllIn(VodTabController &tab, int section, qsizetype count)
     {
-        tab.selectSection(section);
+        attach(tab, 0, section);
         ASSERT_TRUE(tilesSettle(tab, count));
         tab.toggleSelecting();
         for (const QVariant &tile : tab.tiles())
@@ -318,7 +345,6 @@ protected:
 TEST_F(VodTabBulk, AddingThreeFilmsWritesTheTwoWithAPlaylist)
 {
     VodTabController tab;
-    attach(tab);
     selectAllIn(tab, Tab::ContinueWatching, 3);
     ASSERT_EQ(tab.selectedCount(), 3);
     QSignalSpy notices(&tab, &VodTabController::notice);
@@ -337,8 +363,7 @@ TEST_F(VodTabBulk, AddingThreeFilmsWritesTheTwoWithAPlaylist)
 TEST_F(VodTabBulk, NothingSelectedDoesNothing)
 {
     VodTabController tab;
-    attach(tab);
-    tab.selectSection(Tab::ContinueWatching);
+    attach(tab, 0, Tab::ContinueWatching);
     ASSERT_TRUE(tilesSettle(tab, 3));
     QSignalSpy notices(&tab, &VodTabController::notice);
     runTask(tab.addAll(Tab::ContinueWatching, QStringLiteral("watchlist_movie"), QStringLiteral("select_added_list_n")));
@@ -351,8 +376,7 @@ TEST_F(VodTabBulk, NothingSelectedDoesNothing)
 TEST_F(VodTabBulk, RemovingTwoDeletesTheirHistoryAndReloadsBothLists)
 {
     VodTabController tab;
-    attach(tab);
-    tab.selectSection(Tab::RecentlyWatched);
+    attach(tab, 0, Tab::RecentlyWatched);
     // The active playlist's films only: the one without a playlist is not listed here.
     ASSERT_TRUE(tilesSettle(tab, 3));
     EXPECT_EQ(tileTitles(tab), (QStringList{"Film 11", "Film 13", "Film 14"}));
@@ -377,8 +401,7 @@ TEST_F(VodTabBulk, RemovingTwoDeletesTheirHistoryAndReloadsBothLists)
 TEST_F(VodTabBulk, OneFilmInBothListsHasOneKey)
 {
     VodTabController tab;
-    attach(tab);
-    tab.selectSection(Tab::ContinueWatching);
+    attach(tab, 0, Tab::ContinueWatching);
     ASSERT_TRUE(tilesSettle(tab, 3));
     tab.toggleSelecting();
     tab.toggleKey(tab.tiles().first().toMap().value(QStringLiteral("key")).toString());
@@ -399,7 +422,6 @@ TEST_F(VodTabBulk, AWriteFailingPartWayKeepsWhatWasDoneAndTheSelection)
                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     }));
     VodTabController tab;
-    attach(tab);
     selectAllIn(tab, Tab::ContinueWatching, 3);
     QSignalSpy notices(&tab, &VodTabController::notice);
 
@@ -453,7 +475,7 @@ protected:
 TEST_F(VodTabShares, SenderAndRecipientNamesAreInsertedOnce)
 {
     VodTabController tab;
-    attach(tab);
+    attach(tab, 0, Tab::MyList);
     tab.selectSection(Tab::SharedWithMe);
     ASSERT_TRUE(tilesSettle(tab, 1));
     EXPECT_EQ(tab.tiles().first().toMap().value(QStringLiteral("subtitle")).toString(), QStringLiteral("From %s x"));
@@ -466,7 +488,7 @@ TEST_F(VodTabShares, SenderAndRecipientNamesAreInsertedOnce)
 TEST_F(VodTabShares, TheSeriesReceivedViewHasNoManageShares)
 {
     VodTabController tab;
-    attach(tab, 1);
+    attach(tab, 1, Tab::MyList);
     tab.selectSection(Tab::SharedWithMe);
     EXPECT_FALSE(tab.showsManageShares());
     tab.setAttached(QStringLiteral("seriesSharedWithMeHalf"), true);
@@ -479,7 +501,7 @@ TEST_F(VodTabShares, TheSeriesReceivedViewHasNoManageShares)
 TEST_F(VodTabShares, TwoQuickSelectionsOpenOnePopupAndTheToggleNone)
 {
     VodTabController tab;
-    attach(tab);
+    attach(tab, 0, Tab::MyList);
     tab.selectSection(Tab::SharedWithMe);
     tab.selectSection(Tab::SharedWithMe);
     ASSERT_TRUE(waitUntil([&] { return tab.newSharesPopupOpen(); }));
