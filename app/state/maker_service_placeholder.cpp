@@ -132,7 +132,7 @@ QCoro::Task<int> removeHistoryRows(ProviderContainer &ref, QList<HistoryRemoval>
     const std::shared_ptr<HistoryRepository> history = ref.read(historyRepositoryProvider);
     int removed = 0;
     for (const HistoryRemoval &item : removals) {
-        auto removing = history->remove(item.contentType, item.contentId, item.playlistId);
+        auto removing = history->remove(item.contentType, item.contentId, item.playlistId, item.seriesId);
         removed += co_await std::move(removing);
     }
     co_return removed;

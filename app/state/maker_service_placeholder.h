@@ -188,6 +188,8 @@ struct HistoryRemoval
     QString contentType;
     QString contentId;
     QString playlistId; // "" when the item has none
+    // A series' rows go by their series: every episode watched of it.
+    std::optional<QString> seriesId{};
     bool operator==(const HistoryRemoval &) const = default;
 };
 

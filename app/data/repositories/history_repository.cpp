@@ -105,11 +105,12 @@ QCoro::Task<QList<MostWatchedRow>> HistoryRepository::mostWatched(QString playli
     co_return co_await std::move(step13);
 }
 
-QCoro::Task<int> HistoryRepository::remove(QString contentType, QString contentId, QString playlistId)
+QCoro::Task<int> HistoryRepository::remove(QString contentType, QString contentId, QString playlistId,
+                                          std::optional<QString> seriesId)
 {
     auto resolving = m_resolver();
     const QString profileId = co_await std::move(resolving);
-    auto removing = m_db.removeFromHistory(profileId, contentType, contentId, playlistId);
+    auto removing = m_db.removeFromHistory(profileId, contentType, contentId, playlistId, seriesId);
     co_return co_await std::move(removing);
 }
 

@@ -35,8 +35,10 @@ public:
     QueryStream<QList<WatchHistoryData>> watchRecent();
     QCoro::Task<QList<WatchHistoryData>> continueWatchingVod();
     QCoro::Task<QList<MostWatchedRow>> mostWatched(QString playlistId);
-    // Deletes the current profile's row of one item; answers how many rows went (0 or 1).
-    QCoro::Task<int> remove(QString contentType, QString contentId, QString playlistId);
+    // Deletes the current profile's row of one item, or with a series id every row of that
+    // series on the playlist; answers how many rows went.
+    QCoro::Task<int> remove(QString contentType, QString contentId, QString playlistId,
+                            std::optional<QString> seriesId = std::nullopt);
 
     // Whether a report counts as watched to the end when the caller did not say.
     static bool isCompleted(qint64 positionSeconds, std::optional<qint64> durationSeconds);

@@ -51,4 +51,9 @@ QCoro::Task<QList<VodTitle>> franchiseSiblings(Ref ref, QString id, QString titl
     co_return kept;
 }
 
+const SettableProvider<QString> moviesSmartSearchQueryProvider =
+    SettableProvider<QString>(QString()).named("moviesSmartSearchQueryProvider");
+const SettableProvider<QString> seriesSmartSearchQueryProvider =
+    SettableProvider<QString>(QString()).named("seriesSmartSearchQueryProvider");
+
 } // namespace zv

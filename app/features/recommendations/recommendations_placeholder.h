@@ -40,4 +40,8 @@ extern const Provider<FranchiseLookup> franchiseLookupProvider;
 QCoro::Task<QList<VodTitle>> franchiseSiblings(Ref ref, QString id, QString title, QStringList excludeIds = {},
                                                bool seriesFirst = false);
 
+// The smart-search texts of the Movies and Series tabs' Discover sections.
+extern const SettableProvider<QString> moviesSmartSearchQueryProvider;
+extern const SettableProvider<QString> seriesSmartSearchQueryProvider;
+
 } // namespace zv

@@ -85,6 +85,24 @@ FocusScope {
     }
 
     Component {
+        id: moviesTab
+        MoviesScreen {
+            objectName: "moviesTab"
+            focus: true
+            navigator: shell.navigator
+        }
+    }
+
+    Component {
+        id: seriesTab
+        SeriesScreen {
+            objectName: "seriesTab"
+            focus: true
+            navigator: shell.navigator
+        }
+    }
+
+    Component {
         id: searchTab
         SearchScreen {
             objectName: "searchTab"
@@ -169,7 +187,7 @@ FocusScope {
                             anchors.fill: parent
                             focus: true
                             function screenFor(tab: int): Component {
-                                return tab === 1 ? liveTab : (tab === 6 ? searchTab : tabScreen)
+                                return tab === 1 ? liveTab : tab === 2 ? moviesTab : tab === 3 ? seriesTab : (tab === 6 ? searchTab : tabScreen)
                             }
                             Component.onCompleted: sourceComponent = screenFor(shell.tab)
                             Connections {
