@@ -59,7 +59,10 @@ Item {
         keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
 
-        delegate: Item {
+        // A scope whose index follows the focus: the view hands the focus to its current
+        // item whenever it gains it again (a page closed over the grid), and that must be
+        // the poster that had it, or the one in its place.
+        delegate: FocusScope {
             id: cell
             required property int index
             required property string nodeName
@@ -68,6 +71,14 @@ Item {
             objectName: nodeName
             width: nodes.posterWidth
             height: nodes.posterHeight
+            onActiveFocusChanged: {
+                if (!activeFocus)
+                    return
+                grid.currentIndex = cell.index
+                // A cell made again while the focus was away has a poster without it.
+                if (poster && !poster.activeFocus)
+                    poster.forceActiveFocus()
+            }
 
             Component.onCompleted: {
                 poster = root.itemBuilder.createObject(cell, { index: cell.index })

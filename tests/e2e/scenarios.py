@@ -937,9 +937,77 @@ def search_tab(ctx):
         app.stop()
 
 
+def movies_tab(ctx):
+    """The Movies and Series tabs by keys, as a new user: the arrows and OK open Movies, whose
+    grid shows tiles and, once counted, the panel's film total in the badge; Down twice and
+    Right reach the category selector; OK opens the picker, where the second category gives its
+    own tiles and count; OK on a tile opens its page and Back returns to that tile; the Series
+    tab's My List shows its empty state. The grid and the open picker are kept as screenshots."""
+    with Session("movies_tab", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
+        app = s.start(ctx.zelvoview)
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        reach_shell_with_line(app, standins, shots=False)
+
+        # The first Right focuses the bar's Home; two more reach Movies.
+        app.keys("Right", "Right", "Right", pause=0.3)
+        app.keys("Return")
+        app.wait_screen("movies", 15)
+        if app.wait_screen("catalogTiles", 30) != "Movies · All categories":
+            raise DriverError("the Movies tab did not open on all categories")
+        # The stand-in panel serves 40 films in four categories.
+        app.wait_log(r"catalog badge: Movies · 40$", 30)
+        time.sleep(1)
+        app.screenshot("grid")
+
+        # Down: the sort button, then the playlist picker; Right: the category selector.
+        app.keys("Down", "Down", "Right", pause=0.4)
+        app.keys("Return", pause=1.0)
+        app.screenshot("picker")
+        # From the picker's search field: All categories, the cinema list, then the categories.
+        app.keys("Down", "Down", "Down", "Down", pause=0.3)
+        app.keys("Return")
+        chosen = app.wait_screen("catalogTiles", 30)
+        if not chosen.startswith("Movies · ") or chosen == "Movies · All categories":
+            raise DriverError(f"the second category gave {chosen!r}")
+        app.wait_log(r"catalog badge: Movies · 10$", 30)
+        time.sleep(0.8)
+        app.screenshot("second-category")
+
+        # Down: the search box, then the first tile; OK opens the title's page.
+        app.keys("Down", "Down", pause=0.5)
+        app.keys("Return")
+        title = app.wait_screen("titlePage", 15)
+        time.sleep(0.8)
+        app.screenshot("title-page")
+        app.keys("Escape", pause=1.0)
+        app.screenshot("back-on-tile")
+        # Back left the focus on that tile: OK opens the same title again.
+        app.keys("Return")
+        again = app.wait_screen("titlePage", 15)
+        if again != title:
+            raise DriverError(f"Back returned to another tile: {title!r}, then {again!r}")
+        app.keys("Escape", pause=1.0)
+
+        # Back on a tab goes Home; as on a fresh shell, the first Right focuses the bar.
+        app.keys("Escape", pause=1.0)
+        app.keys("Right", "Right", "Right", "Right", pause=0.3)
+        app.keys("Return")
+        app.wait_screen("series", 15)
+        app.wait_screen("catalogTiles", 30)
+        # Down to the section chips (Categories), three Rights to My List.
+        app.keys("Down", pause=0.4)
+        app.keys("Right", "Right", "Right", pause=0.3)
+        app.keys("Return")
+        app.wait_log(r"SCREEN vodSectionEmpty: Nothing in your list yet$", 15)
+        time.sleep(0.8)
+        app.screenshot("series-my-list")
+        app.stop()
+
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
-                                     search_tab)}
+                                     search_tab, movies_tab)}
 
 
 class Context:

@@ -48,6 +48,9 @@ FocusScope {
             stack.pop(StackView.Immediate)
             if (route.ownedByView && route.item)
                 route.item.destroy()
+            // The page below takes the keys again, on the control that had them.
+            if (stack.currentItem)
+                stack.currentItem.forceActiveFocus()
         }
     }
 

@@ -21,6 +21,10 @@ FocusScope {
     readonly property Item categorySelector: categoryPill
     readonly property Item playlistPicker: playlistChip
     readonly property GridView gridView: posters.view
+    // The first tiles of each selection, for the whole-program tests and the grid bench.
+    readonly property string tilesTrace: root.model && root.model.body === CatalogGridModel.Tiles && root.model.tileCount > 0
+                                         ? root.model.title + " · " + root.model.selectorLabel : ""
+    onTilesTraceChanged: if (tilesTrace !== "") ScreenTrace.shown("catalogTiles", tilesTrace)
 
     // The first tile, or the recheck button that stands in for it while the playlist is
     // unusable.

@@ -9,6 +9,7 @@ FocusScope {
     property string title
 
     focus: true
+    Component.onCompleted: ScreenTrace.shown("titlePage", root.title)
 
     Rectangle {
         anchors.fill: parent

@@ -24,7 +24,11 @@
 #include <QMetaObject>
 #include <QUrl>
 
+#include <QLoggingCategory>
+
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcCatalogGrid, "zv.catalog.grid")
 
 namespace zv {
 
@@ -252,6 +256,7 @@ void CatalogGridModel::setParams(QList<CatalogGridItem> items, CatalogGridParams
     if (m_searchText != oldSearch)
         Q_EMIT searchTextChanged();
     Q_EMIT badgeChanged();
+    logBadge();
     updateBody();
     if (scrollTop)
         Q_EMIT scrollToTopRequested();
@@ -416,6 +421,16 @@ QStringList CatalogGridModel::sortLabels() const
     return labels;
 }
 
+void CatalogGridModel::logBadge()
+{
+    // Once per change, as the user reads it: the whole-program tests check the counts by it.
+    const QString badge = (countText() + u' ' + percentText()).trimmed();
+    if (badge == m_loggedBadge)
+        return;
+    m_loggedBadge = badge;
+    qCInfo(lcCatalogGrid).noquote() << "catalog badge:" << title() << "·" << (badge.isEmpty() ? QStringLiteral("none") : badge);
+}
+
 std::optional<qint64> CatalogGridModel::badgeCount() const
 {
     return catalogBadgeCount(m_searchText, filteredCount(), m_params);
@@ -462,6 +477,7 @@ void CatalogGridModel::setQuery(const QString &text)
         Q_EMIT searchTextChanged();
         Q_EMIT tilesChanged();
         Q_EMIT badgeChanged();
+        logBadge();
         updateBody();
     }
     Q_EMIT scrollToTopRequested();

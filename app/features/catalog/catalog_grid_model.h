@@ -326,6 +326,7 @@ Q_SIGNALS:
     void scrollToTopRequested();
 
 private:
+    void logBadge();
     void refilter();
     void updateBody();
     void updateTiles(int oldTiles, int oldShown);
@@ -343,6 +344,7 @@ private:
     CatalogGridParams m_params;
     bool m_hasParams = false;
     QString m_searchText;
+    QString m_loggedBadge;
     QList<int> m_filtered;
     // The shown count before clamping to the filtered list.
     int m_shown = 0;

@@ -13,9 +13,17 @@ Item {
 
     function focusFirstPoster(): bool { return posters.visible && posters.focusFirst() }
 
+    // Whole-program tests wait for a section's empty state by its title.
+    readonly property string emptyTrace: hasGrid ? "" : controller.tilesEmptyTitle
+    onEmptyTraceChanged: if (emptyTrace !== "") ScreenTrace.shown("vodSectionEmpty", emptyTrace)
+    Component.onCompleted: {
+        controller.setAttached("grid", hasPosters)
+        if (emptyTrace !== "")
+            ScreenTrace.shown("vodSectionEmpty", emptyTrace)
+    }
+
     // The grid counts as a node only while it has posters to focus.
     onHasPostersChanged: controller.setAttached("grid", hasPosters)
-    Component.onCompleted: controller.setAttached("grid", hasPosters)
     Component.onDestruction: controller.setAttached("grid", false)
 
     PosterGrid {
