@@ -69,8 +69,10 @@ QStringList namesInModuleQml()
                 if (owner != u"ZelvoIcon")
                     continue;
             }
+            // "" is no icon (it draws nothing), as in `icon: isNew ? "add" : ""`.
             for (auto lit = literal.globalMatch(m.captured(3)); lit.hasNext();)
-                names.append(lit.next().captured(1));
+                if (const QString name = lit.next().captured(1); !name.isEmpty())
+                    names.append(name);
         }
     }
     return names;

@@ -246,22 +246,30 @@ QCoro::Task<QList<Series>> resolveFavouriteSeries(Ref ref, QList<Favourite> rows
     co_return titles;
 }
 
+QCoro::Task<QList<Movie>> watchFavouriteMovies(Ref ref, QString contentType)
+{
+    auto reading = watchFavouriteRows(ref, std::move(contentType));
+    const QList<Favourite> rows = co_await std::move(reading);
+    auto resolving = resolveFavouriteMovies(ref, rows);
+    QList<Movie> titles = co_await std::move(resolving);
+    co_return titles;
+}
+
+QCoro::Task<QList<Series>> watchFavouriteSeries(Ref ref, QString contentType)
+{
+    auto reading = watchFavouriteRows(ref, std::move(contentType));
+    const QList<Favourite> rows = co_await std::move(reading);
+    auto resolving = resolveFavouriteSeries(ref, rows);
+    QList<Series> titles = co_await std::move(resolving);
+    co_return titles;
+}
+
 const AsyncProvider<QList<Movie>> favouriteMoviesProvider =
-    AsyncProvider<QList<Movie>>([](Ref ref) -> QCoro::Task<QList<Movie>> {
-        auto reading = watchFavouriteRows(ref, QStringLiteral("movie"));
-        const QList<Favourite> rows = co_await std::move(reading);
-        auto resolving = resolveFavouriteMovies(ref, rows);
-        QList<Movie> titles = co_await std::move(resolving);
-        co_return titles;
-    }).named("favouriteMoviesProvider");
+    AsyncProvider<QList<Movie>>([](Ref ref) { return watchFavouriteMovies(std::move(ref), QStringLiteral("movie")); })
+        .named("favouriteMoviesProvider");
 
 const AsyncProvider<QList<Series>> favouriteSeriesProvider =
-    AsyncProvider<QList<Series>>([](Ref ref) -> QCoro::Task<QList<Series>> {
-        auto reading = watchFavouriteRows(ref, QStringLiteral("series"));
-        const QList<Favourite> rows = co_await std::move(reading);
-        auto resolving = resolveFavouriteSeries(ref, rows);
-        QList<Series> titles = co_await std::move(resolving);
-        co_return titles;
-    }).named("favouriteSeriesProvider");
+    AsyncProvider<QList<Series>>([](Ref ref) { return watchFavouriteSeries(std::move(ref), QStringLiteral("series")); })
+        .named("favouriteSeriesProvider");
 
 } // namespace zv

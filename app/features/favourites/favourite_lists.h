@@ -39,6 +39,9 @@ inline constexpr int favouriteLookupLimit = 30;
 // low-memory device high-resolution titles, are dropped.
 QCoro::Task<QList<Movie>> resolveFavouriteMovies(Ref ref, QList<Favourite> rows);
 QCoro::Task<QList<Series>> resolveFavouriteSeries(Ref ref, QList<Favourite> rows);
+// The watched rows of `contentType` ("movie", "watchlist_movie", …) resolved into titles.
+QCoro::Task<QList<Movie>> watchFavouriteMovies(Ref ref, QString contentType);
+QCoro::Task<QList<Series>> watchFavouriteSeries(Ref ref, QString contentType);
 
 // The favourite films ("movie" rows) and series ("series" rows), resolved.
 extern const AsyncProvider<QList<Movie>> favouriteMoviesProvider;

@@ -33,22 +33,12 @@ bool watchlistUnsettled(const AsyncValue<T> &value)
 } // namespace
 
 const AsyncProvider<QList<Movie>> watchlistMoviesProvider =
-    AsyncProvider<QList<Movie>>([](Ref ref) -> QCoro::Task<QList<Movie>> {
-        auto reading = watchFavouriteRows(ref, QStringLiteral("watchlist_movie"));
-        const QList<Favourite> rows = co_await std::move(reading);
-        auto resolving = resolveFavouriteMovies(ref, rows);
-        QList<Movie> titles = co_await std::move(resolving);
-        co_return titles;
-    }).named("watchlistMoviesProvider");
+    AsyncProvider<QList<Movie>>([](Ref ref) { return watchFavouriteMovies(std::move(ref), QStringLiteral("watchlist_movie")); })
+        .named("watchlistMoviesProvider");
 
 const AsyncProvider<QList<Series>> watchlistSeriesProvider =
-    AsyncProvider<QList<Series>>([](Ref ref) -> QCoro::Task<QList<Series>> {
-        auto reading = watchFavouriteRows(ref, QStringLiteral("watchlist_series"));
-        const QList<Favourite> rows = co_await std::move(reading);
-        auto resolving = resolveFavouriteSeries(ref, rows);
-        QList<Series> titles = co_await std::move(resolving);
-        co_return titles;
-    }).named("watchlistSeriesProvider");
+    AsyncProvider<QList<Series>>([](Ref ref) { return watchFavouriteSeries(std::move(ref), QStringLiteral("watchlist_series")); })
+        .named("watchlistSeriesProvider");
 
 const Provider<bool> hasAnyWatchlistProvider = Provider<bool>([](Ref &ref) {
     const AsyncValue<QList<Movie>> movies = ref.watch(watchlistMoviesProvider);
