@@ -56,6 +56,8 @@ def peak_rss_mb(pid):
 def key_to_tiles_ms(app, *keys, timeout=120):
     """Sends `keys`; the time from the last one to the first frame showing new tiles."""
     app.keys(*keys[:-1], pause=0.3)
+    # Only a frame after the key counts: earlier tiles lines are passed over.
+    app._seen = len(app.log_lines())
     pressed = time.time()
     app.keys(keys[-1], pause=0)
     ms = app.wait_log(r"\bSCREEN catalogTiles first frame (-?\d+) ms after process start", timeout)
@@ -93,15 +95,16 @@ def main():
         time.sleep(1)
         warm_ms = open_tab(warm, 2)
         time.sleep(2)
-        # Down twice and Right: the category selector; Enter opens the picker, whose rows
-        # (after "All categories" and the cinema list) are the categories in order.
+        # Down twice and Right: the category selector; Enter opens the picker, where Down
+        # leaves the search field for "All categories", then the cinema list, then the
+        # categories in order.
         switches = []
         warm.keys("Down", "Down", "Right", pause=0.4)
         for pick in range(args.picks):
             warm.keys("Return", pause=0.8)
             if pick == 0:
                 warm.screenshot("picker")
-            switches.append(key_to_tiles_ms(warm, *(["Down"] * (pick + 2)), "Return"))
+            switches.append(key_to_tiles_ms(warm, *(["Down"] * (pick + 3)), "Return"))
             time.sleep(0.5)
         warm.screenshot("last-pick")
         warm.keys("Escape", pause=1.0)
