@@ -1,8 +1,10 @@
 #include "features/watchlist/watchlist_state.h"
 
 #include "core/navigation/navigator.h"
+#include "core/reactive/holder_engine.h"
 #include "core/reactive/ref.h"
 #include "core/reactive/view_ref.h"
+#include "features/catalog/title_page_placeholder.h"
 #include "features/favourites/favourite_lists.h"
 
 #include <QLoggingCategory>
@@ -15,8 +17,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcWatchlist, "zv.watchlist")
 
 const QUrl kWatchlistScreenUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/WatchlistScreen.qml"));
-// Stands for the detail pages until they come.
-const QUrl kWatchlistTitlePageUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/WatchlistTitlePlaceholder.qml"));
 
 QString watchlistRatingText(std::optional<double> rating)
 {
@@ -128,8 +128,8 @@ void WatchlistScreenState::openSeries(int index)
 
 void WatchlistScreenState::openTitlePage(const QString &name)
 {
-    if (Navigator *navigator = Navigator::rootNavigator())
-        navigator->push(QVariant(kWatchlistTitlePageUrl), {{QStringLiteral("titleText"), name}});
+    // The detail pages come later; until then their page names the title and says so.
+    detail::detachTask(openTitleNotAvailablePage(this, name), "my list title page");
 }
 
 } // namespace zv
