@@ -244,6 +244,12 @@ NavRoute *Navigator::push(const QVariant &page, const QVariantMap &properties, c
     return route;
 }
 
+NavRoute *Navigator::replace(const QVariant &page, const QVariantMap &properties, const QVariantMap &transition)
+{
+    pop();
+    return push(page, properties, transition);
+}
+
 bool Navigator::pop()
 {
     return popTop(std::nullopt);

@@ -183,6 +183,10 @@ public:
     Q_INVOKABLE zv::NavRoute *push(const QVariant &page, const QVariantMap &properties = {},
                                    const QVariantMap &transition = {});
     zv::NavRoute *push(const QVariant &page, const QVariantMap &properties, const NavTransition &transition);
+    // Pops the top route (unless it is the first) and pushes `page` in its place, so Back from
+    // the new page returns to the page below the old one.
+    Q_INVOKABLE zv::NavRoute *replace(const QVariant &page, const QVariantMap &properties = {},
+                                      const QVariantMap &transition = {});
     // Pops the top route unless it is the first; answers whether it did. The route ends
     // without a result.
     Q_INVOKABLE bool pop();

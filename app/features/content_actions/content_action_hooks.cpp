@@ -79,16 +79,4 @@ void resetContentActionHooks()
     contentActionHooks() = neutralHooks();
 }
 
-size_t qHash(const OtherVersionsKey &key, size_t seed) noexcept
-{
-    return qHashMulti(seed, key.contentId, key.playlistId, key.episode, key.title);
-}
-
-const Family<OtherVersionsKey, AsyncProvider<QList<TitleVersion>>> otherVersionsProvider =
-    Family<OtherVersionsKey, AsyncProvider<QList<TitleVersion>>>([](Ref, OtherVersionsKey) -> QCoro::Task<QList<TitleVersion>> {
-        co_return QList<TitleVersion>{};
-    })
-        .autoDispose()
-        .named("otherVersionsProvider");
-
 } // namespace zv

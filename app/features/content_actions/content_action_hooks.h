@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+class QObject;
+
 namespace zv {
 
 class ContentRepository;
@@ -43,6 +45,20 @@ size_t qHash(const ResumeKey &key, size_t seed = 0) noexcept;
 
 enum class VodKind { movie, series };
 
+// A film or series as a media group member, as a detail page hands it to the group sheet.
+struct VodGroupItem
+{
+    VodKind kind = VodKind::movie;
+    QString itemId;
+    QString playlistId;
+    QString name;
+    QString imageUrl;
+    std::optional<QString> year;
+    std::optional<QString> containerExt; // films only
+    std::optional<QString> categoryId;
+    bool isAdult = false;
+};
+
 // What the item actions need of screens and services that are built later. Each hook starts
 // with a neutral answer; the subsystem that owns the real one sets it at start-up. UI thread.
 struct ContentActionHooks
@@ -60,29 +76,10 @@ struct ContentActionHooks
     std::function<bool(const QString &)> isUnresolvedShareId;
     // The category list the Movies or Series tab shows. Neutral: the VOD scope's catalogue.
     std::function<QCoro::Task<QList<Category>>(ProviderContainer &, VodKind)> vodCategories;
+    // Opens the add-to-group sheet for a film or series of a detail page and completes when it
+    // closes. Neutral: none, so the detail pages leave their Add to group action out.
+    std::function<QCoro::Task<void>(QObject *context, VodGroupItem item)> openVodAddToGroupSheet;
 };
-
-// Another copy of a title in the catalogue: a film or a series.
-struct TitleVersion
-{
-    std::optional<Movie> movie;
-    std::optional<Series> series;
-};
-
-// A title whose other copies are looked for.
-struct OtherVersionsKey
-{
-    QString contentId;
-    QString playlistId;
-    bool episode = false;
-    QString title;
-    bool operator==(const OtherVersionsKey &) const = default;
-};
-size_t qHash(const OtherVersionsKey &key, size_t seed = 0) noexcept;
-
-// The other copies of a title in its playlist's catalogue. None are known until the title
-// detail screens look them up.
-extern const Family<OtherVersionsKey, AsyncProvider<QList<TitleVersion>>> otherVersionsProvider;
 
 ContentActionHooks &contentActionHooks();
 // Puts every hook back to its neutral answer (tests).

@@ -9,6 +9,7 @@
 #include "core/shell/device_tier.h"
 #include "core/text/duration_formatter.h"
 #include "features/content_actions/content_action_hooks.h"
+#include "features/detail/other_versions.h"
 #include "features/player/catchup_clock.h"
 #include "features/live/live_schedules.h"
 #include "features/player/pc_volume.h"
@@ -208,8 +209,11 @@ void PlayerScreenController::watchItem()
                                  || error->code() == QLatin1String("decode_failed"));
         if (refused && item.kind != PlayKind::live && !m_session->isLocalFile() && !item.playlistId.value_or(QString()).isEmpty()
             && !item.contentId.value_or(QString()).isEmpty()) {
-            const auto versions = m_ref->watch(otherVersionsProvider(OtherVersionsKey{
-                *item.contentId, *item.playlistId, item.kind == PlayKind::episode, item.title}));
+            // An episode's other copies are copies of its series, so the series is left out.
+            const bool episode = item.kind == PlayKind::episode;
+            const QString id = episode ? item.seriesId.value_or(*item.contentId) : *item.contentId;
+            const auto versions = m_ref->watch(
+                otherVersionsProvider(OtherVersionsKey{id, *item.playlistId, episode, item.title, std::nullopt}));
             m_versionsCount = int(versions.valueOr({}).size());
         }
         changed();

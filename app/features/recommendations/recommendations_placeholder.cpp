@@ -55,5 +55,7 @@ const SettableProvider<QString> moviesSmartSearchQueryProvider =
     SettableProvider<QString>(QString()).named("moviesSmartSearchQueryProvider");
 const SettableProvider<QString> seriesSmartSearchQueryProvider =
     SettableProvider<QString>(QString()).named("seriesSmartSearchQueryProvider");
+const SettableProvider<QString> wikipediaAttributionProvider =
+    SettableProvider<QString>(QString()).named("wikipediaAttributionProvider");
 
 } // namespace zv

@@ -44,4 +44,8 @@ QCoro::Task<QList<VodTitle>> franchiseSiblings(Ref ref, QString id, QString titl
 extern const SettableProvider<QString> moviesSmartSearchQueryProvider;
 extern const SettableProvider<QString> seriesSmartSearchQueryProvider;
 
+// The attribution the maker's service sends with franchise and cinema answers; empty until
+// those answers exist.
+extern const SettableProvider<QString> wikipediaAttributionProvider;
+
 } // namespace zv
