@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/reactive/container_bound_controller.h"
-#include "core/reactive/provider.h"
 
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -10,10 +9,7 @@
 
 namespace zv {
 
-// What the user is doing now, as presence names it ("🎬 Heat"); empty when nothing is named.
-extern const SettableProvider<QString> currentActivityProvider;
-
-// Names the current activity while it exists and gives the previous name back when it goes:
+// Names the current activity (currentActivityProvider) while it exists and gives the previous name back when it goes:
 //
 //     ActivityScope { label: "🎬 " + film.name }
 //
@@ -39,7 +35,8 @@ protected:
 
 private:
     QString m_label;
-    std::optional<QString> m_previous;
+    // What was named before this scope, once it has named its own.
+    std::optional<std::optional<QString>> m_previous;
 };
 
 } // namespace zv

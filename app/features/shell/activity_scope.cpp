@@ -1,11 +1,9 @@
-#include "state/activity_scope.h"
+#include "features/shell/activity_scope.h"
 
 #include "core/reactive/provider_container.h"
-
+#include "features/shell/shell_placeholders.h"
 
 namespace zv {
-
-const SettableProvider<QString> currentActivityProvider = SettableProvider<QString>(QString()).named("currentActivityProvider");
 
 ActivityScope::ActivityScope(QObject *parent) : ContainerBoundController(parent) {}
 
@@ -14,7 +12,7 @@ ActivityScope::~ActivityScope()
     ProviderContainer *scope = container();
     if (!scope || !m_previous)
         return;
-    if (scope->read(currentActivityProvider) == m_label)
+    if (scope->read(currentActivityProvider) == std::optional<QString>(m_label))
         scope->set(currentActivityProvider, *m_previous);
 }
 
@@ -26,15 +24,15 @@ void ActivityScope::setLabel(const QString &label)
     m_label = label;
     Q_EMIT labelChanged();
     ProviderContainer *scope = container();
-    if (scope && m_previous && scope->read(currentActivityProvider) == old)
-        scope->set(currentActivityProvider, m_label);
+    if (scope && m_previous && scope->read(currentActivityProvider) == std::optional<QString>(old))
+        scope->set(currentActivityProvider, std::optional<QString>(m_label));
 }
 
 void ActivityScope::onAttached(ProviderContainer &container)
 {
     if (!m_previous)
         m_previous = container.read(currentActivityProvider);
-    container.set(currentActivityProvider, m_label);
+    container.set(currentActivityProvider, std::optional<QString>(m_label));
 }
 
 } // namespace zv
