@@ -977,14 +977,14 @@ def movies_tab(ctx):
         # Down: the search box, then the first tile; OK opens the title's page.
         app.keys("Down", "Down", pause=0.5)
         app.keys("Return")
-        title = app.wait_screen("titlePage", 15)
+        title = app.wait_screen("movieDetail", 15)
         time.sleep(0.8)
         app.screenshot("title-page")
         app.keys("Escape", pause=1.0)
         app.screenshot("back-on-tile")
         # Back left the focus on that tile: OK opens the same title again.
         app.keys("Return")
-        again = app.wait_screen("titlePage", 15)
+        again = app.wait_screen("movieDetail", 15)
         if again != title:
             raise DriverError(f"Back returned to another tile: {title!r}, then {again!r}")
         app.keys("Escape", pause=1.0)
@@ -1005,9 +1005,73 @@ def movies_tab(ctx):
         app.stop()
 
 
+def detail_pages(ctx):
+    """The film and series pages by keys, as a new user: OK on a film of the Movies tab opens
+    its page with its facts and Play focused; Right walks the action bar and stops at its end;
+    a series page lists its seasons and episodes; OK on an episode plays the stand-in's test
+    picture, and Back returns to the page, on that episode. Both pages are kept as screenshots."""
+    with Session("detail_pages", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
+        app = s.start(ctx.zelvoview)
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        reach_shell_with_line(app, standins, shots=False)
+
+        # The first Right focuses the bar's Home; two more reach Movies.
+        app.keys("Right", "Right", "Right", pause=0.3)
+        app.keys("Return")
+        app.wait_screen("movies", 15)
+        app.wait_screen("catalogTiles", 30)
+        # Down past the sort button, the playlist picker and the search box to the first tile.
+        app.keys("Down", "Down", "Down", "Down", pause=0.5)
+        app.keys("Return")
+        film = app.wait_screen("movieDetail", 15)
+        facts = app.wait_log(r"SCREEN detailFacts: (.+)$", 15).group(1)
+        if not facts.strip():
+            raise DriverError(f"{film}: the page shows no facts")
+        app.wait_log(r"detail focus: play$", 10)
+        time.sleep(1)
+        app.screenshot("film-page")
+        # Right walks Favourite, My List and Share, then stays on Share.
+        for action in ("favourite", "myList", "share"):
+            app.keys("Right", pause=0.4)
+            app.wait_log(rf"detail focus: {action}$", 5)
+        app.keys("Right", "Right", pause=0.4)
+        time.sleep(0.5)
+        if app.last_log(r"detail focus: (\w+)$") != "share":
+            raise DriverError("Right went past the end of the action bar")
+        app.screenshot("film-bar-end")
+        app.keys("Escape", pause=1.0)
+
+        # Back on the tab goes Home; the first Right focuses the bar, four reach Series.
+        app.keys("Escape", pause=1.0)
+        app.keys("Right", "Right", "Right", "Right", pause=0.3)
+        app.keys("Return")
+        app.wait_screen("series", 15)
+        app.wait_screen("catalogTiles", 30)
+        app.keys("Down", "Down", "Down", "Down", pause=0.5)
+        app.keys("Return")
+        show = app.wait_screen("seriesDetail", 15)
+        listed = app.wait_log(r"SCREEN seriesEpisodes: (.+)$", 30).group(1)
+        if "Season 1" not in listed or "1 -" not in listed:
+            raise DriverError(f"{show}: no seasons or episodes listed: {listed!r}")
+        time.sleep(1)
+        app.screenshot("series-page")
+        # Down from Play reaches the season picker, then the first episode.
+        app.keys("Down", "Down", pause=0.5)
+        app.wait_log(r"detail focus: episode", 5)
+        app.keys("Return")
+        app.wait_screen("player", 30)
+        wait_for_picture(app, "episode-playing", timeout=30, whole=True)
+        app.keys("Escape", "Escape", pause=1.0)
+        app.wait_log(r"detail focus: episode", 15)
+        time.sleep(1)
+        app.screenshot("series-page-again")
+        app.stop()
+
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
-                                     search_tab, movies_tab)}
+                                     search_tab, movies_tab, detail_pages)}
 
 
 class Context:

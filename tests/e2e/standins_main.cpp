@@ -4,10 +4,10 @@
 // plain green, paced like live TV, and a guide around the real now; a control server answers, by
 // stream id, how often each stream was asked for and how many of its answers ran at once at most
 // (GET /streams), and which catch-up addresses were asked for (GET /timeshift), which play the
-// pattern; a host serves the diagnostics autoplay's stream. ZV_STANDINS_GUIDE_AHEAD moves the
-// guide's programme boundaries that many seconds past the start, so a programme begins soon after
-// a scenario has reached a guide. Prints one JSON line with the addresses and the line, then
-// serves until it is ended.
+// pattern, as do films and episodes; a host serves the diagnostics autoplay's stream.
+// ZV_STANDINS_GUIDE_AHEAD moves the guide's programme boundaries that many seconds past the
+// start, so a programme begins soon after a scenario has reached a guide. Prints one JSON line
+// with the addresses and the line, then serves until it is ended.
 
 #include "support/stand_in_server.h"
 #include "support/test_media.h"
@@ -86,6 +86,16 @@ int main(int argc, char **argv)
             reply.headers.set("Content-Type", "video/mp2t");
             return reply;
         }, StandInServer::PathMatch::Prefix);
+        // Every film and episode plays the pattern too, whatever its container's name says.
+        for (const QString &kind : {QStringLiteral("movie"), QStringLiteral("series")}) {
+            panel.server().route("GET", QStringLiteral("/%1/%2/%3/").arg(kind, good.username, good.password),
+                                 [archive](const StandInRequest &) {
+                                     StandInReply reply;
+                                     reply.body = *archive;
+                                     reply.headers.set("Content-Type", "video/mp2t");
+                                     return reply;
+                                 }, StandInServer::PathMatch::Prefix);
+        }
     }
     StandInServer control;
     control.route("GET", QStringLiteral("/streams"), [&panel, catalogue, streamPath](const StandInRequest &) {

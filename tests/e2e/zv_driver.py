@@ -302,6 +302,16 @@ class App:
                 return m
         return None
 
+    def last_log(self, pattern):
+        """Group 1 of the last match of `pattern` in the log so far, or None."""
+        regex = re.compile(pattern)
+        found = None
+        for line in self.log_lines():
+            m = regex.search(line)
+            if m:
+                found = m.group(1)
+        return found
+
     def wait_screen(self, name, timeout=30):
         """Waits for "SCREEN <name>" and returns its detail ("" without one)."""
         m = self.wait_log(rf"\bSCREEN {re.escape(name)}(?:: (.*))?$", timeout)

@@ -4,7 +4,7 @@
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/view_ref.h"
 #include "features/catalog/catalog_grid_model.h"
-#include "features/catalog/title_page_placeholder.h"
+#include "features/detail/detail_routes.h"
 #include "state/state_spine.h"
 
 #include <QLoggingCategory>
@@ -58,10 +58,10 @@ ViewAllController::ViewAllController(QObject *parent)
 {
     CatalogGridCallbacks callbacks;
     callbacks.onOpen = [this](int index) {
-        if (index < 0 || index >= m_names.size())
+        if (index < 0 || index >= m_shown.size())
             return;
         QObject *context = m_view ? static_cast<QObject *>(m_view.data()) : this;
-        detail::detachTask(openTitleNotAvailablePage(context, m_names.at(index)), "view-all title page");
+        detail::detachTask(openTitleDetail(context, m_shown.at(index)), "view-all title page");
     };
     callbacks.onSortChanged = [this](CatalogSort sort) {
         if (sort == m_sort)
@@ -144,20 +144,20 @@ void ViewAllController::rebind()
 void ViewAllController::publish()
 {
     QList<CatalogGridItem> items;
-    m_names.clear();
+    m_shown.clear();
     if (m_source.series) {
         const QList<Series> sorted = sortSeries(m_series, m_sort);
         items.reserve(sorted.size());
         for (const Series &series : sorted) {
             items.append(catalogGridItemOf(series, false));
-            m_names.append(series.name());
+            m_shown.append(series);
         }
     } else {
         const QList<Movie> sorted = sortMovies(m_movies, m_sort);
         items.reserve(sorted.size());
         for (const Movie &movie : sorted) {
             items.append(catalogGridItemOf(movie, false));
-            m_names.append(movie.name());
+            m_shown.append(movie);
         }
     }
     CatalogGridParams params;

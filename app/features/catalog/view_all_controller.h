@@ -6,6 +6,7 @@
 #include "data/models/series.h"
 #include "features/catalog/catalog_grid_model.h"
 #include "features/catalog/catalog_sort.h"
+#include "features/recommendations/recommendations_placeholder.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -100,7 +101,8 @@ private:
     bool m_loading = true;
     QList<Movie> m_movies;
     QList<Series> m_series;
-    QList<QString> m_names;
+    // The titles in the order the grid shows them.
+    QList<VodTitle> m_shown;
 };
 
 } // namespace zv

@@ -6,7 +6,7 @@
 #include "data/repositories/favourites_repository.h"
 #include "features/catalog/catalogue_state.h"
 #include "features/catalog/catalogue_statistics.h"
-#include "features/catalog/title_page_placeholder.h"
+#include "features/detail/detail_routes.h"
 #include "features/content_actions/item_actions.h"
 #include "features/favourites/favourite_lists.h"
 #include "features/live/live_neighbour_hooks.h"
@@ -1002,14 +1002,28 @@ void VodTabController::createGroup()
     detail::detachTask(std::move(running), "vod tab");
 }
 
-void VodTabController::openTitle(const std::optional<Movie> &movie, const std::optional<Series> &series)
+void VodTabController::openTitle(const std::optional<Movie> &movie, const std::optional<Series> &series,
+                                 const ContinueItem *resume)
 {
     if (!m_view)
         return;
-    // The title pages come later; until then their page names the title and says so.
-    const QString title = movie ? movie->name() : (series ? series->name() : QString());
-    auto opening = openTitleNotAvailablePage(m_view, title);
-    detail::detachTask(std::move(opening), "vod tab");
+    if (movie) {
+        // A continue-watching card knows where the film was left.
+        MovieDetailArgs args{*movie, std::nullopt, {}};
+        if (resume && resume->positionSeconds > 0)
+            args.resumeSeconds = resume->positionSeconds;
+        auto opening = openMovieDetail(m_view, std::move(args));
+        detail::detachTask(std::move(opening), "vod tab");
+    } else if (series) {
+        // Progress adopted from another device is handed on; local progress the page finds itself.
+        SeriesDetailArgs args{*series, std::nullopt, std::nullopt, {}};
+        if (resume && resume->otherDevice && !resume->episodeId.trimmed().isEmpty()) {
+            args.resumeEpisodeId = resume->episodeId;
+            args.resumeSeconds = resume->positionSeconds;
+        }
+        auto opening = openSeriesDetail(m_view, std::move(args));
+        detail::detachTask(std::move(opening), "vod tab");
+    }
 }
 
 void VodTabController::activateTile(int index)
@@ -1024,7 +1038,7 @@ void VodTabController::activateTile(int index)
             toggleKey(selectionKey(list[index]));
             return;
         }
-        openTitle(list[index].movie, list[index].series);
+        openTitle(list[index].movie, list[index].series, &list[index]);
         return;
     }
     if (m_section == SharedWithMe) {

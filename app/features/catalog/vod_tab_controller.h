@@ -276,7 +276,8 @@ private:
     QString firstAttached(const QStringList &nodes) const;
     int watchedSection() const;
     QVariantMap continueTile(const ContinueItem &entry, bool progress) const;
-    void openTitle(const std::optional<Movie> &movie, const std::optional<Series> &series);
+    void openTitle(const std::optional<Movie> &movie, const std::optional<Series> &series,
+                   const ContinueItem *resume = nullptr);
 
     const VodTabKind *m_kind = &VodTabKind::movies();
     bool m_tv = false;

@@ -49,4 +49,15 @@ QCoro::Task<void> openSeriesDetail(QObject *context, SeriesDetailArgs args, Deta
     co_await std::move(opening);
 }
 
+QCoro::Task<void> openTitleDetail(QObject *context, VodTitle title, DetailOpen how)
+{
+    if (const Movie *movie = std::get_if<Movie>(&title)) {
+        auto opening = openMovieDetail(context, MovieDetailArgs{*movie, std::nullopt, {}}, how);
+        co_await std::move(opening);
+    } else {
+        auto opening = openSeriesDetail(context, SeriesDetailArgs{std::get<Series>(title), std::nullopt, std::nullopt, {}}, how);
+        co_await std::move(opening);
+    }
+}
+
 } // namespace zv

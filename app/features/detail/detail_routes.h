@@ -2,6 +2,7 @@
 
 #include "data/models/movie.h"
 #include "data/models/series.h"
+#include "features/recommendations/recommendations_placeholder.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -59,5 +60,7 @@ enum class DetailOpen { push, replace };
 // been closed (at once when there is no root navigator).
 QCoro::Task<void> openMovieDetail(QObject *context, MovieDetailArgs args, DetailOpen how = DetailOpen::push);
 QCoro::Task<void> openSeriesDetail(QObject *context, SeriesDetailArgs args, DetailOpen how = DetailOpen::push);
+// The page of a film or a series, opened with the title alone.
+QCoro::Task<void> openTitleDetail(QObject *context, VodTitle title, DetailOpen how = DetailOpen::push);
 
 } // namespace zv

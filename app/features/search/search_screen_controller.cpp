@@ -4,6 +4,7 @@
 #include "core/reactive/provider_container.h"
 #include "core/text/title_match.h"
 #include "features/content_actions/playable_builders.h"
+#include "features/detail/detail_routes.h"
 #include "features/live/live_neighbour_hooks.h"
 #include "features/parental/adult_gate.h"
 #include "features/player/play.h"
@@ -80,9 +81,13 @@ QCoro::Task<void> openSearchResult(QPointer<QObject> context, QPointer<ProviderC
     const bool passed = co_await std::move(asking);
     if (!passed || !*alive || !container || !context)
         co_return;
-    if (hit.kind != SearchKind::live) {
-        // The detail screens come later; until then their page says so.
-        auto opening = openLiveNotAvailablePage(context, QStringLiteral("not_available_yet"));
+    if (const Movie *movie = std::get_if<Movie>(&hit.item)) {
+        auto opening = openMovieDetail(context, MovieDetailArgs{*movie, std::nullopt, {}});
+        co_await std::move(opening);
+        co_return;
+    }
+    if (const Series *series = std::get_if<Series>(&hit.item)) {
+        auto opening = openSeriesDetail(context, SeriesDetailArgs{*series, std::nullopt, std::nullopt, {}});
         co_await std::move(opening);
         co_return;
     }

@@ -4,7 +4,7 @@
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/ref.h"
 #include "core/reactive/view_ref.h"
-#include "features/catalog/title_page_placeholder.h"
+#include "features/detail/detail_routes.h"
 #include "features/favourites/favourite_lists.h"
 
 #include <QLoggingCategory>
@@ -117,19 +117,18 @@ void WatchlistScreenState::rebuild()
 void WatchlistScreenState::openMovie(int index)
 {
     if (index >= 0 && index < m_movies.size())
-        openTitlePage(m_movies[index].name());
+        openTitlePage(m_movies[index]);
 }
 
 void WatchlistScreenState::openSeries(int index)
 {
     if (index >= 0 && index < m_series.size())
-        openTitlePage(m_series[index].name());
+        openTitlePage(m_series[index]);
 }
 
-void WatchlistScreenState::openTitlePage(const QString &name)
+void WatchlistScreenState::openTitlePage(const VodTitle &title)
 {
-    // The detail pages come later; until then their page names the title and says so.
-    detail::detachTask(openTitleNotAvailablePage(this, name), "my list title page");
+    detail::detachTask(openTitleDetail(this, title), "my list title page");
 }
 
 } // namespace zv

@@ -4,6 +4,7 @@
 #include "core/reactive/provider.h"
 #include "data/models/movie.h"
 #include "data/models/series.h"
+#include "features/recommendations/recommendations_placeholder.h"
 
 #include <QList>
 #include <QString>
@@ -68,7 +69,7 @@ protected:
 
 private:
     void rebuild();
-    void openTitlePage(const QString &name);
+    void openTitlePage(const VodTitle &title);
 
     std::unique_ptr<ViewRef> m_ref;
     Status m_status = Status::Loading;
