@@ -16,6 +16,7 @@
 #include "features/detail/other_versions.h"
 #include "features/parental/adult_filter.h"
 #include "features/search/search_answering.h"
+#include "state/active_content.h"
 #include "state/playlist_health.h"
 #include "state/state_spine.h"
 #include "support/run_task.h"
@@ -64,7 +65,7 @@ QString titleOf(int n)
         rest /= kSyllableCount;
     }
     word[0] = word[0].toUpper();
-    return QStringLiteral("The ") + word + (n % 3 ? QString() : QStringLiteral(" Returns"));
+    return QStringLiteral("The ") + word + (n % 3 ? QString() : QStringLiteral(" Saga"));
 }
 
 QString copyName(int n, int copy)
@@ -151,6 +152,8 @@ int main(int argc, char **argv)
     playlist.type = QStringLiteral("xtream");
     playlist.serverUrl = OptText(QStringLiteral("http://127.0.0.1:1"));
     playlist.isActive = true;
+    playlist.createdAt = 0;
+    playlist.position = 0;
     test::runTask(db->upsertPlaylist(playlist));
 
     QElapsedTimer filling;

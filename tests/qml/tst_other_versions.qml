@@ -78,13 +78,13 @@ Item {
             verify(!rowOf(opened.sheet, 0).activeFocus)
             rowOf(opened.sheet, 1).forceActiveFocus()
             keyClick(Qt.Key_Return)
-            tryCompare(opened.sheet, "opened", false)
+            tryVerify(() => opened.answers.length === 1, 2000, "answered once closed")
             compare(opened.answers, [true])
             compare(opened.model.picked, 1)
 
             opened = openWith(versions)
             keyClick(Qt.Key_Escape)
-            tryCompare(opened.sheet, "opened", false)
+            tryVerify(() => opened.answers.length === 1, 2000, "answered once closed")
             compare(opened.answers, [false])
             compare(opened.model.picked, -1)
         }

@@ -384,9 +384,7 @@ TitleVersion titleVersionOf(const Series &series)
 QString versionProbeTerm(const QString &title)
 {
     const QString cleaned = ecma::toLower(firstYearParens().replaceFirst(plainSearchTitle(title), u" "));
-    QStringList tokens;
-    for (const QString &piece : probeTokenBreak().replaceAll(cleaned, u" ").split(u' ', Qt::SkipEmptyParts))
-        tokens.append(piece);
+    const QStringList tokens = probeTokenBreak().replaceAll(cleaned, u" ").split(u' ', Qt::SkipEmptyParts);
 
     QString best;
     for (const QString &token : std::as_const(tokens)) {

@@ -72,7 +72,7 @@ TEST(OtherVersionsSheetRows, EqualShownTitlesAreNumberedByRow)
 
     // A shown brand counts as the title it reads as.
     model.setVersions({film(QStringLiteral("1"), QStringLiteral("NF - The Matrix")), film(QStringLiteral("2"), QStringLiteral("Netflix - The Matrix"))});
-    EXPECT_EQ(rowOf(model, 0).value(QStringLiteral("sub")).toString(), QStringLiteral("Copy 1"));
+    EXPECT_EQ(rowOf(model, 0).value(QStringLiteral("sub")).toString(), QStringLiteral("Netflix · Copy 1"));
     EXPECT_EQ(rowOf(model, 1).value(QStringLiteral("sub")).toString(), QStringLiteral("Copy 2"));
 }
 
