@@ -1,6 +1,7 @@
 #include "core/text/title_match.h"
 
 #include "core/text/ecma_text.h"
+#include "core/text/title_brand.h"
 
 #include <QHash>
 
@@ -267,6 +268,12 @@ std::optional<QString> languageTagOf(const QString &title)
 bool isKnownLeadingTag(const QString &tag)
 {
     return knownLeadingTags().contains(ecma::toLower(tag));
+}
+
+std::optional<QString> providerTagBrand(const QString &tag)
+{
+    const std::optional<QLatin1StringView> brand = brandOf(tag);
+    return brand ? std::optional<QString>(QString(*brand)) : std::nullopt;
 }
 
 bool hasQualityTagWord(const QString &title)
