@@ -4,6 +4,7 @@
 
 #include "data/repositories/history_repository.h"
 #include "features/catalog/catalogue_state.h"
+#include "features/catalog/vod_repository.h"
 #include "features/shell/shell_placeholders.h"
 #include "state/maker_service_placeholder.h"
 #include "state/preference_switches.h"
@@ -198,6 +199,8 @@ TEST_F(DetailEpisodeProgressTest, NextEpisodeFollowsTheWatchHistory)
 TEST_F(DetailEpisodeProgressTest, KeyWithoutPlaylistReadsTheSeriesByItsOwnKeyAndTheHistoryOfTheScope)
 {
     serveSeries(QStringLiteral("7100"));
+    // The scope's catalogue answers a series asked without a playlist.
+    ASSERT_TRUE(waitUntil([&] { return c().read(vodRepoProvider) != nullptr; }));
     replay(QStringLiteral("7100"), {half("S1E3", 600, 0)});
     EXPECT_EQ(shown(next(NextToWatchKey{QStringLiteral("7100"), std::nullopt})), QStringLiteral("S1E3 @ 600"));
     EXPECT_TRUE(c().contains(seriesInfoProvider(TitleInfoKey{QStringLiteral("7100"), std::nullopt})));
