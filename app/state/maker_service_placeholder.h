@@ -195,8 +195,12 @@ struct HistoryRemoval
 
 // Deletes the items from this profile's local history and answers how many rows went. The
 // service is not there to tell the other devices, so the removal stays on this one. A failing
-// delete fails the call.
+// delete fails the call. When any row went, historyRemovalRevisionProvider is raised.
 QCoro::Task<int> removeHistoryRows(ProviderContainer &ref, QList<HistoryRemoval> removals);
+
+// Raised by one after every removal of history rows. The series pages' next episode watches
+// it: those entries are kept until invalidated, and the state layer cannot name them.
+extern const SettableProvider<int> historyRemovalRevisionProvider;
 
 // Another device of the account that holds a playlist's line.
 struct RemotePresence

@@ -18,4 +18,16 @@ bool isBareEpisodeLabel(const QString &title, std::optional<qint64> episodeNum, 
 // "Episode 5", "Ep. 5", "E5" and the like.
 bool isPlaceholderEpisodeTitle(const QString &text);
 
+namespace detail {
+
+// A show name as labels are compared: bracketed parts and runs of spaces each become one
+// space, then trimmed and lower-cased.
+QString normEpisodeShowName(const QString &text);
+// Whether a label's normalised show part names the normalised series: after one leading
+// provider code ("UK - ") is dropped from each, the show part is at least three characters
+// and the whole series name or a whole-word prefix of it.
+bool sameEpisodeShow(const QString &labelShow, const QString &seriesName);
+
+} // namespace detail
+
 } // namespace zv
