@@ -18,14 +18,14 @@ namespace zv {
 
 namespace {
 
-qreal scaledLineHeight(const ZelvoTextStyle &style, qreal textScale)
+qreal cardScaledLineHeight(const ZelvoTextStyle &style, qreal textScale)
 {
     const qreal size = style.pixelSize > 0 ? style.pixelSize : 14;
     const qreal factor = style.lineHeight > 0 ? style.lineHeight : 1.2;
     return size * textScale * factor;
 }
 
-std::optional<QString> nonBlank(const std::optional<QString> &text)
+std::optional<QString> cardNonBlank(const std::optional<QString> &text)
 {
     if (!text || text->trimmed().isEmpty())
         return std::nullopt;
@@ -46,17 +46,17 @@ qreal EpisodeCardGeometry::thumbWidthOf(bool wide)
 
 qreal EpisodeCardGeometry::codeLineHeight(qreal textScale)
 {
-    return scaledLineHeight(ZelvoType::bodySmall(), textScale);
+    return cardScaledLineHeight(ZelvoType::bodySmall(), textScale);
 }
 
 qreal EpisodeCardGeometry::nameLineHeight(qreal textScale)
 {
-    return scaledLineHeight(ZelvoType::titleMedium(), textScale);
+    return cardScaledLineHeight(ZelvoType::titleMedium(), textScale);
 }
 
 qreal EpisodeCardGeometry::plotBoxHeight(qreal textScale)
 {
-    return std::ceil(2 * scaledLineHeight(ZelvoType::bodySmall(), textScale));
+    return std::ceil(2 * cardScaledLineHeight(ZelvoType::bodySmall(), textScale));
 }
 
 int EpisodeCardGeometry::heightOf(qreal textScale, bool wide)
@@ -103,7 +103,7 @@ EpisodeRowView episodeRowView(const Series &series, const Episode &episode, cons
     if (row.title.isEmpty())
         row.title = seriesPageText("episode");
 
-    if (const std::optional<QString> own = nonBlank(episode.image()))
+    if (const std::optional<QString> own = cardNonBlank(episode.image()))
         row.image = *own;
     else if (lookedUp && !lookedUp->image.trimmed().isEmpty())
         row.image = lookedUp->image.trimmed();
@@ -117,7 +117,7 @@ EpisodeRowView episodeRowView(const Series &series, const Episode &episode, cons
     if (lookedUp && !lookedUp->airedYear().isEmpty())
         row.meta.append(lookedUp->airedYear());
 
-    if (const std::optional<QString> plot = nonBlank(episode.plot()))
+    if (const std::optional<QString> plot = cardNonBlank(episode.plot()))
         row.plot = *plot;
     else if (lookedUp && !lookedUp->plot.trimmed().isEmpty())
         row.plot = lookedUp->plot.trimmed();

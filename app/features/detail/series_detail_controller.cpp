@@ -136,7 +136,10 @@ InitialSeason initialSeason(const Series &series, const std::optional<QString> &
     return InitialSeason{defaultSeason(series), false};
 }
 
-SeriesDetailController::SeriesDetailController(QObject *parent) : ContainerBoundController(parent), m_tvMode(DeviceTier::tvBox()) {}
+SeriesDetailController::SeriesDetailController(QObject *parent)
+    : ContainerBoundController(parent), m_hero(new SeriesHeroActions(this)), m_tvMode(DeviceTier::tvBox())
+{
+}
 
 SeriesDetailController::~SeriesDetailController()
 {
@@ -188,8 +191,7 @@ int SeriesDetailController::itemExtent() const
 
 void SeriesDetailController::onAttached(ProviderContainer &container)
 {
-    delete m_hero;
-    m_hero = new SeriesHeroActions(container, this);
+    m_hero->attach(container);
     m_ref = std::make_unique<ViewRef>(container);
     // The texts made here follow the interface language.
     connect(&LocaleController::instance(), &LocaleController::languageChanged, this, &SeriesDetailController::bindView,

@@ -6,6 +6,7 @@
 #include "data/models/series.h"
 #include "features/detail/detail_routes.h"
 #include "features/detail/episode_progress.h"
+#include "features/detail/series_hero_actions.h"
 #include "features/discovery/tvmaze_placeholder.h"
 #include "features/recommendations/recommendations_placeholder.h"
 
@@ -22,7 +23,6 @@
 
 namespace zv {
 
-class SeriesHeroActions;
 class ViewRef;
 
 // The fetched details merged with the list entry that opened the page: the entry's name wins

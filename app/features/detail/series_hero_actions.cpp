@@ -68,9 +68,15 @@ QString seriesPlayLabel(const std::optional<NextEpisode> &next)
     return seriesPageText(resumes ? "resume" : "play") + QLatin1Char(' ') + episodeCode(next->episode);
 }
 
-SeriesHeroActions::SeriesHeroActions(ProviderContainer &container, QObject *parent)
-    : QObject(parent), m_container(&container), m_ref(std::make_unique<ViewRef>(container))
+SeriesHeroActions::SeriesHeroActions(QObject *parent) : QObject(parent) {}
+
+void SeriesHeroActions::attach(ProviderContainer &container)
 {
+    m_ref.reset();
+    m_container = &container;
+    m_ref = std::make_unique<ViewRef>(container);
+    if (m_series)
+        m_ref->bind([this] { rebuild(); });
 }
 
 SeriesHeroActions::~SeriesHeroActions() = default;
@@ -86,7 +92,7 @@ void SeriesHeroActions::setInputs(Series series, std::optional<QString> playlist
     m_playlistId = knownPlaylist(playlistId) ? playlistId : std::nullopt;
     m_resumeEpisodeId = std::move(resumeEpisodeId);
     m_resumeSeconds = resumeSeconds;
-    if (!m_container || m_container->isDisposed())
+    if (!m_ref || !m_container || m_container->isDisposed())
         return;
     m_ref->bind([this] { rebuild(); });
 }

@@ -56,8 +56,11 @@ class SeriesHeroActions : public QObject
     Q_PROPERTY(QString playlistId READ playlistId NOTIFY changed FINAL)
 
 public:
-    SeriesHeroActions(ProviderContainer &container, QObject *parent = nullptr);
+    explicit SeriesHeroActions(QObject *parent = nullptr);
     ~SeriesHeroActions() override;
+
+    // Reads its holders from `container` from now on.
+    void attach(ProviderContainer &container);
 
     // The page's series, its resolved playlist and the resume point the page was given (or
     // adopted from another device).
