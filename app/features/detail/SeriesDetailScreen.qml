@@ -1,0 +1,385 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import ZelvoView
+
+// The detail page of one series: the hero with its actions, the extras row, the season bar,
+// the episode list, credits and "More like this", all in one scrolling list. State and rules
+// are SeriesDetailController's; this file lays them out and moves the focus.
+FocusScope {
+    id: root
+
+    required property DetailLaunch launch
+
+    readonly property real inset: DetailMetrics.inset(width)
+    readonly property bool wide: DetailMetrics.isWide(width)
+    readonly property bool body: controller.status === SeriesDetailController.Body
+    readonly property real thumbWidth: EpisodeCardMetrics.thumbWidthOf(width)
+
+    SeriesDetailController {
+        id: controller
+        launch: root.launch
+        screenWidth: root.width
+    }
+
+    ActivityScope {
+        label: controller.activityLabel
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: ZelvoTheme.bgPrimary
+    }
+
+    DetailPage {
+        anchors.fill: parent
+        backdrop: controller.backdrop
+        poster: controller.poster
+
+        ListView {
+            id: page
+            objectName: "seriesPage"
+            anchors.fill: parent
+            clip: true
+            focus: true
+            boundsBehavior: Flickable.StopAtBounds
+            cacheBuffer: 2 * root.height
+            model: root.body ? controller.episodes : []
+            header: pageHeader
+            footer: pageFooter
+            delegate: episodeRow
+
+            NumberAnimation {
+                id: pageScroll
+                target: page
+                property: "contentY"
+                duration: 220
+                easing.type: Easing.OutCubic
+            }
+        }
+    }
+
+    // Page keys: Down and Up move the focus when something lies that way, else scroll the page
+    // by 40 % of its height; at either end the key passes on.
+    Keys.onPressed: (event) => {
+        if (event.key !== Qt.Key_Down && event.key !== Qt.Key_Up)
+            return
+        const down = event.key === Qt.Key_Down
+        if (root.Window.window && DpadFocus.moveFocusDirectionally(root.Window.window, down ? DpadFocus.Down : DpadFocus.Up)) {
+            event.accepted = true
+            return
+        }
+        const target = controller.pageScrollTarget(page.contentY - page.originY, Math.max(0, page.contentHeight - page.height),
+                                                   root.height, down)
+        if (target < 0)
+            return
+        pageScroll.stop()
+        pageScroll.to = page.originY + target
+        pageScroll.start()
+        event.accepted = true
+    }
+
+    SharedByBanner {
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: controller.sharedBy !== ""
+        name: controller.sharedBy
+    }
+
+    Component {
+        id: pageHeader
+
+        Column {
+            id: header
+
+            readonly property Item seasonPicker: episodeBar.visible ? episodeBar.seasonPicker : null
+            readonly property Item orderSwitch: episodeBar.visible && episodeBar.orderSwitch.visible ? episodeBar.orderSwitch : null
+
+            function focusFirstAction() {
+                heroBar.focusAction(controller.hero.firstActionId)
+            }
+
+            width: page.width
+
+            Connections {
+                target: controller.hero
+                function onFocusActionRequested(id) {
+                    Qt.callLater(() => heroBar.focusAction(id))
+                }
+            }
+            Component.onCompleted: {
+                if (controller.tvMode)
+                    Qt.callLater(() => header.focusFirstAction())
+            }
+
+            DetailHeroReveal {
+                width: parent.width
+
+                DetailHero {
+                    width: parent.width
+                    backdrop: controller.backdrop
+                    poster: controller.poster
+                    title: controller.name
+                    facts: root.body ? controller.facts : []
+                    genres: root.body ? controller.genres : []
+                    plot: root.body ? controller.plot : ""
+
+                    DetailActionBar {
+                        id: heroBar
+                        objectName: "seriesActions"
+                        visible: root.body
+                        actions: controller.hero.actions
+                        footer: controller.hero.footerText !== "" ? noEpisodesNote : null
+                        onActivated: (id) => controller.hero.activate(id)
+                    }
+                    Row {
+                        visible: controller.status === SeriesDetailController.Loading
+                        height: 50
+                        spacing: 12
+                        BusyIndicator {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 22
+                            height: 22
+                            running: parent.visible
+                        }
+                        ZelvoText {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: AppStringsX.tr("loading")
+                        }
+                    }
+                    DetailRetryButton {
+                        visible: controller.status === SeriesDetailController.Error
+                        onRetry: controller.retry()
+                    }
+                }
+            }
+
+            // The extras row: on narrow layouts 12 px under the hero.
+            Item {
+                width: parent.width
+                height: extras.visible ? extras.height + (root.wide ? 0 : 12) : 0
+                visible: root.body && controller.hero.extrasShown
+
+                DetailExtrasRow {
+                    id: extras
+                    x: root.inset
+                    y: root.wide ? 0 : 12
+                    width: parent.width - 2 * root.inset
+
+                    DetailAction {
+                        id: playFromStart
+                        objectName: "seriesFromStart"
+                        visible: controller.hero.playFromStartShown
+                        compact: true
+                        icon: "replay"
+                        label: AppStringsX.tr("play_from_start")
+                        onTapped: controller.hero.playFromStart()
+                        onActiveFocusChanged: controller.hero.setPlayFromStartFocused(activeFocus)
+                    }
+                    Loader {
+                        id: versions
+                        active: controller.hero.versionCount > 0
+                        onActiveChanged: load()
+                        Component.onCompleted: load()
+                        function load() {
+                            if (!active)
+                                return
+                            setSource("OtherVersionsAction.qml", {
+                                "playlistId": controller.hero.playlistId,
+                                "itemId": controller.hero.seriesId,
+                                "title": controller.hero.seriesName,
+                                "year": controller.hero.seriesYear === "" ? null : controller.hero.seriesYear,
+                                "series": true,
+                                "compact": true
+                            })
+                        }
+                    }
+                }
+            }
+
+            // While loading: three placeholder cards 56 px under the hero.
+            Column {
+                visible: controller.status === SeriesDetailController.Loading
+                x: root.inset
+                width: parent.width - 2 * root.inset
+                topPadding: 56
+                spacing: 8
+                Repeater {
+                    model: 3
+                    EpisodeCardSkeleton {
+                        width: parent.width
+                        screenWidth: root.width
+                        textScale: controller.textScale
+                    }
+                }
+            }
+
+            Item {
+                visible: controller.status === SeriesDetailController.Error
+                width: parent.width
+                height: visible ? failure.implicitHeight + 24 : 0
+                EmptyState {
+                    id: failure
+                    y: 24
+                    width: parent.width
+                    icon: "error_outline"
+                    title: AppStringsX.tr("couldnt_load_series")
+                    message: AppStringsX.tr("check_connection_try_again")
+                }
+            }
+
+            EpisodeBar {
+                id: episodeBar
+                visible: root.body && controller.hasSeasons
+                width: parent.width
+                inset: root.inset
+                controller: controller
+            }
+
+            ZelvoText {
+                visible: root.body && controller.episodes.length === 0
+                x: root.inset
+                width: parent.width - 2 * root.inset
+                topPadding: 24
+                bottomPadding: 24
+                text: AppStringsX.tr("no_episodes")
+            }
+
+            Item {
+                visible: root.body && controller.episodes.length > 0
+                width: parent.width
+                height: 8
+            }
+        }
+    }
+
+    Component {
+        id: noEpisodesNote
+
+        Row {
+            spacing: 8
+            ZelvoIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "info_outline"
+                size: 18
+                color: ZelvoTheme.textSecondary
+            }
+            ZelvoText {
+                anchors.verticalCenter: parent.verticalCenter
+                textStyle: ZelvoTheme.bodySmall
+                wrapMode: Text.Wrap
+                text: controller.hero.footerText
+            }
+        }
+    }
+
+    Component {
+        id: episodeRow
+
+        Item {
+            id: row
+
+            required property var modelData
+            required property int index
+
+            width: page.width
+            height: controller.itemExtent
+
+            EpisodeCard {
+                id: card
+                objectName: "episodeCard"
+                x: root.inset
+                width: row.width - 2 * root.inset
+                height: row.height - 8
+                image: row.modelData.image
+                code: row.modelData.code
+                meta: row.modelData.meta
+                title: row.modelData.title
+                plot: row.modelData.plot
+                progress: row.modelData.progress
+                thumbWidth: root.thumbWidth
+                textScale: controller.textScale
+                onPlay: controller.playEpisode(row.index)
+                onMarkWatched: controller.markWatched(row.index)
+                onFocusedChanged: {
+                    if (focused)
+                        page.positionViewAtIndex(row.index, ListView.Contain)
+                }
+
+                // A row never lets the focus go sideways; Up from the first row goes to the bar,
+                // else to the hero's first action.
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_Right) {
+                        event.accepted = true
+                        return
+                    }
+                    if (event.key !== Qt.Key_Up)
+                        return
+                    const header = page.headerItem
+                    const target = controller.upFromRow(row.index, !!(header && header.seasonPicker),
+                                                        !!(header && header.orderSwitch))
+                    if (target === "season")
+                        event.accepted = DpadFocus.moveFocus(header.seasonPicker)
+                    else if (target === "sort")
+                        event.accepted = DpadFocus.moveFocus(header.orderSwitch)
+                    else if (target === "first") {
+                        header.focusFirstAction()
+                        event.accepted = true
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: pageFooter
+
+        Column {
+            width: page.width
+            visible: root.body
+            topPadding: 8
+
+            CreditRow {
+                x: root.inset
+                width: parent.width - 2 * root.inset
+                label: AppStringsX.tr("director")
+                value: controller.director
+            }
+            CreditRow {
+                x: root.inset
+                width: parent.width - 2 * root.inset
+                label: AppStringsX.tr("cast")
+                value: controller.castText
+            }
+            ZelvoText {
+                visible: text !== ""
+                x: root.inset
+                width: parent.width - 2 * root.inset
+                topPadding: 8
+                textStyle: ZelvoTheme.labelSmall
+                color: ZelvoTheme.textTertiary
+                wrapMode: Text.Wrap
+                text: controller.lookupCredit
+            }
+            ZelvoText {
+                visible: text !== ""
+                x: root.inset
+                width: parent.width - 2 * root.inset
+                topPadding: 8
+                textStyle: ZelvoTheme.labelSmall
+                color: ZelvoTheme.textTertiary
+                wrapMode: Text.Wrap
+                text: controller.wikipediaCredit
+            }
+            DetailMoreLikeRail {
+                width: parent.width
+                items: controller.moreLike
+                onOpened: (index) => controller.openMoreLike(index)
+            }
+            Item {
+                width: parent.width
+                height: 24
+            }
+        }
+    }
+}
