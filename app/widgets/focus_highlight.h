@@ -2,10 +2,9 @@
 
 #include "widgets/window_event_filter_seat.h"
 
+#include <QEvent>
 #include <QObject>
 #include <QQmlEngine>
-
-class QEvent;
 
 namespace zv {
 

@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTouchEvent>
 
 #include <gtest/gtest.h>
 

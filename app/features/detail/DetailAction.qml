@@ -91,13 +91,13 @@ Item {
                         color: root.primary ? ZelvoTheme.onAccent : root.active ? root.activeColor : "white"
                         Accessible.ignored: true
                     }
-                    ZelvoText {
+                    Text {
                         id: caption
                         objectName: "detailActionLabel"
                         anchors.verticalCenter: parent.verticalCenter
                         visible: !root.iconOnly
                         text: root.label
-                        textStyle: root.compact ? ZelvoTheme.bodyMedium : ZelvoTheme.titleMedium
+                        textFormat: Text.PlainText
                         font: root.compact ? Qt.font({ family: ZelvoTheme.bodyMedium.family, pixelSize: ZelvoTheme.bodyMedium.pixelSize, weight: 600 })
                                            : DetailMetrics.actionLabelFont
                         color: root.primary ? ZelvoTheme.onAccent : "white"

@@ -119,14 +119,6 @@ Item {
         property bool pickedOne: false
 
         parent: Overlay.overlay
-        x: {
-            const at = root.mapToItem(null, 0, 0)
-            return Math.max(8, Math.min(at.x, (parent ? parent.width : width) - width - 8))
-        }
-        y: {
-            const at = root.mapToItem(null, 0, root.height)
-            return Math.max(8, Math.min(at.y + 4, (parent ? parent.height : height) - height - 8))
-        }
         width: Math.max(root.width, 220)
         height: Math.min(list.contentHeight + 16, (parent ? parent.height : 600) * 0.6)
         padding: 8
@@ -137,6 +129,15 @@ Item {
         QtObject {
             id: dismisser
             function close() { menu.close() }
+        }
+
+        // Under the button, kept inside the window.
+        onAboutToShow: {
+            const at = root.mapToItem(null, 0, root.height)
+            const room = parent ? parent.width : width
+            const tall = parent ? parent.height : height
+            menu.x = Math.max(8, Math.min(at.x, room - width - 8))
+            menu.y = Math.max(8, Math.min(at.y + 4, tall - height - 8))
         }
 
         onOpened: {

@@ -13,7 +13,7 @@ import ZelvoView
 Item {
     id: root
 
-    default property alias buttons: flow.data
+    default property alias children: flow.data
     property real screenWidth: Window.width > 0 ? Window.width : width
 
     implicitHeight: flow.visibleChildren.length > 0 ? flow.implicitHeight : 0

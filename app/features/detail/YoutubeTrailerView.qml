@@ -33,9 +33,14 @@ Item {
             Loader {
                 id: player
                 anchors.fill: parent
-                Component.onCompleted: {
-                    if (trailer.controller && trailer.playerView.toString() !== "")
+                function load() {
+                    if (player.source.toString() === "" && trailer.controller && trailer.playerView.toString() !== "")
                         player.setSource(trailer.playerView, { controller: trailer.controller })
+                }
+                Component.onCompleted: player.load()
+                Connections {
+                    target: trailer
+                    function onControllerChanged() { player.load() }
                 }
             }
         }

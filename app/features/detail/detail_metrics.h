@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/navigation/navigator.h"
+
 #include <QFont>
 #include <QObject>
 #include <QQmlEngine>
@@ -8,8 +10,6 @@
 #include <QVariant>
 
 namespace zv {
-
-class Navigator;
 
 // The detail screens' layout rules for QML: the breakpoint, the inset, the rating text, the
 // widths and folding of the action bar, the row-end hold and the Trailer test.
