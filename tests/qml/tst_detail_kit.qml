@@ -127,13 +127,13 @@ Item {
         }
 
         function test_expandable_text_more_and_less() {
-            const short = createTemporaryObject(expandable, root, { text: "Short.", maxLines: 3 })
-            verify(!findNamed(short, "expandableLink").visible)
+            const brief = createTemporaryObject(expandable, root, { text: "Short.", maxLines: 3 })
+            verify(!findNamed(brief, "expandableLink").visible)
             const blank = createTemporaryObject(expandable, root, { text: "   " })
             compare(blank.height, 0)
 
-            const long = "A long plot that goes on and on. ".repeat(20)
-            const text = createTemporaryObject(expandable, root, { text: long, maxLines: 2, y: 100 })
+            const plot = "A long plot that goes on and on. ".repeat(20)
+            const text = createTemporaryObject(expandable, root, { text: plot, maxLines: 2, y: 100 })
             const link = findNamed(text, "expandableLink")
             const body = findNamed(text, "expandableBody")
             verify(link.visible)
@@ -143,7 +143,7 @@ Item {
             verify(text.expanded)
             compare(findNamed(text, "expandableLinkText").text, "Less")
             tryVerify(() => body.height > collapsed * 2)
-            text.text = long + " More of it."
+            text.text = plot + " More of it."
             verify(text.expanded, "a new text keeps the state")
             mouseClick(link)
             verify(!text.expanded)
