@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QFont>
+#include <QList>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
+
+class QFontMetricsF;
 
 namespace zv {
 
@@ -20,5 +25,60 @@ QString ratingFact(std::optional<double> rating);
 // myList, group and share; restart, versions and trailer key the extras row.
 enum class DetailActionId { play, restart, versions, favourite, myList, group, share, trailer };
 QString detailActionName(DetailActionId id);
+// The id whose name is `name`; none for any other text.
+std::optional<DetailActionId> detailActionIdNamed(const QString &name);
+
+// The framed button of the detail screens, as far as its width goes.
+class DetailAction
+{
+public:
+    DetailAction() = delete;
+
+    static constexpr qreal kHeight = 44;
+    static constexpr qreal kCompactHeight = 38;
+    // Padding, icon and gap with 2 to spare; the frame's padding on both sides.
+    static constexpr qreal kLabelExtra = 58;
+    static constexpr qreal kFramePadding = 6;
+    static constexpr qreal kIconOnlyWidth = kHeight + kFramePadding;
+    static constexpr qreal kPlayMinWidth = 150;
+
+    // The label style of a normal button: titleMedium at weight 600, its size grown by the
+    // text scale.
+    static QFont labelFont(qreal textScale = 1);
+
+    // The width one button of the bar takes, frame included, its label measured by `label`'s
+    // metrics. `minWidth` applies unless the button is icon-only.
+    static qreal widthFor(const QFontMetricsF &metrics, const QString &label, bool iconOnly = false,
+                          std::optional<qreal> minWidth = std::nullopt);
+};
+
+// What folding needs of one action of the bar.
+struct DetailActionSpec
+{
+    DetailActionId id = DetailActionId::play;
+    QString label;
+    // 0 never folds; a higher value folds earlier.
+    int foldPriority = 0;
+};
+
+class DetailActionBar
+{
+public:
+    DetailActionBar() = delete;
+
+    static constexpr qreal kSpacing = 4;
+
+    // The actions shown icon-only at `maxWidth`, in the order they fold: the highest priority
+    // first, of equal priorities the later one, until the row fits or nothing may fold. A narrow
+    // screen, an empty list or an unbounded width folds nothing.
+    static QList<DetailActionId> foldFor(const QFontMetricsF &metrics, const QList<DetailActionSpec> &actions,
+                                         qreal maxWidth, qreal screenWidth);
+};
+
+// Whether Right on a row's focused button stays where it is (true) or goes on to the normal
+// directional move (false): it stays on a wide screen when no other focusable of the row has
+// its centre at or right of the focused button's right edge. Rectangles in one coordinate
+// space; `others` excludes the focused one.
+bool holdRowEnd(const QRectF &focused, const QList<QRectF> &others, qreal screenWidth);
 
 } // namespace zv

@@ -1,0 +1,225 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtTest
+import ZelvoView
+
+Item {
+    id: root
+    width: 1280
+    height: 900
+
+    TestCase {
+        id: test
+        name: "DetailKit"
+        when: windowShown
+
+        function findNamed(item, name) {
+            for (let i = 0; i < item.children.length; ++i) {
+                const c = item.children[i]
+                if (c.objectName === name)
+                    return c
+                const found = findNamed(c, name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        readonly property var barActions: [
+            { id: "play", icon: "play_arrow", label: "Resume from 1:23:45 of the film", primary: true, foldPriority: 0 },
+            { id: "favourite", icon: "favorite_border", label: "Add to your favourites list", foldPriority: 1 },
+            { id: "myList", icon: "add", label: "Keep it on My List for later", foldPriority: 2 },
+            { id: "group", icon: "star_outline", label: "Add to one of your groups", foldPriority: 3, restoresFocus: true },
+            { id: "share", icon: "ios_share", label: "Share it with a friend of yours", foldPriority: 4, restoresFocus: true },
+        ]
+
+        Component {
+            id: heroWithBar
+            DetailHero {
+                id: hero
+                property alias bar: bar
+                title: "A Film"
+                facts: ["2024", "  ", "★ 8.0"]
+                plot: "A plot."
+                screenHeight: 900
+                DetailActionBar {
+                    id: bar
+                    actions: test.barActions
+                    screenWidth: hero.screenWidth
+                }
+            }
+        }
+
+        function buttonsOf(bar) {
+            const out = []
+            for (const a of test.barActions)
+                out.push(findNamed(bar, "detailAction:" + a.id))
+            return out
+        }
+
+        function test_hero_bar_wraps_narrow_and_folds_wide_data() {
+            return [
+                { tag: "819: narrow", width: 819 },
+                { tag: "1200: wide", width: 1200 },
+            ]
+        }
+
+        function test_hero_bar_wraps_narrow_and_folds_wide(data) {
+            const hero = createTemporaryObject(heroWithBar, root, { width: data.width, screenWidth: data.width })
+            const bar = hero.bar
+            verify(bar.width > 0)
+            compare(bar.width, findNamed(hero, "detailHeroText").width)
+            const buttons = buttonsOf(bar)
+            for (const b of buttons)
+                verify(b !== null)
+            const rows = new Set(buttons.map(b => b.y))
+            if (data.width < 820) {
+                compare(hero.wide, false)
+                compare(bar.folded.length, 0)
+                for (const b of buttons)
+                    verify(!b.iconOnly)
+                verify(rows.size > 1, "the actions wrap onto further lines")
+                compare(findNamed(hero, "metadataFacts").text, "2024  \u2022  ★ 8.0")
+            } else {
+                compare(hero.wide, true)
+                verify(bar.folded.length > 0)
+                compare(bar.folded[0], "share")
+                compare(bar.folded, DetailMetrics.foldFor(test.barActions, bar.width, data.width))
+                verify(bar.folded.indexOf("play") < 0)
+                compare(rows.size, 1, "one line")
+                const last = buttons[buttons.length - 1]
+                verify(last.x + last.width <= bar.width)
+                for (const b of buttons) {
+                    const folded = bar.folded.indexOf(b.actionId) >= 0
+                    compare(b.iconOnly, folded)
+                    if (folded)
+                        compare(b.width, 50)
+                }
+                verify(buttons[0].width >= 156)
+
+                // A folded button shows its caption only while the keys drive the focus.
+                const share = buttons[4]
+                const caption = findNamed(share, "foldCaption:share")
+                keyClick(Qt.Key_Shift)
+                share.takeFocus()
+                verify(share.focused)
+                verify(caption.visible)
+                mousePress(root, 5, 890)
+                mouseRelease(root, 5, 890)
+                share.takeFocus()
+                verify(!caption.visible)
+
+                // Right on the last button stays there; on the first it goes on.
+                const row = findNamed(bar, "detailActionRow")
+                buttons[0].takeFocus()
+                verify(!DetailMetrics.holdsRowEnd(row, data.width))
+                keyClick(Qt.Key_Shift)
+                share.takeFocus()
+                keyClick(Qt.Key_Right)
+                verify(share.focused)
+            }
+        }
+
+        Component {
+            id: expandable
+            ExpandableText { width: 300 }
+        }
+
+        function test_expandable_text_more_and_less() {
+            const brief = createTemporaryObject(expandable, root, { text: "Short.", maxLines: 3 })
+            verify(!findNamed(brief, "expandableLink").visible)
+            const blank = createTemporaryObject(expandable, root, { text: "   " })
+            compare(blank.height, 0)
+
+            const plot = "A long plot that goes on and on. ".repeat(20)
+            const text = createTemporaryObject(expandable, root, { text: plot, maxLines: 2, y: 100 })
+            const link = findNamed(text, "expandableLink")
+            const body = findNamed(text, "expandableBody")
+            verify(link.visible)
+            compare(findNamed(text, "expandableLinkText").text, "More")
+            const collapsed = body.height
+            mouseClick(link)
+            verify(text.expanded)
+            compare(findNamed(text, "expandableLinkText").text, "Less")
+            tryVerify(() => body.height > collapsed * 2)
+            text.text = plot + " More of it."
+            verify(text.expanded, "a new text keeps the state")
+            mouseClick(link)
+            verify(!text.expanded)
+            compare(findNamed(text, "expandableLinkText").text, "More")
+        }
+
+        Component {
+            id: dropdown
+            DetailDropdown {
+                model: [{ value: 1, label: "Season 1" }, { value: 2, label: "Season 2" }]
+            }
+        }
+        Navigator { id: nav }
+
+        function test_dropdown_selection_and_menu() {
+            const missing = createTemporaryObject(dropdown, root, { value: 7, navigator: nav })
+            compare(missing.selectedIndex, 0)
+            compare(missing.selectedValue, 1)
+            compare(findNamed(missing, "detailDropdownText").text, "Season 1")
+            const second = createTemporaryObject(dropdown, root, { value: 2, y: 60 })
+            compare(findNamed(second, "detailDropdownText").text, "Season 2")
+            const captioned = createTemporaryObject(dropdown, root, { value: 2, caption: "Sort", y: 120 })
+            compare(findNamed(captioned, "detailDropdownText").text, "Sort")
+            const empty = createTemporaryObject(dropdown, root, { model: [], y: 180 })
+            verify(!empty.visible)
+            compare(empty.height, 0)
+
+            const picks = []
+            missing.picked.connect(v => picks.push(v))
+            missing.openMenu()
+            tryVerify(() => missing.menuOpen)
+            nav.maybePop()
+            tryVerify(() => !missing.menuOpen, 2000, "Back closes the menu")
+            missing.openMenu()
+            tryVerify(() => missing.menuOpen)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !missing.menuOpen)
+            compare(picks, [2])
+        }
+
+        Component {
+            id: extras
+            DetailExtrasRow {
+                width: 600
+                DetailAction { compact: true; icon: "replay"; label: "Play from start" }
+                DetailAction { compact: true; icon: "movie"; label: "Trailer" }
+            }
+        }
+        Component {
+            id: noExtras
+            DetailExtrasRow { width: 600 }
+        }
+
+        function test_extras_row_takes_its_buttons() {
+            const row = createTemporaryObject(extras, root)
+            compare(row.height, 44)
+            const none = createTemporaryObject(noExtras, root)
+            compare(none.height, 0)
+        }
+
+        Component {
+            id: credit
+            CreditRow { width: 400; label: "Director" }
+        }
+
+        function test_credit_row_blank_takes_no_room() {
+            const blank = createTemporaryObject(credit, root, { value: "   " })
+            compare(blank.height, 0)
+            verify(!blank.visible)
+            const shown = createTemporaryObject(credit, root, { value: " <b>Jane</b> Doe ", y: 50 })
+            verify(shown.height > 8)
+            const value = findNamed(shown, "creditValue")
+            compare(value.text, "<b>Jane</b> Doe")
+            compare(value.textFormat, Text.PlainText)
+            compare(findNamed(shown, "creditLabel").text, "Director: ")
+        }
+    }
+}
