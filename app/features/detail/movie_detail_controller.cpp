@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcMovieDetail, "zv.detail.movie")
 
 namespace zv {

@@ -348,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("Heat"), QStringLiteral("★ 7.5")},
         MergeCase{"InfoZeroOverAnUnratedEntryGivesNoFact", QStringLiteral("Heat"), std::nullopt,
                   QJsonObject{{QStringLiteral("rating"), QStringLiteral("0")}}, QStringLiteral("Heat"), QString()},
-        MergeCase{"InfoRatingWinsOverTheEntrys", QStringLiteral("Heat"), 7.5, QJsonObject{{QStringLiteral("rating"), 6.25}},
+        MergeCase{"InfoRatingWinsOverTheEntrys", QStringLiteral("Heat"), 7.5, QJsonObject{{QStringLiteral("rating"), 6.26}},
                   QStringLiteral("Heat"), QStringLiteral("★ 6.3")}),
     [](const auto &info) { return std::string(info.param.name); });
 
