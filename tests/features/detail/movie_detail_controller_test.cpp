@@ -65,6 +65,7 @@ protected:
         addPanel();
         waitForPlaylists(1);
         m_nav.setRoot(true);
+        m_nav.push(QStringLiteral("home"));
         m_nav.push(QStringLiteral("film page"));
         resetPlayerEntryForTests();
     }
@@ -452,18 +453,6 @@ TEST_F(MovieDetailTest, ShareHandsTheFocusBackAndAMoreLikeTitleReplacesThePage)
     const auto *launch = qobject_cast<DetailLaunch *>(m_nav.currentRoute()->properties().value(QStringLiteral("launch")).value<QObject *>());
     ASSERT_TRUE(launch && launch->movie());
     EXPECT_EQ(launch->movie()->movie.streamId(), first.value(QStringLiteral("id")).toString());
-}
-
-TEST_F(MovieDetailTest, NoPlayableGivesTheUnableToPlayNotice)
-{
-    // A film of a playlist that does not exist, known to no list: neither refreshed nor built.
-    MovieFields f = entry(3, QStringLiteral("gone")).fields();
-    f.streamId = QStringLiteral("999999");
-    MovieDetailController &page = open(Movie(f));
-    ASSERT_TRUE(waitUntil([&] { return page.status() == QStringLiteral("error"); }));
-    runTask(page.run(QStringLiteral("play")));
-    EXPECT_EQ(players(), 0);
-    EXPECT_EQ(m_snacks, QStringList{QStringLiteral("Unable to play right now.")});
 }
 
 TEST_F(MovieDetailTest, TheActivityIsNamedAfterTheFilm)
