@@ -49,6 +49,11 @@ QCoro::Task<QList<Category>> scopeCategories(ProviderContainer &c, VodKind kind)
     co_return list;
 }
 
+QCoro::Task<std::optional<QSet<QString>>> adultIdsAsKnownNow(ProviderContainer &c)
+{
+    co_return contentActionHooks().adultCategoryIds(c).value_or(QSet<QString>());
+}
+
 bool taggedAdultPrefix(const QString &title)
 {
     const QString t = title.trimmed().toLower();
@@ -60,6 +65,7 @@ ContentActionHooks neutralHooks()
     ContentActionHooks hooks;
     hooks.contentRepoForPlaylist = &activeRepoFor;
     hooks.adultCategoryIds = [](ProviderContainer &) { return std::optional<QSet<QString>>(); };
+    hooks.settledAdultCategoryIds = &adultIdsAsKnownNow;
     hooks.isAdultItemTitle = &taggedAdultPrefix;
     hooks.isUnresolvedShareId = [](const QString &id) { return id.startsWith(QLatin1String("unresolved:")); };
     hooks.vodCategories = &scopeCategories;

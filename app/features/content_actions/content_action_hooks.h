@@ -69,6 +69,10 @@ struct ContentActionHooks
     // The current adult category ids of the active playlist, read without waiting; none while
     // they are not known. Neutral: none.
     std::function<std::optional<QSet<QString>>(ProviderContainer &)> adultCategoryIds;
+    // The same ids once they are known, waiting while they load; none when they cannot be
+    // known. Neutral: the answer of adultCategoryIds at once, and without one the empty set,
+    // since no adult rules are installed to know any.
+    std::function<QCoro::Task<std::optional<QSet<QString>>>(ProviderContainer &)> settledAdultCategoryIds;
     // Whether a title carries an adult filing tag. Neutral: the "[x]" / "(x)" prefix.
     std::function<bool(const QString &)> isAdultItemTitle;
     // The placeholder id of a received share not matched to a local channel. Neutral: the

@@ -1,10 +1,14 @@
 #include "features/content_actions/item_actions.h"
 
+#include "core/async/timeout.h"
+#include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/ref.h"
 #include "data/repositories/favourites_repository.h"
 #include "data/repositories/history_repository.h"
 #include "state/state_spine.h"
+
+#include <QPointer>
 
 namespace zv {
 
@@ -18,6 +22,34 @@ bool isAdultCategory(ProviderContainer &container, const std::optional<QString> 
     } catch (...) {
         return false;
     }
+}
+
+const Provider<Clock *> itemActionsClockProvider =
+    Provider<Clock *>([](Ref &) { return &systemClock(); }).named("itemActionsClockProvider");
+
+QCoro::Task<bool> isAdultCategoryForWrite(ProviderContainer &container, std::optional<QString> categoryId)
+{
+    if (!categoryId || categoryId->isEmpty())
+        co_return false;
+    std::optional<QSet<QString>> ids;
+    try {
+        ids = contentActionHooks().adultCategoryIds(container);
+    } catch (...) {
+        ids.reset();
+    }
+    if (!ids) {
+        const QPointer<ProviderContainer> alive(&container);
+        Clock *clock = container.read(itemActionsClockProvider);
+        try {
+            auto settling = withTimeout(contentActionHooks().settledAdultCategoryIds(container), kAdultIdsWriteWait, *clock);
+            ids = co_await std::move(settling);
+        } catch (...) {
+            ids.reset();
+        }
+        if (!alive || alive->isDisposed())
+            throw HolderDisposedError("the scope went while the adult ids were awaited");
+    }
+    co_return !ids || ids->contains(*categoryId);
 }
 
 const Family<FavouriteRef, AsyncProvider<bool>> isFavouriteProvider =
@@ -53,7 +85,12 @@ QCoro::Task<bool> toggleFavourite(ProviderContainer &container, FavouriteToggle 
     row.contentType = item.contentType;
     row.contentId = item.contentId;
     row.playlistId = item.playlistId;
-    row.isAdult = item.isAdult || isAdultCategory(container, orNone(item.categoryId));
+    bool adult = item.isAdult;
+    if (!adult) {
+        auto judging = isAdultCategoryForWrite(container, orNone(item.categoryId));
+        adult = co_await std::move(judging);
+    }
+    row.isAdult = adult;
     row.title = orNone(item.title);
     row.imageUrl = orNone(item.imageUrl);
     row.year = item.year;

@@ -26,6 +26,16 @@ void installParentalContentActionHooks()
             return *value;
         return std::nullopt;
     };
+    hooks.settledAdultCategoryIds = [](ProviderContainer &container) -> QCoro::Task<std::optional<QSet<QString>>> {
+        std::optional<QSet<QString>> known;
+        try {
+            auto reading = container.read(adultCategoryIdsProvider.future());
+            known = co_await std::move(reading);
+        } catch (...) {
+            known.reset();
+        }
+        co_return known;
+    };
     hooks.isAdultItemTitle = &isAdultItemTitle;
 }
 

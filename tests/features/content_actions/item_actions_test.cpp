@@ -2,6 +2,8 @@
 
 #include "content_actions_fixture.h"
 
+#include "core/async/ready_latch.h"
+
 #include "data/repositories/favourites_repository.h"
 #include "data/repositories/history_repository.h"
 
@@ -60,6 +62,96 @@ TEST_F(ItemActionsTest, AdultCategoryIdsNotKnownYetOrFailingCountAsNotAdult)
     };
     EXPECT_FALSE(isAdultCategory(c(), QStringLiteral("9")));
 }
+
+// What the adult category ids look like when a favourite is written.
+struct AdultWriteCase
+{
+    const char *name;
+    std::optional<QSet<QString>> knownNow;
+    // Ids that arrive 4 s into the wait; none: they never come.
+    std::optional<QSet<QString>> arriving;
+    QString categoryId;
+    bool waits;
+    bool adult;
+};
+
+class AdultWriteTest : public ItemActionsTest, public ::testing::WithParamInterface<AdultWriteCase>
+{
+protected:
+    std::vector<Override> extraOverrides() override
+    {
+        return {itemActionsClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock))};
+    }
+    void TearDown() override
+    {
+        m_arrived.open();
+        spin(10);
+        ItemActionsTest::TearDown();
+    }
+
+    FakeClock m_clock;
+    ReadyLatch m_arrived;
+};
+
+QCoro::Task<void> noteToggle(QCoro::Task<bool> toggling, std::shared_ptr<std::optional<bool>> result)
+{
+    const bool now = co_await std::move(toggling);
+    *result = now;
+}
+
+TEST_P(AdultWriteTest, AFavouriteWaitsForAdultIdsStillLoadingAndCountsUnknownAsAdult)
+{
+    const AdultWriteCase &t = GetParam();
+    const std::optional<QSet<QString>> knownNow = t.knownNow;
+    const std::optional<QSet<QString>> arriving = t.arriving;
+    contentActionHooks().adultCategoryIds = [knownNow](ProviderContainer &) { return knownNow; };
+    const ReadyLatch arrived = m_arrived;
+    contentActionHooks().settledAdultCategoryIds = [arrived, arriving](ProviderContainer &) -> QCoro::Task<std::optional<QSet<QString>>> {
+        return [](ReadyLatch latch, std::optional<QSet<QString>> ids) -> QCoro::Task<std::optional<QSet<QString>>> {
+            auto waiting = latch.wait();
+            co_await std::move(waiting);
+            co_return ids;
+        }(arrived, arriving);
+    };
+
+    FavouriteToggle item;
+    item.categoryId = t.categoryId;
+    item.contentId = QStringLiteral("42");
+    item.contentType = QStringLiteral("movie");
+    item.playlistId = QStringLiteral("p");
+    auto result = std::make_shared<std::optional<bool>>();
+    auto watching = noteToggle(toggleFavourite(c(), item), result);
+    if (t.waits) {
+        spin(20);
+        EXPECT_FALSE(*result) << "the write waits for the ids";
+        if (t.arriving) {
+            m_clock.advanceMs(4'000);
+            m_arrived.open();
+        } else {
+            m_clock.advanceMs(9'900);
+            spin(20);
+            EXPECT_FALSE(*result);
+            m_clock.advanceMs(100);
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return result->has_value(); }));
+    EXPECT_TRUE(**result);
+    const auto rows = runTask(c().read(favouritesRepositoryProvider)->ordered(QStringLiteral("movie")));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().isAdult, t.adult);
+}
+
+const QSet<QString> kAdultNine{QStringLiteral("9")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdultWriteTest,
+    ::testing::Values(AdultWriteCase{"KnownIdsNotNamingIt", kAdultNine, std::nullopt, QStringLiteral("3"), false, false},
+                      AdultWriteCase{"KnownIdsNamingIt", kAdultNine, std::nullopt, QStringLiteral("9"), false, true},
+                      AdultWriteCase{"IdsArrivingNotNamingIt", std::nullopt, kAdultNine, QStringLiteral("3"), true, false},
+                      AdultWriteCase{"IdsArrivingNamingIt", std::nullopt, kAdultNine, QStringLiteral("9"), true, true},
+                      AdultWriteCase{"IdsStillUnknownAfterTenSeconds", std::nullopt, std::nullopt, QStringLiteral("3"), true, true},
+                      AdultWriteCase{"NoCategoryNeverWaits", std::nullopt, std::nullopt, QString(), false, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ItemActionsTest, ResumeProgressIsTheFilmsHistoryRow)
 {
