@@ -1028,16 +1028,16 @@ def detail_pages(ctx):
         facts = app.wait_log(r"SCREEN detailFacts: (.+)$", 15).group(1)
         if not facts.strip():
             raise DriverError(f"{film}: the page shows no facts")
-        app.wait_log(r"detail focus: play$", 10)
+        app.wait_log(r"SCREEN detailFocus: play$", 10)
         time.sleep(1)
         app.screenshot("film-page")
         # Right walks Favourite, My List and Share, then stays on Share.
         for action in ("favourite", "myList", "share"):
             app.keys("Right", pause=0.4)
-            app.wait_log(rf"detail focus: {action}$", 5)
+            app.wait_log(rf"SCREEN detailFocus: {action}$", 5)
         app.keys("Right", "Right", pause=0.4)
         time.sleep(0.5)
-        if app.last_log(r"detail focus: (\w+)$") != "share":
+        if app.last_log(r"SCREEN detailFocus: (\w+)$") != "share":
             raise DriverError("Right went past the end of the action bar")
         app.screenshot("film-bar-end")
         app.keys("Escape", pause=1.0)
@@ -1052,18 +1052,18 @@ def detail_pages(ctx):
         app.keys("Return")
         show = app.wait_screen("seriesDetail", 15)
         listed = app.wait_log(r"SCREEN seriesEpisodes: (.+)$", 30).group(1)
-        if "Season 1" not in listed or "1 -" not in listed:
+        if not listed.startswith("Season 1") or "Episodes" not in listed:
             raise DriverError(f"{show}: no seasons or episodes listed: {listed!r}")
         time.sleep(1)
         app.screenshot("series-page")
         # Down from Play reaches the season picker, then the first episode.
         app.keys("Down", "Down", pause=0.5)
-        app.wait_log(r"detail focus: episode", 5)
+        app.wait_log(r"SCREEN detailFocus: episode S1 E1$", 5)
         app.keys("Return")
         app.wait_screen("player", 30)
         wait_for_picture(app, "episode-playing", timeout=30, whole=True)
         app.keys("Escape", "Escape", pause=1.0)
-        app.wait_log(r"detail focus: episode", 15)
+        app.wait_log(r"SCREEN detailFocus: episode S1 E1$", 15)
         time.sleep(1)
         app.screenshot("series-page-again")
         app.stop()

@@ -91,6 +91,8 @@ Item {
                     minWidth: actionId === "play" && bar.wide ? 150 : 0
                     activeColor: actionId === "favourite" ? "#E53935" : ZelvoTheme.accent
                     onTapped: bar.activated(actionId)
+                    // The whole-program tests follow the focus along the bar.
+                    onFocusedChanged: if (focused) ScreenTrace.shown("detailFocus", actionId)
 
                     // Anchored under the button, over whatever lies below; takes no room.
                     Rectangle {

@@ -24,6 +24,14 @@ Item {
     property var genres: []
     property string plot
     default property alias actions: actionSlot.data
+    // Tells the whole-program tests once what the facts line says.
+    property bool factsTraced: false
+    onFactsChanged: {
+        if (hero.factsTraced || !hero.facts || hero.facts.length === 0)
+            return
+        hero.factsTraced = true
+        ScreenTrace.shown("detailFacts", hero.facts.join("  \u2022  "))
+    }
     property real screenWidth: Window.width > 0 ? Window.width : width
     property real screenHeight: Window.height > 0 ? Window.height : 800
     readonly property bool wide: DetailMetrics.isWide(screenWidth)

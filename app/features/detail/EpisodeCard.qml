@@ -26,6 +26,7 @@ ZelvoFocusable {
     scaleOnFocus: false
     showRing: false
     onTap: card.play()
+    onFocusedChanged: if (focused) ScreenTrace.shown("detailFocus", "episode " + card.code)
     onMore: card.markWatched()
 
     HubCardFrame {

@@ -14,7 +14,7 @@ FocusScope {
     readonly property real inset: DetailMetrics.inset(root.width)
 
     focus: true
-    Component.onCompleted: ScreenTrace.shown("movieDetail")
+    Component.onCompleted: ScreenTrace.shown("movieDetail", detail.name)
 
     MovieDetailController {
         id: detail

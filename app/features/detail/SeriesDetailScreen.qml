@@ -26,6 +26,20 @@ FocusScope {
         label: controller.activityLabel
     }
 
+    // The whole-program tests read what the page lists once its episodes are there.
+    property bool episodesTraced: false
+    Component.onCompleted: ScreenTrace.shown("seriesDetail", controller.name)
+    Connections {
+        target: controller
+        function onBodyChanged() {
+            if (root.episodesTraced || controller.episodes.length === 0)
+                return
+            root.episodesTraced = true
+            ScreenTrace.shown("seriesEpisodes", AppStringsX.tr("season") + " " + controller.selectedSeason + " \u00b7 "
+                              + controller.countText)
+        }
+    }
+
     Rectangle {
         anchors.fill: parent
         color: ZelvoTheme.bgPrimary
@@ -104,7 +118,14 @@ FocusScope {
             Connections {
                 target: controller.hero
                 function onFocusActionRequested(id) {
-                    Qt.callLater(() => heroBar.focusAction(id))
+                    Qt.callLater(() => {
+                        if (id === "trailer") {
+                            if (seriesTrailerAction.visible && !seriesTrailerAction.activeFocus)
+                                seriesTrailerAction.forceActiveFocus()
+                            return
+                        }
+                        heroBar.focusAction(id)
+                    })
                 }
             }
             Component.onCompleted: {
@@ -176,23 +197,21 @@ FocusScope {
                         onTapped: controller.hero.playFromStart()
                         onActiveFocusChanged: controller.hero.setPlayFromStartFocused(activeFocus)
                     }
-                    Loader {
-                        id: versions
-                        active: controller.hero.versionCount > 0
-                        onActiveChanged: load()
-                        Component.onCompleted: load()
-                        function load() {
-                            if (!active)
-                                return
-                            setSource("OtherVersionsAction.qml", {
-                                "playlistId": controller.hero.playlistId,
-                                "itemId": controller.hero.seriesId,
-                                "title": controller.hero.seriesName,
-                                "year": controller.hero.seriesYear === "" ? null : controller.hero.seriesYear,
-                                "series": true,
-                                "compact": true
-                            })
-                        }
+                    OtherVersionsAction {
+                        playlistId: controller.hero.playlistId
+                        itemId: controller.hero.seriesId
+                        title: controller.hero.seriesName
+                        year: controller.hero.seriesYear
+                        series: true
+                    }
+                    DetailAction {
+                        id: seriesTrailerAction
+                        objectName: "seriesTrailer"
+                        visible: controller.hero.trailerShown
+                        compact: true
+                        icon: "smart_display"
+                        label: AppStringsX.tr("trailer")
+                        onTapped: controller.hero.openTrailer()
                     }
                 }
             }

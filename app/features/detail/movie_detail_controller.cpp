@@ -11,6 +11,7 @@
 #include "features/content_actions/playable_builders.h"
 #include "features/detail/detail_layout.h"
 #include "features/detail/other_versions_sheet.h"
+#include "features/detail/trailer.h"
 #include "features/player/play.h"
 #include "features/shell/share_placeholder.h"
 #include "state/preference_switches.h"
@@ -176,9 +177,10 @@ const Provider<Clock *> movieDetailClockProvider =
 
 MovieTrailerHooks &MovieDetailController::trailerHooks()
 {
+    // A trailer shows only where an embedded player can play it; tests put their own.
     static MovieTrailerHooks hooks{
-        [](const std::optional<QString> &) { return false; },
-        [](QObject *, std::optional<QString>) -> QCoro::Task<void> { co_return; },
+        [](const std::optional<QString> &field) { return trailerAvailable(field); },
+        [](QObject *context, std::optional<QString> field) { return zv::showTrailer(context, std::move(field)); },
     };
     return hooks;
 }
@@ -390,7 +392,7 @@ void MovieDetailController::publishActions()
     if (!m_versions.isEmpty()) {
         QString label = uiText(QStringLiteral("other_versions_count"));
         label.replace(QStringLiteral("{n}"), QString::number(m_versions.size()));
-        m_extras.append(extraMap(DetailActionId::versions, QStringLiteral("layers_outlined"), label));
+        m_extras.append(extraMap(DetailActionId::versions, QStringLiteral("layers"), label));
     }
     if (m_film && trailerHooks().available && trailerHooks().available(m_film->youtubeTrailer()))
         m_extras.append(extraMap(DetailActionId::trailer, QStringLiteral("smart_display_outlined"), uiText(QStringLiteral("trailer"))));

@@ -9,6 +9,7 @@
 #include "features/detail/detail_layout.h"
 #include "features/detail/episode_card.h"
 #include "features/detail/other_versions.h"
+#include "features/detail/trailer.h"
 #include "features/parental/adult_filter.h"
 #include "features/player/play.h"
 #include "features/shell/share_placeholder.h"
@@ -129,6 +130,7 @@ void SeriesHeroActions::rebuild()
             versions = *found.valueOrNull();
     }
     m_versionCount = int(versions.size());
+    m_trailerShown = trailerAvailable(series.youtubeTrailer());
 
     m_firstActionId = detailActionName(m_hasEpisodes ? DetailActionId::play : m_playlistId ? DetailActionId::favourite : DetailActionId::share);
 
@@ -195,6 +197,21 @@ void SeriesHeroActions::playFromStart()
 {
     if (m_series && m_playFromStartShown)
         detail::detachTask(play(true), "series play from start");
+}
+
+void SeriesHeroActions::openTrailer()
+{
+    if (m_series && m_trailerShown)
+        detail::detachTask(showSeriesTrailer(), "series trailer");
+}
+
+QCoro::Task<void> SeriesHeroActions::showSeriesTrailer()
+{
+    const LifeCheck alive = m_life.check();
+    auto showing = showTrailer(this, m_series->youtubeTrailer());
+    co_await std::move(showing);
+    if (alive)
+        Q_EMIT focusActionRequested(detailActionName(DetailActionId::trailer));
 }
 
 void SeriesHeroActions::notice(const QString &text)
@@ -294,7 +311,11 @@ QCoro::Task<void> SeriesHeroActions::addToGroup()
     item.imageUrl = series.cover().value_or(QString());
     item.year = series.year();
     item.categoryId = series.categoryId();
-    item.isAdult = isAdultCategory(*container, series.categoryId()) || isAdultItemTitle(series.name());
+    auto asking = isAdultCategoryForWrite(*container, series.categoryId());
+    const bool adultCategory = co_await std::move(asking);
+    if (!alive || !container || container->isDisposed())
+        co_return;
+    item.isAdult = adultCategory || isAdultItemTitle(series.name());
     auto opening = open(this, item);
     co_await std::move(opening);
     if (alive)

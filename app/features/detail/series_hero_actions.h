@@ -48,6 +48,7 @@ class SeriesHeroActions : public QObject
     Q_PROPERTY(QString footerText READ footerText NOTIFY changed FINAL)
     Q_PROPERTY(bool playFromStartShown READ playFromStartShown NOTIFY changed FINAL)
     Q_PROPERTY(int versionCount READ versionCount NOTIFY changed FINAL)
+    Q_PROPERTY(bool trailerShown READ trailerShown NOTIFY changed FINAL)
     Q_PROPERTY(bool extrasShown READ extrasShown NOTIFY changed FINAL)
     // What the versions action is keyed by.
     Q_PROPERTY(QString seriesId READ seriesId NOTIFY changed FINAL)
@@ -74,7 +75,8 @@ public:
     QString footerText() const;
     bool playFromStartShown() const { return m_playFromStartShown; }
     int versionCount() const { return m_versionCount; }
-    bool extrasShown() const { return m_playFromStartShown || m_versionCount > 0; }
+    bool trailerShown() const { return m_trailerShown; }
+    bool extrasShown() const { return m_playFromStartShown || m_versionCount > 0 || m_trailerShown; }
     QString seriesId() const { return m_series ? m_series->seriesId() : QString(); }
     QString seriesName() const { return m_series ? m_series->name() : QString(); }
     QString seriesYear() const { return m_series ? m_series->year().value_or(QString()) : QString(); }
@@ -85,6 +87,7 @@ public:
     // Runs the bar's action of that id ("play", "favourite", "myList", "group", "share").
     Q_INVOKABLE void activate(const QString &id);
     Q_INVOKABLE void playFromStart();
+    Q_INVOKABLE void openTrailer();
     // Whether the Play from start button holds the focus, for the rescue when it goes.
     Q_INVOKABLE void setPlayFromStartFocused(bool focused) { m_playFromStartFocused = focused; }
 
@@ -102,6 +105,7 @@ private:
     QCoro::Task<void> toggle(QString contentType);
     QCoro::Task<void> addToGroup();
     QCoro::Task<void> share();
+    QCoro::Task<void> showSeriesTrailer();
     void notice(const QString &text);
 
     QPointer<ProviderContainer> m_container;
@@ -120,6 +124,7 @@ private:
     bool m_playFromStartShown = false;
     bool m_playFromStartFocused = false;
     int m_versionCount = 0;
+    bool m_trailerShown = false;
 };
 
 } // namespace zv
