@@ -522,6 +522,8 @@ void PlayerSession::finishEpisode()
         return;
     }
     m_advancing = true;
+    m_upNextShown = false;
+    rebuild();
     detail::detachTask(advanceEpisode(), "next episode");
 }
 

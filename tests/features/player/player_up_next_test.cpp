@@ -110,6 +110,9 @@ protected:
     void TearDown() override
     {
         m_controller.reset();
+        // The playlist's account check answers before the scope goes.
+        if (m_panelAdded)
+            spin(500);
         PlayerSessionTest::TearDown();
     }
 
@@ -117,6 +120,7 @@ protected:
     void addPanel()
     {
         const auto account = m_panel.account();
+        m_panelAdded = true;
         addRow(QStringLiteral("p"), true, 0, m_panel.baseUrl());
         runTask(m_secure->write(playlistSecretKey(QStringLiteral("p")),
                                 XtreamCreds{account.username, account.password, {}, {}}.toJson()));
@@ -197,6 +201,7 @@ protected:
     PlayerSession &session() { return *m_controller->session(); }
 
     XtreamPanel m_panel;
+    bool m_panelAdded = false;
     QString focus = QStringLiteral("playerSurface");
     std::unique_ptr<PlayerScreenController> m_controller;
 
@@ -250,7 +255,6 @@ TEST_F(PlayerUpNextTest, TheCardCountsDownFromFiftySecondsLeftAndTheNextEpisodeS
 
 TEST_F(PlayerUpNextTest, TheCardHoldsTheKeysOnlyWhileTheControlsAreHidden)
 {
-    addPanel();
     openFirstEpisode(55);
     screen().pointerMoved();
     spin(5);
@@ -277,7 +281,6 @@ TEST_F(PlayerUpNextTest, TheCardHoldsTheKeysOnlyWhileTheControlsAreHidden)
 
 TEST_F(PlayerUpNextTest, ADismissedCardNeverComesBackAndThePlayerLeavesAtTheEnd)
 {
-    addPanel();
     struct Case
     {
         const char *name;
@@ -422,8 +425,9 @@ TEST_F(PlayerVersionsTest, ADecodeFailureOffersTheVersionsAndAPickOpensItsPageAf
         EXPECT_EQ(versionsButton.value(QStringLiteral("action")).toInt(), int(CardAction::versions));
 
         screen().errorCardAction(int(CardAction::versions));
-        if (k.pick >= 0)
+        if (k.pick >= 0) {
             ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
+        }
         spin(20);
         EXPECT_EQ(offered.size(), 2);
         EXPECT_EQ(opened, k.opened);
