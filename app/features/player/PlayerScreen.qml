@@ -206,6 +206,23 @@ FocusScope {
                 onGuideRequested: controller.openGuide()
             }
 
+            // The next episode, offered near the end of this one; the surface keeps the focus
+            // and hands the card its keys.
+            UpNextCard {
+                objectName: "playerUpNextCard"
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.rightMargin: 20
+                anchors.bottomMargin: 96
+                visible: controller.upNextShown
+                title: controller.upNextTitle
+                imageUrl: controller.upNextImage
+                heading: controller.upNextHeading
+                focusedButton: controller.upNextFocus
+                onPlayNow: controller.playUpNextNow()
+                onDismiss: controller.cancelUpNext()
+            }
+
             // The guide over the picture; the surface keeps the focus and hands it the keys.
             Loader {
                 id: guideLayer

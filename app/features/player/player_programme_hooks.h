@@ -12,14 +12,14 @@
 
 namespace zv {
 
-// What the player's guide and programme strip hand to recording and sharing from the player.
-// Until those exist nothing is offered: the flags are false and the actions do nothing, so no
-// host shows a record or share control. Tests install hooks that log their calls.
+// What the player's guide and programme strip hand to recording from the player, and whether
+// they offer sharing. Until those exist nothing is offered: the flags are false and the actions
+// do nothing, so no host shows a record or share control. Tests install hooks that log their calls.
 struct PlayerProgrammeHooks
 {
     // Recording from the player can be offered at all (with canRecordProvider).
     bool recordOffered = false;
-    // Sharing the channel on screen can be offered.
+    // Sharing the channel on screen can be offered (the player shares it itself).
     bool shareOffered = false;
 
     // The booking that covers the programme on the channel, if any.
@@ -31,7 +31,6 @@ struct PlayerProgrammeHooks
     std::function<QCoro::Task<void>(EpgProgramme, Playable on)> scheduleEpgRecording;
     // Zaps to the zap entry at the index and records it.
     std::function<QCoro::Task<void>(int index, Playable on)> switchAndRecord;
-    std::function<QCoro::Task<void>()> shareCurrentChannel;
 };
 
 extern const Provider<PlayerProgrammeHooks> playerProgrammeHooksProvider;

@@ -202,7 +202,7 @@ void PlayerScreenController::watchItem()
             }
         }
 
-        m_versionsCount = 0;
+        m_versions.clear();
         const std::optional<PlayerError> &error = m_session->error();
         const bool refused = error
                              && (m_session->tooHighRes() || error->code() == QLatin1String("unsupported_codec")
@@ -214,7 +214,7 @@ void PlayerScreenController::watchItem()
             const QString id = episode ? item.seriesId.value_or(*item.contentId) : *item.contentId;
             const auto versions = m_ref->watch(
                 otherVersionsProvider(OtherVersionsKey{id, *item.playlistId, episode, item.title, std::nullopt}));
-            m_versionsCount = int(versions.valueOr({}).size());
+            m_versions = versions.valueOr({});
         }
         changed();
     });
@@ -242,8 +242,8 @@ void PlayerScreenController::bindEpgStrip()
             };
         if (live && !streamId.isEmpty()) {
             in.onRemind = [this, item](EpgProgramme p) { detail::detachTask(setEpgReminder(std::move(p), item), "strip reminder"); };
-            if (hooks.shareOffered && hooks.shareCurrentChannel)
-                in.onShare = [share = hooks.shareCurrentChannel] { detail::detachTask(share(), "strip share"); };
+            if (hooks.shareOffered)
+                in.onShare = [this] { shareCurrentChannel(); };
         }
         in.onInteract = [this] { keepControls(); };
         in.ask = [this](EpgStripActionAsk ask) { return askEpgStripAction(std::move(ask)); };
@@ -468,9 +468,8 @@ QVariantMap PlayerScreenController::errorCardMap() const
     // Taking the line back from a recording comes with the recorder.
     in.watchHereGiven = false;
     in.recordingFile = m_session->isRecordingFile();
-    in.versionsCount = m_versionsCount;
-    // The versions sheet comes with the title detail screens.
-    in.versionsGiven = false;
+    in.versionsCount = int(m_versions.size());
+    in.versionsGiven = true;
     const ErrorCard card = streamErrorCard(in, screenText);
     QVariantList buttons;
     for (const CardButton &button : card.buttons)
@@ -500,6 +499,8 @@ void PlayerScreenController::errorCardAction(int action)
         exit();
         break;
     case CardAction::versions:
+        detail::detachTask(openVersionsFromCard(), "other versions from the card");
+        break;
     case CardAction::watchHere:
         break;
     }

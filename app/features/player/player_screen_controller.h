@@ -4,6 +4,7 @@
 #include "core/async/life_guard.h"
 #include "core/reactive/container_bound_controller.h"
 #include "data/models/epg_entry.h"
+#include "features/detail/other_versions.h"
 #include "features/player/live_epg_strip.h"
 #include "features/player/player_launch.h"
 #include "features/player/player_session.h"
@@ -91,6 +92,15 @@ class PlayerScreenController : public zv::ContainerBoundController, public Playe
     // A live item with a zap list: Left opens the guide over the picture.
     Q_PROPERTY(bool liveGuideAvailable READ liveGuideAvailable NOTIFY stateChanged FINAL)
     Q_PROPERTY(zv::LiveEpgStripState *epgStrip READ epgStrip CONSTANT FINAL)
+    // The up-next card: shown near the end of an episode with another after it, while the item
+    // plays here and no error card is up.
+    Q_PROPERTY(bool upNextShown READ upNextShown NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString upNextTitle READ upNextTitle NOTIFY stateChanged FINAL)
+    Q_PROPERTY(QString upNextImage READ upNextImage NOTIFY stateChanged FINAL)
+    // "NEXT EPISODE · 15s"
+    Q_PROPERTY(QString upNextHeading READ upNextHeading NOTIFY stateChanged FINAL)
+    // 0 Play now, 1 Dismiss, -1 neither (the controls have the keys).
+    Q_PROPERTY(int upNextFocus READ upNextFocus NOTIFY stateChanged FINAL)
 
 public:
     // The layer over the picture, in the page's order of precedence.
@@ -145,6 +155,13 @@ public:
     bool isCatchup() const;
     // The catch-up skip overlay's clock: the pending target, else the viewer's position.
     QString catchupSkipClock() const;
+    bool upNextShown() const;
+    QString upNextTitle() const;
+    QString upNextImage() const;
+    QString upNextHeading() const;
+    int upNextFocus() const;
+    // The other copies of the title the error card offers.
+    const QList<TitleVersion> &cardVersions() const { return m_versions; }
 
     PlayerSession *session() const { return m_session.get(); }
     PlayerGuideController *guide() const { return m_guide.get(); }
@@ -183,6 +200,9 @@ public:
     Q_INVOKABLE void errorCardAction(int action);
     Q_INVOKABLE void openLiveGuide();
     Q_INVOKABLE void openGuide();
+    Q_INVOKABLE void playUpNextNow();
+    Q_INVOKABLE void cancelUpNext();
+    Q_INVOKABLE void shareCurrentChannel();
 
     // The same, awaitable.
     QCoro::Task<void> togglePlayPauseTask();
@@ -192,6 +212,9 @@ public:
     QCoro::Task<void> openSettingsTask();
     // Sets a reminder for a programme of `on`, else of the channel on screen, and says so.
     QCoro::Task<void> setEpgReminder(EpgProgramme programme, std::optional<Playable> on = std::nullopt);
+    // The error card's versions sheet; a version picked closes the player and opens its page.
+    QCoro::Task<void> openVersionsFromCard();
+    QCoro::Task<void> shareCurrentChannelTask();
 
     bool seekable() const;
     Duration viewerPosition() const;
@@ -235,6 +258,7 @@ private:
     void changed() { Q_EMIT stateChanged(); }
 
     bool focusedOn(const QString &label) const;
+    bool upNextKey(int key, bool autoRepeat);
     bool pcPlayerKey(int key, bool modifierDown, bool autoRepeat);
     bool pcZapKey(int key);
     bool remoteKey(int key, bool autoRepeat);
@@ -272,7 +296,8 @@ private:
     PlaylistHealth m_health = PlaylistHealth::ok;
     std::optional<qint64> m_recordStartedAtMs;
     bool m_recordNowRuns = false;
-    int m_versionsCount = 0;
+    QList<TitleVersion> m_versions;
+    bool m_versionsOpen = false;
 };
 
 } // namespace zv

@@ -1,5 +1,5 @@
 // The player page's controls: when they show, the modals over them, volume, aspect, snacks
-// and the sheets.
+// and the sheets, the other versions the error card offers among them, and the share sheet.
 #include "features/player/player_screen_controller.h"
 
 #include "core/i18n/app_strings.h"
@@ -7,13 +7,17 @@
 #include "core/navigation/navigator.h"
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
+#include "features/detail/detail_routes.h"
 #include "features/guide/programme_reminders.h"
 #include "features/player/pc_volume.h"
 #include "features/player/player_guide.h"
 #include "features/player/player_sheets.h"
 #include "features/player/subtitle_prefs.h"
 
+#include <QPointer>
 #include <QTimer>
+
+#include <type_traits>
 
 using namespace std::chrono;
 
@@ -37,6 +41,9 @@ void PlayerScreenController::showControls()
 {
     if (guideOpen() || !m_session)
         return;
+    // The up-next card gives its keys to the controls while they are up.
+    if (m_session->upNextShown() && m_session->upNextFocus() >= 0)
+        m_session->setUpNextFocus(-1);
     keepControls();
     const auto alive = m_life.check();
     // After the frame: the controls may have gone again in the same one.
@@ -59,6 +66,9 @@ void PlayerScreenController::hideControls()
         m_controlsVisible = false;
         changed();
     }
+    // ...and takes them back on Play now when they go.
+    if (m_session && m_session->upNextShown() && m_session->upNextFocus() == -1)
+        m_session->setUpNextFocus(0);
     if (m_session && m_session->mounted() && !m_session->error() && !modalOpen() && m_focus)
         m_focus->focus(QStringLiteral("playerSurface"));
 }
@@ -128,12 +138,21 @@ QCoro::Task<T> PlayerScreenController::withModal(QCoro::Task<T> action)
     changed();
     const auto alive = m_life.check();
     try {
-        T result = co_await std::move(action);
-        if (alive) {
-            m_modalDepth = std::max(0, m_modalDepth - 1);
-            changed();
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(action);
+            if (alive) {
+                m_modalDepth = std::max(0, m_modalDepth - 1);
+                changed();
+            }
+            co_return;
+        } else {
+            T result = co_await std::move(action);
+            if (alive) {
+                m_modalDepth = std::max(0, m_modalDepth - 1);
+                changed();
+            }
+            co_return result;
         }
-        co_return result;
     } catch (...) {
         if (alive) {
             m_modalDepth = std::max(0, m_modalDepth - 1);
@@ -365,6 +384,82 @@ QCoro::Task<void> PlayerScreenController::openSettingsTask()
     }
     if (alive && m_session && m_session->mounted() && !m_session->exiting())
         keepControls();
+}
+
+// ---- other versions ----
+
+QCoro::Task<void> PlayerScreenController::openVersionsFromCard()
+{
+    if (!m_session || !m_container || m_versionsOpen)
+        co_return;
+    const QList<TitleVersion> versions = m_versions;
+    if (versions.isEmpty())
+        co_return;
+    const PlayerShareAndVersions onward = m_container->read(playerShareAndVersionsProvider);
+    if (!onward.pickVersion)
+        co_return;
+    // The detail page opens on the navigator the player was on, once the player has gone.
+    const QPointer<Navigator> navigator = Navigator::rootNavigator();
+    const auto alive = m_life.check();
+    m_versionsOpen = true;
+    std::optional<TitleVersion> picked;
+    try {
+        auto picking = withModal(onward.pickVersion(this, versions));
+        picked = co_await std::move(picking);
+    } catch (...) {
+        picked.reset();
+    }
+    if (!alive)
+        co_return;
+    m_versionsOpen = false;
+    if (!picked || !m_session || !m_session->mounted())
+        co_return;
+    // From here on the page may go at any moment: only what this frame holds is used.
+    auto leaving = m_session->exit();
+    co_await std::move(leaving);
+    if (!navigator)
+        co_return;
+    if (picked->series) {
+        SeriesDetailArgs args;
+        args.series = *picked->series;
+        if (onward.openSeriesDetail)
+            detail::detachTask(onward.openSeriesDetail(navigator.data(), std::move(args)), "version's series page");
+    } else if (picked->movie) {
+        MovieDetailArgs args;
+        args.movie = *picked->movie;
+        if (onward.openMovieDetail)
+            detail::detachTask(onward.openMovieDetail(navigator.data(), std::move(args)), "version's film page");
+    }
+}
+
+// ---- sharing ----
+
+void PlayerScreenController::shareCurrentChannel()
+{
+    detail::detachTask(shareCurrentChannelTask(), "share the channel on screen");
+}
+
+QCoro::Task<void> PlayerScreenController::shareCurrentChannelTask()
+{
+    if (!m_session || !m_container)
+        co_return;
+    keepControls();
+    const Playable item = m_session->playable();
+    if (item.contentId.value_or(QString()).isEmpty())
+        co_return;
+    ShareableContent content;
+    content.kind = QStringLiteral("channel");
+    content.refId = *item.contentId;
+    content.title = item.title;
+    content.logo = item.imageUrl.value_or(QString());
+    content.extra.insert(QStringLiteral("isAdult"), item.isAdult);
+    if (!item.categoryId.value_or(QString()).isEmpty())
+        content.extra.insert(QStringLiteral("categoryId"), *item.categoryId);
+    const PlayerShareAndVersions onward = m_container->read(playerShareAndVersionsProvider);
+    if (!onward.shareToFriend)
+        co_return;
+    auto sharing = withModal(onward.shareToFriend(this, *m_container, std::move(content)));
+    co_await std::move(sharing);
 }
 
 } // namespace zv

@@ -77,6 +77,8 @@ bool PlayerScreenController::handleKey(int key, int modifiers, bool autoRepeat)
             return true;
         }
     }
+    if (upNextKey(key, autoRepeat))
+        return true;
     if (pcPlayerKey(key, playerModifierDown(Qt::KeyboardModifiers(modifiers)), autoRepeat))
         return true;
     return remoteKey(key, autoRepeat);

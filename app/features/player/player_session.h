@@ -95,6 +95,16 @@ public:
     bool upNextShown() const { return m_upNextShown; }
     int upNextCountdown() const { return m_upNextCountdown; }
     const std::optional<QString> &upNextLabel() const { return m_upNextLabel; }
+    // The up-next card's button with the focus: 0 Play now, 1 Dismiss, -1 none (the controls
+    // have it).
+    int upNextFocus() const { return m_upNextFocus; }
+    void setUpNextFocus(int focus);
+    bool advancing() const { return m_advancing; }
+    const std::optional<EpisodeQueue> &episodeQueue() const { return m_episodeQueue; }
+    // The card's two actions: the next episode now (once: a running advance is not doubled),
+    // or no card and no advance for the rest of this episode.
+    void playUpNextNow();
+    void cancelUpNext();
     bool deliveryBlocked() const { return m_deliveryBlocked; }
     bool casting() const { return m_casting; }
     bool tooHighRes() const { return m_tooHighRes; }
@@ -146,7 +156,7 @@ public:
 Q_SIGNALS:
     // Something the page shows changed.
     void changed();
-    // The viewer reached the end of an episode with another after it.
+    // An advance to the next episode began.
     void episodeAdvanceRequested();
 
 private:
@@ -184,7 +194,8 @@ private:
     bool endedFarTooEarly() const;
     void onEnded();
     void finishEpisode();
-    void advanceEpisode();
+    // Plays the next episode of the queue from its beginning, or leaves when there is none.
+    QCoro::Task<void> advanceEpisode();
     void scheduleReopen(std::chrono::milliseconds delay, OpenOptions options);
 
     // History, presence, play reports.

@@ -1,6 +1,7 @@
 #include "features/player/player_sheets.h"
 
 #include "core/navigation/navigator.h"
+#include "features/detail/other_versions_sheet.h"
 #include "features/live/live_preview_pane.h"
 #include "features/player/subtitle_prefs.h"
 #include "widgets/popup_stage.h"
@@ -104,5 +105,21 @@ double channelPickerOffset(int current)
 const Provider<PlayerSheets> playerSheetsProvider =
     Provider<PlayerSheets>([](Ref &) { return PlayerSheets{&pickChannelInSheet, &pickTrackInSheet}; })
         .named("playerSheetsProvider");
+
+const Provider<PlayerShareAndVersions> playerShareAndVersionsProvider =
+    Provider<PlayerShareAndVersions>([](Ref &) {
+        PlayerShareAndVersions onward;
+        onward.pickVersion = &showOtherVersionsSheet;
+        onward.openMovieDetail = [](QObject *context, MovieDetailArgs args) {
+            return openMovieDetail(context, std::move(args));
+        };
+        onward.openSeriesDetail = [](QObject *context, SeriesDetailArgs args) {
+            return openSeriesDetail(context, std::move(args));
+        };
+        onward.shareToFriend = [](QObject *context, ProviderContainer &container, ShareableContent content) {
+            return showShareToFriendSheet(context, container, std::move(content));
+        };
+        return onward;
+    }).named("playerShareAndVersionsProvider");
 
 } // namespace zv

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/reactive/provider.h"
+#include "features/detail/detail_routes.h"
+#include "features/detail/other_versions.h"
+#include "features/shell/share_placeholder.h"
 #include "player/playable.h"
 #include "player/player_engine.h"
 
@@ -33,6 +36,19 @@ struct PlayerSheets
         pickTrack;
 };
 extern const Provider<PlayerSheets> playerSheetsProvider;
+
+// Where the player sends the viewer on: the other versions of a title that cannot be played and
+// the detail page of the one picked, and the share sheet. Replaceable in tests.
+struct PlayerShareAndVersions
+{
+    // Completes with the version picked, or none.
+    std::function<QCoro::Task<std::optional<TitleVersion>>(QObject *context, QList<TitleVersion> versions)> pickVersion;
+    // Open the page; complete when it has been closed.
+    std::function<QCoro::Task<void>(QObject *context, MovieDetailArgs args)> openMovieDetail;
+    std::function<QCoro::Task<void>(QObject *context, SeriesDetailArgs args)> openSeriesDetail;
+    std::function<QCoro::Task<void>(QObject *context, ProviderContainer &container, ShareableContent content)> shareToFriend;
+};
+extern const Provider<PlayerShareAndVersions> playerShareAndVersionsProvider;
 
 // Where the channel list starts scrolled: the current row about 100 px below the top.
 double channelPickerOffset(int current);

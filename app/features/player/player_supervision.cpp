@@ -4,6 +4,7 @@
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "core/text/provider_stubs.h"
+#include "features/content_actions/playable_builders.h"
 #include "features/player/player_log.h"
 #include "features/player/player_services.h"
 #include "features/player/subtitle_prefs.h"
@@ -488,8 +489,11 @@ bool PlayerSession::endedFarTooEarly() const
 
 void PlayerSession::onEnded()
 {
-    if (m_playable.kind == PlayKind::episode && m_episodeQueue && m_episodeQueue->nextEpisode() && !m_advancing
-        && !m_upNextDismissed) {
+    // The finished episode stays on the engine while the next one is built; the advance leaves
+    // by itself when there is nothing to play.
+    if (m_playable.kind == PlayKind::episode && m_advancing)
+        return;
+    if (m_playable.kind == PlayKind::episode && m_episodeQueue && m_episodeQueue->nextEpisode() && !m_upNextDismissed) {
         finishEpisode();
         return;
     }
@@ -518,13 +522,78 @@ void PlayerSession::finishEpisode()
         return;
     }
     m_advancing = true;
-    advanceEpisode();
+    m_upNextShown = false;
+    rebuild();
+    detail::detachTask(advanceEpisode(), "next episode");
 }
 
-void PlayerSession::advanceEpisode()
+void PlayerSession::playUpNextNow()
 {
-    // Playing the next episode in place comes with up next; until then the page closes at the end.
+    if (m_advancing)
+        return;
+    m_advancing = true;
+    m_upNextShown = false;
+    rebuild();
+    detail::detachTask(advanceEpisode(), "next episode");
+}
+
+void PlayerSession::cancelUpNext()
+{
+    m_upNextShown = false;
+    m_upNextDismissed = true;
+    rebuild();
+}
+
+void PlayerSession::setUpNextFocus(int focus)
+{
+    if (m_upNextFocus == focus)
+        return;
+    m_upNextFocus = focus;
+    rebuild();
+}
+
+QCoro::Task<void> PlayerSession::advanceEpisode()
+{
     Q_EMIT episodeAdvanceRequested();
+    const auto alive = m_life.check();
+    const std::optional<EpisodeQueue> queue = m_episodeQueue;
+    const std::optional<Episode> next = queue && queue->index >= 0 ? queue->nextEpisode() : std::nullopt;
+    if (!next) {
+        m_advancing = false;
+        auto leaving = exit();
+        co_await std::move(leaving);
+        co_return;
+    }
+
+    std::optional<Playable> item;
+    try {
+        auto building = buildEpisodePlayable(m_ref, *next, queue->series, m_clock);
+        item = co_await std::move(building);
+    } catch (...) {
+        item.reset();
+    }
+    if (!alive || !m_mounted)
+        co_return;
+    if (!item) {
+        m_advancing = false;
+        auto leaving = exit();
+        co_await std::move(leaving);
+        co_return;
+    }
+
+    m_episodeQueue = queue->advance();
+    m_upNextShown = false;
+    m_upNextLabel.reset();
+    // The next episode always starts from its beginning, whatever history holds.
+    if (item->startAt > Duration{0}) {
+        PlayableChanges fromStart;
+        fromStart.startAt = Duration{0};
+        item = item->copyWith(fromStart);
+    }
+    auto switching = switchToPlayable(std::move(*item));
+    co_await std::move(switching);
+    if (alive)
+        m_advancing = false;
 }
 
 // The remembered choice for this show, once per open, as soon as the stream has subtitles.

@@ -389,10 +389,6 @@ protected:
             m_booked.append(p.title() + u'@' + on.contentId.value_or(QString()));
             co_return;
         };
-        hooks.shareCurrentChannel = [this]() -> QCoro::Task<void> {
-            ++m_shares;
-            co_return;
-        };
         overrides.push_back(playerProgrammeHooksProvider.overrideWithValue(hooks));
         overrides.push_back(memoryRecorderOverride(m_recorder));
         overrides.push_back(epgStripActionAskerProvider.overrideWithValue(
@@ -429,7 +425,6 @@ protected:
     std::shared_ptr<MemoryRecorder> m_recorder = std::make_shared<MemoryRecorder>();
     QString m_focus = QStringLiteral("playerSurface");
     QStringList m_booked;
-    int m_shares = 0;
     QStringList m_asked;
     std::optional<QString> m_answer;
     std::unique_ptr<PlayerScreenController> m_controller;
