@@ -379,13 +379,16 @@ protected:
         PlayerUpNextTest::TearDown();
     }
 
+    void pickFromCard(int pick, const QStringList &expected);
+
     QQmlEngine m_qml;
     QQuickWindow m_window;
     std::unique_ptr<QQuickItem> m_view;
     Navigator *m_nav = nullptr;
 };
 
-TEST_F(PlayerVersionsTest, ADecodeFailureOffersTheVersionsAndAPickOpensItsPageAfterThePlayerLeft)
+// One pick per test, so each refusal meets a fresh process's player state.
+void PlayerVersionsTest::pickFromCard(int pick, const QStringList &expected)
 {
     TitleVersion film;
     film.movie = versionFilm(QStringLiteral("56"));
@@ -397,15 +400,12 @@ TEST_F(PlayerVersionsTest, ADecodeFailureOffersTheVersionsAndAPickOpensItsPageAf
     show.name = QStringLiteral("The Show");
     versions = {film, show};
 
-    struct Case
+    const struct
     {
-        const char *name;
         int pick;
         QStringList opened;
-    };
-    for (const Case &k : {Case{"film", 0, {QStringLiteral("movie 56")}}, Case{"series", 1, {QStringLiteral("series 5001")}},
-                          Case{"none", -1, {}}}) {
-        SCOPED_TRACE(k.name);
+    } k{pick, expected};
+    {
         opened.clear();
         openedOn = nullptr;
         playerLeftFirst = false;
@@ -439,6 +439,21 @@ TEST_F(PlayerVersionsTest, ADecodeFailureOffersTheVersionsAndAPickOpensItsPageAf
         m_controller.reset();
         spin(5);
     }
+}
+
+TEST_F(PlayerVersionsTest, ADecodeFailureOffersTheVersionsAndAPickedFilmOpensItsPageAfterThePlayerLeft)
+{
+    pickFromCard(0, {QStringLiteral("movie 56")});
+}
+
+TEST_F(PlayerVersionsTest, APickedSeriesOpensTheSeriesPage)
+{
+    pickFromCard(1, {QStringLiteral("series 5001")});
+}
+
+TEST_F(PlayerVersionsTest, DismissingTheSheetOpensNothingAndThePlayerStays)
+{
+    pickFromCard(-1, {});
 }
 
 TEST_F(PlayerUpNextTest, AFilmWithoutVersionsOffersNoneAndTheActionDoesNothing)
