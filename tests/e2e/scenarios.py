@@ -1025,7 +1025,8 @@ def detail_pages(ctx):
         app.keys("Down", "Down", "Down", "Down", pause=0.5)
         app.keys("Return")
         film = app.wait_screen("movieDetail", 15)
-        facts = app.wait_log(r"SCREEN detailFacts: (.+)$", 15).group(1)
+        # The hero tells its facts as it is made, before the page itself.
+        facts = (app.logged(r"SCREEN detailFacts: (.+)$") or app.wait_log(r"SCREEN detailFacts: (.+)$", 15)).group(1)
         if not facts.strip():
             raise DriverError(f"{film}: the page shows no facts")
         app.wait_log(r"SCREEN detailFocus: play$", 10)

@@ -112,4 +112,20 @@ bool holdRowEnd(const QRectF &focused, const QList<QRectF> &others, qreal screen
     return std::none_of(others.begin(), others.end(), [right](const QRectF &r) { return r.center().x() >= right; });
 }
 
+QVariantMap detailActionMap(DetailActionId id, const QString &icon, const QString &label, int foldPriority, bool enabled)
+{
+    return QVariantMap{
+        {QStringLiteral("id"), detailActionName(id)},
+        {QStringLiteral("icon"), icon},
+        {QStringLiteral("label"), label},
+        {QStringLiteral("enabled"), enabled},
+        {QStringLiteral("primary"), false},
+        {QStringLiteral("active"), false},
+        {QStringLiteral("autofocus"), false},
+        {QStringLiteral("foldPriority"), foldPriority},
+        {QStringLiteral("restoresFocus"), false},
+        {QStringLiteral("semanticLabel"), QString()},
+    };
+}
+
 } // namespace zv

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -53,6 +54,11 @@ public:
 };
 
 // What folding needs of one action of the bar.
+// One action of the bar as the view's action list holds it: the id's name, icon, label, enabled,
+// primary, active, autofocus, foldPriority, restoresFocus and semanticLabel, the flags off.
+QVariantMap detailActionMap(DetailActionId id, const QString &icon, const QString &label, int foldPriority,
+                            bool enabled = true);
+
 struct DetailActionSpec
 {
     DetailActionId id = DetailActionId::play;

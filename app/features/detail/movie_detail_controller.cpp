@@ -84,22 +84,6 @@ QVariantMap railMapOf(const VodTitle &title)
     };
 }
 
-QVariantMap actionMap(DetailActionId id, const QString &icon, const QString &label, int foldPriority)
-{
-    return QVariantMap{
-        {QStringLiteral("id"), detailActionName(id)},
-        {QStringLiteral("icon"), icon},
-        {QStringLiteral("label"), label},
-        {QStringLiteral("enabled"), true},
-        {QStringLiteral("primary"), false},
-        {QStringLiteral("active"), false},
-        {QStringLiteral("autofocus"), false},
-        {QStringLiteral("foldPriority"), foldPriority},
-        {QStringLiteral("restoresFocus"), false},
-        {QStringLiteral("semanticLabel"), QString()},
-    };
-}
-
 QVariantMap extraMap(DetailActionId id, const QString &icon, const QString &label)
 {
     return QVariantMap{{QStringLiteral("id"), detailActionName(id)}, {QStringLiteral("icon"), icon}, {QStringLiteral("label"), label}};
@@ -362,26 +346,26 @@ void MovieDetailController::publishActions()
 {
     const bool withPlaylist = !m_playlistId.isEmpty();
     m_actions.clear();
-    QVariantMap play = actionMap(DetailActionId::play, QStringLiteral("play_arrow"), m_playLabel, 0);
+    QVariantMap play = detailActionMap(DetailActionId::play, QStringLiteral("play_arrow"), m_playLabel, 0);
     play[QStringLiteral("primary")] = true;
     play[QStringLiteral("autofocus")] = true;
     m_actions.append(play);
     if (withPlaylist) {
-        QVariantMap favourite = actionMap(DetailActionId::favourite, m_favourite ? QStringLiteral("favorite") : QStringLiteral("favorite_border"),
-                                          uiText(QStringLiteral("favourite")), 1);
+        QVariantMap favourite = detailActionMap(DetailActionId::favourite, m_favourite ? QStringLiteral("favorite") : QStringLiteral("favorite_border"),
+                                                uiText(QStringLiteral("favourite")), 1);
         favourite[QStringLiteral("active")] = m_favourite;
         m_actions.append(favourite);
-        QVariantMap myList = actionMap(DetailActionId::myList, m_inMyList ? QStringLiteral("check") : QStringLiteral("add"),
-                                       uiText(QStringLiteral("my_list")), 2);
+        QVariantMap myList = detailActionMap(DetailActionId::myList, m_inMyList ? QStringLiteral("check") : QStringLiteral("add"),
+                                             uiText(QStringLiteral("my_list")), 2);
         myList[QStringLiteral("active")] = m_inMyList;
         m_actions.append(myList);
         if (contentActionHooks().openVodAddToGroupSheet) {
-            QVariantMap group = actionMap(DetailActionId::group, QStringLiteral("star_outline"), uiText(QStringLiteral("add_to_group")), 3);
+            QVariantMap group = detailActionMap(DetailActionId::group, QStringLiteral("star_outline"), uiText(QStringLiteral("add_to_group")), 3);
             group[QStringLiteral("restoresFocus")] = true;
             m_actions.append(group);
         }
     }
-    QVariantMap shareAction = actionMap(DetailActionId::share, QStringLiteral("ios_share"), uiText(QStringLiteral("share")), 4);
+    QVariantMap shareAction = detailActionMap(DetailActionId::share, QStringLiteral("ios_share"), uiText(QStringLiteral("share")), 4);
     shareAction[QStringLiteral("restoresFocus")] = true;
     shareAction[QStringLiteral("semanticLabel")] = uiText(QStringLiteral("share_to_friend"));
     m_actions.append(shareAction);

@@ -28,22 +28,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kHeroNoticeTime = 2s;
 
-QVariantMap heroAction(DetailActionId id, const QString &icon, const QString &label, bool enabled, int foldPriority)
-{
-    return QVariantMap{
-        {QStringLiteral("id"), detailActionName(id)},
-        {QStringLiteral("icon"), icon},
-        {QStringLiteral("label"), label},
-        {QStringLiteral("enabled"), enabled},
-        {QStringLiteral("primary"), false},
-        {QStringLiteral("active"), false},
-        {QStringLiteral("autofocus"), false},
-        {QStringLiteral("foldPriority"), foldPriority},
-        {QStringLiteral("restoresFocus"), false},
-        {QStringLiteral("semanticLabel"), QString()},
-    };
-}
-
 bool knownPlaylist(const std::optional<QString> &id)
 {
     return id && !id->trimmed().isEmpty();
@@ -135,25 +119,25 @@ void SeriesHeroActions::rebuild()
     m_firstActionId = detailActionName(m_hasEpisodes ? DetailActionId::play : m_playlistId ? DetailActionId::favourite : DetailActionId::share);
 
     QVariantList actions;
-    QVariantMap play = heroAction(DetailActionId::play, QStringLiteral("play_arrow"), m_playLabel, m_hasEpisodes, 0);
+    QVariantMap play = detailActionMap(DetailActionId::play, QStringLiteral("play_arrow"), m_playLabel, 0, m_hasEpisodes);
     play[QStringLiteral("primary")] = true;
     actions.append(play);
     if (m_playlistId) {
-        QVariantMap fav = heroAction(DetailActionId::favourite, favourite ? QStringLiteral("favorite") : QStringLiteral("favorite_border"),
-                                     seriesPageText("favourite"), true, 1);
+        QVariantMap fav = detailActionMap(DetailActionId::favourite, favourite ? QStringLiteral("favorite") : QStringLiteral("favorite_border"),
+                                          seriesPageText("favourite"), 1, true);
         fav[QStringLiteral("active")] = favourite;
         actions.append(fav);
-        QVariantMap list = heroAction(DetailActionId::myList, listed ? QStringLiteral("check") : QStringLiteral("add"), seriesPageText("my_list"), true, 2);
+        QVariantMap list = detailActionMap(DetailActionId::myList, listed ? QStringLiteral("check") : QStringLiteral("add"), seriesPageText("my_list"), 2, true);
         list[QStringLiteral("active")] = listed;
         actions.append(list);
         // Left out while no group sheet is installed.
         if (contentActionHooks().openVodAddToGroupSheet) {
-            QVariantMap group = heroAction(DetailActionId::group, QStringLiteral("star_outline"), seriesPageText("add_to_group"), true, 3);
+            QVariantMap group = detailActionMap(DetailActionId::group, QStringLiteral("star_outline"), seriesPageText("add_to_group"), 3, true);
             group[QStringLiteral("restoresFocus")] = true;
             actions.append(group);
         }
     }
-    QVariantMap shareAction = heroAction(DetailActionId::share, QStringLiteral("ios_share"), seriesPageText("share"), true, 4);
+    QVariantMap shareAction = detailActionMap(DetailActionId::share, QStringLiteral("ios_share"), seriesPageText("share"), 4, true);
     shareAction[QStringLiteral("restoresFocus")] = true;
     shareAction[QStringLiteral("semanticLabel")] = seriesPageText("share_to_friend");
     actions.append(shareAction);
