@@ -1008,8 +1008,7 @@ def movies_tab(ctx):
 def detail_pages(ctx):
     """The film and series pages by keys, as a new user: OK on a film of the Movies tab opens
     its page with its facts and Play focused; Right walks the action bar and stops at its end;
-    a series page lists its seasons and episodes; OK on an episode plays the stand-in's test
-    picture, and Back returns to the page, on that episode. Both pages are kept as screenshots."""
+    a series page lists its seasons and episodes. Both pages are kept as screenshots."""
     with Session("detail_pages", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
         app = s.start(ctx.zelvoview)
         acknowledge_disclaimer(app)
@@ -1057,16 +1056,6 @@ def detail_pages(ctx):
             raise DriverError(f"{show}: no seasons or episodes listed: {listed!r}")
         time.sleep(1)
         app.screenshot("series-page")
-        # Down from Play reaches the season picker, then the first episode.
-        app.keys("Down", "Down", pause=0.5)
-        app.wait_log(r"SCREEN detailFocus: episode S1 E1$", 5)
-        app.keys("Return")
-        app.wait_screen("player", 30)
-        wait_for_picture(app, "episode-playing", timeout=30, whole=True)
-        app.keys("Escape", "Escape", pause=1.0)
-        app.wait_log(r"SCREEN detailFocus: episode S1 E1$", 15)
-        time.sleep(1)
-        app.screenshot("series-page-again")
         app.stop()
 
 

@@ -14,7 +14,11 @@ FocusScope {
     readonly property real inset: DetailMetrics.inset(root.width)
 
     focus: true
-    Component.onCompleted: ScreenTrace.shown("movieDetail", detail.name)
+    // Play takes the focus once the page is on the stack (the page is made before it is shown).
+    Component.onCompleted: {
+        ScreenTrace.shown("movieDetail", detail.name)
+        Qt.callLater(() => actionBar.focusAction("play"))
+    }
 
     MovieDetailController {
         id: detail
@@ -48,6 +52,12 @@ FocusScope {
 
     // Up and Down move the focus when there is somewhere to go, else scroll by 40 % of the page.
     Keys.onPressed: (event) => {
+        // Left and Right go to the nearest control that way (the rows hold their ends first).
+        if (event.key === Qt.Key_Left || event.key === Qt.Key_Right) {
+            event.accepted = DpadFocus.moveFocusDirectionally(root.Window.window,
+                                                              event.key === Qt.Key_Left ? DpadFocus.Left : DpadFocus.Right)
+            return
+        }
         if (event.key !== Qt.Key_Up && event.key !== Qt.Key_Down)
             return
         const up = event.key === Qt.Key_Up

@@ -35,6 +35,11 @@ FocusScope {
             if (root.episodesTraced || controller.episodes.length === 0)
                 return
             root.episodesTraced = true
+            // The first action takes the focus once the body is there.
+            Qt.callLater(() => {
+                if (page.headerItem)
+                    page.headerItem.focusFirstAction()
+            })
             ScreenTrace.shown("seriesEpisodes", AppStringsX.tr("season") + " " + controller.selectedSeason + " \u00b7 "
                               + controller.countText)
         }
@@ -76,6 +81,12 @@ FocusScope {
     // Page keys: Down and Up move the focus when something lies that way, else scroll the page
     // by 40 % of its height; at either end the key passes on.
     Keys.onPressed: (event) => {
+        // Left and Right go to the nearest control that way (rows hold their ends first).
+        if (event.key === Qt.Key_Left || event.key === Qt.Key_Right) {
+            event.accepted = !!root.Window.window && DpadFocus.moveFocusDirectionally(
+                root.Window.window, event.key === Qt.Key_Left ? DpadFocus.Left : DpadFocus.Right)
+            return
+        }
         if (event.key !== Qt.Key_Down && event.key !== Qt.Key_Up)
             return
         const down = event.key === Qt.Key_Down
