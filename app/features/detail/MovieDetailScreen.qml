@@ -35,7 +35,7 @@ FocusScope {
     function focusAction(id: string) {
         if (!root.visible)
             return
-        if (id === "restart" || id === "versions" || id === "trailer") {
+        if (id === "restart" || id === "trailer") {
             const extra = extrasRepeater.itemFor(id)
             if (extra !== null && !extra.activeFocus)
                 DpadFocus.moveFocus(extra)
@@ -134,7 +134,7 @@ FocusScope {
 
                 // No extras: the row takes no space.
                 Item {
-                    visible: detail.status !== "error" && detail.extras.length > 0
+                    visible: detail.status !== "error" && (detail.extras.length > 0 || versionsAction.count > 0)
                     width: column.width
                     height: visible ? extrasRow.y + extrasRow.height : 0
 
@@ -150,15 +150,40 @@ FocusScope {
                             id: extrasRepeater
 
                             function itemFor(id: string): Item {
-                                for (let i = 0; i < count; ++i) {
-                                    const item = itemAt(i)
-                                    if (item !== null && item.objectName === "movieExtra:" + id)
-                                        return item
+                                for (const repeater of [extrasRepeater, trailerRepeater]) {
+                                    for (let i = 0; i < repeater.count; ++i) {
+                                        const item = repeater.itemAt(i)
+                                        if (item !== null && item.objectName === "movieExtra:" + id)
+                                            return item
+                                    }
                                 }
                                 return null
                             }
 
-                            model: detail.extras
+                            model: detail.extras.filter(e => e.id === "restart")
+                            DetailAction {
+                                id: extra
+                                required property var modelData
+                                readonly property string actionId: modelData.id
+                                objectName: "movieExtra:" + actionId
+                                compact: true
+                                icon: modelData.icon
+                                label: modelData.label
+                                onTapped: detail.activate(extra.actionId)
+                                onActiveFocusChanged: detail.noteFocus(extra.actionId, extra.activeFocus)
+                            }
+                        }
+                        OtherVersionsAction {
+                            id: versionsAction
+                            playlistId: detail.versionsPlaylistId
+                            itemId: detail.streamId
+                            title: detail.name
+                            year: detail.year
+                        }
+                        Repeater {
+                            id: trailerRepeater
+
+                            model: detail.extras.filter(e => e.id !== "restart")
                             DetailAction {
                                 id: extra
                                 required property var modelData

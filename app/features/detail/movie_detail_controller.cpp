@@ -10,7 +10,6 @@
 #include "features/content_actions/item_actions.h"
 #include "features/content_actions/playable_builders.h"
 #include "features/detail/detail_layout.h"
-#include "features/detail/other_versions_sheet.h"
 #include "features/detail/trailer.h"
 #include "features/player/play.h"
 #include "features/shell/share_placeholder.h"
@@ -280,15 +279,12 @@ void MovieDetailController::rebuild()
     std::optional<WatchHistoryData> history;
     m_favourite = false;
     m_inMyList = false;
-    m_versions.clear();
     if (!m_playlistId.isEmpty()) {
         const AsyncValue<std::optional<WatchHistoryData>> progress =
             m_ref->watch(resumeProgressProvider(ResumeKey{kKindMovie, film.streamId(), m_playlistId}));
         history = progress.valueOr(std::nullopt);
         m_favourite = m_ref->watch(isFavouriteProvider(FavouriteRef{kKindMovie, film.streamId(), m_playlistId})).valueOr(false);
         m_inMyList = m_ref->watch(isFavouriteProvider(FavouriteRef{kKindWatchlist, film.streamId(), m_playlistId})).valueOr(false);
-        m_versions = m_ref->watch(otherVersionsProvider(OtherVersionsKey{film.streamId(), m_playlistId, false, film.name(), film.year()}))
-                         .valueOr({});
     }
 
     // A page without a playlist shows no position, not even the caller's.
@@ -373,11 +369,6 @@ void MovieDetailController::publishActions()
     m_extras.clear();
     if (m_shownSeconds && *m_shownSeconds >= 1)
         m_extras.append(extraMap(DetailActionId::restart, QStringLiteral("replay"), uiText(QStringLiteral("play_from_start"))));
-    if (!m_versions.isEmpty()) {
-        QString label = uiText(QStringLiteral("other_versions_count"));
-        label.replace(QStringLiteral("{n}"), QString::number(m_versions.size()));
-        m_extras.append(extraMap(DetailActionId::versions, QStringLiteral("layers"), label));
-    }
     if (m_film && trailerHooks().available && trailerHooks().available(m_film->youtubeTrailer()))
         m_extras.append(extraMap(DetailActionId::trailer, QStringLiteral("smart_display_outlined"), uiText(QStringLiteral("trailer"))));
 }
@@ -417,9 +408,6 @@ QCoro::Task<void> MovieDetailController::run(QString id)
     } else if (id == detailActionName(DetailActionId::trailer)) {
         auto showing = showTrailer();
         co_await std::move(showing);
-    } else if (id == detailActionName(DetailActionId::versions)) {
-        auto choosing = chooseVersion();
-        co_await std::move(choosing);
     }
 }
 
@@ -527,28 +515,6 @@ QCoro::Task<void> MovieDetailController::showTrailer()
     co_await std::move(showing);
     if (alive)
         Q_EMIT focusRequested(detailActionName(DetailActionId::trailer));
-}
-
-QCoro::Task<void> MovieDetailController::chooseVersion()
-{
-    if (m_versions.isEmpty())
-        co_return;
-    const LifeCheck alive = m_life.check();
-    QObject *over = context();
-    auto asking = showOtherVersionsSheet(over, m_versions);
-    const std::optional<TitleVersion> picked = co_await std::move(asking);
-    if (!alive)
-        co_return;
-    if (!picked) {
-        Q_EMIT focusRequested(detailActionName(DetailActionId::versions));
-        co_return;
-    }
-    if (picked->movie)
-        detail::detachTask(openMovieDetail(context(), MovieDetailArgs{*picked->movie, std::nullopt, QString()}, DetailOpen::replace),
-                           "film page of another version");
-    else if (picked->series)
-        detail::detachTask(openSeriesDetail(context(), SeriesDetailArgs{*picked->series, std::nullopt, std::nullopt, QString()}, DetailOpen::replace),
-                           "series page of another version");
 }
 
 void MovieDetailController::retry()

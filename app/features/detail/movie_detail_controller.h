@@ -67,6 +67,10 @@ class MovieDetailController : public zv::ContainerBoundController
     // "loading" (the entry is shown, usable), "error" or "ready".
     Q_PROPERTY(QString status READ status NOTIFY detailChanged FINAL)
     Q_PROPERTY(QString name READ name NOTIFY detailChanged FINAL)
+    // What the extras row's versions action is keyed by.
+    Q_PROPERTY(QString streamId READ streamId NOTIFY detailChanged FINAL)
+    Q_PROPERTY(QString versionsPlaylistId READ playlistId NOTIFY detailChanged FINAL)
+    Q_PROPERTY(QString year READ year NOTIFY detailChanged FINAL)
     Q_PROPERTY(QString backdrop READ backdrop NOTIFY detailChanged FINAL)
     Q_PROPERTY(QString poster READ poster NOTIFY detailChanged FINAL)
     Q_PROPERTY(QString plot READ plot NOTIFY detailChanged FINAL)
@@ -121,6 +125,8 @@ public:
     const std::optional<Movie> &film() const { return m_film; }
     // Favourites, My List, groups and resume go to this playlist; empty: none.
     QString playlistId() const { return m_playlistId; }
+    QString streamId() const { return m_film ? m_film->streamId() : QString(); }
+    QString year() const { return m_film ? m_film->year().value_or(QString()) : QString(); }
     // The position Play carries to the player, none when the player's own start applies.
     std::optional<qint64> carriedSeconds() const { return m_carried; }
 
@@ -157,7 +163,6 @@ private:
     QCoro::Task<void> addToGroup();
     QCoro::Task<void> share();
     QCoro::Task<void> showTrailer();
-    QCoro::Task<void> chooseVersion();
 
     QPointer<DetailLaunch> m_launch;
     QPointer<QQuickItem> m_view;
@@ -173,7 +178,6 @@ private:
     std::optional<qint64> m_shownSeconds;
     bool m_favourite = false;
     bool m_inMyList = false;
-    QList<TitleVersion> m_versions;
     QList<VodTitle> m_moreLikeItems;
     QVariantList m_moreLikeMaps;
     QStringList m_facts;
