@@ -1008,7 +1008,8 @@ def movies_tab(ctx):
 def detail_pages(ctx):
     """The film and series pages by keys, as a new user: OK on a film of the Movies tab opens
     its page with its facts and Play focused; Right walks the action bar and stops at its end;
-    a series page lists its seasons and episodes. Both pages are kept as screenshots."""
+    a series page lists its seasons and episodes with Play focused, Down reaches the first
+    episode, OK plays it and Back returns to it. The pages are kept as screenshots."""
     with Session("detail_pages", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
         app = s.start(ctx.zelvoview)
         acknowledge_disclaimer(app)
@@ -1054,8 +1055,22 @@ def detail_pages(ctx):
         listed = app.wait_log(r"SCREEN seriesEpisodes: (.+)$", 30).group(1)
         if not listed.startswith("Season 1") or "Episodes" not in listed:
             raise DriverError(f"{show}: no seasons or episodes listed: {listed!r}")
+        app.wait_log(r"SCREEN detailFocus: play$", 10)
         time.sleep(1)
         app.screenshot("series-page")
+        # Down from Play passes the season picker to the first episode; OK plays it.
+        app.keys("Down", "Down", pause=0.5)
+        app.wait_log(r"SCREEN detailFocus: episode S1 E1$", 5)
+        app.keys("Return")
+        app.wait_screen("player", 15)
+        wait_for_picture(app, "episode-playing", timeout=30, whole=True)
+        # Back leaves the player, and the page has the episode focused again.
+        app.keys("Escape", pause=1.0)
+        app.wait_log(r"SCREEN detailFocus: episode S1 E1$", 10)
+        time.sleep(0.5)
+        if app.last_log(r"SCREEN (\w+)(?::| first)") not in ("detailFocus",):
+            raise DriverError("Back from the player did not return to the series page")
+        app.screenshot("series-back")
         app.stop()
 
 

@@ -29,6 +29,15 @@ Item {
         }
     }
 
+    Component {
+        id: screenComponent
+        SeriesDetailScreen {
+            width: 1280
+            height: 800
+            launch: null
+        }
+    }
+
     SignalSpy { id: playSpy; signalName: "play" }
     SignalSpy { id: markSpy; signalName: "markWatched" }
 
@@ -82,6 +91,15 @@ Item {
                 compare(skeleton.height, card.height, "scale " + scale)
             }
             verify(EpisodeCardMetrics.heightOf(1.5, 1280) > EpisodeCardMetrics.heightOf(1.0, 1280))
+        }
+    
+        // The list makes its header and footer itself: both must exist even before any body.
+        function test_the_page_list_makes_its_header_and_footer() {
+            const screen = createTemporaryObject(screenComponent, stage)
+            verify(screen)
+            const page = findChild(screen, "seriesPage")
+            verify(page)
+            tryVerify(() => page.headerItem !== null && page.footerItem !== null)
         }
     }
 }

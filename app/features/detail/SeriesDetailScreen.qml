@@ -1,4 +1,6 @@
-pragma ComponentBehavior: Bound
+// Not "ComponentBehavior: Bound": the list's header and footer, and the bar's footer note, are
+// made by the list and the bar, outside this file's context, which Qt refuses for bound
+// components (the page then showed its episodes without its hero).
 import QtQuick
 import QtQuick.Controls
 import ZelvoView
@@ -16,6 +18,9 @@ FocusScope {
     readonly property bool body: controller.status === SeriesDetailController.Body
     readonly property real thumbWidth: EpisodeCardMetrics.thumbWidthOf(width)
 
+    // For children whose own property is named controller.
+    readonly property SeriesDetailController pageController: controller
+
     SeriesDetailController {
         id: controller
         launch: root.launch
@@ -26,20 +31,15 @@ FocusScope {
         label: controller.activityLabel
     }
 
-    // The whole-program tests read what the page lists once its episodes are there.
-    property bool episodesTraced: false
     Component.onCompleted: ScreenTrace.shown("seriesDetail", controller.name)
     Connections {
         target: controller
-        function onBodyChanged() {
-            if (root.episodesTraced || controller.episodes.length === 0)
-                return
-            root.episodesTraced = true
-            // The first action takes the focus once the body is there.
+        function onFirstEpisodesShown() {
             Qt.callLater(() => {
                 if (page.headerItem)
                     page.headerItem.focusFirstAction()
             })
+            // The whole-program tests read what the page lists.
             ScreenTrace.shown("seriesEpisodes", AppStringsX.tr("season") + " " + controller.selectedSeason + " \u00b7 "
                               + controller.countText)
         }
@@ -61,6 +61,10 @@ FocusScope {
             anchors.fill: parent
             clip: true
             focus: true
+            // No current row: a current item would take the focus from the hero's first action
+            // once the rows are laid out. Rows take the focus only when the keys reach them.
+            currentIndex: -1
+            keyNavigationEnabled: false
             boundsBehavior: Flickable.StopAtBounds
             cacheBuffer: 2 * root.height
             model: root.body ? controller.episodes : []
@@ -263,7 +267,7 @@ FocusScope {
                 visible: root.body && controller.hasSeasons
                 width: parent.width
                 inset: root.inset
-                controller: controller
+                controller: root.pageController
             }
 
             ZelvoText {

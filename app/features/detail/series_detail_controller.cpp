@@ -453,6 +453,10 @@ void SeriesDetailController::present()
     for (const VodTitle &title : m_moreLikeTitles)
         m_moreLike.append(seriesRailItem(title));
     Q_EMIT bodyChanged();
+    if (!m_firstEpisodesShown && !m_rows.isEmpty()) {
+        m_firstEpisodesShown = true;
+        Q_EMIT firstEpisodesShown();
+    }
 }
 
 void SeriesDetailController::retry()

@@ -161,6 +161,9 @@ Q_SIGNALS:
     void layoutChanged();
     void statusChanged();
     void bodyChanged();
+    // Once per page, after the first body that lists episodes: the page seats the focus on the
+    // hero's first action then.
+    void firstEpisodesShown();
 
 protected:
     void onAttached(ProviderContainer &container) override;
@@ -184,6 +187,7 @@ private:
 
     Status m_status = Status::Loading;
     bool m_retrying = false;
+    bool m_firstEpisodesShown = false;
 
     // Season choice, kept across rebuilds.
     std::optional<QString> m_shownSeriesId;
