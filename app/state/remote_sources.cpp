@@ -135,7 +135,7 @@ QCoro::Task<void> RemoteSourcesNotifier::refresh()
     if (m_lastSuccessMicros && m_clock.monotonicMicros() - *m_lastSuccessMicros < limit)
         co_return;
     m_inFlight = true;
-    const auto alive = lifeCheck();
+    const auto alive = m_alive.check();
 
     HttpRequest request;
     request.url = makerServiceUrl(QStringLiteral("/api/sources.php"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/life_guard.h"
 #include "core/http/http_client.h"
 #include "core/reactive/notifier.h"
 #include "core/reactive/provider.h"
@@ -88,6 +89,8 @@ private:
     HttpClient m_http;
     bool m_inFlight = false;
     std::optional<std::int64_t> m_lastSuccessMicros; // monotonic
+    // Last, so it ends before the client goes and fails what is in flight.
+    LifeGuard m_alive;
 };
 
 // "Now" and the waits of the switchboard; tests put a FakeClock here.

@@ -52,10 +52,11 @@ private:
 
     PreferencesStore &m_prefs;
     HttpClient m_http;
-    LifeGuard m_life;
     QHash<qint64, QString> m_names;
     QSet<qint64> m_misses;
     bool m_loaded = false;
+    // Last, so it ends before the client goes and fails what is in flight.
+    LifeGuard m_life;
 };
 
 // "Now" and the waits of the genre lookups; tests put a FakeClock here.

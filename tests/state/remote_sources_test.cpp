@@ -173,4 +173,16 @@ TEST_F(RemoteSourcesRefresh, AStoredCopyThatIsNoObjectLeavesTheDefaults)
     EXPECT_EQ(state(), RemoteSources());
 }
 
+TEST_F(RemoteSourcesRefresh, AnAnswerAfterTheScopeWentChangesNothing)
+{
+    StandInReply late = StandInReply::text(R"({"sources":{"cams":{"on":false}}})", "application/json");
+    late.headDelayMs = 300;
+    m_service.route("GET", kSourcesPath, late);
+    switchboard();
+    ASSERT_TRUE(waitUntil([&] { return asked() == 1; }));
+    m_scope->dispose();
+    spin(500);
+    EXPECT_FALSE(m_prefs->contains(RemoteSourcesNotifier::key));
+}
+
 } // namespace
