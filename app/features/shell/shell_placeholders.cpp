@@ -35,10 +35,10 @@ QCoro::Task<bool> castMedia(ProviderContainer &, CastMediaRequest)
     co_return false;
 }
 
-const AsyncProvider<bool> friendsListProvider =
-    AsyncProvider<bool>([](Ref) { return answer(true); }).named("friendsListProvider");
-const AsyncProvider<bool> shareInboxProvider =
-    AsyncProvider<bool>([](Ref) { return answer(true); }).named("shareInboxProvider");
+const AsyncProvider<FriendList> friendsListProvider =
+    AsyncProvider<FriendList>([](Ref) { return answer(FriendList()); }).named("friendsListProvider");
+const AsyncProvider<ShareInbox> shareInboxProvider =
+    AsyncProvider<ShareInbox>([](Ref) { return answer(ShareInbox()); }).named("shareInboxProvider");
 const AsyncProvider<QList<SharedItem>> sharedMoviesProvider =
     AsyncProvider<QList<SharedItem>>([](Ref) { return answer(QList<SharedItem>()); }).named("sharedMoviesProvider");
 const AsyncProvider<QList<SharedItem>> sharedSeriesProvider =

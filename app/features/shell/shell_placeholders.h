@@ -60,14 +60,10 @@ struct CastMediaRequest
 // Hands an item to the connected receiver; true when it started there.
 QCoro::Task<bool> castMedia(ProviderContainer &container, CastMediaRequest request);
 
-// The friends list and the share inbox (friends and sharing); the shell only reloads them.
-extern const AsyncProvider<bool> friendsListProvider;
-extern const AsyncProvider<bool> shareInboxProvider;
-
 // A share a friend sent (friends and sharing). Nothing is ever received yet.
 struct SharedItem
 {
-    QString id;
+    qint64 id = 0;
     QString kind; // "channel", "movie", "series"
     QString refId;
     QString title;
@@ -78,6 +74,36 @@ struct SharedItem
     qint64 atMs = 0;
     bool operator==(const SharedItem &) const = default;
 };
+// A friend, or someone asking to be one.
+struct Friend
+{
+    QString name;
+    QString code; // the friend code, unique
+    QString alias;
+    QString nickname;
+    bool operator==(const Friend &) const = default;
+};
+struct FriendList
+{
+    QList<Friend> friends;
+    QList<Friend> incoming; // requests to this user
+    QList<Friend> outgoing; // requests this user sent
+    bool operator==(const FriendList &) const = default;
+};
+// The friends list (friends and sharing): three empty lists until friends exist. The shell
+// reloads it every minute.
+extern const AsyncProvider<FriendList> friendsListProvider;
+
+// The received shares, at most 60 and no adult ones, with how many are not seen yet.
+struct ShareInbox
+{
+    QList<SharedItem> shares;
+    int unseenCount = 0;
+    bool operator==(const ShareInbox &) const = default;
+};
+// Nothing is ever received yet: an empty inbox. The shell reloads it every minute.
+extern const AsyncProvider<ShareInbox> shareInboxProvider;
+
 // A share the user sent; nothing is ever sent yet.
 struct SentShare
 {

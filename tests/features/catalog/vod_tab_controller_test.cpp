@@ -442,7 +442,7 @@ protected:
     void SetUp() override
     {
         SharedItem share;
-        share.id = QStringLiteral("s1");
+        share.id = 1;
         share.kind = QStringLiteral("movie");
         share.refId = QStringLiteral("200001");
         share.title = QStringLiteral("Shared film");

@@ -36,9 +36,9 @@ QCoro::Task<bool> warmUp(Clock *clock, std::int64_t ms)
     co_return true;
 }
 
-QCoro::Task<bool> ready()
+QCoro::Task<FriendList> noFriends()
 {
-    co_return true;
+    co_return FriendList();
 }
 
 class FakeRecorder : public RecordingPresence
@@ -82,7 +82,7 @@ protected:
             }));
         extra.push_back(friendsListProvider.overrideWith([this](Ref) {
             ++m_friendLoads;
-            return ready();
+            return noFriends();
         }));
         extra.push_back(updateCheckProvider.overrideWith([this](Ref) {
             ++m_updateChecks;
@@ -91,7 +91,7 @@ protected:
         ProviderContainer &c = scope({}, std::move(extra));
         if (withPlaylist)
             c.set(testPlaylists, QList<Playlist>{playlist("p1", true)});
-        m_friendsWatch = c.listen(friendsListProvider, [](const AsyncValue<bool> *, const AsyncValue<bool> &) {});
+        m_friendsWatch = c.listen(friendsListProvider, [](const AsyncValue<FriendList> *, const AsyncValue<FriendList> &) {});
         spin(5);
         return c;
     }
