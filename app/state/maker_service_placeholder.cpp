@@ -21,36 +21,6 @@ QCoro::Task<void> pushPlaylistEdit(PlaylistEditPush)
     co_return;
 }
 
-QCoro::Task<LineBusyAnswer> ZelvonetRepository::lineBusy(LineBusyQuery)
-{
-    co_return LineBusyAnswer{};
-}
-
-QCoro::Task<LineSwitchAnswer> ZelvonetRepository::switchRequest()
-{
-    co_return LineSwitchAnswer{};
-}
-
-QCoro::Task<int> ZelvonetRepository::stopOtherRecordings()
-{
-    co_return 0;
-}
-
-// Nothing records on any line while the service is not linked.
-QCoro::Task<bool> ZelvonetRepository::waitForRecordersToStop(QString)
-{
-    co_return true;
-}
-
-void ZelvonetRepository::reportPlay(QString) {}
-
-QCoro::Task<std::optional<int>> ZelvonetRepository::syncRemove(QString, QList<QVariantMap> entries)
-{
-    if (entries.isEmpty())
-        co_return 0;
-    co_return std::nullopt;
-}
-
 void CrossDeviceHistory::push(bool) {}
 
 const Provider<std::shared_ptr<ZelvonetRepository>> zelvonetRepositoryProvider =

@@ -3,6 +3,7 @@
 #include "core/reactive/observable.h"
 #include "core/reactive/provider.h"
 #include "data/repositories/content_source.h"
+#include "data/repositories/zelvonet_repository.h"
 #include "data/sources/shared_outcome.h"
 
 #include <QCoroTask>
@@ -26,23 +27,10 @@ class ProviderContainer;
 // client is built: the device is not linked, has no key, and the service knows nothing about a
 // playlist. The service client replaces this file.
 
-struct LinkInfo
-{
-    QString deviceId;
-    QString deviceKey;
-};
-
 struct SyncResult
 {
     bool linked = false;
     QStringList serverPlaylistIds;
-};
-
-struct ServerPlaylistStatus
-{
-    std::optional<QDateTime> expires;
-    QString status = QStringLiteral("unknown");
-    bool operator==(const ServerPlaylistStatus &) const = default;
 };
 
 // The service's view of the active playlist; never fails.
@@ -65,20 +53,6 @@ struct PlaylistEditPush
 
 // Never fails; does nothing while the device is not linked.
 QCoro::Task<void> pushPlaylistEdit(PlaylistEditPush edit);
-
-struct LineBusyQuery
-{
-    QString playlistId;
-    bool probing = false;    // asked before a stream opens
-    bool recovering = false; // the asking player is not playing right now
-};
-
-struct LineBusyAnswer
-{
-    bool busy = false;
-    QString recording; // the recording that holds the line, when one does
-    QString watcher;   // the device that watches on it, when one does
-};
 
 // A line-busy question asked early (when a channel is chosen), so its answer is often there by
 // the time playback starts. Copies share one answer: the screen that started it and the player
@@ -107,35 +81,6 @@ private:
     std::shared_ptr<std::optional<qint64>> m_freeAt;
 };
 
-// The device on the line, asked to hand it over.
-struct LineSwitchAnswer
-{
-    bool free = true;
-    qint64 requestId = 0;
-    QString targetName;
-};
-
-// The maker's service as the player sees it: nothing is busy and reports go nowhere.
-class ZelvonetRepository
-{
-public:
-    virtual ~ZelvonetRepository() = default;
-    // Never fails: not busy when the service cannot tell.
-    virtual QCoro::Task<LineBusyAnswer> lineBusy(LineBusyQuery query);
-    // Never fails: free, request 0 and no name when unregistered or on failure.
-    virtual QCoro::Task<LineSwitchAnswer> switchRequest();
-    // How many other devices were told to stop recording; 0 on failure.
-    virtual QCoro::Task<int> stopOtherRecordings();
-    // True once no device records on the playlist's line (asked every 700 ms for up to 14 s);
-    // false on time-out or error.
-    virtual QCoro::Task<bool> waitForRecordersToStop(QString playlistId);
-    // A film play for the trending list; not awaited, errors ignored.
-    virtual void reportPlay(QString title);
-    // Publishes removals of one kind ("group": entries {"content_type", "content_id" = the
-    // group's name}) to the account's other devices; how many the service removed, 0 for no
-    // entries, none while the device is not linked or on any failure. Never fails.
-    virtual QCoro::Task<std::optional<int>> syncRemove(QString kind, QList<QVariantMap> entries);
-};
 extern const Provider<std::shared_ptr<ZelvonetRepository>> zelvonetRepositoryProvider;
 
 // Pushes new watch history to the account; paces itself unless forced.

@@ -113,8 +113,11 @@ void PlayerSession::reportTrendingPlay()
     if (m_playable.kind != PlayKind::vod || m_playable.isAdult)
         return;
     const QString title = m_playable.title.trimmed();
-    if (!title.isEmpty())
-        m_ref.read(zelvonetRepositoryProvider)->reportPlay(title);
+    if (title.isEmpty())
+        return;
+    // Not awaited: the report runs on by itself and drops its errors.
+    auto reporting = m_ref.read(zelvonetRepositoryProvider)->reportPlay(title);
+    Q_UNUSED(reporting);
 }
 
 } // namespace zv

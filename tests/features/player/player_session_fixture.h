@@ -50,7 +50,11 @@ public:
         }
         co_return reply;
     }
-    void reportPlay(QString title) override { reports.append(title); }
+    QCoro::Task<void> reportPlay(QString title) override
+    {
+        reports.append(title);
+        co_return;
+    }
     QCoro::Task<LineSwitchAnswer> switchRequest() override
     {
         takeover.append(QStringLiteral("switch"));
