@@ -6,9 +6,14 @@
 // (GET /streams), and which catch-up addresses were asked for (GET /timeshift), which play the
 // pattern, as do films and episodes; a host serves the diagnostics autoplay's stream.
 // ZV_STANDINS_GUIDE_AHEAD moves the guide's programme boundaries that many seconds past the
-// start, so a programme begins soon after a scenario has reached a guide. Prints one JSON line
+// start, so a programme begins soon after a scenario has reached a guide. The maker's service
+// stand-in ("service", for ZV_SERVICE_BASE) is scripted through the control server: POST
+// /service/arm?key=<command>[&value=<JSON>][&device=<id>] adds a command to the next heartbeat
+// answer (value true when none is given), GET /service/calls[?path=<name>] lists the calls it
+// received ({path, query, body}) and GET /service/keys the keys it issued. Prints one JSON line
 // with the addresses and the line, then serves until it is ended.
 
+#include "support/maker_service_standin.h"
 #include "support/stand_in_server.h"
 #include "support/test_media.h"
 #include "support/xtream_panel.h"
@@ -119,6 +124,39 @@ int main(int argc, char **argv)
         return StandInReply::text(QJsonDocument(paths).toJson(QJsonDocument::Compact), "application/json");
     });
 
+    MakerServiceStandIn service;
+    control.route("POST", QStringLiteral("/service/arm"), [&service](const StandInRequest &request) {
+        const QString key = request.queryValue(QStringLiteral("key"));
+        if (key.isEmpty())
+            return StandInReply::withStatus(400);
+        const QString valueText = request.queryValue(QStringLiteral("value"));
+        QJsonValue value(true);
+        if (!valueText.isEmpty()) {
+            // A bare word that is not JSON goes as a text.
+            const QJsonDocument parsed = QJsonDocument::fromJson("[" + valueText.toUtf8() + "]");
+            value = parsed.isArray() ? parsed.array().at(0) : QJsonValue(valueText);
+        }
+        service.armHeartbeatCommand(key, value, request.queryValue(QStringLiteral("device")));
+        return StandInReply::text(R"({"ok":true})", "application/json");
+    });
+    control.route("GET", QStringLiteral("/service/calls"), [&service](const StandInRequest &request) {
+        QJsonArray calls;
+        for (const ServiceCall &call : service.calls(request.queryValue(QStringLiteral("path")))) {
+            QJsonObject query;
+            for (const auto &[name, value] : call.query)
+                query.insert(name, value);
+            calls.append(QJsonObject{{QStringLiteral("path"), call.path},
+                                     {QStringLiteral("status"), call.status},
+                                     {QStringLiteral("query"), query},
+                                     {QStringLiteral("body"), call.json()}});
+        }
+        return StandInReply::text(QJsonDocument(calls).toJson(QJsonDocument::Compact), "application/json");
+    });
+    control.route("GET", QStringLiteral("/service/keys"), [&service](const StandInRequest &) {
+        return StandInReply::text(QJsonDocument(QJsonArray::fromStringList(service.issuedKeys())).toJson(QJsonDocument::Compact),
+                                  "application/json");
+    });
+
     XtreamPanelAccount lapsed = good;
     lapsed.status = QStringLiteral("Expired");
     lapsed.expiry = 1'600'000'000;
@@ -146,6 +184,7 @@ int main(int argc, char **argv)
         {QStringLiteral("password"), good.password},
         {QStringLiteral("m3u"), m3uHost.url(QStringLiteral("/playlist.m3u")).toString()},
         {QStringLiteral("control"), control.url(QStringLiteral("/")).toString()},
+        {QStringLiteral("service"), service.base().toString()},
         {QStringLiteral("diag"), diagHost.url(QStringLiteral("/diag/1.ts")).toString()},
         {QStringLiteral("media"), media.ok()},
     };

@@ -4,7 +4,8 @@
 #include "core/reactive/provider_container.h"
 #include "data/repositories/history_repository.h"
 #include "features/shell/shell_placeholders.h"
-#include "state/maker_service_placeholder.h"
+#include "state/cross_device_placeholder.h"
+#include "state/maker_service.h"
 
 using namespace std::chrono;
 
@@ -113,8 +114,11 @@ void PlayerSession::reportTrendingPlay()
     if (m_playable.kind != PlayKind::vod || m_playable.isAdult)
         return;
     const QString title = m_playable.title.trimmed();
-    if (!title.isEmpty())
-        m_ref.read(zelvonetRepositoryProvider)->reportPlay(title);
+    if (title.isEmpty())
+        return;
+    // Not awaited: the report runs on by itself and drops its errors.
+    auto reporting = m_ref.read(zelvonetRepositoryProvider)->reportPlay(title);
+    Q_UNUSED(reporting);
 }
 
 } // namespace zv

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "data/repositories/content_source.h"
+#include "data/sources/zelvonet_api.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class AppDatabase;
+class DeviceRepository;
+class SecureStore;
+
+// This device's identity pair for the maker's service. An empty key: not registered.
+struct LinkInfo
+{
+    QString deviceId;
+    QString deviceKey;
+    bool operator==(const LinkInfo &) const = default;
+};
+
+// What one heartbeat reports; absent fields are not known or not sent.
+struct HeartbeatArgs
+{
+    std::optional<QString> watching, recording, screen, playlist, lineKey, lineScope, recordingLineKey;
+    QStringList recordingLineKeys;
+    std::optional<qint64> playlistExpires;
+    std::optional<QString> playlistHealth, probeError;
+    std::optional<qint64> downKbps, rttMs;
+};
+
+struct LineBusyQuery
+{
+    QString playlistId;
+    bool probing = false;    // asked before a stream opens
+    bool recovering = false; // the asking player is not playing right now
+};
+
+struct LineBusyAnswer
+{
+    bool busy = false;
+    QString recording; // the recording that holds the line, when one does
+    QString watcher;   // the device that watches on it, when one does
+};
+
+// The device on the line, asked to hand it over.
+struct LineSwitchAnswer
+{
+    bool free = true;
+    qint64 requestId = 0;
+    QString targetName;
+};
+
+// The maker's service as the rest of the program calls it. Every operation first makes sure the
+// device is registered; unless it says otherwise it never throws and answers its neutral value
+// on any failure. A default-made repository is offline: it sends nothing and answers neutrally
+// (tests derive their scripted services from it). UI thread only.
+class ZelvonetRepository
+{
+public:
+    static inline const QString kDeviceKeyKey = QStringLiteral("zelvonet_device_key");
+    // The origin (scheme, host, port) of the service that issued the stored key.
+    static inline const QString kDeviceKeyOriginKey = QStringLiteral("zelvonet_device_key_origin");
+
+    ZelvonetRepository();
+    ZelvonetRepository(std::shared_ptr<ZelvonetApi> api, std::shared_ptr<DeviceRepository> devices,
+                       std::shared_ptr<AppDatabase> database, SecureStore *secure);
+    virtual ~ZelvonetRepository();
+    ZelvonetRepository(const ZelvonetRepository &) = delete;
+    ZelvonetRepository &operator=(const ZelvonetRepository &) = delete;
+
+    // The device id and key; registers when no key for the current service is stored. Calls
+    // made while a registration runs share it. Throws when the id cannot be had or the
+    // registration fails; an answer without a key gives an empty key (nothing stored).
+    virtual QCoro::Task<LinkInfo> ensureRegistered();
+
+    // True when the service asked for a speed test; never throws, every failure gives false.
+    virtual QCoro::Task<bool> heartbeat(HeartbeatArgs args);
+    // Never throws: no expiry and "unknown" when the service cannot tell.
+    virtual QCoro::Task<ServerPlaylistStatus> playlistStatus(bool force = false);
+    // A film play for the trending list; errors are dropped.
+    virtual QCoro::Task<void> reportPlay(QString title);
+    // The service's trending film titles; empty on any failure. Needs no registration.
+    virtual QCoro::Task<QStringList> trendingTitles(std::optional<QString> panelHost);
+    // The pooled guide of the channels ({"sid", "id", "name"}), for `hours` hours; fails with
+    // the request's own error.
+    virtual QCoro::Task<QList<PooledChannelGuide>> pooledEpg(QString deviceId, QString deviceKey, QJsonArray channels, int hours);
+    // The name the service now holds (possibly empty), or none when it did not confirm or the
+    // device is not registered. A failed request reaches the caller.
+    virtual QCoro::Task<std::optional<QString>> renameThisDevice(QString name);
+    // True when the service confirmed deleting this device's data; the key is then forgotten.
+    virtual QCoro::Task<bool> deleteAllData();
+
+    // Line coordination between the account's devices; neutral until it is built.
+    // Never fails: not busy when the service cannot tell.
+    virtual QCoro::Task<LineBusyAnswer> lineBusy(LineBusyQuery query);
+    // Never fails: free, request 0 and no name when unregistered or on failure.
+    virtual QCoro::Task<LineSwitchAnswer> switchRequest();
+    // How many other devices were told to stop recording; 0 on failure.
+    virtual QCoro::Task<int> stopOtherRecordings();
+    // True once no device records on the playlist's line; false on time-out or error.
+    virtual QCoro::Task<bool> waitForRecordersToStop(QString playlistId);
+    // Publishes removals of one kind ("group": entries {"content_type", "content_id" = the
+    // group's name}) to the account's other devices; how many the service removed, 0 for no
+    // entries, none while the device is not linked or on any failure. Never fails.
+    virtual QCoro::Task<std::optional<int>> syncRemove(QString kind, QList<QVariantMap> entries);
+
+    // The connection kind ("ethernet", "wifi", "mobile", "none", or another medium's name);
+    // none when the platform cannot tell.
+    static std::optional<QString> connType();
+    // The first of "ethernet", "wifi", "mobile", "none" among the names, else the first name.
+    static std::optional<QString> pickConnType(const QStringList &names);
+
+    // What the operations share; each call holds it, so a call may outlive the repository.
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> m_shared;
+};
+
+} // namespace zv

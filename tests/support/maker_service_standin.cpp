@@ -1,0 +1,380 @@
+#include "support/maker_service_standin.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+
+#include <nlohmann/json.hpp>
+
+namespace zv::test {
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+const QStringList kGetPaths{QStringLiteral("/api/top10.php"), QStringLiteral("/api/sources.php")};
+// Calls that carry the device pair, in the body or (epg.php) in the query.
+const QStringList kPairedPaths{QStringLiteral("/api/heartbeat.php"),     QStringLiteral("/api/playlist-status.php"),
+                               QStringLiteral("/api/report-play.php"),   QStringLiteral("/api/epg.php"),
+                               QStringLiteral("/api/device-rename.php"), QStringLiteral("/api/delete-device.php")};
+const QStringList kKnownPaths = QStringList{QStringLiteral("/api/register.php"), QStringLiteral("/api/logo.php"),
+                                            QStringLiteral("/api/genres.php"), QStringLiteral("/api/crash.php")}
+                                + kGetPaths + kPairedPaths;
+
+QByteArray compact(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray dumped(const ordered_json &value)
+{
+    const std::string text = value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+StandInReply jsonReply(const QByteArray &body, int status = 200)
+{
+    return StandInReply::text(body, "application/json; charset=utf-8", status);
+}
+
+} // namespace
+
+QString ServiceCall::queryValue(const QString &name) const
+{
+    for (const auto &[key, value] : query) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
+QJsonObject ServiceCall::json() const
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+QStringList ServiceCall::fieldOrder() const
+{
+    QStringList names;
+    const ordered_json parsed = ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    if (!parsed.is_object())
+        return names;
+    for (auto it = parsed.begin(); it != parsed.end(); ++it)
+        names.append(QString::fromStdString(it.key()));
+    return names;
+}
+
+MakerServiceStandIn::MakerServiceStandIn(StandInServer::Transport transport) : m_server(transport)
+{
+    m_server.route("*", QStringLiteral("/api/"), [this](const StandInRequest &request) { return respond(request); },
+                   StandInServer::PathMatch::Prefix);
+}
+
+QUrl MakerServiceStandIn::base() const
+{
+    return m_server.url(QStringLiteral("/"));
+}
+
+QString MakerServiceStandIn::pathOf(const QString &name)
+{
+    if (name.startsWith(QLatin1Char('/')))
+        return name;
+    return QStringLiteral("/api/") + (name.endsWith(QLatin1String(".php")) ? name : name + QStringLiteral(".php"));
+}
+
+void MakerServiceStandIn::setAnswer(const QString &path, const QJsonObject &answer)
+{
+    setAnswerText(path, compact(answer));
+}
+
+void MakerServiceStandIn::setAnswerText(const QString &path, const QByteArray &json)
+{
+    QMutexLocker locker(&m_mutex);
+    m_answers.insert(pathOf(path), Answer{json, {}});
+}
+
+void MakerServiceStandIn::setRule(const QString &path, Rule rule)
+{
+    QMutexLocker locker(&m_mutex);
+    m_answers.insert(pathOf(path), Answer{std::nullopt, std::move(rule)});
+}
+
+void MakerServiceStandIn::queueAnswer(const QString &path, const QJsonObject &answer)
+{
+    QMutexLocker locker(&m_mutex);
+    m_queued[pathOf(path)].append(compact(answer));
+}
+
+void MakerServiceStandIn::clearAnswer(const QString &path)
+{
+    QMutexLocker locker(&m_mutex);
+    m_answers.remove(pathOf(path));
+    m_queued.remove(pathOf(path));
+}
+
+void MakerServiceStandIn::armHeartbeatCommand(const QString &key, const QJsonValue &value, const QString &deviceId)
+{
+    QMutexLocker locker(&m_mutex);
+    m_commands.append({deviceId, {key, value}});
+}
+
+void MakerServiceStandIn::setFault(const QString &path, ServiceFault fault)
+{
+    QMutexLocker locker(&m_mutex);
+    m_faults.insert(pathOf(path), fault);
+}
+
+void MakerServiceStandIn::clearFault(const QString &path)
+{
+    QMutexLocker locker(&m_mutex);
+    m_faults.remove(pathOf(path));
+}
+
+QList<ServiceCall> MakerServiceStandIn::calls(const QString &path) const
+{
+    QMutexLocker locker(&m_mutex);
+    if (path.isEmpty())
+        return m_calls;
+    const QString wanted = pathOf(path);
+    QList<ServiceCall> out;
+    for (const ServiceCall &call : m_calls) {
+        if (call.path == wanted)
+            out.append(call);
+    }
+    return out;
+}
+
+int MakerServiceStandIn::callCount(const QString &path) const
+{
+    return int(calls(path).size());
+}
+
+void MakerServiceStandIn::clearCalls()
+{
+    QMutexLocker locker(&m_mutex);
+    m_calls.clear();
+}
+
+QStringList MakerServiceStandIn::issuedKeys() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_issued;
+}
+
+QString MakerServiceStandIn::keyOf(const QString &deviceId) const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_keys.value(deviceId);
+}
+
+void MakerServiceStandIn::issueKey(const QString &deviceId, const QString &key)
+{
+    QMutexLocker locker(&m_mutex);
+    m_keys.insert(deviceId, key);
+    m_issued.append(key);
+}
+
+void MakerServiceStandIn::setGuideAnchor(qint64 epochSeconds)
+{
+    QMutexLocker locker(&m_mutex);
+    m_guideAnchor = epochSeconds;
+}
+
+void MakerServiceStandIn::setGuideProgrammeMinutes(int minutes)
+{
+    QMutexLocker locker(&m_mutex);
+    m_guideMinutes = qMax(1, minutes);
+}
+
+QString MakerServiceStandIn::newKey()
+{
+    // Long and random, so a key found anywhere it should not be is ours beyond doubt.
+    QString key = QStringLiteral("zvk_");
+    for (int i = 0; i < 4; ++i)
+        key += QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, QLatin1Char('0'));
+    return key;
+}
+
+bool MakerServiceStandIn::authorised(const QString &path, const ServiceCall &call, QString *deviceId) const
+{
+    QString id;
+    QString key;
+    if (path == QLatin1String("/api/epg.php")) {
+        id = call.queryValue(QStringLiteral("device_id"));
+        key = call.queryValue(QStringLiteral("device_key"));
+    } else {
+        const QJsonObject body = call.json();
+        id = body.value(QLatin1String("device_id")).toString();
+        key = body.value(QLatin1String("device_key")).toString();
+    }
+    *deviceId = id;
+    return !id.isEmpty() && !key.isEmpty() && m_keys.value(id) == key;
+}
+
+StandInReply MakerServiceStandIn::respond(const StandInRequest &request)
+{
+    ServiceCall call;
+    call.receivedMicros = request.receivedMicros;
+    call.method = request.method;
+    call.path = request.path;
+    call.query = request.query;
+    call.body = request.body;
+
+    QMutexLocker locker(&m_mutex);
+    const auto logged = [&](StandInReply reply) {
+        call.status = reply.status;
+        call.answer = reply.body;
+        m_calls.append(call);
+        return reply;
+    };
+    const QString path = request.path;
+    if (!kKnownPaths.contains(path))
+        return logged(StandInReply::withStatus(404));
+    const QByteArray method = kGetPaths.contains(path) ? QByteArrayLiteral("GET") : QByteArrayLiteral("POST");
+    if (request.method != method)
+        return logged(StandInReply::withStatus(405));
+
+    int delayMs = 0;
+    if (auto fault = m_faults.find(path); fault != m_faults.end()) {
+        const ServiceFault applied = *fault;
+        if (fault->times > 0 && --fault->times == 0)
+            m_faults.erase(fault);
+        delayMs = applied.delayMs;
+        StandInReply faulted;
+        if (applied.status != 0)
+            faulted = StandInReply::withStatus(applied.status);
+        else if (applied.notJson)
+            faulted = StandInReply::text("<html><body>Service temporarily unavailable</body></html>", "text/html");
+        if (applied.status != 0 || applied.notJson) {
+            faulted.headDelayMs = delayMs;
+            return logged(faulted);
+        }
+    }
+
+    QString deviceId;
+    if (kPairedPaths.contains(path) && !authorised(path, call, &deviceId)) {
+        StandInReply refused = jsonReply(R"({"ok":false,"error":"unauthorized"})", 401);
+        refused.headDelayMs = delayMs;
+        return logged(refused);
+    }
+
+    QByteArray body;
+    if (auto queued = m_queued.find(path); queued != m_queued.end() && !queued->isEmpty()) {
+        body = queued->takeFirst();
+    } else if (auto scripted = m_answers.constFind(path); scripted != m_answers.constEnd()) {
+        body = scripted->text ? *scripted->text : compact(scripted->rule(call));
+    } else {
+        body = defaultAnswer(path, call, deviceId);
+    }
+
+    if (path == QLatin1String("/api/heartbeat.php")) {
+        // Armed commands ride on this device's next answer, whatever it was scripted to be.
+        QJsonObject answer = QJsonDocument::fromJson(body).object();
+        bool added = false;
+        for (qsizetype i = 0; i < m_commands.size();) {
+            const auto &[forDevice, command] = m_commands.at(i);
+            if (forDevice.isEmpty() || forDevice == deviceId) {
+                answer.insert(command.first, command.second);
+                m_commands.removeAt(i);
+                added = true;
+            } else {
+                ++i;
+            }
+        }
+        if (added)
+            body = compact(answer);
+    }
+    if (path == QLatin1String("/api/delete-device.php")
+        && QJsonDocument::fromJson(body).object().value(QLatin1String("ok")) == QJsonValue(true))
+        m_keys.remove(deviceId);
+
+    StandInReply reply = jsonReply(body);
+    reply.headDelayMs = delayMs;
+    return logged(reply);
+}
+
+QByteArray MakerServiceStandIn::defaultAnswer(const QString &path, const ServiceCall &call, const QString &)
+{
+    const QJsonObject body = call.json();
+    if (path == QLatin1String("/api/register.php")) {
+        const QString id = body.value(QLatin1String("device_id")).toString();
+        if (id.isEmpty())
+            return R"({"ok":false,"error":"device_id missing"})";
+        QString key = m_keys.value(id);
+        if (key.isEmpty()) {
+            key = newKey();
+            m_keys.insert(id, key);
+            m_issued.append(key);
+        }
+        return compact({{QStringLiteral("ok"), true}, {QStringLiteral("device_key"), key}});
+    }
+    if (path == QLatin1String("/api/heartbeat.php") || path == QLatin1String("/api/report-play.php")
+        || path == QLatin1String("/api/delete-device.php") || path == QLatin1String("/api/crash.php"))
+        return R"({"ok":true})";
+    if (path == QLatin1String("/api/playlist-status.php"))
+        return R"({"expires":null,"status":"unknown"})";
+    if (path == QLatin1String("/api/top10.php"))
+        return R"({"titles":[]})";
+    if (path == QLatin1String("/api/device-rename.php"))
+        return compact({{QStringLiteral("ok"), true},
+                        {QStringLiteral("name"), body.value(QLatin1String("name")).toString().trimmed()}});
+    if (path == QLatin1String("/api/sources.php"))
+        return R"({"sources":{"cams":{"on":true,"ttl":1800}},"discover":{"cams":{"on":true}}})";
+    if (path == QLatin1String("/api/genres.php")) {
+        QJsonObject genres;
+        for (const QJsonValue &id : body.value(QLatin1String("ids")).toArray()) {
+            if (id.toInteger() > 0)
+                genres.insert(QString::number(id.toInteger()), QStringLiteral("Drama, Comedy"));
+        }
+        // An empty map goes as a list, as the service's PHP writes it.
+        return genres.isEmpty() ? QByteArray(R"({"genres":[]})") : compact({{QStringLiteral("genres"), genres}});
+    }
+    if (path == QLatin1String("/api/logo.php")) {
+        ordered_json logos = ordered_json::object();
+        for (const QJsonValue &channel : body.value(QLatin1String("channels")).toArray()) {
+            const QString sid = channel.toObject().value(QLatin1String("sid")).toString();
+            if (!sid.isEmpty())
+                logos[utf8(sid)] = ordered_json{{"u", utf8(QStringLiteral("https://logos.test/%1.png").arg(sid))}, {"d", 0}};
+        }
+        ordered_json answer = ordered_json::object();
+        answer["logos"] = logos.empty() ? ordered_json::array() : std::move(logos);
+        return dumped(answer);
+    }
+    if (path == QLatin1String("/api/epg.php")) {
+        // Back-to-back programmes for every channel asked, in the order asked.
+        const qint64 anchor = m_guideAnchor > 0 ? m_guideAnchor : QDateTime::currentSecsSinceEpoch() / 3600 * 3600;
+        const qint64 length = qint64(m_guideMinutes) * 60;
+        const int hours = qBound(1, body.value(QLatin1String("hours")).toInt(48), 24 * 14);
+        const qint64 count = qMax<qint64>(1, qint64(hours) * 3600 / length);
+        ordered_json epg = ordered_json::object();
+        for (const QJsonValue &channel : body.value(QLatin1String("channels")).toArray()) {
+            const QJsonObject entry = channel.toObject();
+            const QString sid = entry.value(QLatin1String("sid")).toString();
+            if (sid.isEmpty())
+                continue;
+            const QString name = entry.value(QLatin1String("name")).toString();
+            ordered_json programmes = ordered_json::array();
+            for (qint64 i = 0; i < count; ++i) {
+                const qint64 start = anchor + i * length;
+                programmes.push_back(ordered_json{{"t", utf8(QStringLiteral("%1 programme %2").arg(name).arg(i + 1))},
+                                                  {"d", utf8(QStringLiteral("Programme %1 on %2.").arg(i + 1).arg(name))},
+                                                  {"s", start},
+                                                  {"e", start + length}});
+            }
+            epg[utf8(sid)] = std::move(programmes);
+        }
+        ordered_json answer = ordered_json::object();
+        answer["epg"] = epg.empty() ? ordered_json::array() : std::move(epg);
+        return dumped(answer);
+    }
+    return R"({"ok":true})";
+}
+
+} // namespace zv::test

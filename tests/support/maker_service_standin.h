@@ -1,0 +1,126 @@
+#pragma once
+
+#include "support/stand_in_server.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace zv::test {
+
+// One request the service stand-in received.
+struct ServiceCall
+{
+    std::int64_t receivedMicros = 0; // on systemClock()'s monotonic origin
+    QByteArray method;
+    QString path; // "/api/<name>.php"
+    QList<std::pair<QString, QString>> query;
+    QByteArray body;
+    int status = 0; // what the stand-in answered
+    QByteArray answer; // the body it answered
+
+    QString queryValue(const QString &name) const;
+    // The body as a JSON object; empty when it is none.
+    QJsonObject json() const;
+    // The body's top-level field names in the order they were sent.
+    QStringList fieldOrder() const;
+};
+
+// What a path does instead of its answer.
+struct ServiceFault
+{
+    int status = 0;       // answer this status with an empty body (0: the normal status)
+    int delayMs = 0;      // hold the answer back this long (kForever: never answer)
+    bool notJson = false; // answer 200 with a body that is not JSON
+    int times = -1;       // calls it applies to; -1: every call until cleared
+};
+
+// The maker's web service on a loopback stand-in: register, heartbeat, playlist-status,
+// report-play, top10, epg, logo, device-rename, delete-device, sources, genres and crash under
+// "/api/<name>.php". It issues a random key per device id (a new one after delete-device) and
+// answers 401 to a call whose device pair it did not issue. Paths may be named "heartbeat",
+// "heartbeat.php" or "/api/heartbeat.php". Thread-safe.
+class MakerServiceStandIn
+{
+public:
+    using Rule = std::function<QJsonObject(const ServiceCall &call)>;
+
+    explicit MakerServiceStandIn(StandInServer::Transport transport = StandInServer::Transport::Plain);
+
+    // The base to hand setMakerServiceBase() or ZV_SERVICE_BASE.
+    QUrl base() const;
+    static QString pathOf(const QString &name);
+
+    // Replaces a path's answer for every later call (after the device pair is checked).
+    void setAnswer(const QString &path, const QJsonObject &answer);
+    // The same with the body's text as given (key order, lists where objects are expected).
+    void setAnswerText(const QString &path, const QByteArray &json);
+    // Computes the answer from the call.
+    void setRule(const QString &path, Rule rule);
+    // Answers given once, in turn, before the path's standing answer.
+    void queueAnswer(const QString &path, const QJsonObject &answer);
+    void clearAnswer(const QString &path);
+
+    // Added to the next heartbeat answer only (of that device when one is named).
+    void armHeartbeatCommand(const QString &key, const QJsonValue &value, const QString &deviceId = {});
+
+    void setFault(const QString &path, ServiceFault fault);
+    void clearFault(const QString &path);
+
+    // Every call, or those to one path, oldest first.
+    QList<ServiceCall> calls(const QString &path = {}) const;
+    int callCount(const QString &path) const;
+    void clearCalls();
+
+    // Every key it issued, in order, the deleted ones too.
+    QStringList issuedKeys() const;
+    // The device's current key; empty when none.
+    QString keyOf(const QString &deviceId) const;
+    // Makes the stand-in hold a key for the device without a registration.
+    void issueKey(const QString &deviceId, const QString &key);
+
+    // The pooled guide's programmes start at this epoch second (default: the hour now began).
+    void setGuideAnchor(qint64 epochSeconds);
+    // The default pooled guide: one programme of this many minutes after another (default 60).
+    void setGuideProgrammeMinutes(int minutes);
+
+    StandInServer &server() { return m_server; }
+
+private:
+    struct Answer
+    {
+        std::optional<QByteArray> text;
+        Rule rule;
+    };
+
+    StandInReply respond(const StandInRequest &request);
+    QByteArray defaultAnswer(const QString &path, const ServiceCall &call, const QString &deviceId);
+    bool authorised(const QString &path, const ServiceCall &call, QString *deviceId) const;
+    QString newKey();
+
+    mutable QMutex m_mutex;
+    QHash<QString, QString> m_keys; // device id -> key
+    QStringList m_issued;
+    QHash<QString, Answer> m_answers;
+    QHash<QString, QList<QByteArray>> m_queued;
+    QList<std::pair<QString, std::pair<QString, QJsonValue>>> m_commands; // device id (or "") -> key, value
+    QHash<QString, ServiceFault> m_faults;
+    QList<ServiceCall> m_calls;
+    qint64 m_guideAnchor = 0;
+    int m_guideMinutes = 60;
+    StandInServer m_server;
+};
+
+} // namespace zv::test
