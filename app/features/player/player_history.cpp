@@ -4,6 +4,7 @@
 #include "core/reactive/provider_container.h"
 #include "data/repositories/history_repository.h"
 #include "features/shell/shell_placeholders.h"
+#include "state/heartbeat.h"
 #include "state/maker_service_placeholder.h"
 
 using namespace std::chrono;
