@@ -19,7 +19,7 @@
 #include "state/active_content.h"
 #include "state/category_order.h"
 #include "state/hidden_content_sets.h"
-#include "state/maker_service_placeholder.h"
+#include "state/cross_device_placeholder.h"
 #include "state/playlist_health.h"
 #include "state/state_spine.h"
 #include "support/run_task.h"

@@ -9,7 +9,8 @@
 #include "data/line_id.h"
 #include "data/repositories/playlist_repository.h"
 #include "data/repositories/zelvonet_repository.h"
-#include "state/maker_service_placeholder.h"
+#include "state/account_library_placeholder.h"
+#include "state/maker_service.h"
 #include "state/playlist_health.h"
 #include "state/recording_lines_placeholder.h"
 #include "state/state_spine.h"
@@ -187,6 +188,7 @@ void HeartbeatHost::_ping()
     ProviderContainer *scope = container();
     if (!scope || scope->isDisposed() || m_detached)
         return;
+    refreshCrossDeviceHistoryIfStale(*scope);
     if (m_busy)
         return;
     m_busy = true;

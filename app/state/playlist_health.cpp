@@ -90,7 +90,8 @@ const AsyncProvider<ServerPlaylistStatus> serverPlaylistStatusProvider =
         const bool down = reachable.hasValue() && !reachable.isLoading() && !reachable.hasError() && !*reachable.valueOrNull();
         if (!down)
             co_return ServerPlaylistStatus{};
-        auto asking = askServerPlaylistStatus(false);
+        const std::shared_ptr<ZelvonetRepository> service = ref.read(zelvonetRepositoryProvider);
+        auto asking = service->playlistStatus(false);
         co_return co_await std::move(asking);
     }).named("serverPlaylistStatusProvider");
 

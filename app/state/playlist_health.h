@@ -4,7 +4,7 @@
 #include "core/reactive/provider.h"
 #include "data/models/xtream_account.h"
 #include "data/repositories/playlist_repository.h"
-#include "state/maker_service_placeholder.h"
+#include "state/maker_service.h"
 
 #include <QString>
 

@@ -8,7 +8,7 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
 #include "data/repositories/playlist_repository.h"
-#include "state/maker_service_placeholder.h"
+#include "state/maker_service.h"
 #include "state/playlist_health.h"
 #include "state/state_spine.h"
 #include "widgets/popup_stage.h"
@@ -46,10 +46,10 @@ PlaylistExpiredEmptyState::Health shownHealth(PlaylistHealth health)
 }
 
 // The service's status is asked for its side effect on the health; nobody waits for it.
-QCoro::Task<void> askStatusInBackground(Clock &clock)
+QCoro::Task<void> askStatusInBackground(std::shared_ptr<ZelvonetRepository> service, Clock &clock)
 {
     try {
-        auto asking = withTimeout(askServerPlaylistStatus(true), std::chrono::milliseconds(PlaylistExpiredEmptyState::kStatusWaitMs), clock);
+        auto asking = withTimeout(service->playlistStatus(true), std::chrono::milliseconds(PlaylistExpiredEmptyState::kStatusWaitMs), clock);
         co_await std::move(asking);
     } catch (const std::exception &error) {
         qCInfo(lcPlaylistProblem) << "playlist status not known:" << error.what();
@@ -176,7 +176,7 @@ QCoro::Task<void> PlaylistExpiredEmptyState::runRecheck()
         }
         if (!alive)
             co_return;
-        detail::detachTask(askStatusInBackground(*clock), "playlist status");
+        detail::detachTask(askStatusInBackground(container.read(zelvonetRepositoryProvider), *clock), "playlist status");
     } catch (const std::exception &error) {
         qCWarning(lcPlaylistProblem) << "recheck failed:" << error.what();
     }

@@ -1,6 +1,7 @@
 #include "core/async/clock.h"
 #include "core/reactive/provider_container.h"
-#include "state/maker_service_placeholder.h"
+#include "state/line_coordination_placeholder.h"
+#include "state/maker_service.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>

@@ -4,39 +4,32 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
+#include <optional>
 
 namespace zv {
 
 class SecureStore;
-class SharedOutcome;
 
-// This device's id for the maker's service: twelve upper-case hex digits, made once and kept in
-// the secure store. UI thread only; the store outlives the repository.
+// This device's id for the maker's service, made once and kept in the secure store: a stored
+// valid id stays; otherwise it comes from the hardware id, or from a random UUID when there is
+// none. UI thread only; the store outlives every creation that uses it.
 class DeviceRepository
 {
 public:
     static inline const QString idKey = QStringLiteral("zelvoview_device_id");
-    // The machine's own id (systemd's machine-id here); empty when there is none.
-    using HardwareId = std::function<QString()>;
+    // The hardware id, none when the machine has none (HardwareId::get by default).
+    using HardwareIdSource = std::function<std::optional<QString>()>;
 
-    explicit DeviceRepository(SecureStore &secure, HardwareId hardwareId = {});
+    explicit DeviceRepository(SecureStore &secure, HardwareIdSource hardwareId = {});
     ~DeviceRepository();
 
-    // Concurrent calls share one pending result.
+    // One creation is in flight per process: every repository's callers share it, so start-up
+    // and the service client asking at once write at most one new id.
     QCoro::Task<QString> getOrCreateRawId();
 
-    static bool isValidId(const QString &id);
-    // The first twelve hex digits of the SHA-256 of `seed`, upper-case.
-    static QString idFrom(const QString &seed);
-    static QString machineId();
-
 private:
-    static QCoro::Task<void> resolve(std::shared_ptr<SharedOutcome> outcome, SecureStore *secure, HardwareId hardwareId);
-
     SecureStore &m_secure;
-    HardwareId m_hardwareId;
-    std::shared_ptr<SharedOutcome> m_pending;
+    HardwareIdSource m_hardwareId;
 };
 
 } // namespace zv

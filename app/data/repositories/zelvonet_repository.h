@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/repositories/content_source.h"
+#include "data/sources/zelvonet_api.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -18,7 +19,6 @@ namespace zv {
 class AppDatabase;
 class DeviceRepository;
 class SecureStore;
-class ZelvonetApi;
 
 // This device's identity pair for the maker's service. An empty key: not registered.
 struct LinkInfo
@@ -36,14 +36,6 @@ struct HeartbeatArgs
     std::optional<qint64> playlistExpires;
     std::optional<QString> playlistHealth, probeError;
     std::optional<qint64> downKbps, rttMs;
-};
-
-// The service's view of the active playlist.
-struct ServerPlaylistStatus
-{
-    std::optional<QDateTime> expires;
-    QString status = QStringLiteral("unknown");
-    bool operator==(const ServerPlaylistStatus &) const = default;
 };
 
 struct LineBusyQuery

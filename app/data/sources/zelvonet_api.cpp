@@ -1,10 +1,19 @@
 #include "data/sources/zelvonet_api.h"
 
 #include "core/crash/maker_service_base.h"
+#include "core/crash/scrub_secrets.h"
+#include "core/http/http_error.h"
+#include "core/http/query_encoding.h"
+#include "core/shell/beta_flag.h"
+#include "core/shell/my_device_name.h"
+#include "core/shell/remote_close.h"
 
+#include <QCoroFuture>
+#include <QHostAddress>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QLoggingCategory>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <nlohmann/json.hpp>
 
@@ -14,36 +23,69 @@ namespace zv {
 
 namespace {
 
+using ordered_json = nlohmann::ordered_json;
+
 HttpClientOptions zelvonetClientOptions()
 {
     HttpClientOptions options;
     options.connectTimeout = ZelvonetApi::kTimeout;
+    options.maxRedirects = 0;
     return options;
+}
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+QByteArray dumped(const ordered_json &body)
+{
+    const std::string text = body.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+ordered_json devicePair(const QString &deviceId, const QString &deviceKey)
+{
+    ordered_json body = ordered_json::object();
+    body["device_id"] = utf8(deviceId);
+    body["device_key"] = utf8(deviceKey);
+    return body;
+}
+
+bool isTrue(const QJsonObject &answer, QLatin1String key)
+{
+    return answer.value(key) == QJsonValue(true);
+}
+
+// Logo addresses are drawn by the views; only web addresses may reach them.
+bool webAddress(const QString &address)
+{
+    const QUrl url(address);
+    return url.isValid() && !url.host().isEmpty()
+        && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
 }
 
 // The request leaves the entries in the order the caller gave, so the service sees the names
 // a screen shows first.
 QByteArray zelvonetLogoBody(const QList<ChannelLogoQuery> &channels)
 {
-    using json = nlohmann::ordered_json;
-    json entries = json::array();
+    ordered_json entries = ordered_json::array();
     for (const ChannelLogoQuery &channel : channels) {
         if (channel.key.isEmpty())
             continue;
-        json entry = json::object();
-        entry["sid"] = channel.key.toStdString();
-        entry["id"] = channel.epgId.value_or(QString()).trimmed().toLower().toStdString();
-        entry["name"] = channel.name.toStdString();
+        ordered_json entry = ordered_json::object();
+        entry["sid"] = utf8(channel.key);
+        entry["id"] = utf8(channel.epgId.value_or(QString()).trimmed().toLower());
+        entry["name"] = utf8(channel.name);
         entries.push_back(std::move(entry));
         if (entries.size() >= size_t(ZelvonetApi::kMaxLogoChannels))
             break;
     }
     if (entries.empty())
         return {};
-    json body = json::object();
+    ordered_json body = ordered_json::object();
     body["channels"] = std::move(entries);
-    const std::string text = body.dump(-1, ' ', false, json::error_handler_t::replace);
-    return QByteArray(text.data(), qsizetype(text.size()));
+    return dumped(body);
 }
 
 // A "logos" that is not an object (the service's PHP writes an empty one as []) means none.
@@ -58,7 +100,7 @@ std::optional<ChannelLogoMap> zelvonetParseLogos(const QByteArray &body)
     for (auto it = found.begin(); it != found.end(); ++it) {
         const QJsonObject entry = it.value().toObject();
         const QJsonValue address = entry.value(QLatin1String("u"));
-        if (!address.isString() || address.toString().isEmpty())
+        if (!address.isString() || address.toString().isEmpty() || !webAddress(address.toString()))
             continue;
         const QJsonValue plate = entry.value(QLatin1String("d"));
         logos.insert(it.key(), ChannelLogo{address.toString(), plate.isDouble() && plate.toDouble() == 1.0});
@@ -66,41 +108,367 @@ std::optional<ChannelLogoMap> zelvonetParseLogos(const QByteArray &body)
     return logos;
 }
 
+QJsonValue qtValueOf(const ordered_json &value);
+
+QJsonObject qtObjectOf(const ordered_json &object)
+{
+    QJsonObject out;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        out.insert(QString::fromStdString(it.key()), qtValueOf(it.value()));
+    return out;
+}
+
+QJsonValue qtValueOf(const ordered_json &value)
+{
+    switch (value.type()) {
+    case ordered_json::value_t::object:
+        return qtObjectOf(value);
+    case ordered_json::value_t::array: {
+        QJsonArray out;
+        for (const ordered_json &element : value)
+            out.append(qtValueOf(element));
+        return out;
+    }
+    case ordered_json::value_t::string:
+        return QString::fromStdString(value.get_ref<const std::string &>());
+    case ordered_json::value_t::boolean:
+        return value.get<bool>();
+    case ordered_json::value_t::number_integer:
+        return qint64(value.get<std::int64_t>());
+    case ordered_json::value_t::number_unsigned:
+        return double(value.get<std::uint64_t>());
+    case ordered_json::value_t::number_float:
+        return value.get<double>();
+    default:
+        return QJsonValue::Null;
+    }
+}
+
+// Answer keys of a heartbeat that are read or known to be harmless.
+const QSet<QString> kHeartbeatKeys{QStringLiteral("ok"), QStringLiteral("beta"), QStringLiteral("device_name"),
+                                   QStringLiteral("close_app"), QStringLiteral("run_speedtest")};
+
+void logUnknownHeartbeatKeys(const QJsonObject &answer)
+{
+    static QSet<QString> logged;
+    for (auto it = answer.begin(); it != answer.end(); ++it) {
+        if (kHeartbeatKeys.contains(it.key()) || logged.contains(it.key()))
+            continue;
+        logged.insert(it.key());
+        // The name only: values may be anything the service chose to send.
+        qCInfo(zvZelvonet).noquote() << "heartbeat answer key ignored:" << scrubSecrets(it.key().left(64));
+    }
+}
+
 } // namespace
 
 ZelvonetApi::ZelvonetApi(Clock &clock) : m_http(zelvonetClientOptions(), clock) {}
+
+ZelvonetApi::ZelvonetApi(HttpClientOptions options, Clock &clock)
+    : m_http(
+          [&] {
+              options.connectTimeout = kTimeout;
+              options.maxRedirects = 0;
+              return options;
+          }(),
+          clock)
+{
+}
+
+QJsonObject ZelvonetApi::asMap(const QByteArray &body)
+{
+    if (body.trimmed().isEmpty())
+        return {};
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return {};
+    return document.object();
+}
+
+bool ZelvonetApi::baseAllowed(const QUrl &base)
+{
+    if (!base.isValid() || base.host().isEmpty())
+        return false;
+    if (base.scheme() == QLatin1String("https"))
+        return true;
+    if (base.scheme() != QLatin1String("http"))
+        return false;
+    const QString host = base.host().toLower();
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+}
+
+QString ZelvonetApi::originOf(const QUrl &base)
+{
+    const int defaultPort = base.scheme() == QLatin1String("https") ? 443 : 80;
+    return QStringLiteral("%1://%2:%3").arg(base.scheme().toLower(), base.host().toLower()).arg(base.port(defaultPort));
+}
+
+void ZelvonetApi::applySettings(const QJsonObject &answer)
+{
+    if (answer.contains(QLatin1String("beta")))
+        BetaFlag::set(isTrue(answer, QLatin1String("beta")));
+    if (answer.contains(QLatin1String("device_name"))) {
+        const QJsonValue name = answer.value(QLatin1String("device_name"));
+        // Null clears nothing; the name setter itself ignores an empty or unchanged name.
+        if (name.isString())
+            MyDeviceName::set(name.toString());
+        else if (name.isDouble())
+            MyDeviceName::set(QString::number(name.toDouble()));
+        else if (name.isBool())
+            MyDeviceName::set(name.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+}
+
+QCoro::Task<QByteArray> ZelvonetApi::call(QString path, HttpMethod method, QByteArray body, QList<std::pair<QString, QString>> query)
+{
+    const QUrl base = makerServiceBase();
+    if (!baseAllowed(base)) {
+        qCWarning(zvZelvonet).noquote() << path << "not sent: the service base must be https or a loopback address";
+        throw HttpError(HttpErrorKind::UnsupportedScheme, QStringLiteral("the service base is not https"));
+    }
+    // The reserved domain of an unconfigured build never resolves; no lookup is needed to know.
+    if (base.host().endsWith(QLatin1String(".invalid"), Qt::CaseInsensitive))
+        throw HttpError(HttpErrorKind::HostNotFound, QStringLiteral("no maker's service is configured"));
+    HttpRequest request;
+    request.url = query.isEmpty() ? makerServiceUrl(path) : withQuery(makerServiceUrl(path), query);
+    request.method = method;
+    if (method == HttpMethod::Post)
+        request.headers.set(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
+    request.headers.set(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
+    request.body = std::move(body);
+    // Sending and waiting for the answer to begin, then each quiet spell of the body.
+    request.headTimeout = kTimeout;
+    request.idleTimeout = kTimeout;
+    request.maxRedirects = 0;
+    HttpResponse response;
+    try {
+        auto sending = m_http.send(std::move(request));
+        response = co_await std::move(sending);
+    } catch (const HttpError &error) {
+        qCInfo(zvZelvonet).noquote() << path << "failed:" << scrubSecrets(error.message());
+        throw;
+    }
+    if (response.status < 200 || response.status > 299) {
+        qCInfo(zvZelvonet).noquote() << path << "answered" << response.status;
+        throw HttpError(HttpErrorKind::Other, QStringLiteral("%1 answered %2").arg(path).arg(response.status), response.status);
+    }
+    co_return response.body;
+}
+
+QCoro::Task<ZelvonetRegisterResponse> ZelvonetApi::registerDevice(QString deviceId, QString appVersion, std::optional<QString> conn,
+                                                                  std::optional<QString> hardwareId)
+{
+    ordered_json body = ordered_json::object();
+    body["device_id"] = utf8(deviceId);
+    body["platform"] = utf8(kPlatform);
+    body["app_version"] = utf8(appVersion);
+    if (hardwareId && !hardwareId->isEmpty())
+        body["hardware_id"] = utf8(*hardwareId);
+    if (conn && !conn->isEmpty())
+        body["conn"] = utf8(*conn);
+    auto calling = call(QStringLiteral("/api/register.php"), HttpMethod::Post, dumped(body));
+    const QJsonObject answer = asMap(co_await std::move(calling));
+    applySettings(answer);
+    const QJsonValue key = answer.value(QLatin1String("device_key"));
+    co_return ZelvonetRegisterResponse{key.isString() ? key.toString() : QString()};
+}
+
+QCoro::Task<bool> ZelvonetApi::heartbeat(HeartbeatRequest r)
+{
+    ordered_json body = devicePair(r.deviceId, r.deviceKey);
+    if (r.appBuild > 0)
+        body["app_build"] = r.appBuild;
+    if (r.watching && !r.watching->isEmpty())
+        body["watching"] = utf8(*r.watching);
+    if (r.recording && !r.recording->isEmpty())
+        body["recording"] = utf8(*r.recording);
+    body["playlist"] = utf8(r.playlist);
+    body["line_key"] = utf8(r.lineKey);
+    body["line_scope"] = utf8(r.lineScope);
+    body["recording_line_key"] = utf8(r.recordingLineKey);
+    if (!r.recordingLineKeys.isEmpty())
+        body["recording_line_keys"] = utf8(r.recordingLineKeys.join(QLatin1Char(',')));
+    if (r.playlistExpires && *r.playlistExpires > 0)
+        body["playlist_expires"] = *r.playlistExpires;
+    body["screen"] = utf8(r.screen);
+    if (r.conn && !r.conn->isEmpty())
+        body["conn"] = utf8(*r.conn);
+    if (r.downKbps)
+        body["down_kbps"] = *r.downKbps;
+    if (r.rttMs)
+        body["rtt_ms"] = *r.rttMs;
+    for (const auto &[name, value] : std::as_const(r.extra))
+        body[utf8(name)] = utf8(value);
+    if (r.make && !r.make->isEmpty())
+        body["make"] = utf8(*r.make);
+    if (r.model && !r.model->isEmpty())
+        body["model"] = utf8(*r.model);
+
+    auto calling = call(QStringLiteral("/api/heartbeat.php"), HttpMethod::Post, dumped(body));
+    const QJsonObject answer = asMap(co_await std::move(calling));
+    applySettings(answer);
+    if (isTrue(answer, QLatin1String("close_app"))) {
+        qCInfo(zvZelvonet) << "the service asked this device to close";
+        RemoteClose::request();
+    }
+    logUnknownHeartbeatKeys(answer);
+    co_return isTrue(answer, QLatin1String("run_speedtest"));
+}
+
+QCoro::Task<ServerPlaylistStatus> ZelvonetApi::playlistStatus(QString deviceId, QString deviceKey, bool force)
+{
+    ordered_json body = devicePair(deviceId, deviceKey);
+    if (force)
+        body["force"] = true;
+    auto calling = call(QStringLiteral("/api/playlist-status.php"), HttpMethod::Post, dumped(body));
+    const QJsonObject answer = asMap(co_await std::move(calling));
+    ServerPlaylistStatus status;
+    const QJsonValue expires = answer.value(QLatin1String("expires"));
+    if (expires.isDouble() && expires.toDouble() > 0)
+        status.expires = QDateTime::fromSecsSinceEpoch(qint64(expires.toDouble()));
+    const QJsonValue text = answer.value(QLatin1String("status"));
+    if (text.isString())
+        status.status = text.toString();
+    else if (text.isDouble())
+        status.status = QString::number(text.toDouble());
+    else if (text.isBool())
+        status.status = text.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    co_return status;
+}
+
+QCoro::Task<void> ZelvonetApi::reportPlay(QString deviceId, QString deviceKey, QString title)
+{
+    ordered_json body = devicePair(deviceId, deviceKey);
+    body["title"] = utf8(title);
+    body["type"] = "movie";
+    auto calling = call(QStringLiteral("/api/report-play.php"), HttpMethod::Post, dumped(body));
+    co_await std::move(calling);
+}
+
+QStringList ZelvonetApi::titlesFrom(const QJsonObject &answer)
+{
+    QStringList titles;
+    const QJsonValue list = answer.value(QLatin1String("titles"));
+    if (!list.isArray())
+        return titles;
+    for (const QJsonValue &element : list.toArray()) {
+        QString title;
+        if (element.isObject()) {
+            const QJsonValue named = element.toObject().value(QLatin1String("title"));
+            if (named.isString())
+                title = named.toString();
+            else if (named.isDouble())
+                title = QString::number(named.toDouble());
+        } else if (element.isString()) {
+            title = element.toString();
+        } else {
+            continue;
+        }
+        title = title.trimmed();
+        if (!title.isEmpty())
+            titles.append(title);
+    }
+    return titles;
+}
+
+QCoro::Task<QStringList> ZelvonetApi::topTitles(std::optional<QString> panelHost)
+{
+    QList<std::pair<QString, QString>> query{{QStringLiteral("type"), QStringLiteral("movie")},
+                                             {QStringLiteral("limit"), QStringLiteral("30")}};
+    if (panelHost && !panelHost->isEmpty())
+        query.append({QStringLiteral("panel"), *panelHost});
+    auto calling = call(QStringLiteral("/api/top10.php"), HttpMethod::Get, {}, std::move(query));
+    co_return titlesFrom(asMap(co_await std::move(calling)));
+}
+
+QList<PooledChannelGuide> ZelvonetApi::pooledGuideFrom(const QByteArray &body)
+{
+    QList<PooledChannelGuide> guides;
+    const ordered_json answer = ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    if (!answer.is_object())
+        return guides;
+    const auto epg = answer.find("epg");
+    if (epg == answer.end() || !epg->is_object())
+        return guides;
+    guides.reserve(qsizetype(epg->size()));
+    for (auto it = epg->begin(); it != epg->end(); ++it) {
+        if (!it->is_array())
+            continue;
+        PooledChannelGuide guide{QString::fromStdString(it.key()), {}};
+        guide.programmes.reserve(qsizetype(it->size()));
+        for (const ordered_json &programme : *it) {
+            if (programme.is_object())
+                guide.programmes.append(qtObjectOf(programme));
+        }
+        if (!guide.programmes.isEmpty())
+            guides.append(std::move(guide));
+    }
+    return guides;
+}
+
+QCoro::Task<QList<PooledChannelGuide>> ZelvonetApi::pooledEpg(QString deviceId, QString deviceKey, QJsonArray channels, int hours)
+{
+    if (channels.isEmpty())
+        co_return QList<PooledChannelGuide>{};
+    ordered_json entries = ordered_json::array();
+    for (const QJsonValue &channel : std::as_const(channels)) {
+        const QJsonObject c = channel.toObject();
+        ordered_json entry = ordered_json::object();
+        entry["sid"] = utf8(c.value(QLatin1String("sid")).toString());
+        entry["id"] = utf8(c.value(QLatin1String("id")).toString());
+        entry["name"] = utf8(c.value(QLatin1String("name")).toString());
+        entries.push_back(std::move(entry));
+    }
+    ordered_json body = ordered_json::object();
+    body["channels"] = std::move(entries);
+    body["hours"] = hours;
+    auto calling = call(QStringLiteral("/api/epg.php"), HttpMethod::Post, dumped(body),
+                        {{QStringLiteral("device_id"), deviceId}, {QStringLiteral("device_key"), deviceKey}});
+    const QByteArray answer = co_await std::move(calling);
+    // A two-day guide of a hundred channels is a megabyte; it is read beside the UI thread.
+    QFuture<QList<PooledChannelGuide>> decoding = QtConcurrent::run([answer] { return pooledGuideFrom(answer); });
+    co_return co_await decoding;
+}
 
 QCoro::Task<std::optional<ChannelLogoMap>> ZelvonetApi::channelLogos(QList<ChannelLogoQuery> channels)
 {
     QByteArray body = zelvonetLogoBody(channels);
     if (body.isEmpty())
         co_return ChannelLogoMap{};
-
-    HttpRequest request;
-    request.url = makerServiceUrl(QStringLiteral("/api/logo.php"));
-    request.method = HttpMethod::Post;
-    request.headers.set(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
-    request.body = std::move(body);
-    // Sending and waiting for the answer to begin, then each quiet spell of the body.
-    request.headTimeout = kTimeout;
-    request.idleTimeout = kTimeout;
     try {
-        auto sending = m_http.send(std::move(request));
-        const HttpResponse response = co_await std::move(sending);
-        if (response.status < 200 || response.status > 299) {
-            qCInfo(zvZelvonet) << "logo.php answered" << response.status;
-            co_return std::nullopt;
-        }
-        std::optional<ChannelLogoMap> logos = zelvonetParseLogos(response.body);
+        auto calling = call(QStringLiteral("/api/logo.php"), HttpMethod::Post, std::move(body));
+        const QByteArray answer = co_await std::move(calling);
+        std::optional<ChannelLogoMap> logos = zelvonetParseLogos(answer);
         if (!logos)
             qCInfo(zvZelvonet) << "logo.php answered something that is not a JSON object";
         co_return logos;
-    } catch (const std::exception &error) {
-        qCInfo(zvZelvonet) << "logo.php failed:" << error.what();
-    } catch (...) {
-        qCInfo(zvZelvonet) << "logo.php failed";
+    } catch (const std::exception &) {
+        // Logged by the call.
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> ZelvonetApi::renameDevice(QString deviceId, QString deviceKey, QString name)
+{
+    ordered_json body = devicePair(deviceId, deviceKey);
+    body["name"] = utf8(name);
+    auto calling = call(QStringLiteral("/api/device-rename.php"), HttpMethod::Post, dumped(body));
+    const QJsonObject answer = asMap(co_await std::move(calling));
+    if (!isTrue(answer, QLatin1String("ok")))
+        co_return std::nullopt;
+    const QJsonValue held = answer.value(QLatin1String("name"));
+    co_return held.isString() ? held.toString() : QString();
+}
+
+QCoro::Task<bool> ZelvonetApi::deleteDevice(QString deviceId, QString deviceKey)
+{
+    try {
+        auto calling = call(QStringLiteral("/api/delete-device.php"), HttpMethod::Post, dumped(devicePair(deviceId, deviceKey)));
+        co_return isTrue(asMap(co_await std::move(calling)), QLatin1String("ok"));
+    } catch (const HttpError &) {
+        co_return false;
+    }
 }
 
 } // namespace zv

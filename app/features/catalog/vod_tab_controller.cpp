@@ -17,7 +17,7 @@
 #include "features/search/search_tabs.h"
 #include "features/watchlist/watchlist_state.h"
 #include "state/active_content.h"
-#include "state/maker_service_placeholder.h"
+#include "state/cross_device_placeholder.h"
 #include "state/playlist_health.h"
 #include "state/preference_switches.h"
 #include "state/state_spine.h"

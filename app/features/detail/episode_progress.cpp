@@ -6,7 +6,7 @@
 #include "data/repositories/history_repository.h"
 #include "features/catalog/catalogue_state.h"
 #include "features/shell/shell_placeholders.h"
-#include "state/maker_service_placeholder.h"
+#include "state/cross_device_placeholder.h"
 #include "state/preference_switches.h"
 #include "state/state_spine.h"
 

@@ -25,7 +25,7 @@
 #include "data/repositories/history_repository.h"
 #include "features/player/play.h"
 #include "state/line_ledger.h"
-#include "state/maker_service_placeholder.h"
+#include "state/cross_device_placeholder.h"
 #include "widgets/popup_stage.h"
 #include "state/pinned_live_categories.h"
 #include "state/playlist_health.h"

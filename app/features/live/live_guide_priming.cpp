@@ -8,7 +8,7 @@
 #include "data/sources/epg_ingest.h"
 #include "features/live/live_clock.h"
 #include "state/active_content.h"
-#include "state/maker_service_placeholder.h"
+#include "state/maker_service.h"
 #include "state/state_spine.h"
 
 #include <QLoggingCategory>

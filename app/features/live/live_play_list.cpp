@@ -4,7 +4,7 @@
 #include "core/i18n/locale_controller.h"
 #include "core/reactive/provider_container.h"
 #include "features/content_actions/playable_builders.h"
-#include "state/maker_service_placeholder.h"
+#include "state/line_coordination_placeholder.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

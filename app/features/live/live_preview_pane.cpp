@@ -20,7 +20,7 @@
 #include "features/parental/adult_filter.h"
 #include "features/player/player_entry_dialogs.h"
 #include "state/line_ledger.h"
-#include "state/maker_service_placeholder.h"
+#include "state/line_coordination_placeholder.h"
 #include "state/preference_switches.h"
 #include "state/recording_lines_placeholder.h"
 #include "widgets/popup_stage.h"

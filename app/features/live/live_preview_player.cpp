@@ -15,7 +15,7 @@
 #include "player/live_handoff.h"
 #include "state/heartbeat.h"
 #include "state/line_arbiter.h"
-#include "state/maker_service_placeholder.h"
+#include "state/maker_service.h"
 #include "state/playlist_health.h"
 #include "state/preference_switches.h"
 #include "state/recording_lines_placeholder.h"

@@ -8,7 +8,7 @@
 #include "data/repositories/history_repository.h"
 #include "features/live/live_lists.h"
 #include "features/parental/adult_filter.h"
-#include "state/maker_service_placeholder.h"
+#include "state/cross_device_placeholder.h"
 #include "state/state_spine.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
 #include "features/live/live_recents.h"
-#include "state/maker_service_placeholder.h"
+#include "state/cross_device_placeholder.h"
 
 #include <QLoggingCategory>
 #include <QUrl>

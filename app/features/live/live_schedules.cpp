@@ -10,7 +10,7 @@
 #include "features/live/live_clock.h"
 #include "state/active_content.h"
 #include "state/catalogue_freshness.h"
-#include "state/maker_service_placeholder.h"
+#include "state/maker_service.h"
 
 #include <QHash>
 

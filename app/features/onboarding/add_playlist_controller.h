@@ -5,7 +5,7 @@
 #include "core/http/http_client.h"
 #include "core/reactive/container_bound_controller.h"
 #include "data/sources/xtream_errors.h"
-#include "state/maker_service_placeholder.h"
+#include "state/account_library_placeholder.h"
 
 #include <QObject>
 #include <QPointer>

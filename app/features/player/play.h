@@ -4,7 +4,7 @@
 #include "features/shell/shell_placeholders.h"
 #include "player/live_handoff_offer.h"
 #include "player/playable.h"
-#include "state/maker_service_placeholder.h"
+#include "state/line_coordination_placeholder.h"
 
 #include <QCoroTask>
 #include <QObject>

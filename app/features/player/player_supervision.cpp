@@ -9,7 +9,7 @@
 #include "features/player/player_services.h"
 #include "features/player/subtitle_prefs.h"
 #include "player/playback_diag.h"
-#include "state/maker_service_placeholder.h"
+#include "state/maker_service.h"
 #include "state/playlist_health.h"
 #include "state/recording_lines_placeholder.h"
 #include "state/state_spine.h"

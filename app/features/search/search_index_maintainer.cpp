@@ -21,7 +21,8 @@
 #include "state/category_order.h"
 #include "state/favourites_repair_placeholder.h"
 #include "state/hidden_content_sets.h"
-#include "state/maker_service_placeholder.h"
+#include "state/cross_device_placeholder.h"
+#include "state/maker_service.h"
 #include "state/playlist_style.h"
 #include "state/state_spine.h"
 

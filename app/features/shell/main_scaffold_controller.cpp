@@ -12,8 +12,8 @@
 #include "features/shell/shell_requests.h"
 #include "state/active_content.h"
 #include "state/catalogue_freshness.h"
+#include "state/account_library_placeholder.h"
 #include "state/heartbeat.h"
-#include "state/maker_service_placeholder.h"
 #include "state/state_spine.h"
 #include "widgets/dpad_focus.h"
 

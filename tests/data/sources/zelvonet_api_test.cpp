@@ -88,7 +88,7 @@ TEST_F(ZelvonetLogosTest, ARequestWithoutKeysSendsNothingAndFindsNothing)
     EXPECT_EQ(m_host.server().requestCount(), 0);
 }
 
-TEST_F(ZelvonetLogosTest, OnlyEntriesWithANonEmptyTextAddressCount)
+TEST_F(ZelvonetLogosTest, OnlyEntriesWithAWebAddressCount)
 {
     answerWith(StandInReply::text(R"({"logos": {
         "plate": {"u": "https://l.test/a.png", "d": 1},
@@ -97,6 +97,9 @@ TEST_F(ZelvonetLogosTest, OnlyEntriesWithANonEmptyTextAddressCount)
         "text plate": {"u": "https://l.test/d.png", "d": "1"},
         "no plate": {"u": "https://l.test/e.png"},
         "empty": {"u": "", "d": 1},
+        "file": {"u": "file:///x", "d": 0},
+        "script": {"u": "javascript:void 0"},
+        "relative": {"u": "logos/a.png"},
         "number": {"u": 7},
         "missing": {"d": 1},
         "text": "https://l.test/f.png",

@@ -6,7 +6,7 @@
 #include "features/catalog/catalogue_state.h"
 #include "features/catalog/vod_repository.h"
 #include "features/shell/shell_placeholders.h"
-#include "state/maker_service_placeholder.h"
+#include "state/cross_device_placeholder.h"
 #include "state/preference_switches.h"
 
 #include <QJsonArray>

@@ -11,7 +11,7 @@
 #include "features/player/player_launch.h"
 #include "features/player/player_services.h"
 #include "state/line_ledger.h"
-#include "state/maker_service_placeholder.h"
+#include "state/line_coordination_placeholder.h"
 #include "state/preference_switches.h"
 
 #include <QJsonDocument>

@@ -9,7 +9,7 @@
 #include "features/player/play.h"
 #include "features/player/player_launch.h"
 #include "features/shell/shell_placeholders.h"
-#include "state/maker_service_placeholder.h"
+#include "state/line_coordination_placeholder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -6,7 +6,7 @@
 #include "features/live/live_play_list.h"
 #include "features/live/live_schedules.h"
 #include "features/player/play.h"
-#include "state/maker_service_placeholder.h"
+#include "state/maker_service.h"
 #include "state/preference_switches.h"
 #include "features/guide/programme_reminders.h"
 #include "support/env_override.h"

@@ -6,7 +6,7 @@
 #include "features/guide/live_guide_controller.h"
 #include "features/live/live_play_list.h"
 #include "features/live/live_recents.h"
-#include "state/maker_service_placeholder.h"
+#include "state/cross_device_placeholder.h"
 #include "state/recording_lines_placeholder.h"
 #include "support/memory_recorder.h"
 #include "support/root_navigator_scene.h"

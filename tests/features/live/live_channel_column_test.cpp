@@ -5,7 +5,8 @@
 #include "features/live/live_recents.h"
 #include "features/live/live_signals.h"
 #include "state/hidden_content_sets.h"
-#include "state/maker_service_placeholder.h"
+#include "state/cross_device_placeholder.h"
+#include "state/maker_service.h"
 #include "state/recording_lines_placeholder.h"
 
 #include <QJsonArray>

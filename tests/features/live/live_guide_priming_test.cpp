@@ -2,7 +2,7 @@
 
 #include "data/sources/epg_ingest.h"
 #include "features/live/live_guide_priming.h"
-#include "state/maker_service_placeholder.h"
+#include "state/maker_service.h"
 #include "support/xmltv_host.h"
 
 #include <QJsonArray>

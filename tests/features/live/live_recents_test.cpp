@@ -1,7 +1,7 @@
 #include "live_lists_fixture.h"
 
 #include "features/live/live_recents.h"
-#include "state/maker_service_placeholder.h"
+#include "state/cross_device_placeholder.h"
 
 namespace zv::test {
 namespace {

@@ -4,7 +4,7 @@
 #include "data/repositories/m3u_content_repository.h"
 #include "features/content_actions/content_actions_fixture.h"
 #include "features/live/live_clock.h"
-#include "state/maker_service_placeholder.h"
+#include "state/maker_service.h"
 #include "support/stand_in_server.h"
 
 #include <QJsonArray>

@@ -10,7 +10,8 @@
 #include "features/live/live_signals.h"
 #include "features/player/play.h"
 #include "state/line_ledger.h"
-#include "state/maker_service_placeholder.h"
+#include "state/line_coordination_placeholder.h"
+#include "state/maker_service.h"
 #include "state/preference_switches.h"
 
 namespace zv::test {

@@ -5,7 +5,7 @@
 #include "features/live/media_groups_state.h"
 #include "features/parental/adult_filter.h"
 #include "state/app_scope_fixture.h"
-#include "state/maker_service_placeholder.h"
+#include "state/maker_service.h"
 
 #include <QSignalSpy>
 

@@ -5,7 +5,8 @@
 #include "features/player/player_services.h"
 #include "features/player/player_session.h"
 #include "features/shell/shell_placeholders.h"
-#include "state/maker_service_placeholder.h"
+#include "state/cross_device_placeholder.h"
+#include "state/maker_service.h"
 #include "support/fake_player_engine.h"
 #include "support/player_items.h"
 

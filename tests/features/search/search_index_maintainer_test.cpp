@@ -2,7 +2,7 @@
 
 #include "core/reactive/view_ref.h"
 #include "data/sources/xtream_errors.h"
-#include "state/maker_service_placeholder.h"
+#include "state/cross_device_placeholder.h"
 
 namespace zv::test {
 namespace {

@@ -1,35 +1,12 @@
-#include "state/maker_service_placeholder.h"
+#include "state/line_coordination_placeholder.h"
 
 #include "core/async/clock.h"
 #include "core/async/timeout.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/ref.h"
-#include "data/repositories/history_repository.h"
-#include "state/state_spine.h"
-
-#include <exception>
+#include "state/maker_service.h"
 
 namespace zv {
-
-QCoro::Task<ServerPlaylistStatus> askServerPlaylistStatus(bool)
-{
-    co_return ServerPlaylistStatus{};
-}
-
-QCoro::Task<void> pushPlaylistEdit(PlaylistEditPush)
-{
-    co_return;
-}
-
-void CrossDeviceHistory::push(bool) {}
-
-const Provider<std::shared_ptr<ZelvonetRepository>> zelvonetRepositoryProvider =
-    Provider<std::shared_ptr<ZelvonetRepository>>([](Ref) { return std::make_shared<ZelvonetRepository>(); })
-        .named("zelvonetRepositoryProvider");
-
-const Provider<std::shared_ptr<CrossDeviceHistory>> crossDeviceHistoryPusherProvider =
-    Provider<std::shared_ptr<CrossDeviceHistory>>([](Ref) { return std::make_shared<CrossDeviceHistory>(); })
-        .named("crossDeviceHistoryPusherProvider");
 
 const Provider<Clock *> makerServiceClockProvider =
     Provider<Clock *>([](Ref &) { return &systemClock(); }).named("makerServiceClockProvider");
@@ -95,33 +72,6 @@ QCoro::Task<bool> confirmTakeOverLine(ProviderContainer &ref, QString playlistId
     co_return true;
 }
 
-const AsyncProvider<QList<RemoteHistoryRow>> crossDeviceHistoryProvider =
-    AsyncProvider<QList<RemoteHistoryRow>>([](Ref) -> QCoro::Task<QList<RemoteHistoryRow>> { co_return QList<RemoteHistoryRow>{}; })
-        .named("crossDeviceHistoryProvider");
-
-const SettableProvider<int> historyRemovalRevisionProvider = SettableProvider<int>(0).named("historyRemovalRevisionProvider");
-
-QCoro::Task<int> removeHistoryRows(ProviderContainer &ref, QList<HistoryRemoval> removals)
-{
-    const std::shared_ptr<HistoryRepository> history = ref.read(historyRepositoryProvider);
-    int removed = 0;
-    std::exception_ptr failure;
-    try {
-        for (const HistoryRemoval &item : removals) {
-            auto removing = history->remove(item.contentType, item.contentId, item.playlistId, item.seriesId);
-            removed += co_await std::move(removing);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Rows deleted before a failing one are gone all the same.
-    if (removed > 0 && !ref.isDisposed())
-        ref.update(historyRemovalRevisionProvider, [](int revision) { return revision + 1; });
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return removed;
-}
-
 std::optional<RemotePresence> roomHoldingLine(ProviderContainer &ref, const QString &playlistId)
 {
     Q_UNUSED(ref)
@@ -134,37 +84,6 @@ bool lineHeldByAnotherRoom(ProviderContainer &ref, const QString &playlistId)
     Q_UNUSED(ref)
     Q_UNUSED(playlistId)
     return false;
-}
-
-const AsyncProvider<LinkInfo> linkInfoProvider =
-    AsyncProvider<LinkInfo>([](Ref) -> QCoro::Task<LinkInfo> { co_return LinkInfo{}; }).named("linkInfoProvider");
-
-const Provider<PooledEpgFetch> pooledEpgFetchProvider =
-    Provider<PooledEpgFetch>([](Ref) -> PooledEpgFetch {
-        return [](QString, QString, QJsonArray, int) -> QCoro::Task<QList<PooledChannelGuide>> {
-            co_return QList<PooledChannelGuide>{};
-        };
-    }).named("pooledEpgFetchProvider");
-
-const AsyncProvider<SyncResult> subscriptionSyncProvider =
-    AsyncProvider<SyncResult>([](Ref) -> QCoro::Task<SyncResult> { co_return SyncResult{}; }).named("subscriptionSyncProvider");
-
-void CrossDeviceSync::startWatching(std::shared_ptr<AppDatabase>, std::shared_ptr<ZelvonetRepository>) {}
-
-QCoro::Task<SyncOutcome> CrossDeviceSync::run(std::shared_ptr<AppDatabase>, std::shared_ptr<ZelvonetRepository>, bool)
-{
-    co_return SyncOutcome{};
-}
-
-Observable<int> &CrossDeviceSync::changed()
-{
-    static Observable<int> revision(0);
-    return revision;
-}
-
-int CrossDeviceSync::lastRemovedCount()
-{
-    return 0;
 }
 
 } // namespace zv

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/reactive/observable.h"
+#include "core/reactive/provider.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class AppDatabase;
+class ProviderContainer;
+class ZelvonetRepository;
+
+// Cross-device sync and history as their callers see them, answered neutrally until they are
+// built: nothing comes from other devices, removals stay on this one.
+
+// Pushes new watch history to the account; paces itself unless forced.
+class CrossDeviceHistory
+{
+public:
+    virtual ~CrossDeviceHistory() = default;
+    virtual void push(bool force);
+};
+extern const Provider<std::shared_ptr<CrossDeviceHistory>> crossDeviceHistoryPusherProvider;
+
+// A viewing on another device of the account, as the service's history lists it.
+struct RemoteHistoryRow
+{
+    QString contentType{};
+    QString contentId;
+    QString playlistId; // empty when the service sent none
+    std::optional<QString> categoryId{};
+    qint64 watchedAt = 0; // epoch seconds
+    bool isAdult = false;
+    QString title;
+    std::optional<QString> imageUrl{};
+
+    bool operator==(const RemoteHistoryRow &) const = default;
+};
+
+// The account's history from the other devices; empty while the device is not linked or when
+// the service fails.
+extern const AsyncProvider<QList<RemoteHistoryRow>> crossDeviceHistoryProvider;
+
+// One watch-history item to remove everywhere the account keeps it.
+struct HistoryRemoval
+{
+    QString contentType;
+    QString contentId;
+    QString playlistId; // "" when the item has none
+    // A series' rows go by their series: every episode watched of it.
+    std::optional<QString> seriesId{};
+    bool operator==(const HistoryRemoval &) const = default;
+};
+
+// Deletes the items from this profile's local history and answers how many rows went. The
+// service is not there to tell the other devices, so the removal stays on this one. A failing
+// delete fails the call. When any row went, historyRemovalRevisionProvider is raised.
+QCoro::Task<int> removeHistoryRows(ProviderContainer &ref, QList<HistoryRemoval> removals);
+
+// Raised by one after every removal of history rows. The series pages' next episode watches
+// it: those entries are kept until invalidated, and the state layer cannot name them.
+extern const SettableProvider<int> historyRemovalRevisionProvider;
+
+// What one sync pass did.
+struct SyncOutcome
+{
+    bool changedAnything = false;
+};
+
+// Cross-device sync as its starter sees it. The service is not there, so watching installs
+// nothing and a pass changes nothing; `changed` is raised only by whoever announces a change.
+class CrossDeviceSync
+{
+public:
+    CrossDeviceSync() = delete;
+
+    static void startWatching(std::shared_ptr<AppDatabase> database, std::shared_ptr<ZelvonetRepository> repository);
+    static QCoro::Task<SyncOutcome> run(std::shared_ptr<AppDatabase> database, std::shared_ptr<ZelvonetRepository> repository,
+                                        bool automatic);
+    // Raised after every pass that changed anything.
+    static Observable<int> &changed();
+    // Items removed by the latest pass that changed anything.
+    static int lastRemovedCount();
+};
+
+} // namespace zv

@@ -1,0 +1,34 @@
+#include "state/maker_service.h"
+
+#include "core/reactive/ref.h"
+#include "state/state_spine.h"
+
+namespace zv {
+
+const Provider<std::shared_ptr<ZelvonetApi>> zelvonetApiProvider =
+    Provider<std::shared_ptr<ZelvonetApi>>([](Ref &) { return std::make_shared<ZelvonetApi>(); }).named("zelvonetApiProvider");
+
+// The repository does not use the database yet, and the heartbeat asks for it before the root
+// gate opens the database, so it is not watched here.
+const Provider<std::shared_ptr<ZelvonetRepository>> zelvonetRepositoryProvider =
+    Provider<std::shared_ptr<ZelvonetRepository>>([](Ref &ref) {
+        return std::make_shared<ZelvonetRepository>(ref.watch(zelvonetApiProvider), ref.watch(deviceRepositoryProvider), nullptr,
+                                                    ref.watch(secureStorageProvider));
+    }).named("zelvonetRepositoryProvider");
+
+const AsyncProvider<LinkInfo> linkInfoProvider =
+    AsyncProvider<LinkInfo>([](Ref ref) -> QCoro::Task<LinkInfo> {
+        const std::shared_ptr<ZelvonetRepository> service = ref.watch(zelvonetRepositoryProvider);
+        auto registering = service->ensureRegistered();
+        co_return co_await std::move(registering);
+    }).named("linkInfoProvider");
+
+const Provider<PooledEpgFetch> pooledEpgFetchProvider =
+    Provider<PooledEpgFetch>([](Ref &ref) -> PooledEpgFetch {
+        std::shared_ptr<ZelvonetRepository> service = ref.watch(zelvonetRepositoryProvider);
+        return [service](QString deviceId, QString deviceKey, QJsonArray channels, int hours) {
+            return service->pooledEpg(std::move(deviceId), std::move(deviceKey), std::move(channels), hours);
+        };
+    }).named("pooledEpgFetchProvider");
+
+} // namespace zv

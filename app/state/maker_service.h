@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/reactive/provider.h"
+#include "data/repositories/content_source.h"
+#include "data/repositories/zelvonet_repository.h"
+#include "data/sources/zelvonet_api.h"
+
+#include <memory>
+
+namespace zv {
+
+// The one client of the maker's service of the process.
+extern const Provider<std::shared_ptr<ZelvonetApi>> zelvonetApiProvider;
+// The one service repository, over the client, the device repository and the secure store.
+extern const Provider<std::shared_ptr<ZelvonetRepository>> zelvonetRepositoryProvider;
+// This device's identity pair; registers the device when no key is held.
+extern const AsyncProvider<LinkInfo> linkInfoProvider;
+// The maker's pooled-guide call that repositories top short guides up from.
+extern const Provider<PooledEpgFetch> pooledEpgFetchProvider;
+
+} // namespace zv
