@@ -1074,9 +1074,89 @@ def detail_pages(ctx):
         app.stop()
 
 
+def service_calls(standins, path):
+    """What the maker's service stand-in received on one path: [{path, status, query, body}]."""
+    with urllib.request.urlopen(f"{standins['control']}service/calls?path={path}", timeout=5) as answer:
+        return json.load(answer)
+
+
+def wait_service_call(standins, path, accept, timeout):
+    """The first call to `path` whose body `accept` takes, waiting up to `timeout` s."""
+    deadline = time.monotonic() + timeout
+    while True:
+        for call in service_calls(standins, path):
+            if accept(call["body"]):
+                return call
+        if time.monotonic() > deadline:
+            raise DriverError(f"no fitting call to {path} within {timeout} s: {service_calls(standins, path)}")
+        time.sleep(0.25)
+
+
+def files_holding(root, secret):
+    """Files under `root` whose bytes contain `secret`."""
+    needle = secret.encode()
+    found = []
+    for folder, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(folder, name)
+            try:
+                with open(path, "rb") as f:
+                    if needle in f.read():
+                        found.append(path)
+            except OSError:
+                pass
+    return found
+
+
+def maker_service(ctx):
+    """The maker's service at its stand-in. A new user reaches the shell through the free-content
+    choice; the device registers once and its heartbeat tells the service it is on "Home" of a
+    Linux machine. A close command in a heartbeat answer quits the program cleanly within 20 s.
+    The device key is in the keyring and in no file of HOME."""
+    with Session("maker_service", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
+        app = s.start(ctx.zelvoview, env={"ZV_SERVICE_BASE": standins["service"]})
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        fill_xtream_form(app, "Lapsed", standins["expired"], standins["user"], standins["password"])
+        app.wait_log(r"XTREAM retry 3/3 .* waiting 8000ms", 60)
+        time.sleep(12)
+        # The focus is back on Connect; the free-content box with its button lies just above.
+        app.keys("Up", "Return")
+        app.wait_screen("shell", 60)
+        app.wait_first_frame("shell")
+
+        beat = wait_service_call(standins, "heartbeat", lambda b: b.get("screen") == "Home", 75)["body"]
+        if beat.get("make") != "Linux":
+            raise DriverError(f"the heartbeat does not name the machine's make: {beat}")
+        registers = service_calls(standins, "register")
+        if len(registers) != 1 or registers[0]["body"].get("platform") != "linux":
+            raise DriverError(f"expected one registration from linux: {registers}")
+        app.screenshot("home")
+
+        # The next heartbeat's answer carries the close command; changing tab sends one at once.
+        with urllib.request.urlopen(urllib.request.Request(f"{standins['control']}service/arm?key=close_app",
+                                                           method="POST", data=b""), timeout=5):
+            pass
+        app.keys("Right", "Right", "Return", pause=0.4)
+        status = app.wait_exit(20)
+        if status != 0:
+            raise DriverError(f"the service's close ended the program with status {status}")
+
+        with urllib.request.urlopen(f"{standins['control']}service/keys", timeout=5) as answer:
+            keys = json.load(answer)
+        if len(keys) != 1:
+            raise DriverError(f"expected one issued key: {keys}")
+        stored = s.secret_lookup("zelvonet_device_key")
+        if stored != keys[0]:
+            raise DriverError(f"the keyring does not hold the issued key (found {stored!r})")
+        leaks = files_holding(s.home, keys[0])
+        if leaks:
+            raise DriverError(f"the device key is written in files under HOME: {leaks}")
+
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
-                                     search_tab, movies_tab, detail_pages)}
+                                     search_tab, movies_tab, detail_pages, maker_service)}
 
 
 class Context:

@@ -188,6 +188,19 @@ class Session:
             time.sleep(0.1)
         raise DriverError(f"{name} did not appear on the session bus")
 
+    def secret_lookup(self, name):
+        """The text the keyring holds under the program's key `name`, or None. The keychain
+        library names the key in one of the item's attributes."""
+        env = self._base_env()
+        env.update(self._bus_env)
+        for attribute in ("user", "username", "key"):
+            out = subprocess.run(["secret-tool", "search", "--all", "--unlock", attribute, name],
+                                 env=env, capture_output=True, text=True, timeout=20).stdout
+            for line in out.splitlines():
+                if line.startswith("secret = "):
+                    return line[len("secret = "):]
+        return None
+
     def seed_prefs(self, values):
         """Writes the preferences file as the program stores it: each key holds a one-member
         object naming the value's type."""
