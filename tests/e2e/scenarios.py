@@ -1074,21 +1074,15 @@ def detail_pages(ctx):
         app.stop()
 
 
-def service_calls(standins, path):
-    """What the maker's service stand-in received on one path: [{path, status, query, body}]."""
-    with urllib.request.urlopen(f"{standins['control']}service/calls?path={path}", timeout=5) as answer:
-        return json.load(answer)
-
-
 def wait_service_call(standins, path, accept, timeout):
     """The first call to `path` whose body `accept` takes, waiting up to `timeout` s."""
     deadline = time.monotonic() + timeout
     while True:
-        for call in service_calls(standins, path):
+        for call in standins.service_calls(path):
             if accept(call["body"]):
                 return call
         if time.monotonic() > deadline:
-            raise DriverError(f"no fitting call to {path} within {timeout} s: {service_calls(standins, path)}")
+            raise DriverError(f"no fitting call to {path} within {timeout} s: {standins.service_calls(path)}")
         time.sleep(0.25)
 
 
@@ -1128,22 +1122,19 @@ def maker_service(ctx):
         beat = wait_service_call(standins, "heartbeat", lambda b: b.get("screen") == "Home", 75)["body"]
         if beat.get("make") != "Linux":
             raise DriverError(f"the heartbeat does not name the machine's make: {beat}")
-        registers = service_calls(standins, "register")
+        registers = standins.service_calls("register")
         if len(registers) != 1 or registers[0]["body"].get("platform") != "linux":
             raise DriverError(f"expected one registration from linux: {registers}")
         app.screenshot("home")
 
         # The next heartbeat's answer carries the close command; changing tab sends one at once.
-        with urllib.request.urlopen(urllib.request.Request(f"{standins['control']}service/arm?key=close_app",
-                                                           method="POST", data=b""), timeout=5):
-            pass
+        standins.arm_heartbeat("close_app")
         app.keys("Right", "Right", "Return", pause=0.4)
         status = app.wait_exit(20)
         if status != 0:
             raise DriverError(f"the service's close ended the program with status {status}")
 
-        with urllib.request.urlopen(f"{standins['control']}service/keys", timeout=5) as answer:
-            keys = json.load(answer)
+        keys = standins.issued_keys()
         if len(keys) != 1:
             raise DriverError(f"expected one issued key: {keys}")
         stored = s.secret_lookup("zelvonet_device_key")
