@@ -1127,9 +1127,11 @@ def maker_service(ctx):
             raise DriverError(f"expected one registration from linux: {registers}")
         app.screenshot("home")
 
-        # The next heartbeat's answer carries the close command; changing tab sends one at once.
+        # The next heartbeat's answer carries the close command; another tab sends one at once.
         standins.arm_heartbeat("close_app")
-        app.keys("Right", "Right", "Return", pause=0.4)
+        # In demo mode Radio is the first tab right of Home that opens (the first Right only
+        # focuses the bar).
+        app.keys("Right", "Right", "Right", "Right", "Right", "Return", pause=0.4)
         status = app.wait_exit(20)
         if status != 0:
             raise DriverError(f"the service's close ended the program with status {status}")
