@@ -462,6 +462,32 @@ class Standins:
     def __getitem__(self, key):
         return self.addresses[key]
 
+    # --- the maker's service stand-in ("service", for ZV_SERVICE_BASE) --------------------
+
+    def _control(self, path, method="GET"):
+        import urllib.request
+        request = urllib.request.Request(self.addresses["control"] + path, method=method)
+        with urllib.request.urlopen(request, timeout=10) as reply:
+            return json.loads(reply.read().decode())
+
+    def arm_heartbeat(self, key, value=True, device=None):
+        """Adds `key` with the JSON `value` to the next heartbeat answer only."""
+        import urllib.parse
+        query = {"key": key, "value": json.dumps(value)}
+        if device:
+            query["device"] = device
+        self._control("service/arm?" + urllib.parse.urlencode(query), method="POST")
+
+    def service_calls(self, name=None):
+        """The calls the service stand-in received ({path, status, query, body}), oldest
+        first; `name` ("heartbeat") keeps those to one path."""
+        import urllib.parse
+        return self._control("service/calls" + ("?" + urllib.parse.urlencode({"path": name}) if name else ""))
+
+    def issued_keys(self):
+        """Every device key the service stand-in issued."""
+        return self._control("service/keys")
+
     def __enter__(self):
         return self
 

@@ -230,6 +230,7 @@ StandInReply MakerServiceStandIn::respond(const StandInRequest &request)
     QMutexLocker locker(&m_mutex);
     const auto logged = [&](StandInReply reply) {
         call.status = reply.status;
+        call.answer = reply.body;
         m_calls.append(call);
         return reply;
     };

@@ -29,6 +29,7 @@ struct ServiceCall
     QList<std::pair<QString, QString>> query;
     QByteArray body;
     int status = 0; // what the stand-in answered
+    QByteArray answer; // the body it answered
 
     QString queryValue(const QString &name) const;
     // The body as a JSON object; empty when it is none.

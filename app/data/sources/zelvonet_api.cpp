@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <set>
+
 Q_LOGGING_CATEGORY(zvZelvonet, "zv.service")
 
 namespace zv {
@@ -108,40 +110,69 @@ std::optional<ChannelLogoMap> zelvonetParseLogos(const QByteArray &body)
     return logos;
 }
 
-QJsonValue qtValueOf(const ordered_json &value);
-
-QJsonObject qtObjectOf(const ordered_json &object)
+// The keys of the answer's "epg" object in the order they were sent (QJsonObject sorts them),
+// read without building a document.
+class EpgKeyOrder : public nlohmann::json_sax<nlohmann::json>
 {
-    QJsonObject out;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        out.insert(QString::fromStdString(it.key()), qtValueOf(it.value()));
-    return out;
-}
+public:
+    QStringList keys;
 
-QJsonValue qtValueOf(const ordered_json &value)
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t &) override { return value(); }
+    bool string(string_t &) override { return value(); }
+    bool binary(binary_t &) override { return value(); }
+    bool start_object(std::size_t) override { return open(true); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(false); }
+    bool end_array() override { return close(); }
+    bool key(string_t &name) override
+    {
+        if (m_depth == 1)
+            m_topKey = name;
+        else if (m_inEpg && m_depth == 2 && m_seen.insert(name).second)
+            keys.append(QString::fromStdString(name));
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override { return false; }
+
+private:
+    bool value()
+    {
+        if (m_depth == 1)
+            m_topKey.clear();
+        return true;
+    }
+    bool open(bool object)
+    {
+        ++m_depth;
+        if (m_depth == 2 && object && m_topKey == "epg")
+            m_inEpg = true;
+        return true;
+    }
+    bool close()
+    {
+        if (m_depth == 2)
+            m_inEpg = false;
+        if (m_depth == 2)
+            m_topKey.clear();
+        --m_depth;
+        return true;
+    }
+
+    int m_depth = 0;
+    bool m_inEpg = false;
+    std::string m_topKey;
+    std::set<std::string> m_seen;
+};
+
+QStringList epgKeyOrder(const QByteArray &body)
 {
-    switch (value.type()) {
-    case ordered_json::value_t::object:
-        return qtObjectOf(value);
-    case ordered_json::value_t::array: {
-        QJsonArray out;
-        for (const ordered_json &element : value)
-            out.append(qtValueOf(element));
-        return out;
-    }
-    case ordered_json::value_t::string:
-        return QString::fromStdString(value.get_ref<const std::string &>());
-    case ordered_json::value_t::boolean:
-        return value.get<bool>();
-    case ordered_json::value_t::number_integer:
-        return qint64(value.get<std::int64_t>());
-    case ordered_json::value_t::number_unsigned:
-        return double(value.get<std::uint64_t>());
-    case ordered_json::value_t::number_float:
-        return value.get<double>();
-    default:
-        return QJsonValue::Null;
-    }
+    EpgKeyOrder order;
+    nlohmann::json::sax_parse(body.constData(), body.constData() + body.size(), &order);
+    return order.keys;
 }
 
 // Answer keys of a heartbeat that are read or known to be harmless.
@@ -385,21 +416,21 @@ QCoro::Task<QStringList> ZelvonetApi::topTitles(std::optional<QString> panelHost
 QList<PooledChannelGuide> ZelvonetApi::pooledGuideFrom(const QByteArray &body)
 {
     QList<PooledChannelGuide> guides;
-    const ordered_json answer = ordered_json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (!answer.is_object())
+    const QJsonValue epgValue = asMap(body).value(QLatin1String("epg"));
+    if (!epgValue.isObject())
         return guides;
-    const auto epg = answer.find("epg");
-    if (epg == answer.end() || !epg->is_object())
-        return guides;
-    guides.reserve(qsizetype(epg->size()));
-    for (auto it = epg->begin(); it != epg->end(); ++it) {
-        if (!it->is_array())
+    const QJsonObject epg = epgValue.toObject();
+    guides.reserve(epg.size());
+    for (const QString &key : epgKeyOrder(body)) {
+        const QJsonValue entry = epg.value(key);
+        if (!entry.isArray())
             continue;
-        PooledChannelGuide guide{QString::fromStdString(it.key()), {}};
-        guide.programmes.reserve(qsizetype(it->size()));
-        for (const ordered_json &programme : *it) {
-            if (programme.is_object())
-                guide.programmes.append(qtObjectOf(programme));
+        const QJsonArray list = entry.toArray();
+        PooledChannelGuide guide{key, {}};
+        guide.programmes.reserve(list.size());
+        for (const QJsonValue &programme : list) {
+            if (programme.isObject())
+                guide.programmes.append(programme.toObject());
         }
         if (!guide.programmes.isEmpty())
             guides.append(std::move(guide));

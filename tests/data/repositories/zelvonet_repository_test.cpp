@@ -19,6 +19,7 @@
 #include "data/sources/zelvonet_api.h"
 #include "support/maker_service_standin.h"
 #include "support/run_task.h"
+#include "support/test_ca.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -298,6 +299,24 @@ TEST_F(ZelvonetServiceTest, OnlySecureOrLoopbackBasesAreUsed)
                           Case{"ftp://127.0.0.1", false}, Case{"https://", false}})
         EXPECT_EQ(ZelvonetApi::baseAllowed(QUrl(QLatin1String(c.base))), c.allowed) << c.base;
     EXPECT_EQ(ZelvonetApi::originOf(QUrl(QStringLiteral("https://Service.Example/base/"))), QStringLiteral("https://service.example:443"));
+}
+
+TEST_F(ZelvonetServiceTest, AnHttpsServiceMustShowATrustedCertificate)
+{
+    MakerServiceStandIn secured(StandInServer::Transport::Tls);
+    QUrl base = secured.base();
+    base.setScheme(QStringLiteral("https"));
+    setMakerServiceBase(base);
+    EXPECT_ANY_THROW(runTask(repo().ensureRegistered())) << "the stand-in's own CA is not trusted";
+    EXPECT_EQ(secured.callCount(QStringLiteral("register")), 0);
+
+    HttpClientOptions trusting;
+    trusting.extraCaCertificates = {TestCa::shared().caCertificate()};
+    auto api = std::make_shared<ZelvonetApi>(trusting, m_clock);
+    ZelvonetRepository repository(api, m_devices, nullptr, &m_secure);
+    EXPECT_FALSE(runTask(repository.ensureRegistered()).deviceKey.isEmpty());
+    EXPECT_FALSE(runTask(repository.heartbeat({})));
+    EXPECT_EQ(secured.callCount(QStringLiteral("heartbeat")), 1);
 }
 
 TEST_F(ZelvonetServiceTest, HeartbeatBodiesKeepTheirFieldsInOrder)
