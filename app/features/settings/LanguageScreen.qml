@@ -9,23 +9,23 @@ SettingsScaffold {
     title: AppStringsX.tr("language")
     spacing: 8
 
-    LanguageScreenState { id: state }
+    LanguageScreenState { id: languageState }
 
     Repeater {
-        model: state.languages
+        model: languageState.languages
 
         ZelvoFocusable {
             id: row
             required property var modelData
             required property int index
-            readonly property bool current: modelData.code === state.current
+            readonly property bool current: modelData.code === languageState.current
 
             objectName: "languageRow_" + modelData.code
             width: parent ? parent.width : 0
             height: 64
             radius: 8
             autofocus: current
-            onTap: state.choose(row.modelData.code)
+            onTap: languageState.choose(row.modelData.code)
 
             Rectangle {
                 width: row.width

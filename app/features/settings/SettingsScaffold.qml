@@ -13,8 +13,8 @@ FocusScope {
     id: scaffold
 
     property string title
-    default property alias rows: list.data
-    property alias spacing: list.spacing
+    default property alias rows: rowColumn.data
+    property alias spacing: rowColumn.spacing
     property alias header: headerSlot.data
     property real initialScrollOffset: 0
     readonly property Flickable list: page
@@ -96,7 +96,7 @@ FocusScope {
             width: body.width
             height: body.height - headerSlot.height
             contentWidth: width
-            contentHeight: list.implicitHeight + 24
+            contentHeight: rowColumn.implicitHeight + 24
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             // The offset may arrive after the page is complete (its state attaches then); it
@@ -114,7 +114,7 @@ FocusScope {
             }
 
             Column {
-                id: list
+                id: rowColumn
                 x: 16
                 width: page.width - 32
                 spacing: 2

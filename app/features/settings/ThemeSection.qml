@@ -8,12 +8,12 @@ SettingsScaffold {
     id: screen
     objectName: "themeSection"
     title: AppStringsX.tr("theme")
-    initialScrollOffset: state.initialOffset
+    initialScrollOffset: themeState.initialOffset
 
-    ThemeSectionState { id: state }
+    ThemeSectionState { id: themeState }
 
     Repeater {
-        model: state.lines
+        model: themeState.lines
 
         // One delegate for both kinds of line: a heading, or a palette's row.
         Item {
@@ -36,7 +36,7 @@ SettingsScaffold {
             ZelvoFocusable {
                 id: row
                 objectName: line.isHeading ? "" : "themeRow_" + line.modelData.paletteId
-                readonly property var palette: line.modelData.palette
+                readonly property var swatchPalette: line.modelData.palette
                 readonly property bool selected: line.modelData.selected
                 visible: !line.isHeading
                 enabled: !line.isHeading
@@ -44,7 +44,7 @@ SettingsScaffold {
                 height: 64
                 radius: 8
                 autofocus: !line.isHeading && line.modelData.autofocus
-                onTap: state.choose(line.modelData.paletteId)
+                onTap: themeState.choose(line.modelData.paletteId)
 
                 Item {
                     width: row.width
@@ -58,16 +58,16 @@ SettingsScaffold {
                         width: 64
                         height: 40
                         radius: 8
-                        color: row.palette.bgPrimary
+                        color: row.swatchPalette.bgPrimary
                         border.width: 1
-                        border.color: row.palette.bgTertiary
+                        border.color: row.swatchPalette.bgTertiary
                         clip: true
                         Image {
                             anchors.fill: parent
                             anchors.margins: 1
                             // A picture that does not load leaves the plain fill.
                             visible: status === Image.Ready
-                            source: row.palette.backgroundImage !== "" ? KitAssets.url(row.palette.backgroundImage) : ""
+                            source: row.swatchPalette.backgroundImage !== "" ? KitAssets.url(row.swatchPalette.backgroundImage) : ""
                             sourceSize.width: 128
                             fillMode: Image.PreserveAspectCrop
                             asynchronous: true
@@ -77,7 +77,7 @@ SettingsScaffold {
                             width: 34
                             height: 16
                             radius: 4
-                            color: row.palette.accent
+                            color: row.swatchPalette.accent
                         }
                     }
                     ZelvoText {
@@ -90,7 +90,7 @@ SettingsScaffold {
                         elide: Text.ElideRight
                         textFormat: Text.PlainText
                         textStyle: ZelvoTheme.titleLarge
-                        text: row.palette.name
+                        text: row.swatchPalette.name
                     }
                     ZelvoIcon {
                         id: mark
