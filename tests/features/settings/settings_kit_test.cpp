@@ -23,6 +23,18 @@
 namespace zv::test {
 namespace {
 
+QQuickItem *namedItem(QQuickItem *from, const QString &name)
+{
+    if (!from)
+        return nullptr;
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem *child : from->childItems())
+        if (QQuickItem *found = namedItem(child, name))
+            return found;
+    return nullptr;
+}
+
 TEST(SettingsKit, BadgeShowsNothingThenTheDigitThenNinePlus)
 {
     const struct
@@ -164,11 +176,11 @@ TEST_F(SettingsOnScreen, ChoosingALanguageRelabelsTheOpenPagesAtOnce)
     locale.setLanguage(QStringLiteral("en"));
     NavRoute *route = m_nav->push(settingsPageUrl(QStringLiteral("SettingsScreen")), {});
     ASSERT_TRUE(waitUntil([&] { return route->item() != nullptr; }));
-    auto *title = route->item()->findChild<QQuickItem *>(QStringLiteral("settingsTitle"));
+    QQuickItem *title = namedItem(route->item(), QStringLiteral("settingsTitle"));
     ASSERT_TRUE(title);
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("Settings"));
     // The root's first row takes the focus.
-    auto *account = route->item()->findChild<QQuickItem *>(QStringLiteral("settingsAccountRow"));
+    QQuickItem *account = namedItem(route->item(), QStringLiteral("settingsAccountRow"));
     ASSERT_TRUE(account);
     EXPECT_TRUE(waitUntil([&] { return account->hasActiveFocus(); }));
 

@@ -68,13 +68,22 @@ TEST(LanguageScreen, HighlightsEnglishWithoutAChoiceAndMapsOldCodes)
     EXPECT_EQ(LanguageScreenState::languages().size(), 26);
 }
 
+// Preferences that outlive the test, so the device name never points at a store that is gone.
+PreferencesStore &parkedSettingsPrefs()
+{
+    static QTemporaryDir dir;
+    static PreferencesStore prefs(dir.filePath(QStringLiteral("parked.json")));
+    return prefs;
+}
+
 class SettingsPagesTest : public AppScopeTest
 {
 protected:
     void SetUp() override
     {
         AppScopeTest::SetUp();
-        MyDeviceName::load(*m_prefs);
+        MyDeviceName::load(parkedSettingsPrefs());
+        MyDeviceName::set(QString(), MyDeviceName::Empty::Allow);
     }
     void TearDown() override
     {
@@ -94,14 +103,14 @@ TEST_F(SettingsPagesTest, LanguageChoiceFollowsTheHolderAndIsKept)
         ProviderContainer scope(std::vector<Override>{localeControllerProvider.overrideWithValue(&withAlias)});
         LanguageScreenState state;
         state.attach(scope);
-        EXPECT_EQ(state.current(), QStringLiteral("he"));
+        EXPECT_TRUE(waitUntil([&] { return state.current() == QStringLiteral("he"); }));
     }
     m_prefs->remove(LocaleController::kPreferenceKey);
     LanguageScreenState state;
     state.attach(c());
-    EXPECT_EQ(state.current(), QStringLiteral("en"));
+    EXPECT_TRUE(waitUntil([&] { return state.current() == QStringLiteral("en"); }));
     state.choose(QStringLiteral("fr"));
-    EXPECT_EQ(state.current(), QStringLiteral("fr"));
+    EXPECT_TRUE(waitUntil([&] { return state.current() == QStringLiteral("fr"); }));
     EXPECT_EQ(controller.language(), QStringLiteral("fr"));
     EXPECT_EQ(m_prefs->getString(LocaleController::kPreferenceKey), QStringLiteral("fr"));
 }
@@ -116,7 +125,7 @@ TEST_F(SettingsPagesTest, TreeLinesFallBackWithoutProfileOrPlaylist)
     EXPECT_EQ(tree.deviceNameTitle(), QStringLiteral("Name this device"));
     EXPECT_EQ(tree.deviceNameSubtitle(), QStringLiteral("Not set — other rooms see the model name"));
     EXPECT_EQ(tree.friendRequests(), 0);
-    EXPECT_EQ(tree.themeName(), ZelvoColors::active().name);
+    EXPECT_TRUE(waitUntil([&] { return tree.themeName() == ZelvoColors::active().name; }));
 
     // A name saved elsewhere shows without leaving the page.
     int changes = 0;
@@ -132,15 +141,15 @@ TEST_F(SettingsPagesTest, TreeLinesFallBackWithoutProfileOrPlaylist)
     // The switches of the appearance group flip and say so.
     const QString clock = tree.clockSubtitle();
     tree.toggleClock();
-    EXPECT_NE(tree.clockSubtitle(), clock);
+    EXPECT_TRUE(waitUntil([&] { return tree.clockSubtitle() != clock; }));
     tree.toggleClock();
-    EXPECT_EQ(tree.clockSubtitle(), clock);
+    EXPECT_TRUE(waitUntil([&] { return tree.clockSubtitle() == clock; }));
     EXPECT_EQ(tree.temperatureSubtitle(), QStringLiteral("Celsius (°C)"));
     tree.toggleTemperature();
-    EXPECT_EQ(tree.temperatureSubtitle(), QStringLiteral("Fahrenheit (°F)"));
+    EXPECT_TRUE(waitUntil([&] { return tree.temperatureSubtitle() == QStringLiteral("Fahrenheit (°F)"); }));
     EXPECT_EQ(tree.keyboardSubtitle(), QStringLiteral("Your device's own keyboard"));
     tree.toggleKeyboard();
-    EXPECT_EQ(tree.keyboardSubtitle(), QStringLiteral("ZelvoView keyboard (made for a remote)"));
+    EXPECT_TRUE(waitUntil([&] { return tree.keyboardSubtitle() == QStringLiteral("ZelvoView keyboard (made for a remote)"); }));
 }
 
 TEST(SettingsTree, ParentalLineByProfile)

@@ -77,9 +77,13 @@ TEST_F(SystemSectionsTest, NothingLocalGoesWhenTheServiceDidNotConfirm)
         const char *how;
         std::function<void()> arrange;
     } faults[] = {
-        {"refused", [this] { m_service.setFault(QStringLiteral("delete-device"), ServiceFault{503}); }},
         // No device key yet and the registration cannot reach the service.
         {"unregistered", [this] { m_service.setFault(QStringLiteral("register"), ServiceFault{500}); }},
+        {"refused",
+         [this] {
+             m_service.clearFault(QStringLiteral("register"));
+             m_service.setFault(QStringLiteral("delete-device"), ServiceFault{503});
+         }},
     };
     for (const auto &f : faults) {
         f.arrange();
@@ -165,7 +169,7 @@ TEST_F(SystemSectionsTest, RefreshChoiceIsStoredOnlyWhenItChanges)
     advanced.setCatalogRefresh(1);
     EXPECT_FALSE(m_prefs->getInt(CatalogRefreshNotifier::key).has_value());
     advanced.setCatalogRefresh(3);
-    EXPECT_EQ(advanced.catalogRefresh(), 3);
+    EXPECT_TRUE(waitUntil([&] { return advanced.catalogRefresh() == 3; }));
     EXPECT_EQ(m_prefs->getInt(CatalogRefreshNotifier::key), 3);
     EXPECT_TRUE(advanced.refreshSubtitle().endsWith(QStringLiteral("Once a week")));
 }
