@@ -55,9 +55,10 @@ QVariantMap library(const QString &name, const QString &version, const QString &
 }
 
 // The update check of both pages: on this platform it always ends on the latest version.
-QCoro::Task<void> runUpdateCheck(QPointer<QObject> page, ProviderContainer *container, LifeCheck alive,
+QCoro::Task<void> runUpdateCheck(QObject *pageObject, ProviderContainer *container, LifeCheck alive,
                                  std::function<void(QString)> notice)
 {
+    const QPointer<QObject> page(pageObject);
     notice(systemText(QStringLiteral("checking_updates")));
     if (!container)
         co_return;
@@ -195,11 +196,12 @@ void AboutSectionState::checkForUpdates()
 
 QCoro::Task<void> AboutSectionState::checkForUpdatesTask()
 {
-    QPointer<AboutSectionState> self(this);
-    co_await runUpdateCheck(self.get(), container(), m_life.check(), [self](QString text) {
+    const QPointer<AboutSectionState> self(this);
+    auto checking = runUpdateCheck(this, container(), m_life.check(), [self](QString text) {
         if (self)
             Q_EMIT self->notice(text);
     });
+    co_await std::move(checking);
 }
 
 void AboutSectionState::openUrl(const QUrl &url)
@@ -311,7 +313,7 @@ QString AdvancedSectionState::refreshSubtitle() const
 void AdvancedSectionState::checkForUpdates()
 {
     QPointer<AdvancedSectionState> self(this);
-    detail::detachTask(runUpdateCheck(self.get(), container(), m_life.check(), [self](QString text) {
+    detail::detachTask(runUpdateCheck(this, container(), m_life.check(), [self](QString text) {
                            if (self)
                                Q_EMIT self->notice(text);
                        }),
