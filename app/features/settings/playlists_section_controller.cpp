@@ -11,6 +11,7 @@
 #include "data/database/app_database.h"
 #include "data/models/xtream_account.h"
 #include "data/repositories/playlist_repository.h"
+#include "features/settings/settings_confirm.h"
 #include "state/active_content.h"
 #include "state/playlist_health.h"
 #include "state/state_spine.h"
@@ -194,7 +195,7 @@ QCoro::Task<PinGateResult> PlaylistPinGate::pass(QString playlistId, LifeCheck p
 PlaylistsSectionController::PlaylistsSectionController(QObject *parent) : ContainerBoundController(parent)
 {
     m_gate.dialog = [this](QString errorText, int waitSeconds) { return pinInView(std::move(errorText), waitSeconds); };
-    m_confirm = [this](QString title, QString body) { return confirmInView(std::move(title), std::move(body)); };
+    m_confirm = [this](QString title, QString body) { return confirmSettings(this, std::move(body), std::move(title)); };
     m_enableHere = setPlaylistEnabledHere;
     m_forget = forgetPlaylist;
     m_library = accountLibrary;
