@@ -11,4 +11,10 @@ inline QString playlistSecretKey(const QString &playlistId)
     return QStringLiteral("playlist_secret_") + playlistId;
 }
 
+// The key of a guide link's whole text when the stored link had credentials taken out.
+inline QString guideSourceSecretKey(const QString &sourceId)
+{
+    return QStringLiteral("guide_secret_") + sourceId;
+}
+
 } // namespace zv

@@ -4,9 +4,11 @@
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/ref.h"
 #include "core/secure/app_secure_storage.h"
+#include "core/secure/secure_store.h"
 #include "core/shell/desktop_exit.h"
 #include "data/device/device_repository.h"
 #include "data/pending_deletions.h"
+#include "data/playlist_secret_key.h"
 #include "data/repositories/current_profile_resolver.h"
 #include "data/repositories/favourites_repository.h"
 #include "data/repositories/history_repository.h"
@@ -201,7 +203,19 @@ const Provider<std::shared_ptr<EpgIngest>> epgIngestProvider =
         EpgIngestOptions options;
         // Guides that carried a panel's credentials are stored without them.
         std::weak_ptr<PlaylistRepository> weak = playlists;
-        options.fetchUrl = [weak](EpgSource source) -> QCoro::Task<QString> {
+        SecureStore *secure = ref.watch(secureStorageProvider);
+        options.fetchUrl = [weak, secure](EpgSource source) -> QCoro::Task<QString> {
+            // A link added on the guide sources page keeps its credentials beside the row.
+            if (secure) {
+                std::optional<QString> whole;
+                try {
+                    auto reading = secure->read(guideSourceSecretKey(source.id));
+                    whole = co_await std::move(reading);
+                } catch (...) {
+                }
+                if (whole && PlaylistRepository::withoutCredentials(*whole) == source.url)
+                    co_return *whole;
+            }
             const auto repo = weak.lock();
             if (!repo)
                 co_return source.url;

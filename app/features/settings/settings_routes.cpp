@@ -29,12 +29,13 @@ const QHash<QString, SettingsRoute> &settingsTable()
         // account
         {QStringLiteral("device_name"), notBuiltYet()},
         {QStringLiteral("link_device"), notBuiltYet()},
-        {QStringLiteral("parental"), notBuiltYet()},
+        {QStringLiteral("parental"), settingsPage("ParentalSection")},
         {QStringLiteral("friends"), notBuiltYet()},
         {QStringLiteral("linked_devices"), notBuiltYet()},
         // content
-        {QStringLiteral("playlists"), notBuiltYet()},
-        {QStringLiteral("epg_sources"), notBuiltYet()},
+        {QStringLiteral("playlists"), settingsPage("PlaylistsSection")},
+        {QStringLiteral("add_playlist"), settingsPage("AddPlaylistScreen")},
+        {QStringLiteral("epg_sources"), settingsPage("EpgSourcesScreen")},
         {QStringLiteral("catalogue"), settingsPage("CatalogueScreen")},
         {QStringLiteral("live_categories"), notBuiltYet()},
         {QStringLiteral("movie_categories"), notBuiltYet()},

@@ -1,0 +1,67 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import ZelvoView
+
+// The extra guide links of the active playlist; EpgSourcesController holds the rules.
+SettingsScaffold {
+    id: page
+
+    title: AppStringsX.tr("tv_guides")
+
+    EpgSourcesController {
+        id: controller
+        onToast: (text) => page.showNotice(text)
+    }
+
+    function askLink() {
+        let url = ""
+        TvKeyboard.show(addRow, {
+            text: "",
+            label: AppStringsX.tr("epg_guide_url"),
+            hint: "http://example.com/xmltv.php",
+            onChanged: (t) => url = t,
+            onClosed: () => page.askName(url.trim())
+        })
+    }
+    function askName(url: string) {
+        if (url === "")
+            return
+        const problem = controller.checkLink(url)
+        if (problem !== "") {
+            page.showNotice(problem)
+            return
+        }
+        let name = controller.suggestedName(url)
+        TvKeyboard.show(addRow, {
+            text: name,
+            label: AppStringsX.tr("epg_name_guide"),
+            hint: "My guide",
+            onChanged: (t) => name = t,
+            onClosed: () => controller.addLink(url, name)
+        })
+    }
+
+    Text {
+        width: page.width - 48
+        wrapMode: Text.WordWrap
+        text: AppStringsX.tr("epg_intro")
+        textFormat: Text.PlainText
+        color: ZelvoTheme.textSecondary
+    }
+    SettingsTile {
+        id: addRow
+        objectName: "epgAddRow"
+        wantsAutofocus: true
+        icon: "add"
+        title: AppStringsX.tr("epg_add_guide")
+        subtitle: AppStringsX.tr("epg_add_guide_sub")
+        action: () => page.askLink()
+    }
+    SettingsTile {
+        objectName: "epgUpdateRow"
+        icon: "refresh"
+        title: AppStringsX.tr(controller.updating ? "epg_updating" : "epg_update_now")
+        action: () => { if (!controller.updating) controller.updateNow() }
+    }
+    SettingsDivider {}
+}

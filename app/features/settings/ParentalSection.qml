@@ -1,0 +1,167 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import ZelvoView
+
+// The parental controls page; its rules are ParentalSectionController's.
+SettingsScaffold {
+    id: page
+
+    title: AppStringsX.tr("parental_controls")
+
+    ParentalSectionController {
+        id: controller
+        onNotice: (text) => page.showNotice(text)
+        onNewPinRequested: newPin.open()
+    }
+
+    Text {
+        visible: controller.mode === ParentalSectionController.NoProfile
+        width: page.width - 48
+        text: AppStringsX.tr("no_active_profile")
+        textFormat: Text.PlainText
+        color: ZelvoTheme.textPrimary
+    }
+
+    Rectangle {
+        visible: controller.mode === ParentalSectionController.Kid
+        width: page.width - 48
+        height: kidRow.implicitHeight + 32
+        radius: 12
+        color: ZelvoTheme.bgSecondary
+        border.color: "#1DB954"
+        Row {
+            id: kidRow
+            x: 16
+            y: 16
+            spacing: 12
+            ZelvoIcon { name: "child_care"; color: "#1DB954"; size: 28 }
+            Text {
+                width: page.width - 120
+                wrapMode: Text.WordWrap
+                text: AppStringsX.tr("parental_kid_blocked_full")
+                textFormat: Text.PlainText
+                color: ZelvoTheme.textPrimary
+            }
+        }
+    }
+
+    Text {
+        visible: controller.mode === ParentalSectionController.GrownUp
+        width: page.width - 48
+        wrapMode: Text.WordWrap
+        text: controller.description
+        textFormat: Text.PlainText
+        color: ZelvoTheme.textSecondary
+    }
+
+    SettingsTile {
+        objectName: "parentalUnlock"
+        visible: controller.mode === ParentalSectionController.GrownUp
+        wantsAutofocus: true
+        icon: controller.unlocked ? "check_circle" : "lock"
+        title: AppStringsX.tr(controller.unlocked ? "adult_content_unlocked" : "unlock_adult_content")
+        subtitle: AppStringsX.tr(controller.unlocked ? "adult_unlocked_subtitle" : "adult_locked_subtitle")
+        action: function() { controller.activateUnlock() }
+    }
+
+    SettingsDivider { visible: controller.mode === ParentalSectionController.GrownUp }
+
+    SettingsTile {
+        objectName: "parentalChangePin"
+        visible: controller.mode === ParentalSectionController.GrownUp
+        icon: "key"
+        title: AppStringsX.tr("change_pin")
+        subtitle: controller.changePinSubtitle
+        action: function() { controller.activateChangePin() }
+    }
+
+    // The new PIN twice in one dialog: a typo in a single entry would lock adult content
+    // behind a PIN nobody knows.
+    Popup {
+        id: newPin
+
+        property string problem: ""
+        property bool answered: false
+
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        focus: true
+        padding: 24
+        closePolicy: Popup.CloseOnEscape
+
+        function save() {
+            newPin.problem = controller.pinProblem(first.text, second.text)
+            if (newPin.problem !== "")
+                return
+            newPin.answered = true
+            controller.answerNewPin(first.text)
+            newPin.close()
+        }
+
+        onOpened: {
+            answered = false
+            problem = ""
+            first.text = ""
+            second.text = ""
+            first.forceActiveFocus()
+        }
+        onClosed: {
+            if (!answered)
+                controller.answerNewPin("")
+            first.text = ""
+            second.text = ""
+        }
+
+        background: Rectangle { color: ZelvoTheme.bgSecondary; radius: 12 }
+
+        Column {
+            spacing: 12
+            Text {
+                text: AppStringsX.tr("change_pin")
+                textFormat: Text.PlainText
+                color: ZelvoTheme.textPrimary
+                font.pixelSize: 20
+            }
+            TextField {
+                id: first
+                objectName: "newPinFirst"
+                width: 220
+                placeholderText: AppStringsX.tr("new_pin")
+                echoMode: TextInput.Password
+                passwordCharacter: "•"
+                maximumLength: 4
+                inputMethodHints: Qt.ImhDigitsOnly
+                validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
+                horizontalAlignment: TextInput.AlignHCenter
+                KeyNavigation.down: second
+                onAccepted: second.forceActiveFocus()
+            }
+            TextField {
+                id: second
+                objectName: "newPinSecond"
+                width: 220
+                placeholderText: AppStringsX.tr("repeat_new_pin")
+                echoMode: TextInput.Password
+                passwordCharacter: "•"
+                maximumLength: 4
+                inputMethodHints: Qt.ImhDigitsOnly
+                validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
+                horizontalAlignment: TextInput.AlignHCenter
+                onAccepted: newPin.save()
+            }
+            Text {
+                visible: newPin.problem !== ""
+                text: newPin.problem
+                textFormat: Text.PlainText
+                color: "#E53935"
+            }
+            Row {
+                spacing: 12
+                ZelvoDialogButton { label: AppStringsX.tr("cancel"); onTap: newPin.close() }
+                ZelvoDialogButton { label: AppStringsX.tr("save"); onTap: newPin.save() }
+            }
+        }
+    }
+}

@@ -1,0 +1,269 @@
+#include "features/settings/epg_sources_controller.h"
+
+#include "core/async/clock.h"
+#include "core/error_reporting/capture_silent.h"
+#include "core/i18n/app_strings.h"
+#include "core/i18n/locale_controller.h"
+#include "core/i18n/text_placeholders.h"
+#include "core/reactive/provider_container.h"
+#include "core/secure/secure_store.h"
+#include "data/database/app_database.h"
+#include "data/playlist_secret_key.h"
+#include "data/repositories/playlist_repository.h"
+#include "data/sources/epg_ingest.h"
+#include "state/state_spine.h"
+
+#include <QLoggingCategory>
+#include <QUrl>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace zv {
+
+Q_LOGGING_CATEGORY(zvGuideSources, "zv.settings.guides")
+
+namespace {
+
+QString guideText(const char *key)
+{
+    return AppStrings::translate(LocaleController::instance().language(), QString::fromLatin1(key));
+}
+
+QString guideWithCount(const char *key, qint64 n)
+{
+    return fillPlaceholder(guideText(key), QStringLiteral("{n}"), QString::number(n), Occurrences::First);
+}
+
+} // namespace
+
+quint32 guideLinkHash(const QString &value)
+{
+    quint32 h = 0;
+    for (const QChar unit : value) {
+        h += unit.unicode();
+        h += h << 10;
+        h ^= h >> 6;
+    }
+    h += h << 3;
+    h ^= h >> 11;
+    h += h << 15;
+    h &= 0x3FFFFFFFu;
+    return h == 0 ? 1 : h;
+}
+
+QString guideSourceIdFor(const QString &playlistId, const QString &url)
+{
+    return QStringLiteral("epg:") + playlistId + QLatin1Char(':') + QString::number(guideLinkHash(url.trimmed()));
+}
+
+QString guideHostOf(const QString &url)
+{
+    const QUrl parsed(url);
+    if (parsed.isValid() && !parsed.host().isEmpty())
+        return parsed.host();
+    return QStringLiteral("Guide");
+}
+
+QString guideLoadedAgo(std::optional<qint64> lastFetchedAt, qint64 nowSeconds)
+{
+    if (!lastFetchedAt)
+        return {};
+    const qint64 age = std::max<qint64>(0, nowSeconds - *lastFetchedAt);
+    const qint64 minutes = age / 60;
+    if (minutes < 60)
+        return QStringLiteral(" · %1m ago").arg(minutes);
+    const qint64 hours = age / 3600;
+    if (hours > 23)
+        return QStringLiteral(" · %1d ago").arg(age / 86400);
+    return QStringLiteral(" · %1h ago").arg(hours);
+}
+
+bool looksLikeGuideLink(const QString &value)
+{
+    return value.startsWith(QLatin1String("http://")) || value.startsWith(QLatin1String("https://"));
+}
+
+EpgSourcesController::EpgSourcesController(QObject *parent) : ContainerBoundController(parent) {}
+
+EpgSourcesController::~EpgSourcesController() = default;
+
+QString EpgSourcesController::playlistId() const
+{
+    ProviderContainer *ref = container();
+    return ref ? activePlaylistIdOf(ref->read(activePlaylistProvider)) : QString();
+}
+
+QString EpgSourcesController::checkLink(const QString &url) const
+{
+    return looksLikeGuideLink(url.trimmed()) ? QString() : guideText("epg_bad_link");
+}
+
+QCoro::Task<EpgSourcesController::Added> EpgSourcesController::add(QString url, QString name)
+{
+    const auto alive = m_life.check();
+    ProviderContainer *ref = container();
+    const QString playlist = playlistId();
+    if (!ref || playlist.isEmpty())
+        co_return Added::noPlaylist;
+    url = url.trimmed();
+    if (url.isEmpty())
+        co_return Added::empty;
+    if (!looksLikeGuideLink(url)) {
+        Q_EMIT toast(guideText("epg_bad_link"));
+        co_return Added::badLink;
+    }
+    name = name.trimmed();
+    if (name.isEmpty())
+        name = guideHostOf(url);
+
+    const QString stored = PlaylistRepository::withoutCredentials(url);
+    const std::shared_ptr<AppDatabase> db = ref->read(appDatabaseProvider);
+    SecureStore *secure = ref->read(secureStorageProvider);
+
+    // Another link whose hash collides keeps its row; this one takes the next free suffix.
+    const QString base = guideSourceIdFor(playlist, url);
+    auto listing = db->epgSourcesFor(playlist);
+    const QList<EpgSource> existing = co_await std::move(listing);
+    if (!alive)
+        co_return Added::failed;
+    QString id = base;
+    for (int n = 2;; ++n) {
+        const auto clash = std::find_if(existing.cbegin(), existing.cend(), [&](const EpgSource &s) { return s.id == id; });
+        if (clash == existing.cend() || clash->url == stored)
+            break;
+        id = base + QLatin1Char(':') + QString::number(n);
+    }
+
+    try {
+        if (stored != url) {
+            if (!secure)
+                throw std::runtime_error("no secure store");
+            auto writing = secure->write(guideSourceSecretKey(id), url);
+            co_await std::move(writing);
+        }
+        EpgSourcesCompanion row;
+        row.id = id;
+        row.playlistId = playlist;
+        row.url = stored;
+        row.label = name;
+        auto upserting = db->upsertEpgSource(row);
+        co_await std::move(upserting);
+    } catch (...) {
+        // Never the link itself: it may carry a login.
+        qCWarning(zvGuideSources) << "guide source not stored";
+        if (alive)
+            Q_EMIT toast(guideText("error"));
+        co_return Added::failed;
+    }
+    if (!alive)
+        co_return Added::stored;
+    auto refreshing = refresh(true);
+    co_await std::move(refreshing);
+    co_return Added::stored;
+}
+
+QCoro::Task<void> EpgSourcesController::refresh(bool force)
+{
+    const auto alive = m_life.check();
+    ProviderContainer *ref = container();
+    const QString playlist = playlistId();
+    if (!ref || playlist.isEmpty() || m_updating)
+        co_return;
+    const std::shared_ptr<EpgIngest> ingest = ref->read(epgIngestProvider);
+    const EpgIngest::Force how = force ? EpgIngest::Force::yes : EpgIngest::Force::no;
+    if (ingest->running()) {
+        auto queueing = ingest->refresh(playlist, how);
+        co_await std::move(queueing);
+        if (alive)
+            Q_EMIT toast(guideText("epg_update_running"));
+        co_return;
+    }
+    setUpdating(true);
+    int loaded = 0;
+    try {
+        auto importing = ingest->refresh(playlist, how);
+        loaded = co_await std::move(importing);
+    } catch (...) {
+        if (alive)
+            setUpdating(false);
+        throw;
+    }
+    if (!alive)
+        co_return;
+    Q_EMIT toast(loaded < 1 ? guideText("epg_none_loaded") : guideWithCount("epg_loaded_n", loaded));
+    setUpdating(false);
+}
+
+QCoro::Task<void> EpgSourcesController::remove(QString sourceId)
+{
+    const auto alive = m_life.check();
+    ProviderContainer *ref = container();
+    if (!ref)
+        co_return;
+    const std::shared_ptr<AppDatabase> db = ref->read(appDatabaseProvider);
+    SecureStore *secure = ref->read(secureStorageProvider);
+    auto deleting = db->deleteEpgSource(sourceId);
+    co_await std::move(deleting);
+    if (secure) {
+        try {
+            auto removing = secure->remove(guideSourceSecretKey(sourceId));
+            co_await std::move(removing);
+        } catch (...) {
+        }
+    }
+    if (!alive)
+        co_return;
+    auto refreshing = refresh(false);
+    co_await std::move(refreshing);
+}
+
+void EpgSourcesController::addLink(const QString &url, const QString &name)
+{
+    start(add(url, name));
+}
+
+QString EpgSourcesController::subtitleOf(const QString &lastError, const QVariant &lastCount, const QVariant &lastFetchedAt) const
+{
+    if (!lastError.isEmpty())
+        return lastError;
+    if (!lastCount.isValid() || lastCount.isNull())
+        return guideText("epg_not_loaded");
+    const Clock &clock = m_clock ? *m_clock : systemClock();
+    const std::optional<qint64> fetched = lastFetchedAt.isValid() && !lastFetchedAt.isNull()
+                                              ? std::optional<qint64>(lastFetchedAt.toLongLong())
+                                              : std::nullopt;
+    return guideWithCount("epg_n_programmes", lastCount.toLongLong()) + guideLoadedAgo(fetched, clock.nowMs() / 1000);
+}
+
+void EpgSourcesController::setUpdating(bool updating)
+{
+    if (m_updating == updating)
+        return;
+    m_updating = updating;
+    Q_EMIT updatingChanged();
+}
+
+void EpgSourcesController::start(QCoro::Task<void> task)
+{
+    [](QCoro::Task<void> work) -> QCoro::Task<void> {
+        try {
+            co_await std::move(work);
+        } catch (...) {
+            captureSilent(std::current_exception(), {}, QStringLiteral("guide sources"));
+        }
+    }(std::move(task));
+}
+
+void EpgSourcesController::start(QCoro::Task<Added> task)
+{
+    [](QCoro::Task<Added> work) -> QCoro::Task<void> {
+        try {
+            co_await std::move(work);
+        } catch (...) {
+            captureSilent(std::current_exception(), {}, QStringLiteral("guide sources"));
+        }
+    }(std::move(task));
+}
+
+} // namespace zv

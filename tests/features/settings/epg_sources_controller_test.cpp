@@ -1,0 +1,162 @@
+#include "features/settings/epg_sources_controller.h"
+
+#include "../../state/app_scope_fixture.h"
+
+#include "data/database/sql_connection.h"
+#include "data/playlist_secret_key.h"
+#include "support/xmltv_host.h"
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
+#include <QSignalSpy>
+
+namespace zv::test {
+namespace {
+
+TEST(GuideSourceTexts, HashIdHostAndAge)
+{
+    EXPECT_EQ(guideLinkHash(QStringLiteral("abc")), 756227931u);
+    EXPECT_EQ(guideSourceIdFor(QStringLiteral("p1"), QStringLiteral("  abc ")), QStringLiteral("epg:p1:756227931"));
+    EXPECT_EQ(guideHostOf(QStringLiteral("http://guide.example:8080/xmltv.php")), QStringLiteral("guide.example"));
+    EXPECT_EQ(guideHostOf(QStringLiteral("http://")), QStringLiteral("Guide"));
+
+    constexpr qint64 now = 1'000'000;
+    struct Case
+    {
+        std::optional<qint64> ageSeconds;
+        const char *text;
+    };
+    for (const Case &c : {Case{std::nullopt, ""}, Case{59 * 60, " · 59m ago"}, Case{23 * 3600, " · 23h ago"},
+                          Case{24 * 3600, " · 1d ago"}, Case{3 * 86400 + 5, " · 3d ago"}}) {
+        const std::optional<qint64> fetched = c.ageSeconds ? std::optional<qint64>(now - *c.ageSeconds) : std::nullopt;
+        EXPECT_EQ(guideLoadedAgo(fetched, now), QString::fromUtf8(c.text));
+    }
+    EXPECT_TRUE(looksLikeGuideLink(QStringLiteral("https://a.example/x.xml")));
+    EXPECT_FALSE(looksLikeGuideLink(QStringLiteral("HTTP://a.example/x.xml")));
+}
+
+QByteArray guideAroundNow()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto stamp = [](const QDateTime &t) { return t.toString(QStringLiteral("yyyyMMddHHmmss")).toUtf8() + " +0000"; };
+    QByteArray doc = "<?xml version=\"1.0\"?><tv><channel id=\"one\"><display-name>One</display-name></channel>";
+    for (int i = 0; i < 3; ++i) {
+        doc += "<programme channel=\"one\" start=\"" + stamp(now.addSecs(i * 3600)) + "\" stop=\"" + stamp(now.addSecs((i + 1) * 3600))
+               + "\"><title>Show " + QByteArray::number(i) + "</title></programme>";
+    }
+    return doc + "</tv>";
+}
+
+class EpgSourcesTest : public AppScopeTest
+{
+protected:
+    void SetUp() override
+    {
+        AppScopeTest::SetUp();
+        addRow(QStringLiteral("p1"), true, 0);
+        ASSERT_TRUE(waitUntil([&] { return activePlaylistIdOf(c().read(activePlaylistProvider)) == QStringLiteral("p1"); }));
+        m_page = std::make_unique<EpgSourcesController>();
+        m_page->attach(c());
+        m_toasts = std::make_unique<QSignalSpy>(m_page.get(), &EpgSourcesController::toast);
+    }
+    void TearDown() override
+    {
+        m_toasts.reset();
+        m_page.reset();
+        AppScopeTest::TearDown();
+    }
+
+    QList<EpgSource> sources() { return runTask(db().epgSourcesFor(QStringLiteral("p1"))); }
+    QString lastToast() const { return m_toasts->isEmpty() ? QString() : m_toasts->last().at(0).toString(); }
+
+    XmltvHost m_host;
+    std::unique_ptr<EpgSourcesController> m_page;
+    std::unique_ptr<QSignalSpy> m_toasts;
+};
+
+TEST_F(EpgSourcesTest, OneLinkAddedTwiceKeepsOneRowWithTheNewerNameAndLoads)
+{
+    const QString url = m_host.serve(QStringLiteral("/guide.xml"), guideAroundNow()).toString();
+    EXPECT_EQ(runTask(m_page->add(url, QStringLiteral("First")), 60s), EpgSourcesController::Added::stored);
+    EXPECT_EQ(lastToast(), QStringLiteral("Loaded 3 programmes"));
+    EXPECT_EQ(runTask(m_page->add(QStringLiteral(" ") + url + QStringLiteral(" "), QStringLiteral("  ")), 60s),
+              EpgSourcesController::Added::stored);
+
+    const QList<EpgSource> rows = sources();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].id, guideSourceIdFor(QStringLiteral("p1"), url));
+    EXPECT_EQ(rows[0].label, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(rows[0].lastCount, OptInt(3));
+    EXPECT_FALSE(m_page->updating());
+}
+
+TEST_F(EpgSourcesTest, AnUpperCaseSchemeIsRefusedAndNothingIsStored)
+{
+    EXPECT_EQ(runTask(m_page->add(QStringLiteral("HTTP://guide.example/x.xml"), QString())), EpgSourcesController::Added::badLink);
+    EXPECT_EQ(lastToast(), QStringLiteral("That does not look like a link — it should start with http"));
+    EXPECT_TRUE(sources().isEmpty());
+}
+
+TEST_F(EpgSourcesTest, AStoredRowWithTheSameIdAndAnotherLinkIsKept)
+{
+    const QString url = m_host.serve(QStringLiteral("/b.xml"), guideAroundNow()).toString();
+    const QString id = guideSourceIdFor(QStringLiteral("p1"), url);
+    EpgSourcesCompanion other;
+    other.id = id;
+    other.playlistId = QStringLiteral("p1");
+    other.url = QStringLiteral("http://elsewhere.example/a.xml");
+    other.label = QStringLiteral("Other");
+    runTask(db().upsertEpgSource(other));
+
+    runTask(m_page->add(url, QStringLiteral("Mine")), 60s);
+    QHash<QString, QString> byId;
+    for (const EpgSource &s : sources())
+        byId.insert(s.id, s.url + QLatin1Char('|') + s.label);
+    EXPECT_EQ(byId.value(id), QStringLiteral("http://elsewhere.example/a.xml|Other"));
+    EXPECT_EQ(byId.value(id + QStringLiteral(":2")), url + QStringLiteral("|Mine"));
+}
+
+TEST_F(EpgSourcesTest, ALoginInTheLinkStaysOutOfTheDatabaseButReachesTheGuideHost)
+{
+    const QString secret = QStringLiteral("Sekret9271pw");
+    const QString url = m_host.serve(QStringLiteral("/xmltv.php"), guideAroundNow()).toString()
+                        + QStringLiteral("?username=viewer&password=") + secret;
+    runTask(m_page->add(url, QStringLiteral("Panel")), 60s);
+    EXPECT_EQ(lastToast(), QStringLiteral("Loaded 3 programmes"));
+
+    const QList<EpgSource> rows = sources();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_FALSE(rows[0].url.contains(secret));
+    EXPECT_FALSE(rows[0].url.contains(QStringLiteral("viewer")));
+    EXPECT_EQ(runTask(m_secure->read(guideSourceSecretKey(rows[0].id))), std::optional<QString>(url));
+    const auto asked = m_host.server().requestsTo(QStringLiteral("/xmltv.php"));
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.last().queryValue(QStringLiteral("password")), secret);
+
+    runTask(db().closeOnce());
+    QDirIterator files(m_dir.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains(secret.toUtf8())) << file.fileName().toStdString();
+    }
+}
+
+TEST_F(EpgSourcesTest, RemovingASourceReloadsWithoutForcing)
+{
+    const QString url = m_host.serve(QStringLiteral("/r.xml"), guideAroundNow()).toString();
+    runTask(m_page->add(url, QStringLiteral("R")), 60s);
+    const QString second = m_host.serve(QStringLiteral("/s.xml"), guideAroundNow()).toString();
+    runTask(m_page->add(second, QStringLiteral("S")), 60s);
+    m_host.server().clearRecords();
+
+    runTask(m_page->remove(guideSourceIdFor(QStringLiteral("p1"), url)), 60s);
+    EXPECT_EQ(sources().size(), 1);
+    // The one left was loaded moments ago: not fetched again.
+    EXPECT_EQ(m_host.server().requestCount(), 0);
+    EXPECT_EQ(lastToast(), QStringLiteral("No programmes loaded — check the guide links below"));
+}
+
+} // namespace
+} // namespace zv::test
