@@ -195,6 +195,13 @@ QCoro::Task<QVariantMap> pcRecordingPoster(QString)
 
 const SettableProvider<QList<ActiveRecording>> activeRecordingsProvider =
     SettableProvider<QList<ActiveRecording>>(QList<ActiveRecording>{}).named("activeRecordingsProvider");
+const Provider<std::optional<ActiveRecording>> activeRecordingProvider =
+    Provider<std::optional<ActiveRecording>>([](Ref &ref) -> std::optional<ActiveRecording> {
+        const QList<ActiveRecording> running = ref.watch(activeRecordingsProvider);
+        if (running.isEmpty())
+            return std::nullopt;
+        return running.last();
+    }).named("activeRecordingProvider");
 
 const AsyncProvider<QList<ScheduledRecording>> scheduledRecordingsProvider =
     AsyncProvider<QList<ScheduledRecording>>([](Ref ref) -> QCoro::Task<QList<ScheduledRecording>> {

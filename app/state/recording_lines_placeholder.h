@@ -111,6 +111,8 @@ extern const Provider<std::shared_ptr<ScheduleService>> scheduleServiceProvider;
 
 // Running record-now recordings in start order.
 extern const SettableProvider<QList<ActiveRecording>> activeRecordingsProvider;
+// The current record-now recording: the last one started; none while nothing records.
+extern const Provider<std::optional<ActiveRecording>> activeRecordingProvider;
 // The stored schedule, sorted by start time. Invalidate it after booking or cancelling.
 extern const AsyncProvider<QList<ScheduledRecording>> scheduledRecordingsProvider;
 

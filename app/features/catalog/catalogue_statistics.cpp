@@ -10,6 +10,7 @@
 #include "features/live/live_lists.h"
 #include "features/shell/shell_placeholders.h"
 #include "state/active_content.h"
+#include "state/heartbeat.h"
 #include "state/preference_switches.h"
 #include "state/state_spine.h"
 

@@ -13,6 +13,7 @@
 #include "features/player/player_session.h"
 #include "features/shell/shell_placeholders.h"
 #include "player/live_handoff.h"
+#include "state/heartbeat.h"
 #include "state/line_arbiter.h"
 #include "state/maker_service.h"
 #include "state/playlist_health.h"

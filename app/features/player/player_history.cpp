@@ -5,6 +5,7 @@
 #include "data/repositories/history_repository.h"
 #include "features/shell/shell_placeholders.h"
 #include "state/cross_device_placeholder.h"
+#include "state/heartbeat.h"
 #include "state/maker_service.h"
 
 using namespace std::chrono;

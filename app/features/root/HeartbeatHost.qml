@@ -1,7 +1,10 @@
 import QtQuick
+import ZelvoView
 
-// The link of the root chain between the disclaimer gate and the root gate, where the presence
-// heartbeat will run. For now it only holds the chain below it (which fills it).
+// The link of the root chain between the disclaimer gate and the root gate: while the chain
+// below it lives, this device's presence goes to the maker's service.
 FocusScope {
     objectName: "heartbeatHost"
+
+    HeartbeatHostState {}
 }

@@ -13,6 +13,7 @@
 #include "state/active_content.h"
 #include "state/catalogue_freshness.h"
 #include "state/account_library_placeholder.h"
+#include "state/heartbeat.h"
 #include "state/state_spine.h"
 #include "widgets/dpad_focus.h"
 

@@ -23,10 +23,6 @@ const AsyncProvider<bool> homeReadyProvider =
     AsyncProvider<bool>([](Ref) { return answer(true); }).named("homeReadyProvider");
 const SettableProvider<std::optional<QString>> heroPreviewSlotProvider =
     SettableProvider<std::optional<QString>>(std::optional<QString>()).named("heroPreviewSlotProvider");
-const SettableProvider<std::optional<QString>> currentActivityProvider =
-    SettableProvider<std::optional<QString>>(std::optional<QString>()).named("currentActivityProvider");
-const SettableProvider<std::optional<NowWatching>> nowWatchingProvider =
-    SettableProvider<std::optional<NowWatching>>(std::optional<NowWatching>()).named("nowWatchingProvider");
 const SettableProvider<std::optional<CastDevice>> castConnectedDeviceProvider =
     SettableProvider<std::optional<CastDevice>>(std::optional<CastDevice>()).named("castConnectedDeviceProvider");
 

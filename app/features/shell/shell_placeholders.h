@@ -29,17 +29,6 @@ class ProviderContainer;
 extern const AsyncProvider<bool> homeReadyProvider;
 // Which live hero preview owns the preview player (home screen); the shell empties it off Home.
 extern const SettableProvider<std::optional<QString>> heroPreviewSlotProvider;
-// The label of the activity on screen, for presence.
-extern const SettableProvider<std::optional<QString>> currentActivityProvider;
-// What plays now, for the heartbeat's presence report; the player sets and clears it.
-struct NowWatching
-{
-    QString label;
-    qint64 atMs = 0; // when it was stamped
-    std::optional<QString> playlistId;
-    bool operator==(const NowWatching &) const = default;
-};
-extern const SettableProvider<std::optional<NowWatching>> nowWatchingProvider;
 
 // The Cast receiver a session is connected to; no receiver is ever connected yet.
 struct CastDevice

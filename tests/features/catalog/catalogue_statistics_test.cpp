@@ -4,6 +4,7 @@
 #include "features/live/live_lists_fixture.h"
 #include "features/live/live_neighbour_hooks.h"
 #include "features/shell/shell_placeholders.h"
+#include "state/heartbeat.h"
 #include "state/preference_switches.h"
 
 #include <gtest/gtest.h>

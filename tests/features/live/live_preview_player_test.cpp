@@ -4,6 +4,7 @@
 #include "features/live/live_signals.h"
 #include "features/player/player_session_fixture.h"
 #include "features/shell/shell_placeholders.h"
+#include "state/heartbeat.h"
 #include "state/playlist_health.h"
 #include "state/preference_switches.h"
 #include "state/state_spine.h"

@@ -1,6 +1,7 @@
 #include "features/player/player_session_fixture.h"
 
 #include "data/repositories/history_repository.h"
+#include "state/heartbeat.h"
 
 using namespace std::chrono;
 using namespace zv;

@@ -10,6 +10,7 @@
 #include "features/shell/shell_requests.h"
 #include "state/active_content.h"
 #include "state/catalogue_freshness.h"
+#include "state/heartbeat.h"
 #include "state/state_spine.h"
 
 #include <QKeyEvent>
