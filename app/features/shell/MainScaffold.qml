@@ -112,10 +112,8 @@ FocusScope {
 
     Component {
         id: settingsPage
-        EmptyState {
+        SettingsScreen {
             objectName: "settingsPage"
-            title: AppStringsX.tr("not_available_yet")
-            message: AppStringsX.tr("not_available_yet_body")
         }
     }
 

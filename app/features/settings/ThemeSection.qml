@@ -1,0 +1,110 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import ZelvoView
+
+// The palettes: the default, then the picture themes, then the colours. The page opens with
+// the chosen palette in view.
+SettingsScaffold {
+    id: screen
+    objectName: "themeSection"
+    title: AppStringsX.tr("theme")
+    initialScrollOffset: state.initialOffset
+
+    ThemeSectionState { id: state }
+
+    Repeater {
+        model: state.lines
+
+        // One delegate for both kinds of line: a heading, or a palette's row.
+        Item {
+            id: line
+            required property var modelData
+            readonly property bool isHeading: modelData.headingKey !== ""
+            width: parent ? parent.width : 0
+            height: isHeading ? 48 : 64
+
+            ZelvoText {
+                visible: line.isHeading
+                y: 24
+                textStyle: ZelvoTheme.labelSmall
+                font.weight: Font.Bold
+                font.letterSpacing: 1.2
+                color: ZelvoTheme.textTertiary
+                text: line.isHeading ? AppStringsX.tr(line.modelData.headingKey).toUpperCase() : ""
+            }
+
+            ZelvoFocusable {
+                id: row
+                objectName: line.isHeading ? "" : "themeRow_" + line.modelData.paletteId
+                readonly property var palette: line.modelData.palette
+                readonly property bool selected: line.modelData.selected
+                visible: !line.isHeading
+                enabled: !line.isHeading
+                width: line.width
+                height: 64
+                radius: 8
+                autofocus: !line.isHeading && line.modelData.autofocus
+                onTap: state.choose(line.modelData.paletteId)
+
+                Item {
+                    width: row.width
+                    height: row.height
+
+                    Rectangle {
+                        id: swatch
+                        objectName: "themeSwatch"
+                        x: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 64
+                        height: 40
+                        radius: 8
+                        color: row.palette.bgPrimary
+                        border.width: 1
+                        border.color: row.palette.bgTertiary
+                        clip: true
+                        Image {
+                            anchors.fill: parent
+                            anchors.margins: 1
+                            // A picture that does not load leaves the plain fill.
+                            visible: status === Image.Ready
+                            source: row.palette.backgroundImage !== "" ? KitAssets.url(row.palette.backgroundImage) : ""
+                            sourceSize.width: 128
+                            fillMode: Image.PreserveAspectCrop
+                            asynchronous: true
+                        }
+                        Rectangle {
+                            anchors.centerIn: parent
+                            width: 34
+                            height: 16
+                            radius: 4
+                            color: row.palette.accent
+                        }
+                    }
+                    ZelvoText {
+                        anchors.left: swatch.right
+                        anchors.leftMargin: 14
+                        anchors.right: mark.left
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                        textStyle: ZelvoTheme.titleLarge
+                        text: row.palette.name
+                    }
+                    ZelvoIcon {
+                        id: mark
+                        objectName: "themeCheck"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: row.selected
+                        name: "check_circle"
+                        size: 22
+                        color: ZelvoTheme.accent
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,80 @@
+#include "features/settings/settings_routes.h"
+
+#include <QHash>
+
+namespace zv {
+namespace {
+
+const QUrl kSettingsNotAvailable = settingsPageUrl(QStringLiteral("SettingsNotAvailablePage"));
+
+SettingsRoute settingsPage(const char *component)
+{
+    return {settingsPageUrl(QString::fromLatin1(component)), {}};
+}
+
+SettingsRoute notBuiltYet()
+{
+    return {kSettingsNotAvailable, {}};
+}
+
+// One line per destination; a page that is not built yet shows the "not available yet" page.
+const QHash<QString, SettingsRoute> &settingsTable()
+{
+    static const QHash<QString, SettingsRoute> routes = {
+        // groups
+        {QStringLiteral("account_group"), settingsPage("SettingsAccountGroup")},
+        {QStringLiteral("content_group"), settingsPage("SettingsContentGroup")},
+        {QStringLiteral("appearance_group"), settingsPage("SettingsAppearanceGroup")},
+        {QStringLiteral("system_group"), settingsPage("SettingsSystemGroup")},
+        // account
+        {QStringLiteral("device_name"), notBuiltYet()},
+        {QStringLiteral("link_device"), notBuiltYet()},
+        {QStringLiteral("parental"), notBuiltYet()},
+        {QStringLiteral("friends"), notBuiltYet()},
+        {QStringLiteral("linked_devices"), notBuiltYet()},
+        // content
+        {QStringLiteral("playlists"), notBuiltYet()},
+        {QStringLiteral("epg_sources"), notBuiltYet()},
+        {QStringLiteral("catalogue"), settingsPage("CatalogueScreen")},
+        {QStringLiteral("live_categories"), notBuiltYet()},
+        {QStringLiteral("movie_categories"), notBuiltYet()},
+        {QStringLiteral("series_categories"), notBuiltYet()},
+        {QStringLiteral("live_groups"), notBuiltYet()},
+        {QStringLiteral("movie_groups"), notBuiltYet()},
+        {QStringLiteral("series_groups"), notBuiltYet()},
+        {QStringLiteral("clear_history"), notBuiltYet()},
+        // appearance
+        {QStringLiteral("theme"), settingsPage("ThemeSection")},
+        {QStringLiteral("home_layout"), notBuiltYet()},
+        {QStringLiteral("discover"), notBuiltYet()},
+        {QStringLiteral("display"), notBuiltYet()},
+        {QStringLiteral("language"), settingsPage("LanguageScreen")},
+        // playback, network, system
+        {QStringLiteral("playback"), notBuiltYet()},
+        {QStringLiteral("connection"), notBuiltYet()},
+        {QStringLiteral("about"), settingsPage("AboutSection")},
+        {QStringLiteral("advanced"), settingsPage("AdvancedSection")},
+        {QStringLiteral("disclaimer"), settingsPage("DisclaimerScreen")},
+        {QStringLiteral("licences"), settingsPage("LicencesPage")},
+        // Loaded under the About page's version row; none until it is built.
+        {QStringLiteral("playback_diag_tile"), {}},
+    };
+    return routes;
+}
+
+} // namespace
+
+QUrl settingsPageUrl(const QString &component)
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/%1.qml").arg(component));
+}
+
+std::optional<SettingsRoute> settingsRoute(const QString &name)
+{
+    const auto it = settingsTable().constFind(name);
+    if (it == settingsTable().constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+} // namespace zv
