@@ -11,12 +11,7 @@ SettingsScaffold {
 
     ConnectionSectionState {
         id: connection
-        onNotice: key => snack.createObject(page, { text: AppStringsX.tr(key) }).open()
-    }
-
-    Component {
-        id: snack
-        PlayerSnackBar { onClosed: destroy() }
+        onNotice: key => page.showNotice(AppStringsX.tr(key))
     }
 
     Item { width: 1; height: 8 }

@@ -3,11 +3,11 @@ import QtQuick
 import ZelvoView
 
 // The playback diagnostics switch; takes no space until revealed, on, or a report went.
-// `revealOnTaps` is for the row it sits under: each tap on that row counts.
+// `revealTap` is for the row it sits under: each tap on that row counts.
 SettingsSwitchTile {
     id: tile
 
-    function revealOnTaps() { diag.noteTap() }
+    function revealTap() { diag.noteTap() }
 
     PlaybackDiagTileState { id: diag }
 
