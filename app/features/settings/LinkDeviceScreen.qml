@@ -10,7 +10,7 @@ FocusScope {
     objectName: "linkDeviceScreen"
     focus: true
 
-    readonly property bool wide: LinkDeviceController.isWide(width)
+    readonly property bool wide: link.isWide(width)
 
     LinkDeviceController {
         id: link
@@ -59,7 +59,6 @@ FocusScope {
                     textFormat: Text.PlainText
                     textStyle: cred.large ? ZelvoTheme.displaySmall : ZelvoTheme.titleLarge
                     font.letterSpacing: 1.5
-                    font.features: { "tnum": 1 }
                     text: cred.shown
                 }
             }

@@ -50,7 +50,8 @@ void putOnClipboard(const QString &text)
 
 QString accountWebsiteBareAddress(const QUrl &serviceBase)
 {
-    return ZelvonetApi::originOf(serviceBase) + QStringLiteral("/account/");
+    const QUrl origin = serviceBase.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    return origin.toString(QUrl::StripTrailingSlash) + QStringLiteral("/account/");
 }
 
 QString accountWebsiteAddress(const QUrl &serviceBase, const LinkInfo &info)
@@ -71,12 +72,12 @@ QString maskedDeviceKey(const QString &key)
     return QString(key.size() - shown, QChar(0x2022)) + key.right(shown);
 }
 
-void promptDeviceName(QObject *context, ProviderContainer &container)
+QObject *promptDeviceName(QObject *context, ProviderContainer &container)
 {
     auto *item = qobject_cast<QQuickItem *>(context);
     QQmlEngine *engine = qmlEngine(context);
     if (!item || !item->window() || !engine)
-        return;
+        return nullptr;
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/DeviceNameDialog.qml")));
     auto *prompt = new DeviceNamePrompt();
     prompt->attach(container);
@@ -88,10 +89,14 @@ void promptDeviceName(QObject *context, ProviderContainer &container)
     if (!dialog) {
         qCWarning(lcAccountDevice) << component.errorString();
         delete prompt;
-        return;
+        return nullptr;
     }
     prompt->setParent(dialog);
+    dialog->setParent(item->window()->contentItem());
+    // It destroys itself once closed and answered.
+    QQmlEngine::setObjectOwnership(dialog, QQmlEngine::JavaScriptOwnership);
     QMetaObject::invokeMethod(dialog, "open");
+    return dialog;
 }
 
 // --- DeviceNamePrompt ------------------------------------------------------------------------

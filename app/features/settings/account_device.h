@@ -26,8 +26,9 @@ constexpr int kLinkWideFrom = 820;
 
 class ProviderContainer;
 
-// Opens the device-name prompt over the window of `context` (a settings page).
-void promptDeviceName(QObject *context, ProviderContainer &container);
+// Opens the device-name prompt over the window of `context` (a settings page); the dialog, or
+// null when there is no window.
+QObject *promptDeviceName(QObject *context, ProviderContainer &container);
 
 // The device-name prompt and the Account row that shows the stored name. UI thread only.
 class DeviceNamePrompt : public zv::ContainerBoundController

@@ -68,13 +68,6 @@ protected:
         }
         return nullptr;
     }
-    QObject *popup() const
-    {
-        for (QObject *child : m_window->contentItem()->children())
-            if (child->inherits("QQuickPopup"))
-                return child;
-        return nullptr;
-    }
 
     MakerServiceStandIn m_service;
     std::unique_ptr<QQmlEngine> m_engine;
@@ -107,9 +100,9 @@ TEST_F(AccountDeviceWindowTest, ThePromptSavesTheTypedName)
     m_page->setParentItem(m_window->contentItem());
     MyDeviceName::set(QStringLiteral("Den"));
 
-    promptDeviceName(m_page.get(), c());
-    QObject *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = popup()) && dialog->property("opened").toBool(); }));
+    QObject *dialog = promptDeviceName(m_page.get(), c());
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(waitUntil([&] { return dialog->property("opened").toBool(); }));
     QQuickItem *field = find(qvariant_cast<QQuickItem *>(dialog->property("contentItem")), QStringLiteral("deviceNameField"));
     ASSERT_TRUE(field);
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("Den")) << "the stored name to start from";

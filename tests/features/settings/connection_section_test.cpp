@@ -121,8 +121,8 @@ TEST_F(ConnectionSectionTest, AResultIsShownKeptAndSentInKilobits)
     EXPECT_EQ(section->verdictKey(), QStringLiteral("speed_excellent"));
     EXPECT_EQ(section->latencyText(), QStringLiteral(" 0 ms"));
     ASSERT_TRUE(waitUntil([&] { return beats().size() == 1; }));
-    EXPECT_EQ(beats().first().value(QStringLiteral("downKbps")).toInteger(), 47300);
-    EXPECT_EQ(beats().first().value(QStringLiteral("rttMs")).toInteger(), 0);
+    EXPECT_EQ(beats().first().value(QStringLiteral("down_kbps")).toInteger(), 47300);
+    EXPECT_EQ(beats().first().value(QStringLiteral("rtt_ms")).toInteger(), 0);
 
     section.reset();
     EXPECT_EQ(page()->speedText(), QStringLiteral("47.3")) << "the result outlives the page for the run";

@@ -73,9 +73,9 @@ TEST_F(PlaybackSectionTest, ChoicesAreWrittenAtOnce)
     page->setSubtitlesAlwaysOn(true);
     EXPECT_TRUE(c().read(subtitlePrefsProvider)->alwaysOn()) << "players opened next see it at once";
     page->setShowStreamStats(true);
-    ASSERT_TRUE(settle(settingsProvider, [](const std::optional<AppSetting> &row) {
-        return row && row->subtitlesEnabled && row->showStreamStats;
-    }));
+    ASSERT_TRUE(settledValue(settingsProvider, [](const std::optional<AppSetting> &row) {
+                    return row && row->subtitlesEnabled && row->showStreamStats;
+                }).has_value());
     EXPECT_TRUE(page->subtitlesAlwaysOn());
     EXPECT_TRUE(page->showStreamStats());
 }
@@ -85,7 +85,8 @@ TEST_F(PlaybackSectionTest, TenTapsWithinThreeSecondsRevealTheTile)
     auto tile = made<PlaybackDiagTileState>();
     EXPECT_FALSE(tile->shown());
     for (int i = 0; i < 10; ++i) {
-        m_clock.advanceMs(310);
+        if (i > 0)
+            m_clock.advanceMs(345);
         EXPECT_FALSE(tile->noteTap()) << "ten taps over 3.1 s, tap " << i;
     }
     EXPECT_FALSE(tile->shown());
