@@ -1,5 +1,7 @@
 #include "features/settings/settings_routes.h"
 
+#include "features/settings/account_device.h"
+
 #include <QHash>
 
 namespace zv {
@@ -27,8 +29,8 @@ const QHash<QString, SettingsRoute> &settingsTable()
         {QStringLiteral("appearance_group"), settingsPage("SettingsAppearanceGroup")},
         {QStringLiteral("system_group"), settingsPage("SettingsSystemGroup")},
         // account
-        {QStringLiteral("device_name"), notBuiltYet()},
-        {QStringLiteral("link_device"), notBuiltYet()},
+        {QStringLiteral("device_name"), {QUrl(), &promptDeviceName}},
+        {QStringLiteral("link_device"), settingsPage("LinkDeviceScreen")},
         {QStringLiteral("parental"), settingsPage("ParentalSection")},
         {QStringLiteral("friends"), notBuiltYet()},
         {QStringLiteral("linked_devices"), notBuiltYet()},
@@ -51,14 +53,14 @@ const QHash<QString, SettingsRoute> &settingsTable()
         {QStringLiteral("display"), notBuiltYet()},
         {QStringLiteral("language"), settingsPage("LanguageScreen")},
         // playback, network, system
-        {QStringLiteral("playback"), notBuiltYet()},
-        {QStringLiteral("connection"), notBuiltYet()},
+        {QStringLiteral("playback"), settingsPage("PlaybackSection")},
+        {QStringLiteral("connection"), settingsPage("ConnectionSection")},
         {QStringLiteral("about"), settingsPage("AboutSection")},
         {QStringLiteral("advanced"), settingsPage("AdvancedSection")},
         {QStringLiteral("disclaimer"), settingsPage("DisclaimerScreen")},
         {QStringLiteral("licences"), settingsPage("LicencesPage")},
-        // Loaded under the About page's version row; none until it is built.
-        {QStringLiteral("playback_diag_tile"), {}},
+        // Loaded under the About page's version row.
+        {QStringLiteral("playback_diag_tile"), settingsPage("PlaybackDiagTile")},
     };
     return routes;
 }

@@ -1,0 +1,82 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import ZelvoView
+
+// A settings row with a switch at its end; activating the row asks for the other value.
+ZelvoFocusable {
+    id: tile
+
+    property string icon
+    property string title
+    property string subtitle
+    property bool checked: false
+    property bool locked: false
+
+    signal toggled(bool on)
+
+    radius: 8
+    scaleOnFocus: false
+    width: parent ? parent.width : implicitWidth
+    implicitHeight: Math.max(56, texts.implicitHeight + 24)
+    opacity: locked ? 0.6 : 1.0
+    onTap: if (!tile.locked) tile.toggled(!tile.checked)
+
+    Item {
+        width: tile.width
+        height: tile.height
+
+        ZelvoIcon {
+            id: leading
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            name: tile.icon
+            size: 24
+            color: ZelvoTheme.textSecondary
+        }
+        Column {
+            id: texts
+            anchors.left: leading.right
+            anchors.leftMargin: 16
+            anchors.right: knob.left
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            ZelvoText {
+                width: parent.width
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                textStyle: ZelvoTheme.titleMedium
+                text: tile.title
+            }
+            ZelvoText {
+                width: parent.width
+                visible: text !== ""
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                textStyle: ZelvoTheme.bodySmall
+                color: ZelvoTheme.textSecondary
+                text: tile.subtitle
+            }
+        }
+        Rectangle {
+            id: knob
+            objectName: "switchTrack"
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            width: 44
+            height: 24
+            radius: 12
+            color: tile.checked ? ZelvoTheme.accent : ZelvoTheme.bgTertiary
+            Rectangle {
+                width: 18
+                height: 18
+                radius: 9
+                y: 3
+                x: tile.checked ? parent.width - width - 3 : 3
+                color: "white"
+                Behavior on x { NumberAnimation { duration: 120 } }
+            }
+        }
+    }
+}
