@@ -75,6 +75,22 @@ QCoro::Task<void> runUpdateCheck(QObject *pageObject, ProviderContainer *contain
     notice(systemText(QStringLiteral("up_to_date")));
 }
 
+// Empties the stored catalogue lists; the active playlist's repository is made anew. False
+// when the container went meanwhile.
+QCoro::Task<bool> resetStoredContent(ProviderContainer *c)
+{
+    QPointer<ProviderContainer> scope(c);
+    try {
+        co_await c->read(appDatabaseProvider)->resetContent();
+    } catch (const std::exception &e) {
+        qCWarning(lcSystemSections) << "the content was not reset:" << e.what();
+    }
+    if (!scope)
+        co_return false;
+    scope->invalidate(contentRepoForActivePlaylistProvider);
+    co_return true;
+}
+
 } // namespace
 
 const Provider<ExternalUrlOpener> externalUrlOpenerProvider =
@@ -368,16 +384,9 @@ QCoro::Task<void> AdvancedSectionState::forceResyncTask()
     ProviderContainer *c = container();
     if (!c)
         co_return;
-    QPointer<ProviderContainer> scope(c);
-    try {
-        co_await c->read(appDatabaseProvider)->resetContent();
-    } catch (const std::exception &e) {
-        qCWarning(lcSystemSections) << "the content was not reset:" << e.what();
-    }
-    if (!scope)
+    if (!co_await resetStoredContent(c))
         co_return;
-    scope->read(streamHealthProvider.notifier()).clear();
-    scope->invalidate(contentRepoForActivePlaylistProvider);
+    c->read(streamHealthProvider.notifier()).clear();
     if (alive)
         Q_EMIT notice(systemText(QStringLiteral("resyncing")));
 }
@@ -397,14 +406,7 @@ QCoro::Task<void> AdvancedSectionState::resetAppTask()
     ProviderContainer *c = container();
     if (!c)
         co_return;
-    QPointer<ProviderContainer> scope(c);
-    try {
-        co_await c->read(appDatabaseProvider)->resetContent();
-    } catch (const std::exception &e) {
-        qCWarning(lcSystemSections) << "the content was not reset:" << e.what();
-    }
-    if (scope)
-        scope->invalidate(contentRepoForActivePlaylistProvider);
+    co_await resetStoredContent(c);
     if (alive)
         Q_EMIT notice(systemText(QStringLiteral("app_reset")));
 }
