@@ -121,7 +121,7 @@ QCoro::Task<void> startApp(QQmlEngine &engine)
     installFeatureServices();
 
     std::vector<Override> overrides;
-    overrides.push_back(addPlaylistPageProvider.overrideWithValue(AddPlaylistPage(&pushAddPlaylistPage)));
+    overrides.push_back(addPlaylistPageProvider.overrideWithValue(AddPlaylistPage([](QObject *context) { return pushAddPlaylistPage(context); })));
     overrides.push_back(playlistEditDialogProvider.overrideWithValue(PlaylistEditDialog(&playlistEditDialog)));
     if (vodScope)
         overrides.push_back(vodScopeProvider.overrideWithValue(vodScope));

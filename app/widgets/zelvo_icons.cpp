@@ -187,6 +187,7 @@ constexpr Icon kIcons[] = {
     {"travel_explore", 0xe2db, 0},
     {"tune", 0xe429, 0},
     {"tv", 0xe333, u'\u25AD'},
+    {"tv_off", 0xe647, 0},
     {"video_collection", 0xe04a, 0},
     {"video_collection_outlined", 0xe04a, 0},
     {"visibility_off", 0xe8f5, 0},

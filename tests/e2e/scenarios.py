@@ -1147,9 +1147,110 @@ def maker_service(ctx):
             raise DriverError(f"the device key is written in files under HOME: {leaks}")
 
 
+def shell_count(app):
+    return len([x for x in app.log_lines() if re.search(r"\bSCREEN shell(?::.*)?$", x)])
+
+
+def settings_pages(ctx):
+    """The settings pages by keys, from the shell with the stand-in panel's line active: the
+    Playlists page refuses the same line again with the "already added" text and adds the
+    stand-in M3U playlist; selecting its row restarts into the shell with that playlist active,
+    which the Content row then names. Crimson paints the page in its own background colour, and
+    Spanish relabels the settings root in place."""
+    with Session("settings_pages", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
+        app = s.start(ctx.zelvoview)
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        reach_shell_with_line(app, standins, shots=False)
+
+        # The first Right only focuses the bar's Home; eight more pass the tabs, search and
+        # favourites to the settings button.
+        app.keys(*["Right"] * 9, pause=0.3)
+        app.keys("Return")
+        app.wait_screen("settings", 15)
+        # Account has the focus; Content is next, and its first row is Playlists.
+        time.sleep(0.8)
+        app.keys("Down", "Return", pause=0.5)
+        app.wait_screen("settingsContentGroup", 10)
+        app.keys("Return")
+        app.wait_screen("playlistsSection", 10)
+        time.sleep(0.8)
+        app.screenshot("playlists")
+
+        # The first playlist's "more" button has the focus; Add playlist lies below it.
+        app.keys("Down", "Return", pause=1.5)
+        app.screenshot("add-form")
+        fill_xtream_form(app, "Again", standins["xtream"], standins["user"], standins["password"])
+        app.wait_log(r"add playlist error: That provider is already added as", 30)
+        time.sleep(0.5)
+        app.screenshot("already-added")
+
+        # Back closes the form; Add playlist opens it afresh, where Right, Enter picks M3U.
+        app.keys("Escape", pause=1.0)
+        app.keys("Return", pause=1.0)
+        app.keys("Right", "Return", pause=0.5)
+        app.keys("Down")
+        app.type_text("Stand-in M3U")
+        app.keys("Down")
+        app.type_text(standins["m3u"])
+        app.screenshot("m3u-filled")
+        app.keys("Return")
+        wait_for("the M3U playlist stored",
+                 lambda: db_rows(s, "SELECT is_active FROM playlists WHERE name = ?", ("Stand-in M3U",)) == [(0,)], 60)
+        # Done closes the form: the page is back with the focus on Add playlist; the new row is
+        # just above.
+        time.sleep(1.5)
+        app.screenshot("two-playlists")
+        shells = shell_count(app)
+        app.keys("Up", "Return", pause=0.5)
+        wait_for("the M3U playlist active",
+                 lambda: db_rows(s, "SELECT name FROM playlists WHERE is_active = 1") == [("Stand-in M3U",)], 30)
+        wait_for("the shell built again", lambda: shell_count(app) > shells, 30)
+        time.sleep(2)
+        app.screenshot("restarted")
+
+        app.keys(*["Right"] * 9, pause=0.3)
+        app.keys("Return")
+        # The Content row names the active playlist once it is read.
+        app.wait_log(r"SCREEN settingsContentRow: Stand-in M3U$", 15)
+        app.wait_screen("settings", 15)
+        time.sleep(0.8)
+
+        # Theme is the sixth row; the picker opens on Midnight Blue, then 26 picture themes
+        # under their heading, then the colours: Deep Purple, True Black, Crimson.
+        app.keys(*["Down"] * 5, pause=0.3)
+        app.keys("Return")
+        app.wait_screen("themeSection", 10)
+        app.keys(*["Down"] * 29, pause=0.2)
+        app.keys("Return", pause=1.5)
+        chosen = s.read_prefs().get("zelvo_theme_id")
+        if chosen != "crimson":
+            raise DriverError(f"the theme chosen is {chosen!r}")
+        frame = app.screenshot("crimson")
+        corner = tuple(frame.pixel(s.width - 6, s.height - 6))
+        if corner != (0x12, 0x06, 0x08):
+            raise DriverError(f"the background reads {corner}, not Crimson's bgPrimary")
+
+        # Back on the root the focus is on Theme; Appearance is two rows down, Language the
+        # seventh row of its page; Spanish follows English.
+        app.keys("Escape", pause=1.0)
+        app.keys("Down", "Down", "Return", pause=0.5)
+        app.wait_screen("settingsAppearanceGroup", 10)
+        app.keys(*["Down"] * 6, pause=0.3)
+        app.keys("Return")
+        app.wait_screen("languageScreen", 10)
+        app.keys("Down", "Return", pause=1.0)
+        app.keys("Escape", "Escape", pause=1.0)
+        app.wait_log(r"SCREEN settings: Ajustes$", 10)
+        app.screenshot("spanish")
+        if s.read_prefs().get("app_locale") != "es":
+            raise DriverError(f"app_locale: {s.read_prefs().get('app_locale')!r}")
+        app.stop()
+
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
-                                     search_tab, movies_tab, detail_pages, maker_service)}
+                                     search_tab, movies_tab, detail_pages, maker_service, settings_pages)}
 
 
 class Context:

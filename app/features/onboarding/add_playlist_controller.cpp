@@ -11,9 +11,13 @@
 #include "state/active_content.h"
 #include "state/state_spine.h"
 
+#include <QLoggingCategory>
+
 namespace zv {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcAddPlaylist, "zv.onboarding.add")
 
 // How the repository words the refusal of a line that is already present. It comes with the
 // kind of a failed login, and the form must not show it as one.
@@ -496,6 +500,9 @@ void AddPlaylistController::setError(std::optional<Error> error)
     if (!error && !m_error)
         return;
     m_error = std::move(error);
+    // The shown text only: a provider's own words never reach it when they hold the password.
+    if (m_error)
+        qCInfo(lcAddPlaylist).noquote() << "add playlist error:" << errorText();
     Q_EMIT errorChanged();
 }
 

@@ -44,7 +44,7 @@ void closeAddPlaylistPageWithItsForm(NavRoute *route)
 
 } // namespace
 
-QCoro::Task<void> pushAddPlaylistPage(QObject *context)
+QCoro::Task<void> pushAddPlaylistPage(QObject *context, QVariantMap form)
 {
     Q_UNUSED(context)
     Navigator *navigator = Navigator::rootNavigator();
@@ -52,8 +52,9 @@ QCoro::Task<void> pushAddPlaylistPage(QObject *context)
         qCWarning(lcAddPlaylistPage) << "no root navigator to show the add-playlist page on";
         co_return;
     }
-    NavRoute *route = navigator->push(QVariant(kAddPlaylistScreenUrl),
-                                      {{QStringLiteral("isFromShell"), true}, {QStringLiteral("showBack"), true}});
+    form.insert(QStringLiteral("isFromShell"), true);
+    form.insert(QStringLiteral("showBack"), true);
+    NavRoute *route = navigator->push(QVariant(kAddPlaylistScreenUrl), form);
     if (route->item())
         closeAddPlaylistPageWithItsForm(route);
     else

@@ -41,7 +41,17 @@ SettingsScaffold {
         })
     }
 
+    EmptyState {
+        objectName: "epgNoPlaylist"
+        visible: controller.playlistId === ""
+        width: page.width - 48
+        height: visible ? implicitHeight : 0
+        icon: "tv_off"
+        title: AppStringsX.tr("epg_no_playlist")
+        message: AppStringsX.tr("epg_no_playlist_msg")
+    }
     Text {
+        visible: controller.playlistId !== ""
         width: page.width - 48
         wrapMode: Text.WordWrap
         text: AppStringsX.tr("epg_intro")
@@ -64,4 +74,28 @@ SettingsScaffold {
         action: () => { if (!controller.updating) controller.updateNow() }
     }
     SettingsDivider {}
+    ZelvoText {
+        objectName: "epgNoneAdded"
+        visible: controller.sources.length === 0
+        width: page.width - 48
+        textFormat: Text.PlainText
+        textStyle: ZelvoTheme.bodyMedium
+        color: ZelvoTheme.textSecondary
+        text: AppStringsX.tr("epg_none_added")
+    }
+    Repeater {
+        model: controller.sources
+        SettingsTile {
+            id: sourceRow
+            required property var modelData
+            objectName: "epgSourceRow_" + modelData.id
+            icon: modelData.failed ? "error_outline" : "event_note"
+            iconColor: modelData.failed ? dangerColor : ZelvoTheme.textSecondary
+            title: modelData.label
+            subtitle: modelData.subtitle
+            subtitleColor: modelData.failed ? dangerColor : ZelvoTheme.textSecondary
+            subtitleLines: 2
+            action: () => controller.openSource(sourceRow.modelData.id)
+        }
+    }
 }

@@ -7,6 +7,7 @@ import ZelvoView
 // rules and asks the confirmations itself.
 SettingsScaffold {
     id: page
+    objectName: "playlistsSection"
 
     title: AppStringsX.tr("playlists")
 
@@ -14,30 +15,48 @@ SettingsScaffold {
         id: controller
         onNotice: (text) => page.showNotice(text)
         onRestartRequested: RestartWidget.restart(page)
-        onEditRequested: (playlistId, accountPin) => {
-            const nav = DetailMetrics.rootNavigator()
-            if (nav)
-                nav.push(SettingsKit.pageOf("add_playlist"),
-                         { isFromShell: true, showBack: true, playlistId: playlistId, accountPin: accountPin })
-        }
-        // The account's PIN check passes everything until the account library exists.
-        onPinRequested: controller.cancelPin()
+        onEditRequested: (playlistId, accountPin) => controller.openForm(playlistId, accountPin)
+        onPinRequested: (errorText, waitSeconds) => pinDialog.ask(errorText, waitSeconds)
     }
 
     Repeater {
         model: controller.rows
-        delegate: SettingsTile {
+        delegate: Item {
+            id: playlistRow
             required property var modelData
             required property int index
-            wantsAutofocus: index === 0
-            icon: modelData.active ? "radio_button_checked" : "radio_button_unchecked"
-            title: modelData.name
-            subtitle: modelData.expiry !== "" ? modelData.subtitle + "\n" + modelData.expiry : modelData.subtitle
-            action: () => {
-                if (!modelData.active)
-                    controller.select(modelData.id)
+            readonly property var expiryColours: [ZelvoTheme.textSecondary, "#FFB020", row.dangerColor]
+
+            objectName: "playlistRow_" + modelData.id
+            width: parent ? parent.width : 0
+            height: row.height
+
+            SettingsTile {
+                id: row
+                width: parent.width - more.width - 8
+                icon: playlistRow.modelData.active ? "radio_button_checked" : "radio_button_unchecked"
+                title: playlistRow.modelData.name
+                subtitle: playlistRow.modelData.subtitle
+                detail: playlistRow.modelData.expiry
+                detailColor: playlistRow.expiryColours[playlistRow.modelData.expiryTone] || ZelvoTheme.textSecondary
+                action: () => {
+                    if (!playlistRow.modelData.active)
+                        controller.select(playlistRow.modelData.id)
+                }
+                KeyNavigation.right: more
+                Keys.onMenuPressed: menu.openFor(playlistRow.modelData.id, playlistRow.modelData.actions, more)
             }
-            Keys.onMenuPressed: menu.openFor(modelData.id, modelData.actions, this)
+            NavIconButton {
+                id: more
+                objectName: "playlistMore_" + playlistRow.modelData.id
+                anchors.right: parent.right
+                icon: "more_vert"
+                tip: AppStringsX.tr("more")
+                autofocus: playlistRow.index === 0
+                KeyNavigation.left: row
+                onTap: menu.openFor(playlistRow.modelData.id, playlistRow.modelData.actions, more)
+                Keys.onMenuPressed: menu.openFor(playlistRow.modelData.id, playlistRow.modelData.actions, more)
+            }
         }
     }
 
@@ -56,11 +75,7 @@ SettingsScaffold {
     SettingsTile {
         icon: "playlist_add"
         title: AppStringsX.tr("add_playlist")
-        action: () => {
-            const nav = DetailMetrics.rootNavigator()
-            if (nav)
-                nav.push(SettingsKit.pageOf("add_playlist"), { isFromShell: true, showBack: true })
-        }
+        action: () => controller.openForm("", "")
     }
     SettingsTile {
         icon: "live_tv"
@@ -100,6 +115,114 @@ SettingsScaffold {
                         menu.close()
                         controller.act(menu.playlistId, modelData)
                     }
+                }
+            }
+        }
+    }
+
+    // The account's playlist PIN. While a wait for too many wrong answers runs, Unlock waits too.
+    Popup {
+        id: pinDialog
+
+        property string errorText: ""
+        property int waitLeft: 0
+        property bool answered: false
+
+        function ask(errorText: string, waitSeconds: int) {
+            pinDialog.errorText = errorText
+            pinDialog.waitLeft = waitSeconds
+            pinDialog.open()
+        }
+        function unlock() {
+            if (pinDialog.waitLeft > 0)
+                return
+            pinDialog.answered = true
+            const typed = pinField.text
+            pinDialog.close()
+            controller.answerPin(typed)
+        }
+
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(460, (parent ? parent.width : 460) - 48)
+        modal: true
+        focus: true
+        padding: 24
+        closePolicy: Popup.CloseOnEscape
+
+        onOpened: {
+            answered = false
+            pinField.text = ""
+            pinField.forceActiveFocus()
+            ScreenTrace.shown("playlistPin", AppStringsX.tr("enter_pin"))
+        }
+        onClosed: {
+            pinField.text = ""
+            if (!answered)
+                controller.cancelPin()
+        }
+
+        Timer {
+            running: pinDialog.visible && pinDialog.waitLeft > 0
+            interval: 1000
+            repeat: true
+            onTriggered: pinDialog.waitLeft -= 1
+        }
+
+        background: Rectangle { color: ZelvoTheme.bgSecondary; radius: 12 }
+
+        contentItem: Column {
+            spacing: 12
+            ZelvoText {
+                width: parent.width
+                textFormat: Text.PlainText
+                textStyle: ZelvoTheme.titleLarge
+                text: AppStringsX.tr("enter_pin")
+            }
+            ZelvoText {
+                width: parent.width
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                textStyle: ZelvoTheme.bodyMedium
+                color: ZelvoTheme.textSecondary
+                text: AppStringsX.tr("playlist_protected_pin")
+            }
+            TextField {
+                id: pinField
+                objectName: "playlistPinField"
+                width: 220
+                placeholderText: "••••"
+                echoMode: TextInput.Password
+                passwordCharacter: "•"
+                maximumLength: 4
+                inputMethodHints: Qt.ImhDigitsOnly
+                horizontalAlignment: TextInput.AlignHCenter
+                KeyNavigation.down: unlockButton
+                onAccepted: pinDialog.unlock()
+            }
+            ZelvoText {
+                objectName: "playlistPinError"
+                readonly property string waitText: pinDialog.waitLeft > 0 ? controller.pinWaitText(pinDialog.waitLeft) : ""
+                visible: text !== ""
+                width: parent.width
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                color: "#E53935"
+                text: waitText !== "" ? waitText : pinDialog.errorText
+            }
+            Row {
+                spacing: 12
+                ZelvoDialogButton {
+                    objectName: "pinCancelButton"
+                    label: AppStringsX.tr("cancel")
+                    onTap: pinDialog.close()
+                }
+                ZelvoDialogButton {
+                    id: unlockButton
+                    objectName: "pinUnlockButton"
+                    enabled: pinDialog.waitLeft <= 0
+                    label: AppStringsX.tr("unlock")
+                    onTap: pinDialog.unlock()
                 }
             }
         }

@@ -10,6 +10,8 @@ Popup {
 
     property string title
     property string body
+    property string cancelLabel: AppStringsX.tr("cancel")
+    property string confirmLabel: AppStringsX.tr("confirm")
     property Navigator navigator
     property bool answeredOnce: false
 
@@ -77,7 +79,7 @@ Popup {
             ZelvoDialogButton {
                 id: cancelButton
                 objectName: "cancelButton"
-                label: AppStringsX.tr("cancel")
+                label: dialog.cancelLabel
                 KeyNavigation.right: confirmButton
                 onPressed: dialog.answer(false)
             }
@@ -85,7 +87,7 @@ Popup {
                 id: confirmButton
                 objectName: "confirmButton"
                 danger: true
-                label: AppStringsX.tr("confirm")
+                label: dialog.confirmLabel
                 KeyNavigation.left: cancelButton
                 onPressed: dialog.answer(true)
             }

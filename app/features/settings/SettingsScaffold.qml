@@ -23,6 +23,36 @@ FocusScope {
     property bool noticeShown: false
 
     focus: true
+    // Arrows move the focus to the nearest row in their direction, across the page's parts.
+    Keys.onPressed: (event) => {
+        const moves = {
+            [Qt.Key_Up]: DpadFocus.Up,
+            [Qt.Key_Down]: DpadFocus.Down,
+            [Qt.Key_Left]: DpadFocus.Left,
+            [Qt.Key_Right]: DpadFocus.Right
+        }
+        if (event.key in moves && scaffold.Window.window)
+            event.accepted = scaffold.moveFocus(moves[event.key])
+    }
+    // A row beyond the window's edge is no target of the search: half a page further, it is.
+    function moveFocus(direction: int): bool {
+        const window = scaffold.Window.window
+        if (DpadFocus.moveFocusDirectionally(window, direction))
+            return true
+        const down = direction === DpadFocus.Down
+        if (!down && direction !== DpadFocus.Up)
+            return false
+        const end = Math.max(0, page.contentHeight - page.height)
+        const to = down ? Math.min(end, page.contentY + page.height / 2) : Math.max(0, page.contentY - page.height / 2)
+        if (to === page.contentY)
+            return false
+        page.contentY = to
+        return DpadFocus.moveFocusDirectionally(window, direction)
+    }
+
+    // The name the trace gives the page when it comes up; empty for none.
+    property string traceName: objectName
+    Component.onCompleted: if (traceName !== "") ScreenTrace.shown(traceName, title)
 
     // A short notice at the foot of the page, for about four seconds.
     function showNotice(text: string) {

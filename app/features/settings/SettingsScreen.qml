@@ -8,7 +8,15 @@ SettingsScaffold {
     objectName: "settingsScreen"
 
     title: AppStringsX.tr("settings")
-    Component.onCompleted: ScreenTrace.shown("settings", title)
+    // It traces itself, relabelled or not.
+    traceName: ""
+    property bool traced: false
+    Component.onCompleted: {
+        ScreenTrace.shown("settings", title)
+        traced = true
+    }
+    // A new interface language relabels the page in place.
+    onTitleChanged: if (traced) ScreenTrace.shown("settings", title)
 
     SettingsTreeState { id: tree }
 
@@ -28,6 +36,7 @@ SettingsScaffold {
         title: AppStringsX.tr("settings_content")
         subtitle: tree.contentSubtitle
         action: () => screen.open("content_group")
+        onSubtitleChanged: if (subtitle !== "") ScreenTrace.shown("settingsContentRow", subtitle)
     }
     SettingsTile {
         objectName: "settingsFriendsRow"

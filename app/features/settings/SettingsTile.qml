@@ -19,6 +19,13 @@ ZelvoFocusable {
 
     readonly property bool actionable: typeof action === "function"
     readonly property color dangerColor: "#E53935"
+    property color iconColor: danger ? dangerColor : ZelvoTheme.textSecondary
+    property color subtitleColor: ZelvoTheme.textSecondary
+    // 0: as many lines as the subtitle takes.
+    property int subtitleLines: 0
+    // A further line under the subtitle in a colour of its own (an expiry date, say).
+    property string detail
+    property color detailColor: ZelvoTheme.textSecondary
 
     enabled: SettingsKit.tileFocusable(actionable)
     activeFocusOnTab: SettingsKit.tileFocusable(actionable)
@@ -42,7 +49,7 @@ ZelvoFocusable {
             anchors.verticalCenter: parent.verticalCenter
             name: tile.icon
             size: 24
-            color: tile.danger ? tile.dangerColor : ZelvoTheme.textSecondary
+            color: tile.iconColor
         }
 
         Column {
@@ -69,8 +76,20 @@ ZelvoFocusable {
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
                 textStyle: ZelvoTheme.bodySmall
-                color: ZelvoTheme.textSecondary
+                color: tile.subtitleColor
+                maximumLineCount: tile.subtitleLines > 0 ? tile.subtitleLines : 2147483647
+                elide: tile.subtitleLines > 0 ? Text.ElideRight : Text.ElideNone
                 text: tile.subtitle
+            }
+            ZelvoText {
+                objectName: "tileDetail"
+                visible: tile.detail !== ""
+                width: parent.width
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                textStyle: ZelvoTheme.bodySmall
+                color: tile.detailColor
+                text: tile.detail
             }
         }
 

@@ -7,9 +7,11 @@
 #include "core/i18n/text_placeholders.h"
 #include "core/reactive/provider_container.h"
 #include "data/database/app_database.h"
+#include "features/settings/settings_routes.h"
 #include "features/shell/shell_placeholders.h"
 #include "state/maker_service_placeholder.h"
 #include "state/state_spine.h"
+#include "widgets/popup_stage.h"
 
 #include <QSet>
 
@@ -137,6 +139,27 @@ void ClearHistoryController::clear(const QString &choice)
         if (count)
             Q_EMIT self->cleared(historyClearedText(*count));
     }(this, m_life.check(), clearWatchHistory(*ref, choice, m_life.check()));
+}
+
+void openClearHistory(QObject *context, ProviderContainer &container)
+{
+    auto *page = qobject_cast<QQuickItem *>(context);
+    if (!page)
+        return;
+    auto *controller = new ClearHistoryController();
+    controller->attach(container);
+    QVariantMap properties = withRootNavigator();
+    properties.insert(QStringLiteral("controller"), QVariant::fromValue(controller));
+    properties.insert(QStringLiteral("page"), QVariant::fromValue(page));
+    QObject *dialog = makePopup(popupStageFor(context), settingsPageUrl(QStringLiteral("ClearHistoryDialog")), properties);
+    if (!dialog) {
+        delete controller;
+        return;
+    }
+    controller->setParent(dialog);
+    // The page's life bounds the clearing: a page gone during the refresh clears nothing.
+    dialog->setParent(page);
+    QMetaObject::invokeMethod(dialog, "open");
 }
 
 QString historyClearedText(int count)

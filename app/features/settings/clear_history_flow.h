@@ -46,6 +46,10 @@ struct HistoryClearing
 QCoro::Task<std::optional<int>> clearWatchHistory(ProviderContainer &ref, QString choice, LifeCheck page,
                                                   HistoryClearing options = {});
 
+// The settings row's flow: the choice dialog over `context` (the settings page), whose clearing
+// ends with that page.
+void openClearHistory(QObject *context, ProviderContainer &container);
+
 // "Cleared {n} item(s)" in the interface language.
 QString historyClearedText(int count);
 

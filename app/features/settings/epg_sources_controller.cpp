@@ -6,11 +6,13 @@
 #include "core/i18n/locale_controller.h"
 #include "core/i18n/text_placeholders.h"
 #include "core/reactive/provider_container.h"
+#include "core/reactive/view_ref.h"
 #include "core/secure/secure_store.h"
 #include "data/database/app_database.h"
 #include "data/playlist_secret_key.h"
 #include "data/repositories/playlist_repository.h"
 #include "data/sources/epg_ingest.h"
+#include "features/settings/settings_confirm.h"
 #include "state/state_spine.h"
 
 #include <QLoggingCategory>
@@ -84,9 +86,54 @@ bool looksLikeGuideLink(const QString &value)
     return value.startsWith(QLatin1String("http://")) || value.startsWith(QLatin1String("https://"));
 }
 
-EpgSourcesController::EpgSourcesController(QObject *parent) : ContainerBoundController(parent) {}
+EpgSourcesController::EpgSourcesController(QObject *parent) : ContainerBoundController(parent)
+{
+    m_askRemove = [this](QString title, QString body) {
+        return confirmSettings(this, std::move(body), std::move(title), guideText("close"), guideText("remove"));
+    };
+}
 
 EpgSourcesController::~EpgSourcesController() = default;
+
+void EpgSourcesController::onAttached(ProviderContainer &container)
+{
+    m_ref = std::make_unique<ViewRef>(container);
+    m_ref->bind([this] { follow(activePlaylistIdOf(m_ref->watch(activePlaylistProvider))); });
+}
+
+// The rows follow the database, so the import's marks show as it records them.
+void EpgSourcesController::follow(const QString &playlist)
+{
+    if (playlist == m_followed && (m_rows.active() || playlist.isEmpty()))
+        return;
+    m_followed = playlist;
+    m_rows.reset();
+    m_sources.clear();
+    Q_EMIT playlistIdChanged();
+    Q_EMIT sourcesChanged();
+    ProviderContainer *ref = container();
+    if (!ref || playlist.isEmpty())
+        return;
+    const std::shared_ptr<AppDatabase> db = ref->read(appDatabaseProvider);
+    m_rows = db->watchEpgSources(playlist).subscribe([this](const QList<EpgSource> &rows) {
+        QVariantList out;
+        out.reserve(rows.size());
+        for (const EpgSource &row : rows) {
+            const QString error = row.lastError.value_or(QString());
+            out.append(QVariantMap{
+                {QStringLiteral("id"), row.id},
+                {QStringLiteral("label"), row.label},
+                {QStringLiteral("url"), row.url},
+                {QStringLiteral("failed"), !error.isEmpty()},
+                {QStringLiteral("subtitle"),
+                 subtitleOf(error, row.lastCount ? QVariant(*row.lastCount) : QVariant(),
+                            row.lastFetchedAt ? QVariant(*row.lastFetchedAt) : QVariant())},
+            });
+        }
+        m_sources = std::move(out);
+        Q_EMIT sourcesChanged();
+    });
+}
 
 QString EpgSourcesController::playlistId() const
 {
@@ -216,6 +263,28 @@ QCoro::Task<void> EpgSourcesController::remove(QString sourceId)
         co_return;
     auto refreshing = refresh(false);
     co_await std::move(refreshing);
+}
+
+void EpgSourcesController::openSource(const QString &sourceId)
+{
+    start(askAndRemove(sourceId));
+}
+
+QCoro::Task<void> EpgSourcesController::askAndRemove(QString sourceId)
+{
+    const auto alive = m_life.check();
+    const auto at = std::find_if(m_sources.cbegin(), m_sources.cend(), [&](const QVariant &row) {
+        return row.toMap().value(QStringLiteral("id")).toString() == sourceId;
+    });
+    if (at == m_sources.cend())
+        co_return;
+    const QVariantMap row = at->toMap();
+    auto asking = m_askRemove(row.value(QStringLiteral("label")).toString(), row.value(QStringLiteral("url")).toString());
+    const bool remove = co_await std::move(asking);
+    if (!alive || !remove)
+        co_return;
+    auto removing = this->remove(sourceId);
+    co_await std::move(removing);
 }
 
 void EpgSourcesController::addLink(const QString &url, const QString &name)

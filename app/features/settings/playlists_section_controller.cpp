@@ -1,5 +1,6 @@
 #include "features/settings/playlists_section_controller.h"
 
+
 #include "core/async/clock.h"
 #include "core/async/ready_latch.h"
 #include "core/error_reporting/capture_silent.h"
@@ -11,6 +12,7 @@
 #include "data/database/app_database.h"
 #include "data/models/xtream_account.h"
 #include "data/repositories/playlist_repository.h"
+#include "features/onboarding/add_playlist_page.h"
 #include "features/settings/settings_confirm.h"
 #include "state/active_content.h"
 #include "state/playlist_health.h"
@@ -462,6 +464,22 @@ void PlaylistsSectionController::answerPin(const QString &typed)
         pending->text = typed;
         pending->answered.open();
     }
+}
+
+QString PlaylistsSectionController::pinWaitText(int seconds) const
+{
+    return fillPlaceholder(playlistsText("playlist_pin_wait"), QStringLiteral("{n}"), QString::number(seconds),
+                           Occurrences::First);
+}
+
+void PlaylistsSectionController::openForm(const QString &playlistId, const QString &accountPin)
+{
+    QVariantMap form;
+    if (!playlistId.isEmpty()) {
+        form.insert(QStringLiteral("playlistId"), playlistId);
+        form.insert(QStringLiteral("accountPin"), accountPin);
+    }
+    start(pushAddPlaylistPage(this, std::move(form)));
 }
 
 void PlaylistsSectionController::cancelPin()

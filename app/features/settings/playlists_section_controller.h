@@ -139,6 +139,11 @@ public:
     Q_INVOKABLE void answerConfirm(bool confirmed);
     Q_INVOKABLE void answerPin(const QString &typed);
     Q_INVOKABLE void cancelPin();
+    // "Too many wrong PINs. Try again in {n} s."
+    Q_INVOKABLE QString pinWaitText(int seconds) const;
+    // The add-playlist form as a page that closes itself when done; with an id, that playlist's
+    // edit, sent with the PIN the service accepted.
+    Q_INVOKABLE void openForm(const QString &playlistId, const QString &accountPin);
 
 Q_SIGNALS:
     void rowsChanged();

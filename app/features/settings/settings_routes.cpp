@@ -1,6 +1,7 @@
 #include "features/settings/settings_routes.h"
 
 #include "features/settings/account_device.h"
+#include "features/settings/clear_history_flow.h"
 
 #include <QHash>
 
@@ -45,7 +46,7 @@ const QHash<QString, SettingsRoute> &settingsTable()
         {QStringLiteral("live_groups"), notBuiltYet()},
         {QStringLiteral("movie_groups"), notBuiltYet()},
         {QStringLiteral("series_groups"), notBuiltYet()},
-        {QStringLiteral("clear_history"), notBuiltYet()},
+        {QStringLiteral("clear_history"), {QUrl(), &openClearHistory}},
         // appearance
         {QStringLiteral("theme"), settingsPage("ThemeSection")},
         {QStringLiteral("home_layout"), notBuiltYet()},

@@ -158,5 +158,43 @@ TEST_F(EpgSourcesTest, RemovingASourceReloadsWithoutForcing)
     EXPECT_EQ(lastToast(), QStringLiteral("No programmes loaded — check the guide links below"));
 }
 
+TEST_F(EpgSourcesTest, TheListFollowsTheDatabaseAndARowAsksBeforeItGoes)
+{
+    const QString id = QStringLiteral("epg:p1:7");
+    EpgSourcesCompanion row;
+    row.id = id;
+    row.playlistId = QStringLiteral("p1");
+    row.url = QStringLiteral("http://guide.example/x.xml");
+    row.label = QStringLiteral("Kept");
+    runTask(db().upsertEpgSource(row));
+    const auto firstRow = [&] { return m_page->sources().value(0).toMap(); };
+    ASSERT_TRUE(waitUntil([&] { return m_page->sources().size() == 1; }));
+    EXPECT_EQ(firstRow().value(QStringLiteral("subtitle")).toString(), QStringLiteral("Not loaded yet"));
+    EXPECT_FALSE(firstRow().value(QStringLiteral("failed")).toBool());
+
+    // The import's marks show as it records them.
+    row.lastError = QStringLiteral("HTTP 404");
+    runTask(db().upsertEpgSource(row));
+    ASSERT_TRUE(waitUntil([&] { return firstRow().value(QStringLiteral("failed")).toBool(); }));
+    EXPECT_EQ(firstRow().value(QStringLiteral("subtitle")).toString(), QStringLiteral("HTTP 404"));
+
+    QStringList asked;
+    bool answer = false;
+    m_page->setAskRemove([&](QString title, QString body) -> QCoro::Task<bool> {
+        asked << title + QLatin1Char('|') + body;
+        co_return answer;
+    });
+    m_page->openSource(id);
+    ASSERT_TRUE(waitUntil([&] { return asked.size() == 1; }));
+    EXPECT_EQ(asked[0], QStringLiteral("Kept|http://guide.example/x.xml"));
+    spin(100);
+    EXPECT_EQ(m_page->sources().size(), 1);
+
+    answer = true;
+    m_page->openSource(id);
+    EXPECT_TRUE(waitUntil([&] { return m_page->sources().isEmpty(); }));
+    EXPECT_TRUE(sources().isEmpty());
+}
+
 } // namespace
 } // namespace zv::test
