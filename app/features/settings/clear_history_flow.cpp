@@ -13,6 +13,8 @@
 #include "state/state_spine.h"
 #include "widgets/popup_stage.h"
 
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QSet>
 
 namespace zv {
@@ -159,6 +161,8 @@ void openClearHistory(QObject *context, ProviderContainer &container)
     controller->setParent(dialog);
     // The page's life bounds the clearing: a page gone during the refresh clears nothing.
     dialog->setParent(page);
+    // It destroys itself once answered and done.
+    QQmlEngine::setObjectOwnership(dialog, QQmlEngine::JavaScriptOwnership);
     QMetaObject::invokeMethod(dialog, "open");
 }
 

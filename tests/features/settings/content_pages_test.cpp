@@ -5,12 +5,15 @@
 #include "support/root_navigator_scene.h"
 #include "support/run_task.h"
 
+#include <QCoreApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 namespace zv::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class ContentPagesOnScreen : public AppScopeTest
 {
@@ -46,6 +49,41 @@ TEST_F(ContentPagesOnScreen, PlaylistsGuidesAndParentalPagesOpenWithTheirTitles)
         nav->pop();
         spin(50);
     }
+}
+
+TEST_F(ContentPagesOnScreen, ClearingHistoryAsksThenTellsThePageHowManyWent)
+{
+    addRow(QStringLiteral("p1"), true, 0);
+    QString error;
+    Navigator *nav = showRootNavigator(m_engine, c(), m_window, m_view, QStringLiteral("content_pages_test"), &error);
+    ASSERT_TRUE(nav) << error.toStdString();
+    NavRoute *pushed = nav->push(QVariant(settingsPageUrl(QStringLiteral("SettingsScreen"))));
+    ASSERT_TRUE(pushed && waitUntil([&] { return pushed->item() != nullptr; }));
+    QQuickItem *page = pushed->item();
+    const auto route = settingsRoute(QStringLiteral("clear_history"));
+    ASSERT_TRUE(route && route->flow);
+    const auto dialog = [&]() -> QObject * {
+        // It goes by deleteLater, which a bare event pass leaves pending.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QObject *child : page->findChildren<QObject *>())
+            if (QString::fromLatin1(child->metaObject()->className()).startsWith(QLatin1String("ClearHistoryDialog")))
+                return child;
+        return nullptr;
+    };
+
+    // Cancel clears nothing and the dialog goes.
+    route->flow(page, c());
+    ASSERT_TRUE(waitUntil([&] { return dialog() && dialog()->property("opened").toBool(); }));
+    QMetaObject::invokeMethod(dialog(), "choose", Q_ARG(QString, QStringLiteral("cancel")));
+    ASSERT_TRUE(waitUntil([&] { return dialog() == nullptr; }));
+    EXPECT_FALSE(page->property("noticeShown").toBool());
+
+    route->flow(page, c());
+    ASSERT_TRUE(waitUntil([&] { return dialog() && dialog()->property("opened").toBool(); }));
+    QMetaObject::invokeMethod(dialog(), "choose", Q_ARG(QString, QStringLiteral("both")));
+    ASSERT_TRUE(waitUntil([&] { return page->property("noticeShown").toBool(); }, 15s));
+    EXPECT_EQ(page->property("noticeItem").value<QObject *>()->property("text").toString(), QStringLiteral("Cleared 0 item(s)"));
+    EXPECT_TRUE(waitUntil([&] { return dialog() == nullptr; }));
 }
 
 } // namespace
