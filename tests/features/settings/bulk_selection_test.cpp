@@ -23,7 +23,7 @@ TEST(BulkSelection, EachStepLeavesItsSetAndModeAndNotifiesOncePerChange)
         int notifications;
     } cases[] = {
         {"begin with every id gives N of N", [](BulkSelection &) {}, [&](BulkSelection &s) { s.begin(page); }, page, true, 1},
-        {"toggle twice restores the set", [&](BulkSelection &s) { s.begin(page); },
+        {"toggle twice restores the set, the id ticked again going last", [&](BulkSelection &s) { s.begin(page); },
          [](BulkSelection &s) {
              s.toggle(QStringLiteral("b"));
              s.toggle(QStringLiteral("b"));

@@ -164,6 +164,39 @@ TEST_F(LiveVisibilityOnScreen, KeysFlipASwitchAndAnInertArrowStaysADimStop)
     EXPECT_TRUE(secondUp->hasActiveFocus());
 }
 
+TEST_F(LiveVisibilityOnScreen, CategorySelectionShowsTickRowsOnlyAndLeftReachesHide)
+{
+    BetaFlag::load(parkedBetaPrefs());
+    BetaFlag::set(true);
+    serve({{"10", "X"}, {"20", "Y"}});
+    QQuickItem *page = push(QStringLiteral("LiveCategoriesSection"));
+    ASSERT_TRUE(waitUntil([&] { return allNamed(page, QStringLiteral("categoryRow")).size() == 2; }));
+    QQuickItem *select = named(page, QStringLiteral("selectButton"));
+    ASSERT_TRUE(select->isVisible());
+    select->forceActiveFocus();
+    key(Qt::Key_Return);
+    QQuickItem *bar = named(page, QStringLiteral("categorySelectBar"));
+    ASSERT_TRUE(waitUntil([&] { return bar->isVisible(); }));
+    EXPECT_EQ(named(bar, QStringLiteral("selectionCount"))->property("text").toString(), QStringLiteral("2 of 2 selected"));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QQuickItem *> rows = allNamed(page, QStringLiteral("categorySelectRow"));
+        return rows.size() == 2 && rows.first()->hasActiveFocus();
+    }));
+    EXPECT_TRUE(allNamed(page, QStringLiteral("categoryRow")).isEmpty());
+    EXPECT_FALSE(named(page, QStringLiteral("categoriesBar"))->isVisible());
+    EXPECT_FALSE(named(page, QStringLiteral("hiddenChannelsTile"))->isVisible());
+    EXPECT_FALSE(named(page, QStringLiteral("liveCategoriesDescription"))->isVisible());
+
+    key(Qt::Key_Return);
+    EXPECT_EQ(named(bar, QStringLiteral("selectionCount"))->property("text").toString(), QStringLiteral("1 of 2 selected"));
+    key(Qt::Key_Left);
+    EXPECT_TRUE(named(bar, QStringLiteral("hideSelectedButton"))->hasActiveFocus());
+    QMetaObject::invokeMethod(named(bar, QStringLiteral("cancelSelectionButton")), "activate");
+    ASSERT_TRUE(waitUntil([&] { return allNamed(page, QStringLiteral("categoryRow")).size() == 2; }));
+    EXPECT_TRUE(named(page, QStringLiteral("hiddenChannelsTile"))->isVisible());
+    EXPECT_TRUE(hiddenCategories().isEmpty());
+}
+
 TEST_F(LiveVisibilityOnScreen, TheChannelsPageOpensOnItsFirstChannelAndSelectionReachesHideByLeft)
 {
     BetaFlag::load(parkedBetaPrefs());
