@@ -162,6 +162,15 @@ TEST_F(LiveVisibilityOnScreen, KeysFlipASwitchAndAnInertArrowStaysADimStop)
     ASSERT_TRUE(waitUntil([&] { return m_prefs->getString(QStringLiteral("category_order_live")) == QStringLiteral(R"(["20","10","30"])"); }));
     EXPECT_TRUE(waitUntil([&] { return rows[1]->mapToScene(QPointF()).y() < rows[0]->mapToScene(QPointF()).y(); }));
     EXPECT_TRUE(secondUp->hasActiveFocus());
+
+    // OK on a name opens that category's channels.
+    named(rows[0], QStringLiteral("categoryName"))->forceActiveFocus();
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return m_nav->depth() == 3 && m_nav->currentRoute()->item(); }));
+    QQuickItem *channels = m_nav->currentRoute()->item();
+    EXPECT_EQ(channels->objectName(), QStringLiteral("categoryChannelsSection"));
+    EXPECT_EQ(channels->property("categoryId").toString(), QStringLiteral("10"));
+    EXPECT_EQ(channels->property("title").toString(), QStringLiteral("X"));
 }
 
 TEST_F(LiveVisibilityOnScreen, CategorySelectionShowsTickRowsOnlyAndLeftReachesHide)
