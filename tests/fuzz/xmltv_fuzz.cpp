@@ -1,5 +1,5 @@
 // An XMLTV guide as it arrives: in pieces, plain or gzip (sniffed as the import does), with
-// the document's own encoding declaration.
+// the document's own encoding declaration. Where the pieces fall must not change what is read.
 #include "fuzz_support.h"
 
 #include "data/sources/gzip_inflater.h"
@@ -10,19 +10,23 @@
 
 ZV_FUZZ_INIT()
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    if (size < 1)
-        return 0;
-    // The first byte picks the piece size, so splits land inside tags, entities and characters.
-    const qsizetype piece = 1 + data[0] % 97;
-    const QByteArrayView bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+namespace {
 
+struct Reading
+{
+    QList<zv::EpgRow> rows;
+    bool failed = false;
+};
+
+Reading read(QByteArrayView bytes, qsizetype piece)
+{
+    Reading out;
     // A week's window as the import asks for it, around the fixtures' dates.
     zv::XmltvParser parser(1'704'067'200 - 86'400, 1'704'067'200 + 691'200);
-    const zv::XmltvParser::RowSink sink = [](zv::EpgRow &&row) {
+    const zv::XmltvParser::RowSink sink = [&out](zv::EpgRow &&row) {
         zv::fuzz::require(!row.channelId.isEmpty(), "a row has a channel");
         zv::fuzz::require(row.end >= row.start, "a row never ends before it starts");
+        out.rows.append(std::move(row));
         return true;
     };
     std::optional<zv::GzipInflater> gzip;
@@ -33,12 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (qsizetype at = 0; at < bytes.size(); at += piece) {
             const QByteArrayView chunk = bytes.sliced(at, std::min(piece, bytes.size() - at));
             if (gzip) {
-                gzip->push(chunk, [&](QByteArrayView out) {
-                    // The import's own cap on inflated bytes, scaled down for the fuzzer.
-                    inflated += out.size();
-                    if (inflated > 8 * 1024 * 1024)
-                        return false;
-                    return parser.feed(out, sink);
+                gzip->push(chunk, [&](QByteArrayView plain) {
+                    // The import caps inflated bytes too; a small cap keeps the fuzzer quick.
+                    inflated += plain.size();
+                    if (inflated > 4 * 1024 * 1024)
+                        throw zv::GzipError("too big");
+                    return parser.feed(plain, sink);
                 });
             } else {
                 parser.feed(chunk, sink);
@@ -48,7 +52,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             gzip->finish();
         parser.finish(sink);
     } catch (const zv::XmltvError &) {
+        out.failed = true;
     } catch (const zv::GzipError &) {
+        out.failed = true;
     }
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    // The first byte picks the piece size, so splits land inside tags, entities and characters.
+    const qsizetype piece = 1 + data[0] % 97;
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    const Reading pieces = read(bytes, piece);
+    const Reading whole = read(bytes, std::max<qsizetype>(1, bytes.size()));
+    zv::fuzz::require(pieces.failed == whole.failed, "pieces fail where the whole document fails");
+    zv::fuzz::require(pieces.rows == whole.rows, "pieces give the rows of the whole document");
     return 0;
 }
