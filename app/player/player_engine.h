@@ -1,7 +1,6 @@
 #pragma once
 
 #include "data/models/subtitle_source.h"
-#include "player/stream_headers.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -22,6 +21,9 @@ namespace zv {
 
 // Durations of playback: microseconds are fine enough everywhere.
 using Duration = std::chrono::microseconds;
+
+// Request headers in the caller's order; a later entry of the same name wins where it matters.
+using StreamHeaders = QList<std::pair<QString, QString>>;
 
 // What went wrong with a playback. Callers branch on `code` alone; two errors are never
 // compared. The message is a text, or the text form of the failure object kept beside it
