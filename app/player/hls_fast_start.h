@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/player_engine.h"
+#include "player/stream_headers.h"
 
 #include <QCoroTask>
 #include <QHash>

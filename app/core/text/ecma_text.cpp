@@ -241,6 +241,13 @@ QRegularExpressionMatch Pattern::match(QStringView units) const
     return m_regex.match(units);
 }
 
+QRegularExpressionMatch Pattern::match(const QString &units) const
+{
+    if (cannotMatch(units))
+        return {};
+    return m_regex.match(units);
+}
+
 bool Pattern::test(const QString &text) const
 {
     if (cannotMatch(text))

@@ -44,8 +44,11 @@ public:
     // without any of them are passed over without running the pattern.
     explicit Pattern(QStringView ecmaSource, QStringView needs = {});
 
-    // The first match in `units` (a codeUnits view); `^` is the start of the view.
+    // The first match in `units` (a codeUnits view); `^` is the start of the view. The match
+    // reads its captures from the view, so the text viewed must outlive the match.
     QRegularExpressionMatch match(QStringView units) const;
+    // The same on a text the match keeps a share of: safe on a temporary such as codeUnits(…).
+    QRegularExpressionMatch match(const QString &units) const;
     bool test(const QString &text) const;
     // String.prototype.replace with the pattern global (or not) and a fixed replacement.
     QString replaceAll(const QString &text, QStringView with) const;

@@ -35,6 +35,10 @@ struct ParsedChannel
 class M3uParser
 {
 public:
+    // Largest playlist file downloaded: a few times the largest real ones. A larger file (or
+    // a larger Content-Length) fails at once, before it is held in memory.
+    static constexpr qint64 maxFileBytes = 1024LL * 1024 * 1024;
+
     // The entries of the whole file text, in file order.
     static QList<ParsedChannel> parse(QStringView text);
     // How many entries parse would give, without building them.

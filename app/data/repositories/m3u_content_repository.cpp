@@ -129,6 +129,7 @@ XtreamException transportFailure(HttpErrorKind kind)
         return XtreamException(XtreamErrorKind::refused,
                                QStringLiteral("The playlist address is not an http or https link"));
     case HttpErrorKind::BodyTooLarge:
+        return XtreamException(XtreamErrorKind::parse, QStringLiteral("The playlist file is too large"));
     case HttpErrorKind::Closed:
     case HttpErrorKind::Protocol:
     case HttpErrorKind::Other:
@@ -164,6 +165,7 @@ QCoro::Task<CataloguePtr> downloadCatalogue(std::shared_ptr<State> s)
     HttpRequest request;
     request.url = url;
     request.timeout = M3uContentRepository::downloadTimeout;
+    request.maxBodyBytes = M3uParser::maxFileBytes;
     HttpResponse response;
     try {
         auto sending = s->http.send(std::move(request));

@@ -890,11 +890,14 @@ QCoro::Task<qsizetype> PlaylistRepository::probeM3uChannelCount(QString url, Htt
     HttpRequest request;
     request.url = parsed;
     request.timeout = m3uCountTimeout;
+    request.maxBodyBytes = M3uParser::maxFileBytes;
     HttpResponse response;
     try {
         auto sending = http.send(std::move(request));
         response = co_await std::move(sending);
-    } catch (const HttpError &) {
+    } catch (const HttpError &error) {
+        if (error.kind() == HttpErrorKind::BodyTooLarge)
+            throw XtreamException(XtreamErrorKind::parse, QStringLiteral("The playlist file is too large"));
         throw XtreamException(XtreamErrorKind::network, QStringLiteral("Could not fetch the playlist file"));
     }
     if (response.status != 200)

@@ -6,6 +6,7 @@
 #include "core/http/http_error.h"
 #include "data/database/app_database.h"
 #include "data/database/database_error.h"
+#include "data/sources/gzip_inflater.h"
 #include "data/sources/xmltv_parser.h"
 
 #include <QEventLoop>
@@ -13,8 +14,6 @@
 #include <QMutex>
 #include <QThread>
 #include <QWaitCondition>
-
-#include <zlib.h>
 
 #include <atomic>
 #include <cmath>
@@ -165,75 +164,6 @@ struct WorkerStart
 
 // --- Worker side ---------------------------------------------------------------------------
 
-// Inflates one gzip stream (or several in a row, as gzip allows) piece by piece.
-class GzipInflater
-{
-public:
-    using Sink = std::function<bool(QByteArrayView)>;
-
-    GzipInflater()
-    {
-        if (inflateInit2(&m_z, 16 + MAX_WBITS) != Z_OK)
-            throw IngestFailure(QStringLiteral("Could not start the gzip decoder"));
-    }
-    ~GzipInflater() { inflateEnd(&m_z); }
-    GzipInflater(const GzipInflater &) = delete;
-    GzipInflater &operator=(const GzipInflater &) = delete;
-
-    // False when the sink stopped.
-    bool push(QByteArrayView input, const Sink &sink)
-    {
-        if (m_trailerIgnored || input.isEmpty())
-            return true;
-        if (m_ended) {
-            // Another member may follow; anything else after a whole stream is padding.
-            if (static_cast<unsigned char>(input[0]) != 0x1F) {
-                m_trailerIgnored = true;
-                return true;
-            }
-            inflateReset(&m_z);
-            m_ended = false;
-        }
-        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.data()));
-        m_z.avail_in = static_cast<uInt>(input.size());
-        for (;;) {
-            m_z.next_out = reinterpret_cast<Bytef *>(m_out.data());
-            m_z.avail_out = static_cast<uInt>(m_out.size());
-            const int rc = inflate(&m_z, Z_NO_FLUSH);
-            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-                throw IngestFailure(QStringLiteral("Malformed gzip data: %1")
-                                        .arg(QString::fromLatin1(m_z.msg ? m_z.msg : "corrupt stream")));
-            }
-            const qsizetype produced = m_out.size() - qsizetype(m_z.avail_out);
-            if (produced > 0 && !sink(QByteArrayView(m_out.constData(), produced)))
-                return false;
-            if (rc == Z_STREAM_END) {
-                m_ended = true;
-                if (m_z.avail_in == 0)
-                    return true;
-                const QByteArrayView rest(reinterpret_cast<const char *>(m_z.next_in), qsizetype(m_z.avail_in));
-                return push(rest, sink);
-            }
-            if (m_z.avail_in == 0 && m_z.avail_out != 0)
-                return true;
-            if (rc == Z_BUF_ERROR && produced == 0)
-                return true;
-        }
-    }
-
-    void finish() const
-    {
-        if (!m_ended)
-            throw IngestFailure(QStringLiteral("Malformed gzip data: the stream ended early"));
-    }
-
-private:
-    z_stream m_z{};
-    QByteArray m_out = QByteArray(64 * 1024, Qt::Uninitialized);
-    bool m_ended = false;
-    bool m_trailerIgnored = false;
-};
-
 // Takes the body of one guide as it arrives: undoes a gzip content encoding, sniffs a gzip
 // file, reads the XML and sends the rows on in batches. Failures are thrown as IngestFailure
 // (or XmltvError) and end the request.
@@ -376,6 +306,7 @@ QString describeWorkerFailure(std::exception_ptr error, bool headSeen)
         return e.message();
     } catch (const XmltvError &e) {
         return e.message();
+
     } catch (const HttpError &e) {
         // Only the gap limit times out once the head is in.
         if (headSeen && e.kind() == HttpErrorKind::RequestTimeout)

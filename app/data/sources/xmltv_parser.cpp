@@ -147,7 +147,16 @@ struct XmltvParser::Reader
         if (cut < bytes.size())
             utf8Tail = bytes.sliced(cut).toByteArray();
         if (cut > 0)
-            xml.addData(QString::fromUtf8(bytes.first(cut)));
+            xml.addData(utf8Text(bytes.first(cut)));
+    }
+
+    // Lenient UTF-8 of one piece. QString::fromUtf8 would drop a U+FEFF that opens the piece,
+    // so what a title holds would depend on where the pieces fall; the document's own BOM is
+    // taken off before the first piece.
+    static QString utf8Text(QByteArrayView bytes)
+    {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(bytes);
     }
 
     // Where a multi-byte sequence that the piece cuts short begins; the size when none is.
@@ -167,7 +176,7 @@ struct XmltvParser::Reader
     void finishInput()
     {
         if (!utf8Tail.isEmpty())
-            xml.addData(QString::fromUtf8(std::exchange(utf8Tail, {})));
+            xml.addData(utf8Text(std::exchange(utf8Tail, {})));
     }
 
     [[noreturn]] void fail()
@@ -184,11 +193,16 @@ struct XmltvParser::Reader
         while (!ended) {
             switch (xml.readNext()) {
             case QXmlStreamReader::StartElement:
+                ++openElements;
                 onStart();
                 break;
             case QXmlStreamReader::EndElement:
                 if (!onEnd(sink))
                     return false;
+                // The guide is whole once its root closes. What trails it is not read, so a
+                // trailer is ignored however the pieces fall around it.
+                if (--openElements == 0)
+                    ended = true;
                 break;
             case QXmlStreamReader::Characters:
                 if (capture != Capture::None)
@@ -294,6 +308,7 @@ struct XmltvParser::Reader
     QByteArray head;
     bool ended = false;
     bool stopped = false;
+    int openElements = 0;
 
     const qint64 windowStart;
     const qint64 windowEnd;

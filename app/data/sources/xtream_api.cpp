@@ -259,6 +259,7 @@ QCoro::Task<PanelAnswer> getBody(CorePtr core, QUrl url, milliseconds timeout, R
         HttpRequest request;
         request.url = url;
         request.timeout = timeout;
+        request.maxBodyBytes = XtreamApi::maxAnswerBytes;
         request.onHead = [state](const HttpHead &head) {
             state->statusArrived = true;
             state->ticket.onStatusLine(head.status, head.headers.value("retry-after"));
@@ -300,7 +301,11 @@ QCoro::Task<PanelAnswer> getBody(CorePtr core, QUrl url, milliseconds timeout, R
             }
         } catch (const HttpError &error) {
             const std::exception_ptr cause = scrubbedCause(*core, error);
-            if (core->closed || error.kind() == HttpErrorKind::Closed) {
+            if (error.kind() == HttpErrorKind::BodyTooLarge) {
+                failure = std::make_exception_ptr(
+                    XtreamException(XtreamErrorKind::parse, QStringLiteral("Answer too large"), cause));
+                isFinal = true;
+            } else if (core->closed || error.kind() == HttpErrorKind::Closed) {
                 failure = std::make_exception_ptr(XtreamException(
                     XtreamErrorKind::network, QStringLiteral("HTTP client error: ") + httpFailureText(error.kind()), cause));
                 isFinal = true;

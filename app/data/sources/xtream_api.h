@@ -57,6 +57,9 @@ public:
     static constexpr int maxRetries = 3;
     // Bodies longer than this many characters are decoded on a worker thread.
     static constexpr qsizetype inlineJsonLimit = 1'000'000;
+    // Largest answer read: several times the biggest catalogue list a panel sends. A larger
+    // one (or a larger Content-Length) fails at once as a parse failure, without retries.
+    static constexpr qint64 maxAnswerBytes = 512LL * 1024 * 1024;
     // At most this many Xtream requests are between their gate slot and their end, program-wide.
     static constexpr int gateSlots = 2;
 

@@ -99,6 +99,10 @@ TEST(TitleForms, KeyPlainTitleAndTagOfTheRulesExamples)
         EXPECT_EQ(languageTagOf(c.title), c.tag);
         EXPECT_EQ(yearOfTitle(c.title), c.year);
     }
+    // Found by fuzzing: a title with a character beyond the BMP was matched in a copy that was
+    // gone before its captures were read.
+    EXPECT_EQ(yearOfTitle(u"The Matrix \U0001F3AC (1999)"_s), 1999);
+    EXPECT_EQ(languageTagOf(u"|EN| \U0001F3AC Dune"_s), u"en"_s);
     EXPECT_EQ(yearlessTitleKey(u"|EN| The Matrix (1999) [4K]"_s), u"thematrix"_s);
     EXPECT_TRUE(isKnownLeadingTag(u"VOSTFR"_s));
     EXPECT_FALSE(isKnownLeadingTag(u"batman"_s));

@@ -190,6 +190,9 @@ TEST_F(M3uContentRepositoryTest, DownloadFailuresCarryAKindAndNoAddress)
     StandInReply reset;
     reset.fault = StandInReply::Fault::ResetBeforeHead;
     m_server.route("GET", "/reset.m3u", reset);
+    StandInReply huge = StandInReply::text("#EXTM3U\n");
+    huge.declaredLength = 2LL * M3uParser::maxFileBytes;
+    m_server.route("GET", "/huge.m3u", huge);
 
     struct Case
     {
@@ -205,6 +208,7 @@ TEST_F(M3uContentRepositoryTest, DownloadFailuresCarryAKindAndNoAddress)
         {"a success other than 200", m_server.url("/moved.m3u" + secret).toString(), XtreamErrorKind::unknown},
         {"a redirect to a file", m_server.url("/to-file.m3u" + secret).toString(), XtreamErrorKind::refused},
         {"a reset connection", m_server.url("/reset.m3u" + secret).toString(), XtreamErrorKind::network},
+        {"a 2 GB file", m_server.url("/huge.m3u" + secret).toString(), XtreamErrorKind::parse},
         {"nobody listening", QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(closedPort) + secret,
          XtreamErrorKind::network},
         {"an ftp address", "ftp://127.0.0.1/list.m3u" + secret, XtreamErrorKind::refused},

@@ -6,6 +6,7 @@
 #include "core/secure/secure_store.h"
 #include "core/secure/secure_backend.h"
 #include "data/database/app_database.h"
+#include "data/m3u/m3u_parser.h"
 #include "data/playlist_secret_key.h"
 #include "data/sources/xtream_errors.h"
 #include "state/state_spine.h"
@@ -430,6 +431,14 @@ TEST_F(PlaylistRepositoryTest, CountingAnM3uFile)
         EXPECT_EQ(e.kind(), XtreamErrorKind::network) << c.url.toStdString();
         EXPECT_EQ(e.message(), QString::fromUtf8(c.message)) << c.url.toStdString();
     }
+
+    // A file announced at 2 GB is refused from its head, before a byte is kept.
+    StandInReply huge = StandInReply::text("#EXTM3U\n", "audio/x-mpegurl");
+    huge.declaredLength = 2LL * M3uParser::maxFileBytes;
+    server.route("GET", QStringLiteral("/huge.m3u"), huge);
+    const XtreamException tooLarge = expectXtreamFailure(PlaylistRepository::probeM3uChannelCount(server.url(QStringLiteral("/huge.m3u")).toString()));
+    EXPECT_EQ(tooLarge.kind(), XtreamErrorKind::parse);
+    EXPECT_EQ(tooLarge.message(), QStringLiteral("The playlist file is too large"));
 }
 
 } // namespace

@@ -117,6 +117,21 @@ TEST(XmltvParser, HonoursTheDeclaredEncodingAndReplacesMalformedUtf8)
     EXPECT_EQ(titleOf(utf16Bytes), QStringLiteral("Ελλάδα"));
 }
 
+TEST(XmltvParser, AByteOrderMarkInsideTheGuideIsTextWhereverAPieceStarts)
+{
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray inTitle = "<tv><programme start=\"20240315120000\" channel=\"c\"><title>a" + bom + "b</title></programme></tv>";
+    // Found by fuzzing: the mark vanished when a piece began with it, so a tag read as another.
+    const QByteArray inTag = "<tv><channel id=\"n\"></" + bom + "channel></tv>";
+    for (qsizetype piece = 1; piece <= inTitle.size(); ++piece) {
+        SCOPED_TRACE(piece);
+        const QList<EpgRow> rows = readAll(inTitle, piece);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.first().title, QStringLiteral("a\uFEFFb"));
+        EXPECT_THROW(readAll(inTag, piece), XmltvError);
+    }
+}
+
 TEST(XmltvParser, ReadsProgrammesByLocalNameAndFetchesNoEntity)
 {
     const QByteArray document =
@@ -134,7 +149,6 @@ TEST(XmltvParser, MalformedOrUnfinishedDocumentsFail)
     const char *documents[] = {
         "<tv><programme start=\"20240315120000\" channel=\"c\"><title>x</desc></programme></tv>",
         "<tv><programme start=\"20240315120000\" channel=\"c\"><title>x</title></programme>",
-        "<tv></tv><tv></tv>",
         "not xml at all",
         "<?xml version=\"1.0\" encoding=\"no-such-charset\"?><tv></tv>",
         "",
@@ -142,6 +156,28 @@ TEST(XmltvParser, MalformedOrUnfinishedDocumentsFail)
     for (const char *document : documents) {
         SCOPED_TRACE(document);
         EXPECT_THROW(readAll(QByteArray(document), 4), XmltvError);
+    }
+}
+
+TEST(XmltvParser, WhatTrailsTheRootIsNotReadHoweverThePiecesFall)
+{
+    const QByteArray guide = "<tv><programme start=\"20240315120000\" channel=\"c\"><title>x</title></programme></tv>";
+    const QList<QByteArray> documents = {
+        guide + "<tv></tv>",
+        guide + "\n  </c\n  e ne</\x10<hannd",
+        guide + "<!-- mirror -->\n<html>Served by",
+        // Found by fuzzing: the whole document failed while most ways of cutting it did not.
+        QByteArray("  <display-name lang=\"en\">BBC One</display-name>\n  </c\n  e ne</\x10<hannd"),
+    };
+    for (const QByteArray &document : documents) {
+        SCOPED_TRACE(document.constData());
+        const qsizetype expected = document.startsWith("<tv>") ? 1 : 0;
+        for (const qsizetype piece : {document.size(), qsizetype(17), qsizetype(4), qsizetype(1)}) {
+            SCOPED_TRACE(piece);
+            QList<EpgRow> rows;
+            EXPECT_NO_THROW(rows = readAll(document, piece));
+            EXPECT_EQ(rows.size(), expected);
+        }
     }
 }
 

@@ -459,6 +459,21 @@ TEST_F(XtreamApiTest, OddAnswersGiveEmptyResultsOrTheOperationsParseFailure)
     }
 }
 
+TEST_F(XtreamApiTest, AnAnswerAnnouncedOverTheCapFailsAtOnceAsAParseFailure)
+{
+    auto api = client();
+    panel.queueFaults(QStringLiteral("get_vod_streams"), {PanelFault{[](const StandInReply &normal) {
+                          StandInReply reply = normal;
+                          reply.declaredLength = 4 * XtreamApi::maxAnswerBytes;
+                          return reply;
+                      }}});
+    const std::optional<XtreamException> failure = failureOf(clock, api->getVodStreams());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind(), XtreamErrorKind::parse);
+    EXPECT_EQ(failure->message(), QStringLiteral("Answer too large"));
+    EXPECT_EQ(panel.requestCount(), 1) << "not retried";
+}
+
 TEST_F(XtreamApiTest, StatusesThatAreNotRetriedFailAtOnceAndTellTheGovernor)
 {
     struct Case

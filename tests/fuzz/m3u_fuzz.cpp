@@ -1,0 +1,21 @@
+// M3U playlist text, decoded as a downloaded body is.
+#include "fuzz_support.h"
+
+#include "core/http/http_response.h"
+#include "core/text/stream_request_guard.h"
+#include "data/m3u/m3u_parser.h"
+
+ZV_FUZZ_INIT()
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString text = zv::decodeHttpText(body, {});
+    const QList<zv::ParsedChannel> channels = zv::M3uParser::parse(text);
+    zv::fuzz::require(zv::M3uParser::count(text) == channels.size(), "count agrees with parse");
+    for (const zv::ParsedChannel &c : channels) {
+        for (auto it = c.headers.cbegin(); it != c.headers.cend(); ++it)
+            zv::fuzz::require(zv::StreamRequestGuard::isValidValue(it.value()), "header values are clean");
+    }
+    return 0;
+}
