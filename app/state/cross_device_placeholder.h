@@ -13,6 +13,7 @@
 namespace zv {
 
 class AppDatabase;
+class PreferencesStore;
 class ProviderContainer;
 class ZelvonetRepository;
 
@@ -87,6 +88,13 @@ public:
     static Observable<int> &changed();
     // Items removed by the latest pass that changed anything.
     static int lastRemovedCount();
+
+    // The rows sync carries for the current profile (the settings' one, else "default"): its
+    // favourites of the synced kinds, each media group of the synced kinds and its members,
+    // and every hidden id. Any failure answers the whole budget, kSyncRowBudget, so callers
+    // that compare against what is left refuse rather than overrun it.
+    static QCoro::Task<int> rowsInUse(std::shared_ptr<AppDatabase> database, PreferencesStore &prefs);
+    static constexpr int kSyncRowBudget = 4000;
 };
 
 } // namespace zv

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include <array>
+#include <stdexcept>
 #include <utility>
 
 namespace zv {
@@ -69,6 +70,21 @@ QCoro::Task<void> HiddenSync::stamp(PreferencesStore &prefs, Clock &clock, QStri
         prefs.remove(stampsKey);
     else
         prefs.setString(stampsKey, QString::fromUtf8(QJsonDocument(stamps).toJson(QJsonDocument::Compact)));
+}
+
+int HiddenSync::rowCount(const PreferencesStore &prefs)
+{
+    int rows = 0;
+    for (const QString &key : prefs.keys(QStringLiteral("hidden_"))) {
+        if (key.startsWith(kStampPrefix) || key.endsWith(QLatin1String("::at")) || !isHiddenKey(key))
+            continue;
+        const std::optional<QStringList> ids = prefs.getStringList(key);
+        if (!ids)
+            throw std::runtime_error("hidden set " + key.toStdString() + " is not a list");
+        for (const QString &id : *ids)
+            rows += id.isEmpty() ? 0 : 1;
+    }
+    return rows;
 }
 
 HiddenSync::Tombstone HiddenSync::tombstone(const QString &id, const QString &key)

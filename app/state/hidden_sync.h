@@ -50,6 +50,11 @@ public:
     static QCoro::Task<void> stamp(PreferencesStore &prefs, Clock &clock, QString key, QStringList ids, StampOptions options = {});
 
     static Tombstone tombstone(const QString &id, const QString &key);
+
+    // How many rows a push would carry: one per non-empty id of every synced list in `prefs`.
+    // Stamp entries and leftovers of the old stamp format ("…::at") are no lists. A synced key
+    // holding something other than a list throws, as the push would fail on it.
+    static int rowCount(const PreferencesStore &prefs);
 };
 
 } // namespace zv

@@ -9,6 +9,7 @@
 #include "features/catalog/catalogue_statistics.h"
 #include "features/live/live_lists.h"
 #include "features/parental/adult_filter.h"
+#include "features/settings/settings_routes.h"
 #include "state/active_content.h"
 #include "state/hidden_content_sets.h"
 #include "state/state_spine.h"
@@ -95,8 +96,15 @@ QCoro::Task<void> openLiveNotAvailablePage(QObject *context, QString titleKey)
 
 QCoro::Task<void> openHiddenGroupsSettings(QObject *context)
 {
-    auto opening = openLiveNotAvailablePage(context, QStringLiteral("manage_hidden_groups"));
-    co_await std::move(opening);
+    Q_UNUSED(context)
+    Navigator *navigator = Navigator::rootNavigator();
+    if (!navigator) {
+        qCWarning(lcLiveNeighbours) << "no root navigator to show the live categories on";
+        co_return;
+    }
+    NavRoute *route = navigator->push(QVariant(settingsPageUrl(QStringLiteral("LiveCategoriesSection"))));
+    auto ending = route->ended();
+    co_await std::move(ending);
 }
 
 QCoro::Task<void> openFavouritesReorder(QObject *context)

@@ -27,7 +27,8 @@ class ViewRef;
 // Pushes the "not available yet" page titled by the translation key; completes when it closes.
 QCoro::Task<void> openLiveNotAvailablePage(QObject *context, QString titleKey);
 
-// The hidden groups settings, the favourite channels' order, recordings.
+// "Live TV categories" of the settings, as a full page; the favourite channels' order and
+// recordings are not built yet.
 QCoro::Task<void> openHiddenGroupsSettings(QObject *context);
 QCoro::Task<void> openFavouritesReorder(QObject *context);
 QCoro::Task<void> openRecordingsPage(QObject *context);

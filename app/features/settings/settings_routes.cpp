@@ -39,7 +39,7 @@ const QHash<QString, SettingsRoute> &settingsTable()
         {QStringLiteral("add_playlist"), settingsPage("AddPlaylistScreen")},
         {QStringLiteral("epg_sources"), settingsPage("EpgSourcesScreen")},
         {QStringLiteral("catalogue"), settingsPage("CatalogueScreen")},
-        {QStringLiteral("live_categories"), notBuiltYet()},
+        {QStringLiteral("live_categories"), settingsPage("LiveCategoriesSection")},
         {QStringLiteral("movie_categories"), settingsPage("MovieCategoriesSection")},
         {QStringLiteral("series_categories"), settingsPage("SeriesCategoriesSection")},
         {QStringLiteral("live_groups"), notBuiltYet()},

@@ -1,0 +1,183 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import ZelvoView
+
+// "Live TV categories"; its rules are LiveCategoriesSectionState's. Selection mode shows the
+// same categories as tick rows, built as other delegates so the two modes share nothing.
+SettingsScaffold {
+    id: page
+    objectName: "liveCategoriesSection"
+
+    readonly property LiveCategoriesSectionState sectionModel: sectionState
+    readonly property bool selecting: sectionState.selection.active
+    readonly property bool ready: sectionState.listState === LiveCategoriesSectionState.Ready
+
+    title: AppStringsX.tr("live_tv_categories")
+
+    LiveCategoriesSectionState { id: sectionState }
+
+    header: [
+        ZelvoText {
+            objectName: "liveCategoriesDescription"
+            visible: !page.selecting
+            x: 16
+            width: page.width - 32
+            height: visible ? implicitHeight + 8 : 0
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            textStyle: ZelvoTheme.bodyMedium
+            color: ZelvoTheme.textSecondary
+            text: AppStringsX.tr("live_categories_description")
+        },
+        Column {
+            visible: page.selecting
+            x: 16
+            width: page.width - 32
+            height: visible ? implicitHeight + 8 : 0
+            spacing: 8
+            BulkSelectBar {
+                id: selectBar
+                objectName: "categorySelectBar"
+                selection: sectionState.selection
+                total: page.ready ? sectionState.rows.count : 0
+                selectAllAction: () => sectionState.selectAllListed()
+                selectNoneAction: () => sectionState.selection.selectNone()
+                hideAction: () => sectionState.requestHideSelected()
+                showAction: () => sectionState.requestShowSelected()
+                cancelAction: () => sectionState.selection.cancel()
+            }
+            ZelvoText {
+                width: parent.width
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                textStyle: ZelvoTheme.bodySmall
+                color: ZelvoTheme.textSecondary
+                text: AppStringsX.tr("bulk_hint")
+            }
+        }
+    ]
+
+    BusyIndicator {
+        objectName: "categoriesLoading"
+        visible: sectionState.listState === LiveCategoriesSectionState.Loading
+        x: parent ? (parent.width - width) / 2 : 0
+        running: visible
+    }
+    ZelvoText {
+        objectName: "categoriesError"
+        visible: sectionState.listState === LiveCategoriesSectionState.Failed
+        width: parent ? parent.width : 0
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        textStyle: ZelvoTheme.bodyMedium
+        text: sectionState.errorText
+    }
+
+    BulkVisibilityBar {
+        objectName: "categoriesBar"
+        visible: page.ready && !page.selecting
+        hideAllAction: () => sectionState.requestHideAll()
+        showAllAction: () => sectionState.requestShowAll()
+        selectAction: sectionState.selectOffered ? (() => sectionState.beginSelection()) : null
+    }
+
+    Repeater {
+        objectName: "categoryRows"
+        model: page.ready && !page.selecting ? sectionState.rows : null
+        LiveCategoryRow {
+            id: categoryRow
+            required property int index
+            required property string itemId
+            readonly property int rowCount: sectionState.rows.count
+            objectName: "categoryRow"
+            autofocusName: index === 0
+            open: () => sectionState.openCategory(categoryRow.itemId, categoryRow.name)
+            toggle: (on) => sectionState.toggle(categoryRow.itemId, on)
+            moveUp: index > 0 ? (() => sectionState.up(categoryRow.itemId)) : null
+            moveDown: index < rowCount - 1 ? (() => sectionState.down(categoryRow.itemId)) : null
+        }
+    }
+
+    Repeater {
+        objectName: "categorySelectRows"
+        model: page.ready && page.selecting ? sectionState.rows : null
+        BulkSelectRow {
+            id: selectRow
+            required property int index
+            required property string itemId
+            required property string name
+            objectName: "categorySelectRow"
+            label: name
+            autofocus: index === 0
+            selected: sectionState.selection.revision >= 0 && sectionState.selection.isSelected(itemId)
+            onToggled: sectionState.selection.toggle(selectRow.itemId)
+            onLeftPressed: selectBar.hideButton.forceActiveFocus()
+        }
+    }
+
+    SettingsDivider { visible: !page.selecting }
+
+    Item {
+        id: hiddenTile
+        objectName: "hiddenChannelsTile"
+        visible: !page.selecting
+        width: parent ? parent.width : 0
+        height: Math.max(56, hiddenTexts.implicitHeight + 24)
+
+        ZelvoIcon {
+            id: eye
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            name: "visibility"
+            size: 24
+            color: ZelvoTheme.textSecondary
+        }
+        Column {
+            id: hiddenTexts
+            anchors.left: eye.right
+            anchors.leftMargin: 16
+            anchors.right: unhide.visible ? unhide.left : parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            ZelvoText {
+                width: parent.width
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+                textStyle: ZelvoTheme.titleLarge
+                text: AppStringsX.tr("hidden_channels")
+            }
+            ZelvoText {
+                objectName: "hiddenChannelsSubtitle"
+                width: parent.width
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                textStyle: ZelvoTheme.bodySmall
+                color: ZelvoTheme.textSecondary
+                text: sectionState.hiddenChannelsSubtitle
+            }
+        }
+        ZelvoFocusable {
+            id: unhide
+            objectName: "unhideAllButton"
+            visible: sectionState.hiddenChannelCount > 0
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            width: unhideLabel.implicitWidth + 24
+            height: 40
+            radius: 8
+            scaleOnFocus: false
+            onTap: sectionState.requestUnhideAllChannels()
+            ZelvoText {
+                id: unhideLabel
+                anchors.centerIn: parent
+                textFormat: Text.PlainText
+                textStyle: ZelvoTheme.titleMedium
+                color: ZelvoTheme.accent
+                text: AppStringsX.tr("unhide_all")
+            }
+        }
+    }
+}
