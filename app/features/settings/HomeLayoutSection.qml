@@ -104,7 +104,7 @@ SettingsScaffold {
                 height: 48
                 radius: 24
                 onTap: layout.setVisible(row.belt, !row.shown)
-                SettingsSwitchKnob {
+                SettingsSwitch {
                     anchors.centerIn: parent
                     checked: row.shown
                 }

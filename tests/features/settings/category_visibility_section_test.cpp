@@ -1,6 +1,10 @@
 // The film and series category pages over the stand-in panel, a real database and preferences.
 
 #include "features/settings/category_visibility_section.h"
+#include "features/settings/settings_routes.h"
+
+#include "core/navigation/navigator.h"
+#include "support/root_navigator_scene.h"
 
 #include "features/catalog/vod_repository.h"
 #include "features/content_actions/content_actions_fixture.h"
@@ -12,6 +16,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 namespace zv::test {
 namespace {
@@ -132,6 +140,75 @@ TEST_F(CategoryVisibilityTest, AnotherScopeShowsThatPlaylistsCategoriesAndHidden
     EXPECT_EQ(series->titleKey(), QStringLiteral("series_categories"));
     EXPECT_TRUE(waitUntil([&] { return series->status() == CategoryVisibilitySectionState::Status::Empty; }));
     EXPECT_TRUE(series->rows()->rows().isEmpty());
+}
+
+QQuickItem *categoryPageItem(QQuickItem *from, const QString &name)
+{
+    if (!from)
+        return nullptr;
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem *child : from->childItems()) {
+        if (QQuickItem *found = categoryPageItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+class CategoryVisibilityOnScreen : public CategoryVisibilityTest
+{
+protected:
+    void TearDown() override
+    {
+        m_view.reset();
+        CategoryVisibilityTest::TearDown();
+    }
+    QQuickItem *open(const char *route)
+    {
+        QString error;
+        if (!m_nav)
+            m_nav = showRootNavigator(m_engine, c(), m_window, m_view, QStringLiteral("category_visibility_test"), &error);
+        EXPECT_TRUE(m_nav) << error.toStdString();
+        NavRoute *pushed = m_nav ? m_nav->push(QVariant(settingsRoute(QString::fromLatin1(route))->page)) : nullptr;
+        if (!pushed || !waitUntil([&] { return pushed->item() != nullptr; }))
+            return nullptr;
+        return pushed->item();
+    }
+
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    std::unique_ptr<QQuickItem> m_view;
+    Navigator *m_nav = nullptr;
+};
+
+TEST_F(CategoryVisibilityOnScreen, TheNameFlipsTheRowAndAnEmptyListHasNoBar)
+{
+    m_panel.setAnswer(QStringLiteral("get_vod_categories"), QString(), categoriesJson({{"101", "Drama"}, {"102", "Comedy"}}));
+    m_panel.setAnswer(QStringLiteral("get_series_categories"), QString(), QByteArray("[]"));
+    addPanel();
+    waitForPlaylists(1);
+    QQuickItem *page = open("movie_categories");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->property("title").toString(), QStringLiteral("Movie categories"));
+    QQuickItem *name = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        name = categoryPageItem(categoryPageItem(page, QStringLiteral("category_101")), QStringLiteral("categoryName"));
+        return name && name->hasActiveFocus();
+    })) << "the first row's name takes the focus";
+    EXPECT_TRUE(categoryPageItem(page, QStringLiteral("categoriesBar"))->isVisible());
+    QTest::keyClick(&m_window, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return stored(QStringLiteral("hidden_vod_categories::p")) == QStringList{"101"}; }));
+    EXPECT_TRUE(name->hasActiveFocus()) << "the row keeps its focus when it flips";
+    EXPECT_EQ(categoryPageItem(categoryPageItem(page, QStringLiteral("category_101")), QStringLiteral("categorySubtitle"))->property("text").toString(),
+              QStringLiteral("Hidden — toggle on to show"));
+
+    QQuickItem *series = open("series_categories");
+    ASSERT_TRUE(series);
+    QQuickItem *message = categoryPageItem(series, QStringLiteral("categoriesMessage"));
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(waitUntil([&] { return message->isVisible(); }));
+    EXPECT_EQ(message->property("text").toString(), QStringLiteral("No categories"));
+    EXPECT_FALSE(categoryPageItem(series, QStringLiteral("categoriesBar"))->isVisible());
 }
 
 } // namespace
