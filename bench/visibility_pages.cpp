@@ -86,6 +86,19 @@ QByteArray channelsJson(const QString &categoryId, int count, int firstId)
     return out + "]";
 }
 
+// `count` live categories with plain names (ids "1" on), none of which reads as adult.
+QByteArray categoriesJson(int count)
+{
+    QByteArray out = "[";
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            out += ',';
+        out += "{\"category_id\":\"" + QByteArray::number(i + 1) + "\",\"category_name\":\"Country " + QByteArray::number(i + 1)
+               + "\",\"parent_id\":0}";
+    }
+    return out + "]";
+}
+
 // Waits (on the animation tick) until `ready` holds, then answers the swap time in ms of the
 // first frame that began after it, counted from `since`; none when it never does.
 std::optional<double> firstFrameAfter(QQuickWindow &window, FrameLog &frames, const Clock &clock, std::int64_t since,
@@ -147,6 +160,7 @@ int main(int argc, char **argv)
     catalogue.liveChannels = kCategories;
     test::XtreamPanel panel;
     panel.setCatalogue(catalogue);
+    panel.setAnswer(QStringLiteral("get_live_categories"), {}, categoriesJson(kCategories));
     const QString bigId = test::XtreamCatalogue::liveCategoryId(0);
     const QString bulkId = test::XtreamCatalogue::liveCategoryId(1);
     panel.setAnswer(QStringLiteral("get_live_streams"), bigId, channelsJson(bigId, kBigCategory, 100'000));
@@ -179,8 +193,12 @@ int main(int argc, char **argv)
     ProviderSubscription keepCategories = container.listen(allLiveCategoriesProvider, [](auto *, const auto &) {});
     ProviderSubscription keepBig = container.listen(allChannelsForCategoryProvider(bigId), [](auto *, const auto &) {});
     ProviderSubscription keepBulk = container.listen(allChannelsForCategoryProvider(bulkId), [](auto *, const auto &) {});
-    if (!settle(container, allLiveCategoriesProvider) || container.read(allLiveCategoriesProvider).valueOr({}).size() != kCategories)
+    const bool categoriesSettled = settle(container, allLiveCategoriesProvider);
+    if (!categoriesSettled || container.read(allLiveCategoriesProvider).valueOr({}).size() != kCategories) {
+        std::fprintf(stderr, "settled %d, %lld categories\n", int(categoriesSettled),
+                     static_cast<long long>(container.read(allLiveCategoriesProvider).valueOr({}).size()));
         return fail("the categories did not load");
+    }
     if (!settle(container, allChannelsForCategoryProvider(bigId)) || !settle(container, allChannelsForCategoryProvider(bulkId)))
         return fail("the channels did not load");
     std::printf("categories: %lld\nbig_category_channels: %lld\n",

@@ -1,4 +1,4 @@
-pragma ComponentBehavior: Bound
+// Not a bound-component file: Qt 6.4's ListView cannot build a bound header component.
 import QtQuick
 import QtQuick.Controls
 import ZelvoView
@@ -17,7 +17,6 @@ FocusScope {
     readonly property bool selecting: sectionState.selection.active
     readonly property bool ready: sectionState.listState === CategoryChannelsSectionState.Ready
     readonly property ListView list: selecting ? selectList : channelList
-    readonly property Item selectButton: channelList.headerItem
 
     focus: true
 
@@ -152,14 +151,15 @@ FocusScope {
             bottomMargin: 24
             onCountChanged: if (count > 0 && currentIndex < 0) currentIndex = 0
 
-            Keys.onPressed: (event) => page.walk(channelList, event, sectionState.selectOffered ? channelList.headerItem : null)
+            Keys.onPressed: (event) => page.walk(channelList, event, channelList.headerItem ? channelList.headerItem.button : null)
 
-            header: sectionState.selectOffered ? selectHeader : null
-            Component {
-                id: selectHeader
+            // The Select button leads the list while beta features are on.
+            header: Component {
                 Item {
+                    readonly property Item button: sectionState.selectOffered ? selectItems : null
                     width: channelList.width
-                    height: selectItems.implicitHeight + 8
+                    height: sectionState.selectOffered ? selectItems.implicitHeight + 8 : 0
+                    visible: sectionState.selectOffered
                     BulkActionButton {
                         id: selectItems
                         objectName: "selectChannelsButton"

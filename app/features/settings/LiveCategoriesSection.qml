@@ -1,4 +1,4 @@
-pragma ComponentBehavior: Bound
+// Not a bound-component file: Qt 6.4 refuses a Loader a bound component.
 import QtQuick
 import QtQuick.Controls
 import ZelvoView
@@ -14,6 +14,16 @@ SettingsScaffold {
     readonly property bool ready: sectionState.listState === LiveCategoriesSectionState.Ready
 
     title: AppStringsX.tr("live_tv_categories")
+
+    // Every category has its slot, but a row is built only once it comes within a screen of
+    // the view: a playlist may list thousands of categories. Focus moves and scrolls row by
+    // row, so the row below the focused one is always built.
+    readonly property real rowHeight: 60
+    function nearView(slot: Item): bool {
+        const view = page.list
+        const top = slot.y
+        return top + slot.height > view.contentY - view.height && top < view.contentY + 2 * view.height
+    }
 
     LiveCategoriesSectionState { id: sectionState }
 
@@ -85,34 +95,63 @@ SettingsScaffold {
     Repeater {
         objectName: "categoryRows"
         model: page.ready && !page.selecting ? sectionState.rows : null
-        LiveCategoryRow {
-            id: categoryRow
+        Item {
+            id: slot
             required property int index
             required property string itemId
+            required property string name
+            required property bool shown
             readonly property int rowCount: sectionState.rows.count
-            objectName: "categoryRow"
-            autofocusName: index === 0
-            open: () => sectionState.openCategory(categoryRow.itemId, categoryRow.name)
-            toggle: (on) => sectionState.toggle(categoryRow.itemId, on)
-            moveUp: index > 0 ? (() => sectionState.up(categoryRow.itemId)) : null
-            moveDown: index < rowCount - 1 ? (() => sectionState.down(categoryRow.itemId)) : null
+            readonly property Item row: rowLoader.item
+            objectName: "categorySlot"
+            width: parent ? parent.width : 0
+            height: page.rowHeight
+
+            Loader {
+                id: rowLoader
+                anchors.fill: parent
+                active: page.nearView(slot) || status === Loader.Ready
+                // The row is built after the page, when the autofocus of its own would find
+                // the page's focus taken already.
+                onLoaded: if (slot.index === 0) item.nameStop.forceActiveFocus()
+                sourceComponent: LiveCategoryRow {
+                    objectName: "categoryRow"
+                    name: slot.name
+                    shown: slot.shown
+                    autofocusName: slot.index === 0
+                    open: () => sectionState.openCategory(slot.itemId, slot.name)
+                    toggle: (on) => sectionState.toggle(slot.itemId, on)
+                    moveUp: slot.index > 0 ? (() => sectionState.up(slot.itemId)) : null
+                    moveDown: slot.index < slot.rowCount - 1 ? (() => sectionState.down(slot.itemId)) : null
+                }
+            }
         }
     }
 
     Repeater {
         objectName: "categorySelectRows"
         model: page.ready && page.selecting ? sectionState.rows : null
-        BulkSelectRow {
-            id: selectRow
+        Item {
+            id: selectSlot
             required property int index
             required property string itemId
             required property string name
-            objectName: "categorySelectRow"
-            label: name
-            autofocus: index === 0
-            selected: sectionState.selection.revision >= 0 && sectionState.selection.isSelected(itemId)
-            onToggled: sectionState.selection.toggle(selectRow.itemId)
-            onLeftPressed: selectBar.hideButton.forceActiveFocus()
+            width: parent ? parent.width : 0
+            height: page.rowHeight
+
+            Loader {
+                anchors.fill: parent
+                active: page.nearView(selectSlot) || status === Loader.Ready
+                onLoaded: if (selectSlot.index === 0) item.forceActiveFocus()
+                sourceComponent: BulkSelectRow {
+                    objectName: "categorySelectRow"
+                    label: selectSlot.name
+                    autofocus: selectSlot.index === 0
+                    selected: sectionState.selection.revision >= 0 && sectionState.selection.isSelected(selectSlot.itemId)
+                    onToggled: sectionState.selection.toggle(selectSlot.itemId)
+                    onLeftPressed: selectBar.hideButton.forceActiveFocus()
+                }
+            }
         }
     }
 

@@ -160,7 +160,7 @@ TEST_F(LiveVisibilityOnScreen, KeysFlipASwitchAndAnInertArrowStaysADimStop)
     secondUp->forceActiveFocus();
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return m_prefs->getString(QStringLiteral("category_order_live")) == QStringLiteral(R"(["20","10","30"])"); }));
-    EXPECT_TRUE(waitUntil([&] { return rows[1]->y() < rows[0]->y(); }));
+    EXPECT_TRUE(waitUntil([&] { return rows[1]->mapToScene(QPointF()).y() < rows[0]->mapToScene(QPointF()).y(); }));
     EXPECT_TRUE(secondUp->hasActiveFocus());
 }
 
