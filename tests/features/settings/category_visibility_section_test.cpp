@@ -202,6 +202,14 @@ TEST_F(CategoryVisibilityOnScreen, TheNameFlipsTheRowAndAnEmptyListHasNoBar)
     EXPECT_EQ(categoryPageItem(categoryPageItem(page, QStringLiteral("category_101")), QStringLiteral("categorySubtitle"))->property("text").toString(),
               QStringLiteral("Hidden — toggle on to show"));
 
+    // Hide all asks first; Confirm hides both.
+    QMetaObject::invokeMethod(categoryPageItem(page, QStringLiteral("hideAllButton")), "activate");
+    QQuickItem *confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = popupItemNamed(m_window, QStringLiteral("confirmButton"))) != nullptr; }));
+    EXPECT_EQ(popupItemNamed(m_window, QStringLiteral("confirmTitle"))->property("text").toString(), QStringLiteral("Hide every category?"));
+    QMetaObject::invokeMethod(confirm, "activate");
+    EXPECT_TRUE(waitUntil([&] { return stored(QStringLiteral("hidden_vod_categories::p")) == (QStringList{"101", "102"}); }));
+
     QQuickItem *series = open("series_categories");
     ASSERT_TRUE(series);
     QQuickItem *message = categoryPageItem(series, QStringLiteral("categoriesMessage"));
