@@ -25,7 +25,7 @@ Item {
     component InitialsText: Text {
         textFormat: Text.PlainText
         font.family: ZelvoTheme.bodyMedium.family
-        font.pixelSize: 44
+        font.pixelSize: Math.round(44 * ZelvoTheme.textScale)
         font.weight: Font.ExtraBold
         font.letterSpacing: 1.5
         style: Text.Outline

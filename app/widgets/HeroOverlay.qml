@@ -142,7 +142,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - (chip.visible ? chip.width + 12 : 0)
                     textStyle: ZelvoTheme.bodyLarge
-                    font.pixelSize: 19
+                    font.pixelSize: Math.round(19 * ZelvoTheme.textScale)
                     font.weight: Font.DemiBold
                     font.letterSpacing: root.item && root.item.isLive ? 0 : 1.2
                     color: ZelvoTheme.textSecondary
@@ -160,7 +160,7 @@ Item {
                     objectName: "heroDescription"
                     width: parent.width
                     textStyle: ZelvoTheme.bodyLarge
-                    font.pixelSize: 19
+                    font.pixelSize: Math.round(19 * ZelvoTheme.textScale)
                     lineHeight: Math.round(font.pixelSize * 1.3)
                     wrapMode: Text.WordWrap
                     maximumLineCount: Math.max(1, root.heights.descriptionLines)

@@ -94,7 +94,7 @@ Item {
             anchors.bottomMargin: 2
             textStyle: ZelvoTheme.labelSmall
             // 10.5 px in whole pixels, as a font takes them.
-            font.pixelSize: 11
+            font.pixelSize: Math.round(11 * ZelvoTheme.textScale)
             font.weight: Font.ExtraBold
             font.letterSpacing: 0.2
             lineHeight: Math.round(font.pixelSize * 1.05)

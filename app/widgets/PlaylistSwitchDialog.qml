@@ -121,7 +121,7 @@ Popup {
                                 width: parent.width - 32
                                 textFormat: Text.PlainText
                                 font.family: "Inter"
-                                font.pixelSize: 16
+                                font.pixelSize: Math.round(16 * ZelvoTheme.textScale)
                                 font.weight: 400
                                 lineHeight: 1.5
                                 maximumLineCount: 1

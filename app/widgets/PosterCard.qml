@@ -180,7 +180,7 @@ ZelvoFocusable {
                         objectName: "deviceBadgeText"
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, root.width * 0.62)
-                        font.pixelSize: 9
+                        font.pixelSize: Math.round(9 * ZelvoTheme.textScale)
                         font.weight: Font.Bold
                         color: "white"
                         wrapMode: Text.NoWrap

@@ -61,6 +61,7 @@ Item {
                 width: parent.width
                 height: 1.45 * root.fontSize
                 fontSize: root.fontSize
+                textScale: ZelvoTheme.textScale
                 headlines: root.headlines
                 reportsLeading: root.subLines.length > 0
                 onLeading: index => root.leadingIndex = index

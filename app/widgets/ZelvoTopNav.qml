@@ -200,7 +200,7 @@ Rectangle {
                             id: badgeLabel
                             anchors.centerIn: parent
                             textStyle: ZelvoTheme.bodySmall
-                            font.pixelSize: 10
+                            font.pixelSize: Math.round(10 * ZelvoTheme.textScale)
                             font.weight: Font.Bold
                             color: ZelvoTheme.onAccent
                             text: nav.badgeText

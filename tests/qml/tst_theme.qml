@@ -42,8 +42,9 @@ Item {
         }
 
         function test_text_styles_reach_text() {
-            compare(body.font.pixelSize, 14)
-            compare(body.lineHeight, 20)
+            // The styles carry the interface text scale (0.9 on a fresh installation).
+            compare(body.font.pixelSize, Math.round(14 * ZelvoTheme.textScale))
+            compare(body.lineHeight, Math.round(body.font.pixelSize * 20 / 14))
             compare(title.font.weight, 600)
             compare(ZelvoTheme.palettes.length, 40)
             compare(ZelvoTheme.labelSmall.letterSpacing, 0.5)

@@ -2,10 +2,15 @@
 
 #include "core/reactive/provider_container.h"
 #include "core/reactive/qml_container_link.h"
+#include "core/reactive/view_ref.h"
+#include "core/shell/ui_scale_notifier.h"
 #include "core/theme/theme_choice_notifier.h"
 #include "core/theme/zelvo_colors.h"
 
 #include <QLoggingCategory>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zv {
 namespace {
@@ -26,9 +31,50 @@ ZelvoTextStyle recoloured(ZelvoTextStyle s, const QColor &color)
 
 } // namespace
 
+std::optional<double> appliedTextScale(double uiScale)
+{
+    if (uiScale == 1.0 || !std::isfinite(uiScale) || uiScale <= 0)
+        return std::nullopt;
+    return uiScale;
+}
+
+ZelvoTextStyle scaledTextStyle(ZelvoTextStyle style, double scale)
+{
+    style.pixelSize = std::max(1.0, std::round(style.pixelSize * scale));
+    return style;
+}
+
 ZelvoTheme::ZelvoTheme(QQmlEngine *engine, QObject *parent) : QObject(parent), m_engine(engine)
 {
     connect(&ZelvoColors::changes(), &ZelvoColorsSignals::activeChanged, this, &ZelvoTheme::paletteChanged);
+    connect(this, &ZelvoTheme::paletteChanged, this, &ZelvoTheme::stylesChanged);
+    if (engine) {
+        connect(&QmlContainerLink::of(*engine), &QmlContainerLink::containerChanged, this, &ZelvoTheme::followTextScale);
+        followTextScale();
+    }
+}
+
+ZelvoTheme::~ZelvoTheme() = default;
+
+// The root view does not wrap the routes in a text scale of its own, so the styles carry it.
+void ZelvoTheme::followTextScale()
+{
+    m_scaleRef.reset();
+    ProviderContainer *container = m_engine ? QmlContainerLink::of(*m_engine).container() : nullptr;
+    if (!container) {
+        setTextScale(1);
+        return;
+    }
+    m_scaleRef = std::make_unique<ViewRef>(*container);
+    m_scaleRef->bind([this] { setTextScale(appliedTextScale(m_scaleRef->watch(uiScaleProvider)).value_or(1.0)); });
+}
+
+void ZelvoTheme::setTextScale(double scale)
+{
+    if (m_textScale == scale)
+        return;
+    m_textScale = scale;
+    Q_EMIT stylesChanged();
 }
 
 ZelvoTheme *ZelvoTheme::create(QQmlEngine *qmlEngine, QJSEngine *)

@@ -118,7 +118,7 @@ Rectangle {
                         anchors.right: parent.right
                         anchors.rightMargin: 16
                         anchors.verticalCenter: parent.verticalCenter
-                        font.pixelSize: 14
+                        font.pixelSize: Math.round(14 * ZelvoTheme.textScale)
                         color: ZelvoTheme.textSecondary
                         text: categoryRow.modelData.count
                     }
@@ -126,7 +126,7 @@ Rectangle {
                         x: 56
                         width: categoryCount.x - 12 - x
                         anchors.verticalCenter: parent.verticalCenter
-                        font.pixelSize: 14
+                        font.pixelSize: Math.round(14 * ZelvoTheme.textScale)
                         maximumLineCount: 1
                         elide: Text.ElideRight
                         text: categoryRow.modelData.name

@@ -40,7 +40,7 @@ Item {
             textFormat: Text.PlainText
             color: "white"
             font.family: ZelvoTheme.bodyMedium.family
-            font.pixelSize: 13
+            font.pixelSize: Math.round(13 * ZelvoTheme.textScale)
             lineHeightMode: Text.FixedHeight
             lineHeight: Math.round(13 * 1.35)
             text: banner.text

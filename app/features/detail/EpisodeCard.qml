@@ -18,6 +18,8 @@ ZelvoFocusable {
     property real progress: -1
     property real thumbWidth: 136
     property real textScale: 1
+    // The theme's styles carry the interface text scale already; the fonts add the rest.
+    readonly property real fontScale: textScale / ZelvoTheme.textScale
 
     signal play()
     signal markWatched()
@@ -104,7 +106,7 @@ ZelvoFocusable {
                         ZelvoText {
                             id: codeText
                             textStyle: ZelvoTheme.bodySmall
-                            font.pixelSize: ZelvoTheme.bodySmall.pixelSize * card.textScale
+                            font.pixelSize: ZelvoTheme.bodySmall.pixelSize * card.fontScale
                             font.weight: Font.Bold
                             color: ZelvoTheme.accent
                             text: card.code
@@ -112,7 +114,7 @@ ZelvoFocusable {
                         ZelvoText {
                             width: parent.width - codeText.width
                             textStyle: ZelvoTheme.bodySmall
-                            font.pixelSize: ZelvoTheme.bodySmall.pixelSize * card.textScale
+                            font.pixelSize: ZelvoTheme.bodySmall.pixelSize * card.fontScale
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             text: (card.meta || []).map(item => "   " + item).join("")
@@ -123,7 +125,7 @@ ZelvoFocusable {
                         width: parent.width
                         height: EpisodeCardMetrics.nameLineHeight(card.textScale)
                         textStyle: ZelvoTheme.titleMedium
-                        font.pixelSize: ZelvoTheme.titleMedium.pixelSize * card.textScale
+                        font.pixelSize: ZelvoTheme.titleMedium.pixelSize * card.fontScale
                         font.weight: Font.Bold
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -136,7 +138,7 @@ ZelvoFocusable {
                             width: parent.width
                             visible: text.length > 0
                             textStyle: ZelvoTheme.bodySmall
-                            font.pixelSize: ZelvoTheme.bodySmall.pixelSize * card.textScale
+                            font.pixelSize: ZelvoTheme.bodySmall.pixelSize * card.fontScale
                             color: ZelvoTheme.textTertiary
                             wrapMode: Text.Wrap
                             elide: Text.ElideRight

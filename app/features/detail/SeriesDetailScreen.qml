@@ -25,6 +25,8 @@ FocusScope {
         id: controller
         launch: root.launch
         screenWidth: root.width
+        // The card heights follow the interface text scale.
+        textScale: ZelvoTheme.textScale
     }
 
     ActivityScope {

@@ -120,7 +120,7 @@ FocusScope {
                 width: list.width
                 topPadding: 16
                 bottomPadding: 8
-                font.pixelSize: 18
+                font.pixelSize: Math.round(18 * ZelvoTheme.textScale)
                 font.bold: true
                 color: "white"
                 textFormat: Text.PlainText

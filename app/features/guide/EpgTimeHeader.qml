@@ -18,7 +18,7 @@ Item {
             x: modelData.x + 4
             height: header.height
             verticalAlignment: Text.AlignVCenter
-            font.pixelSize: 12
+            font.pixelSize: Math.round(12 * ZelvoTheme.textScale)
             font.weight: Font.Medium
             color: ZelvoTheme.textSecondary
             text: modelData.text

@@ -36,7 +36,7 @@ FocusScope {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: screen.textPrimary
-            font.pixelSize: 36
+            font.pixelSize: Math.round(36 * ZelvoTheme.textScale)
         }
     }
 
@@ -67,7 +67,7 @@ FocusScope {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 color: screen.textPrimary
-                font.pixelSize: 36
+                font.pixelSize: Math.round(36 * ZelvoTheme.textScale)
             }
             Item { width: 1; height: 16 }
             Text {
@@ -79,7 +79,7 @@ FocusScope {
                 horizontalAlignment: Text.AlignHCenter
                 lineHeight: 1.5
                 color: screen.textSecondary
-                font.pixelSize: 16
+                font.pixelSize: Math.round(16 * ZelvoTheme.textScale)
             }
             Item { width: 1; height: 32; visible: screen.acknowledgeable }
             Rectangle {
@@ -108,7 +108,7 @@ FocusScope {
                     text: AppStringsX.tr("i_understand")
                     textFormat: Text.PlainText
                     color: screen.textOnAccent
-                    font.pixelSize: 22
+                    font.pixelSize: Math.round(22 * ZelvoTheme.textScale)
                 }
                 // The focus ring, drawn just outside the button.
                 Rectangle {

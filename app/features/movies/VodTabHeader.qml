@@ -153,7 +153,7 @@ Item {
                     x: 48
                     anchors.verticalCenter: parent.verticalCenter
                     text: pickerRow.modelData.label
-                    font.pixelSize: 14
+                    font.pixelSize: Math.round(14 * ZelvoTheme.textScale)
                     font.weight: 600
                     color: pickerRow.current ? ZelvoTheme.accent : "white"
                 }
@@ -169,7 +169,7 @@ Item {
                     ZelvoText {
                         id: badgeText
                         anchors.centerIn: parent
-                        font.pixelSize: 12
+                        font.pixelSize: Math.round(12 * ZelvoTheme.textScale)
                         color: ZelvoTheme.onAccent
                         text: sectionPicker.unseen
                     }

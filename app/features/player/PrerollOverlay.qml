@@ -148,7 +148,7 @@ Item {
                         visible: !poster.visible
                         textFormat: Text.PlainText
                         font.family: "Noto Color Emoji"
-                        font.pixelSize: 64
+                        font.pixelSize: Math.round(64 * ZelvoTheme.textScale)
                         text: "\uD83C\uDF7F"
                     }
                 }

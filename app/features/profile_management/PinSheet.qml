@@ -95,7 +95,7 @@ Popup {
             maximumLength: 4
             inputMethodHints: Qt.ImhDigitsOnly
             validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
-            font.pixelSize: 32
+            font.pixelSize: Math.round(32 * ZelvoTheme.textScale)
             font.letterSpacing: 16
             color: ZelvoTheme.textPrimary
             text: pinState.pin

@@ -31,7 +31,7 @@ FocusScope {
                     anchors.verticalCenter: parent.verticalCenter
                     text: AppStringsX.tr("recent_searches")
                     color: ZelvoTheme.textPrimary
-                    font.pixelSize: 18
+                    font.pixelSize: Math.round(18 * ZelvoTheme.textScale)
                     font.bold: true
                 }
                 ZelvoFocusable {
@@ -84,7 +84,7 @@ FocusScope {
                             text: recentRow.modelData
                             textFormat: Text.PlainText
                             color: ZelvoTheme.textPrimary
-                            font.pixelSize: 16
+                            font.pixelSize: Math.round(16 * ZelvoTheme.textScale)
                         }
                     }
                     ZelvoIcon {
@@ -106,7 +106,7 @@ FocusScope {
             Text {
                 text: AppStringsX.tr("mood_prompt")
                 color: ZelvoTheme.textPrimary
-                font.pixelSize: 18
+                font.pixelSize: Math.round(18 * ZelvoTheme.textScale)
             }
 
             Flow {

@@ -19,7 +19,7 @@ KeepFocusedInView {
         text: visible ? root.entry.title + "  " + root.entry.count : ""
         textFormat: Text.PlainText
         color: ZelvoTheme.textPrimary
-        font.pixelSize: 18
+        font.pixelSize: Math.round(18 * ZelvoTheme.textScale)
         font.bold: true
     }
 
@@ -68,7 +68,7 @@ KeepFocusedInView {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: ZelvoTheme.textPrimary
-                    font.pixelSize: 16
+                    font.pixelSize: Math.round(16 * ZelvoTheme.textScale)
                 }
                 Text {
                     width: parent.width
@@ -77,7 +77,7 @@ KeepFocusedInView {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: ZelvoTheme.textSecondary
-                    font.pixelSize: 13
+                    font.pixelSize: Math.round(13 * ZelvoTheme.textScale)
                 }
             }
 

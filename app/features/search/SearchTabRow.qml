@@ -60,7 +60,7 @@ FocusScope {
                         text: chip.modelData
                         textFormat: Text.PlainText
                         color: chip.index === root.selected ? ZelvoTheme.onAccent : ZelvoTheme.textPrimary
-                        font.pixelSize: 15
+                        font.pixelSize: Math.round(15 * ZelvoTheme.textScale)
                     }
                 }
             }

@@ -122,7 +122,7 @@ SettingsScaffold {
                 text: AppStringsX.tr("change_pin")
                 textFormat: Text.PlainText
                 color: ZelvoTheme.textPrimary
-                font.pixelSize: 20
+                font.pixelSize: Math.round(20 * ZelvoTheme.textScale)
             }
             TextField {
                 id: first

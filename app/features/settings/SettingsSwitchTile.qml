@@ -11,6 +11,7 @@ ZelvoFocusable {
     property string subtitle
     property bool checked: false
     property bool locked: false
+    property color iconColor: ZelvoTheme.textSecondary
 
     signal toggled(bool on)
 
@@ -31,7 +32,7 @@ ZelvoFocusable {
             anchors.verticalCenter: parent.verticalCenter
             name: tile.icon
             size: 24
-            color: ZelvoTheme.textSecondary
+            color: tile.iconColor
         }
         Column {
             id: texts

@@ -40,7 +40,8 @@ TEST_F(ContentPagesOnScreen, PlaylistsGuidesAndParentalPagesOpenWithTheirTitles)
         const char *route, *title;
     };
     for (const Case &p : {Case{"playlists", "Playlists"}, Case{"epg_sources", "TV guides"}, Case{"parental", "Parental controls"},
-                         Case{"live_categories", "Live TV categories"}}) {
+                         Case{"live_categories", "Live TV categories"}, Case{"movie_categories", "Movie categories"},
+                         Case{"series_categories", "Series categories"}}) {
         const auto route = settingsRoute(QString::fromLatin1(p.route));
         ASSERT_TRUE(route && route->page.isValid()) << p.route;
         NavRoute *pushed = nav->push(QVariant(route->page));

@@ -18,7 +18,7 @@
 namespace zv::test {
 namespace {
 
-const QString liveCategoriesAction = QStringLiteral("get_live_categories");
+const QString windowLiveCategoriesAction = QStringLiteral("get_live_categories");
 
 QQuickItem *named(QQuickItem *from, const QString &name)
 {
@@ -66,7 +66,7 @@ protected:
     // The panel answers `categories` (id, name) with two channels in each.
     void serve(const QList<std::pair<QString, QString>> &categories)
     {
-        m_panel.setAnswer(liveCategoriesAction, {}, categoriesJson(categories));
+        m_panel.setAnswer(windowLiveCategoriesAction, {}, categoriesJson(categories));
         QList<LiveRow> rows;
         for (const auto &[id, name] : categories)
             rows << LiveRow{id + QStringLiteral("1"), name + QStringLiteral(" one"), id} << LiveRow{id + QStringLiteral("2"), name + QStringLiteral(" two"), id};
