@@ -1248,9 +1248,103 @@ def settings_pages(ctx):
         app.stop()
 
 
+def title_ink_rows(frame, left, right, top, bottom):
+    """How many pixel rows between the bounds hold light ink: the height of a line of text."""
+    rows = 0
+    for y in range(top, bottom):
+        for x in range(left, right, 2):
+            r, g, b = frame.pixel(x, y)
+            if min(r, g, b) > 150:
+                rows += 1
+                break
+    return rows
+
+
+def visibility_pages(ctx):
+    """The visibility and layout pages by keys, from the shell with the stand-in panel's line:
+    Live TV categories switches the second category off, and the Live tab's rail no longer
+    lists it; Display at 120% stores `ui_scale` 1.2 and draws the page's title taller; Home
+    layout's reset stores an empty `hidden_home_belts` and drops "home_belt_order"."""
+    with Session("visibility_pages", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
+        app = s.start(ctx.zelvoview)
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        reach_shell_with_line(app, standins, shots=False)
+
+        app.keys(*["Right"] * 9, pause=0.3)
+        app.keys("Return")
+        app.wait_screen("settings", 15)
+        time.sleep(0.8)
+        # Content, then its third row.
+        app.keys("Down", "Return", pause=0.5)
+        app.wait_screen("settingsContentGroup", 10)
+        app.keys("Down", "Down", "Return", pause=0.5)
+        app.wait_screen("liveCategoriesSection", 10)
+        time.sleep(1.5)
+        app.screenshot("live-categories")
+        # The first category's name has the focus; the second row's switch lies past its two
+        # arrows.
+        app.keys("Down", "Right", "Right", "Right", pause=0.4)
+        app.keys("Return", pause=1.0)
+        app.screenshot("second-off")
+        playlist = db_rows(s, "SELECT id FROM playlists WHERE is_active = 1")[0][0]
+        key = f"hidden_live_categories::{playlist}"
+        wait_for("the category hidden", lambda: len(s.read_prefs().get(key) or []) == 1, 10)
+        hidden = s.read_prefs()[key][0]
+
+        # Back on the root the focus is on Content; Appearance is six rows down, and Display
+        # the third row of its page.
+        app.keys("Escape", "Escape", pause=1.0)
+        app.keys(*["Down"] * 6, pause=0.3)
+        app.keys("Return")
+        app.wait_screen("settingsAppearanceGroup", 10)
+        app.keys("Down", "Down", "Return", pause=0.5)
+        app.wait_screen("displaySection", 10)
+        time.sleep(1.0)
+        before = title_ink_rows(app.screenshot("display-90"), 40, 500, 0, 100)
+        # Two rows down the chips take the focus on the selected one (90%); 120% is the last.
+        app.keys("Down", "Down", pause=0.4)
+        app.keys("Right", "Right", "Right", "Return", pause=0.5)
+        wait_for("ui_scale stored", lambda: s.read_prefs().get("ui_scale") == 1.2, 10)
+        time.sleep(1.0)
+        after = title_ink_rows(app.screenshot("display-120"), 40, 500, 0, 100)
+        if after <= before:
+            raise DriverError(f"the title is {after} px of ink high at 120%, {before} before")
+
+        # Home layout is two rows up on the group page. Moving the first belt stores an order;
+        # the reset is the page's last row.
+        app.keys("Escape", pause=1.0)
+        app.keys("Up", "Up", "Return", pause=0.5)
+        app.wait_screen("homeLayoutSection", 10)
+        time.sleep(1.0)
+        app.keys("Return", pause=0.8)
+        wait_for("an order stored", lambda: "home_belt_order" in s.read_prefs(), 10)
+        app.keys(*["Down"] * 20, pause=0.2)
+        app.keys("Return", pause=1.0)
+        app.screenshot("home-layout-reset")
+        wait_for("the order dropped", lambda: "home_belt_order" not in s.read_prefs(), 10)
+        if s.read_prefs().get("hidden_home_belts") != []:
+            raise DriverError(f"hidden_home_belts: {s.read_prefs().get('hidden_home_belts')!r}")
+        app.stop()
+
+        # The Live tab's rail no longer lists the hidden category.
+        again = s.start(ctx.zelvoview)
+        again.wait_screen("shell", 60)
+        again.wait_first_frame("shell")
+        again.keys("Right", "Right", "Return", pause=0.4)
+        again.wait_screen("live", 30)
+        shown = again.wait_log(r"live rail categories: (\S+)$", 30).group(1).split(",")
+        time.sleep(1.5)
+        again.screenshot("live-rail")
+        if hidden in shown or not shown:
+            raise DriverError(f"the rail lists {shown} with {hidden} hidden")
+        again.stop()
+
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
-                                     search_tab, movies_tab, detail_pages, maker_service, settings_pages)}
+                                     search_tab, movies_tab, detail_pages, maker_service, settings_pages,
+                                     visibility_pages)}
 
 
 class Context:

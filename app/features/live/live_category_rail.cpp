@@ -13,11 +13,15 @@
 #include "features/live/media_groups_state.h"
 #include "state/state_spine.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 
 namespace zv {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcCategoryRail, "zv.live.rail")
 
 const QString kRailGuideNode = QStringLiteral("__guide__");
 const QString kRailFavouriteRed = QStringLiteral("#e53935");
@@ -413,6 +417,13 @@ void CategoryRailState::rebuild()
         }
     }
     source.categories = m_ref->watch(liveCategoriesProvider).valueOr({});
+    QStringList shownIds;
+    for (const Category &category : source.categories)
+        shownIds << category.categoryId();
+    if (shownIds != m_loggedIds) {
+        m_loggedIds = shownIds;
+        qCInfo(lcCategoryRail).noquote() << "live rail categories:" << shownIds.join(QLatin1Char(','));
+    }
     source.pins = m_ref->watch(pinnedRailRowsProvider);
 
     const AsyncValue<QList<Favourite>> favourites = m_ref->watch(favouriteRowsProvider(QStringLiteral("channel")));

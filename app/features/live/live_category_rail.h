@@ -15,6 +15,7 @@
 #include <QQuickItem>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -210,6 +211,8 @@ private:
     std::optional<QString> m_selection;
     bool m_guideSelected = false;
     QString m_searchText;
+    // What the log last named, so it speaks only of changes.
+    QStringList m_loggedIds;
     QPointer<QQuickItem> m_view;
     std::unique_ptr<CategoryRailEntries> m_entries;
     std::unique_ptr<ViewRef> m_ref;
