@@ -93,9 +93,8 @@ HiddenSetNotifier::HiddenSetNotifier(HiddenSetServices services, QString key, st
     , m_services(services)
     , m_key(std::move(key))
 {
-    *m_latest = state().ids();
     if (const std::optional<QStringList> stored = m_services.prefs->getStringList(m_key)) {
-        take(HiddenIds(*stored));
+        setState(HiddenIds(*stored));
         return;
     }
     if (!fallbackKey || *fallbackKey == m_key)
@@ -103,16 +102,10 @@ HiddenSetNotifier::HiddenSetNotifier(HiddenSetServices services, QString key, st
     const QStringList adopted = m_services.prefs->getStringList(*fallbackKey).value_or(QStringList());
     if (adopted.isEmpty())
         return;
-    take(HiddenIds(adopted));
+    setState(HiddenIds(adopted));
     m_services.prefs->setStringList(m_key, state().ids());
     // Created inside a holder's build, where watchers of the revision must not be told yet.
     QTimer::singleShot(0, QCoreApplication::instance(), [sync = m_services.sync] { announce(*sync); });
-}
-
-void HiddenSetNotifier::take(const HiddenIds &next)
-{
-    setState(next);
-    *m_latest = next.ids();
 }
 
 QCoro::Task<void> HiddenSetNotifier::hide(QString id)
@@ -121,15 +114,14 @@ QCoro::Task<void> HiddenSetNotifier::hide(QString id)
         co_return;
     HiddenIds next = state();
     next.insert(id);
-    take(next);
+    setState(next);
     // The holder may be rebuilt while this runs: go on with copies.
     const HiddenSetServices services = m_services;
     const QString key = m_key;
-    const std::shared_ptr<QStringList> latest = m_latest;
     const QStringList stamped{id};
     auto stamping = HiddenSync::stamp(*services.prefs, *services.clock, key, stamped);
     co_await std::move(stamping);
-    persist(services, key, *latest);
+    persist(services, key, next.ids());
 }
 
 QCoro::Task<void> HiddenSetNotifier::show(QString id)
@@ -138,10 +130,9 @@ QCoro::Task<void> HiddenSetNotifier::show(QString id)
         co_return;
     HiddenIds next = state();
     next.remove(id);
-    take(next);
+    setState(next);
     const HiddenSetServices services = m_services;
     const QString key = m_key;
-    const std::shared_ptr<QStringList> latest = m_latest;
     if (HiddenSync::isHiddenKey(key)) {
         const HiddenSync::Tombstone removal = HiddenSync::tombstone(id, key);
         services.sync->userRemoving(SyncSignal::hiddenKey(removal.contentType, removal.contentId, removal.playlistId));
@@ -152,7 +143,7 @@ QCoro::Task<void> HiddenSetNotifier::show(QString id)
         auto stamping = HiddenSync::stamp(*services.prefs, *services.clock, key, QStringList(), keep);
         co_await std::move(stamping);
     }
-    persist(services, key, *latest);
+    persist(services, key, next.ids());
 }
 
 QCoro::Task<void> HiddenSetNotifier::setHidden(QString id, bool hidden)
@@ -174,28 +165,26 @@ QCoro::Task<void> HiddenSetNotifier::hideAll(QStringList ids)
         grew = next.insert(id) || grew;
     if (!grew)
         co_return;
-    take(next);
+    setState(next);
     const HiddenSetServices services = m_services;
     const QString key = m_key;
-    const std::shared_ptr<QStringList> latest = m_latest;
     auto stamping = HiddenSync::stamp(*services.prefs, *services.clock, key, ids);
     co_await std::move(stamping);
-    persist(services, key, *latest);
+    persist(services, key, next.ids());
 }
 
 QCoro::Task<void> HiddenSetNotifier::clear()
 {
     if (state().isEmpty())
         co_return;
-    take(HiddenIds());
+    setState(HiddenIds());
     const HiddenSetServices services = m_services;
     const QString key = m_key;
-    const std::shared_ptr<QStringList> latest = m_latest;
     HiddenSync::StampOptions keepNothing;
     keepNothing.keepOnly = QSet<QString>();
     auto stamping = HiddenSync::stamp(*services.prefs, *services.clock, key, QStringList(), keepNothing);
     co_await std::move(stamping);
-    persist(services, key, *latest);
+    persist(services, key, QStringList());
 }
 
 Observable<int> &hiddenRevision()

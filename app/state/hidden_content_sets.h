@@ -12,7 +12,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
 
 namespace zv {
@@ -100,14 +99,8 @@ public:
     QCoro::Task<void> clear();
 
 private:
-    // Sets the state and what the next write stores.
-    void take(const HiddenIds &next);
-
     HiddenSetServices m_services;
     QString m_key;
-    // The newest state, shared with the writes in flight: each one stores it rather than its
-    // own snapshot, so a write that resumes late cannot undo a newer change.
-    std::shared_ptr<QStringList> m_latest = std::make_shared<QStringList>();
 };
 
 // Raised by every writer of a hidden list, here and elsewhere (the Live tab, the sync engine).

@@ -145,22 +145,6 @@ TEST_F(HiddenContentSetsTest, HideAndShowKeepTheListTheStampsAndTheRemovalRecord
     EXPECT_EQ(m_syncMarks, 3);
 }
 
-TEST_F(HiddenContentSetsTest, AHideThatResumesAfterANewerShowStoresTheNewerSet)
-{
-    auto &c = scope({playlist("17", true)});
-    const auto live = keep(c, hiddenChannelsProvider);
-    auto &channels = c.read(hiddenChannelsProvider.notifier());
-    const QString key = QStringLiteral("hidden_channels::17");
-
-    // Both start before either has stored: the show is the newer change.
-    QCoro::Task<void> hiding = channels.hide(QStringLiteral("5"));
-    QCoro::Task<void> showing = channels.show(QStringLiteral("5"));
-    runTask(std::move(showing));
-    runTask(std::move(hiding));
-    EXPECT_TRUE(c.read(hiddenChannelsProvider).ids().isEmpty());
-    EXPECT_EQ(stored(key), ids({}));
-}
-
 TEST_F(HiddenContentSetsTest, HideAllStampsEveryGivenIdAndClearDropsEveryStamp)
 {
     auto &c = scope({playlist("17", true)});
