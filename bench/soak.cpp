@@ -2,7 +2,8 @@
 // browsing their catalogues, full-screen players opened and closed on loopback live streams
 // (real libmpv), guide refreshes from an XMLTV host, switching the active playlist, and a third
 // playlist added and deleted again. Time moves on a fake clock in steps of 5 s; the players and
-// the network run for real. Prints "name: value" lines; `soak [simulated minutes]` (default 30).
+// the network run for real. Prints "name: value" lines; `soak [simulated minutes] [parts]` (default
+// 30, all parts).
 
 #include "bench_loop.h"
 #include "core/async/clock.h"
@@ -185,7 +186,8 @@ double slopeOf(const std::vector<double> &x, const std::vector<double> &y)
     return d > 0 ? (n * sxy - sx * sy) / d : 0.0;
 }
 
-int soak(int minutes)
+// `parts` names what runs: b(rowse) p(layers) g(uides) s(witches) c(hurn); all by default.
+int soak(int minutes, const QString &parts)
 {
     const test::TestMedia &media = test::TestMedia::shared();
     if (!media.ok()) {
@@ -241,12 +243,12 @@ int soak(int minutes)
     int browseFailures = 0, pictures = 0, opens = 0, guideRuns = 0, guideFailures = 0, switches = 0, churns = 0;
     for (int step = 0; step < steps; ++step) {
         scope.wall.advance(kStep);
-        if (step % kSwitchEvery == kSwitchEvery - 1) {
+        if (parts.contains(u's') && step % kSwitchEvery == kSwitchEvery - 1) {
             active = active == a.id ? b.id : a.id;
             test::runTask(scope.playlists().setActive(active));
             ++switches;
         }
-        if (step % kChurnEvery == kChurnEvery / 2) {
+        if (parts.contains(u'c') && step % kChurnEvery == kChurnEvery / 2) {
             if (third) {
                 test::runTask(scope.playlists().deletePlaylist(*third), seconds(30));
                 third.reset();
@@ -257,17 +259,19 @@ int soak(int minutes)
         }
         QElapsedTimer phase;
         phase.start();
-        if (const auto repo = activeRepo(scope.c(), active))
+        if (!parts.contains(u'b'))
+            ;
+        else if (const auto repo = activeRepo(scope.c(), active))
             browseFailures += browse(*repo, step);
         else
             ++browseFailures;
         browseMs += phase.restart();
-        if (step % kPlayerEvery == 0) {
+        if (parts.contains(u'p') && step % kPlayerEvery == 0) {
             ++opens;
             pictures += playOnce(scope, streams, step / kPlayerEvery) ? 1 : 0;
             playMs += phase.restart();
         }
-        if (step % kGuideEvery == kGuideEvery / 3) {
+        if (parts.contains(u'g') && step % kGuideEvery == kGuideEvery / 3) {
             ++guideRuns;
             try {
                 test::runTask(scope.c().read(epgIngestProvider)->refresh(active, EpgIngest::Force::yes), seconds(60));
@@ -310,7 +314,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int minutes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
-    const int status = soak(minutes);
+    const int status = soak(minutes, argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("bpgsc"));
     test::runTask(MpvCore::waitUntilNoCores(seconds(5)), seconds(10));
     return status;
 }
