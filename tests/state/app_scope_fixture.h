@@ -129,7 +129,8 @@ protected:
 
     QTemporaryDir m_dir;
     SyncSignal m_sync;
-    InstantRetries m_instant;
+    // Requests of a test may still retry after it ended: their clock lives as long as the program.
+    static inline InstantRetries m_instant;
     FakeClock m_wall{QDateTime::currentMSecsSinceEpoch()};
     std::unique_ptr<PreferencesStore> m_prefs;
     std::unique_ptr<SecureStore> m_secure;

@@ -244,7 +244,9 @@ QString yearlessTitleKey(const QString &title)
 
 std::optional<int> yearOfTitle(const QString &title)
 {
-    const QRegularExpressionMatch m = yearParens().match(ecma::codeUnits(title));
+    // The match keeps a view of its subject, so the subject outlives it.
+    const QString units = ecma::codeUnits(title);
+    const QRegularExpressionMatch m = yearParens().match(units);
     if (!m.hasMatch())
         return std::nullopt;
     return (m.captured(1) + m.captured(2)).toInt();

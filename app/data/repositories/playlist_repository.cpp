@@ -328,7 +328,11 @@ QCoro::Task<PlaylistRepository::ProbeResult> PlaylistRepository::reachableBase(Q
         candidates << QStringLiteral("https://") + first.mid(7);
 
     std::chrono::seconds hold = holdSilent;
+    // The repository may be gone after an attempt; the next one needs its options.
+    const auto alive = m_alive;
     for (const QString &candidate : candidates) {
+        if (!*alive)
+            break;
         auto client = makeClient(XtreamConfig{candidate, password, username});
         std::exception_ptr failure;
         try {
@@ -356,11 +360,11 @@ QCoro::Task<PlaylistRepository::ProbeResult> PlaylistRepository::reachableBase(Q
 
 QCoro::Task<std::optional<XtreamConfig>> PlaylistRepository::resolveReachableXtreamConfig(Playlist playlist)
 {
+    const auto alive = m_alive;
     auto resolving = resolveXtreamConfig(playlist);
     std::optional<XtreamConfig> config = co_await std::move(resolving);
-    if (!config)
-        co_return std::nullopt;
-    const auto alive = m_alive;
+    if (!config || !*alive)
+        co_return config;
 
     if (const auto verified = m_verifiedBases.constFind(playlist.id); verified != m_verifiedBases.constEnd())
         co_return XtreamConfig{*verified, config->password, config->username};
@@ -392,17 +396,21 @@ QCoro::Task<std::optional<XtreamConfig>> PlaylistRepository::resolveReachableXtr
 
 QCoro::Task<std::shared_ptr<XtreamApi>> PlaylistRepository::buildXtreamApi(Playlist playlist)
 {
+    const auto alive = m_alive;
     auto resolving = resolveReachableXtreamConfig(playlist);
     const std::optional<XtreamConfig> config = co_await std::move(resolving);
-    if (!config)
+    if (!config || !*alive)
         co_return std::shared_ptr<XtreamApi>();
     co_return std::shared_ptr<XtreamApi>(makeClient(*config));
 }
 
 QCoro::Task<QString> PlaylistRepository::authenticatedReachableBase(QString serverUrl, QString username, QString password)
 {
+    const auto alive = m_alive;
     auto probing = reachableBase(serverUrl, username, password);
     const ProbeResult probe = co_await std::move(probing);
+    if (!*alive)
+        throw XtreamException(XtreamErrorKind::network, QStringLiteral("HTTP client error: HTTP request failed. Client is already closed."));
     if (!probe.verified) {
         // The panel's own error for the scheme the user chose is what the form shows.
         auto client = makeClient(XtreamConfig{probe.base, password, username});

@@ -330,6 +330,9 @@ QCoro::Task<PanelAnswer> getBody(CorePtr core, QUrl url, milliseconds timeout, R
             std::rethrow_exception(failure);
         last = failure;
 
+        // A closed line's clock may be gone with its owner: no wait on it.
+        if (core->closed)
+            std::rethrow_exception(last);
         if (attempt < XtreamApi::maxRetries) {
             const milliseconds wait = retryWaits[static_cast<std::size_t>(attempt)];
             qCDebug(zvXtream).noquote() << QStringLiteral("XTREAM retry %1/%2 after %3 — waiting %4ms")

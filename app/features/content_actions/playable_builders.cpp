@@ -12,6 +12,8 @@
 #include "state/preference_switches.h"
 #include "state/state_spine.h"
 
+#include <QPointer>
+
 #include <any>
 
 using namespace std::chrono;
@@ -69,8 +71,12 @@ QCoro::Task<std::optional<PlaylistLoginContext>> contextOfPlaylist(ProviderConta
 // an item without a known owner falls back to the active playlist's.
 QCoro::Task<std::optional<PlaylistLoginContext>> contextForOwner(ProviderContainer &c, QString playlistId)
 {
+    // The scope may close (a screen, a test) while the list loads.
+    const QPointer<ProviderContainer> alive(&c);
     auto loading = loadedPlaylists(c);
     const QList<Playlist> playlists = co_await std::move(loading);
+    if (!alive)
+        co_return std::nullopt;
     if (!playlistId.isEmpty()) {
         for (const Playlist &p : playlists) {
             if (p.id != playlistId)
@@ -204,10 +210,14 @@ QCoro::Task<std::optional<Playable>> buildLivePlayable(ProviderContainer &contai
 {
     if (contentActionHooks().isUnresolvedShareId(channel.streamId()))
         co_return std::nullopt;
+    // Every step below may end after the scope closed; nothing is built for a closed scope.
+    const QPointer<ProviderContainer> alive(&container);
 
     if (const std::optional<QString> own = nonEmpty(channel.streamUrl())) {
         auto resolving = resolveStream(*own, channel.streamHeaders(), clock);
         const ResolvedStream resolved = co_await std::move(resolving);
+        if (!alive)
+            co_return std::nullopt;
         co_return guardedProviderPlayable(directLive(container, channel, resolved, nowPlaying));
     }
 
@@ -219,6 +229,8 @@ QCoro::Task<std::optional<Playable>> buildLivePlayable(ProviderContainer &contai
         auto resolving = contextForOwner(container, channel.playlistId().value_or(QString()));
         context = co_await std::move(resolving);
     }
+    if (!alive)
+        co_return std::nullopt;
     if (context) {
         Playable p = directLive(container, channel, ResolvedStream{}, nowPlaying);
         p.url = StreamUrlBuilder::live(context->login, channel.streamId());
@@ -229,10 +241,12 @@ QCoro::Task<std::optional<Playable>> buildLivePlayable(ProviderContainer &contai
 
     auto looking = catalogueChannel(container, channel);
     const std::optional<LiveChannel> found = co_await std::move(looking);
-    if (!found)
+    if (!found || !alive)
         co_return std::nullopt;
     auto resolving = resolveStream(*found->streamUrl(), found->streamHeaders(), clock);
     const ResolvedStream resolved = co_await std::move(resolving);
+    if (!alive)
+        co_return std::nullopt;
     Playable p = directLive(container, channel, resolved, nowPlaying);
     if (channel.name().isEmpty())
         p.title = found->name();
@@ -262,6 +276,7 @@ QCoro::Task<std::optional<Playable>> buildVodPlayable(ProviderContainer &contain
         return p;
     };
 
+    const QPointer<ProviderContainer> alive(&container);
     if (nonEmpty(film.streamUrl())) {
         auto finishing = withResume(container, directFrom(film, film));
         std::optional<Playable> built = co_await std::move(finishing);
@@ -270,6 +285,8 @@ QCoro::Task<std::optional<Playable>> buildVodPlayable(ProviderContainer &contain
 
     auto resolving = contextForOwner(container, film.playlistId().value_or(QString()));
     const std::optional<PlaylistLoginContext> context = co_await std::move(resolving);
+    if (!alive)
+        co_return std::nullopt;
 
     if (!context) {
         if (film.streamId().isEmpty())
@@ -290,7 +307,7 @@ QCoro::Task<std::optional<Playable>> buildVodPlayable(ProviderContainer &contain
             }
         } catch (...) {
         }
-        if (!found)
+        if (!found || !alive)
             co_return std::nullopt;
         MovieFields shown = film.fields();
         if (shown.name.isEmpty())
@@ -321,8 +338,12 @@ QCoro::Task<std::optional<Playable>> buildVodPlayable(ProviderContainer &contain
         }
     }
 
+    if (!alive)
+        co_return std::nullopt;
     auto testing = resolveHighRes(container, film.categoryId(), film.name(), VodKind::movie, film.year(), clock);
     const bool highRes = co_await std::move(testing);
+    if (!alive)
+        co_return std::nullopt;
     const QString ext = nonEmpty(film.containerExtension()).value_or(QStringLiteral("mp4"));
 
     MovieFields fields = film.fields();
@@ -364,17 +385,20 @@ QCoro::Task<std::optional<Playable>> buildEpisodePlayable(ProviderContainer &con
         co_return guardedProviderPlayable(p);
     }
 
+    const QPointer<ProviderContainer> alive(&container);
     std::optional<QString> owner = nonEmpty(series.playlistId());
     if (!owner)
         owner = container.read(vodPlaylistIdProvider);
     auto resolving = contextForOwner(container, owner.value_or(QString()));
     const std::optional<PlaylistLoginContext> context = co_await std::move(resolving);
-    if (!context)
+    if (!context || !alive)
         co_return std::nullopt;
 
     const QString titled = series.name() + u' ' + episode.title().value_or(QString());
     auto testing = resolveHighRes(container, series.categoryId(), titled, VodKind::series, std::nullopt, clock);
     const bool highRes = co_await std::move(testing);
+    if (!alive)
+        co_return std::nullopt;
 
     g_lastEpisodeBitrate = episode.bitrate().value_or(0);
     g_lastEpisodeDuration = episode.durationSecs().value_or(0);
@@ -402,9 +426,10 @@ QCoro::Task<std::optional<Playable>> buildCatchupPlayable(ProviderContainer &con
     const std::optional<QString> panelStart = nonEmpty(programme.panelStart());
     if (!startParam || !panelStart)
         co_return std::nullopt;
+    const QPointer<ProviderContainer> alive(&container);
     auto resolving = contextForOwner(container, channel.playlistId().value_or(QString()));
     const std::optional<PlaylistLoginContext> context = co_await std::move(resolving);
-    if (!context)
+    if (!context || !alive)
         co_return std::nullopt;
 
     const int minutes = int(programme.archiveDurationMinutes());

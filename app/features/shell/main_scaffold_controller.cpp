@@ -522,7 +522,8 @@ bool MainScaffoldController::focusNavTab()
 
 bool MainScaffoldController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_windowSeat.window() && event->type() == QEvent::KeyPress)
+    // The type first: a window being destroyed still sends events, and is no QQuickWindow then.
+    if (event->type() == QEvent::KeyPress && watched == m_windowSeat.window())
         return onAnyKey(static_cast<QKeyEvent *>(event));
     return QObject::eventFilter(watched, event);
 }

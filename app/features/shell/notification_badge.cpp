@@ -77,21 +77,26 @@ const NotifierProvider<SeenSetNotifier> seenFriendRequestsProvider =
 const NotifierProvider<SeenSetNotifier> dismissedFriendRequestsProvider =
     seenSetHolder("dismissed_friend_requests").named("dismissedFriendRequestsProvider");
 
+// The watched values are held in locals: the pointers point into them.
 const Provider<QStringList> notificationBadgeKeysProvider =
     Provider<QStringList>([](Ref &ref) {
         QStringList keys;
         QSet<QString> known;
-        if (const ShareInbox *inbox = badgeSourceValue(ref.watch(shareInboxProvider)))
+        const auto inboxSource = ref.watch(shareInboxProvider);
+        if (const ShareInbox *inbox = badgeSourceValue(inboxSource))
             for (const SharedItem &share : inbox->shares)
                 if (!share.seen)
                     addBadgeKey(keys, known, QStringLiteral("share:") + QString::number(share.id));
-        if (const FriendList *friends = badgeSourceValue(ref.watch(friendsListProvider)))
+        const auto friendsSource = ref.watch(friendsListProvider);
+        if (const FriendList *friends = badgeSourceValue(friendsSource))
             for (const Friend &request : friends->incoming)
                 addBadgeKey(keys, known, QStringLiteral("req:") + request.code);
-        if (const QStringList *due = badgeSourceValue(ref.watch(dueReminderIdsProvider)))
+        const auto dueSource = ref.watch(dueReminderIdsProvider);
+        if (const QStringList *due = badgeSourceValue(dueSource))
             for (const QString &id : *due)
                 addBadgeKey(keys, known, QStringLiteral("reminder:") + id);
-        if (const UpdateInfo *update = badgeSourceValue(ref.watch(updateCheckProvider)))
+        const auto updateSource = ref.watch(updateCheckProvider);
+        if (const UpdateInfo *update = badgeSourceValue(updateSource))
             if (update->available && !update->version.isEmpty())
                 addBadgeKey(keys, known, updateBadgeKey(update->version));
         return keys;

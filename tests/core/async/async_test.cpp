@@ -147,20 +147,21 @@ TEST(SettleCount, AWaitEndsOnlyOnceEveryJobIsDoneIncludingOnesAddedMeanwhile)
 {
     SettleCount jobs;
     bool settled = false;
-    auto atOnce = [&jobs, &settled]() -> QCoro::Task<void> {
+    // Arguments, not captures: a lambda coroutine's captures die with the temporary.
+    auto atOnce = [](SettleCount &jobs, bool &settled) -> QCoro::Task<void> {
         auto waiting = jobs.settled();
         co_await waiting;
         settled = true;
-    }();
+    }(jobs, settled);
     EXPECT_TRUE(settled) << "nothing under way";
 
     settled = false;
     jobs.add();
-    auto waiter = [&jobs, &settled]() -> QCoro::Task<void> {
+    auto waiter = [](SettleCount &jobs, bool &settled) -> QCoro::Task<void> {
         auto waiting = jobs.settled();
         co_await waiting;
         settled = true;
-    }();
+    }(jobs, settled);
     jobs.add();
     jobs.done();
     zv::test::spin(0);

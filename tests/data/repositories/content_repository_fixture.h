@@ -125,7 +125,8 @@ protected:
     QTemporaryDir m_dir;
     SyncSignal m_sync;
     FakeClock m_clock;
-    InstantClock m_instant;
+    // Requests of a test may still retry after it ended: their clock lives as long as the program.
+    static inline InstantClock m_instant;
     FastClock m_fast;
     XtreamPanel m_panel;
     std::unique_ptr<AppDatabase> m_db;

@@ -139,7 +139,8 @@ protected:
     }
 
     ShiftClock m_governor;
-    InstantWaits m_instant;
+    // Requests of a test may still retry after it ended: their clock lives as long as the program.
+    static inline InstantWaits m_instant;
     std::unique_ptr<PreferencesStore> m_prefs;
     std::unique_ptr<SecureStore> m_secure;
     std::unique_ptr<PlaylistRepository> m_repo;

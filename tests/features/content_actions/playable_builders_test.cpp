@@ -5,6 +5,8 @@
 #include "data/repositories/content_repository.h"
 #include "data/repositories/history_repository.h"
 
+#include <functional>
+
 using namespace std::chrono;
 
 namespace zv::test {
@@ -364,6 +366,45 @@ TEST_F(PlayableBuildersTest, ACatchUpSlotPlaysFromTheTimeshiftArchive)
 
     EXPECT_FALSE(runTask(buildCatchupPlayable(c(), ch, programme(std::nullopt, 30))));
     EXPECT_FALSE(runTask(buildCatchupPlayable(c(), ch, programme(QStringLiteral("20:15"), 30))));
+}
+
+TEST_F(PlayableBuildersTest, AScopeClosedWhileTheLoginIsCheckedBuildsNothing)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<QCoro::Task<std::optional<Playable>>(ProviderContainer &)> build;
+    };
+    const Case cases[] = {
+        {"channel", [](ProviderContainer &c) { return buildLivePlayable(c, channel(QStringLiteral("1001"), QStringLiteral("p"))); }},
+        {"film", [](ProviderContainer &c) { return buildVodPlayable(c, film(QStringLiteral("200001"), QStringLiteral("Film"))); }},
+        {"episode", [](ProviderContainer &c) { return buildEpisodePlayable(c, episode(QStringLiteral("9001"), 1, std::nullopt), series()); }},
+        {"catch-up", [](ProviderContainer &c) {
+             return buildCatchupPlayable(c, channel(QStringLiteral("1001"), QStringLiteral("p")),
+                                         programme(QStringLiteral("2024-03-05 20:15:00"), 30));
+         }},
+    };
+    addPanel();
+    const std::shared_ptr<AppDatabase> first = c().read(appDatabaseProvider);
+    m_container.reset();
+    runTask(first->closeOnce());
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        m_container = makeContainer();
+        waitForPlaylists(1);
+        // The panel holds the login check until the scope is gone.
+        m_panel.queueFaults(XtreamPanel::authAction, {PanelFault::stall(600)});
+        const std::shared_ptr<AppDatabase> database = c().read(appDatabaseProvider);
+        auto building = k.build(c());
+        m_container.reset();
+        std::optional<Playable> built;
+        try {
+            built = runTask(std::move(building));
+        } catch (const std::exception &) {
+        }
+        EXPECT_FALSE(built);
+        runTask(database->closeOnce());
+    }
 }
 
 } // namespace

@@ -120,11 +120,12 @@ TEST_F(PlayerHistoryTest, LeavingSavesThePositionAndGivesBackWhatThePageHeld)
     EXPECT_FALSE(c().read(nowWatchingProvider));
     // The stopped engine still counts until it is disposed: a preview opened now waits.
     bool released = false;
-    auto waiting = [&released]() -> QCoro::Task<void> {
+    // The flag goes in as an argument: a lambda coroutine's captures die with the temporary.
+    auto waiting = [](bool &done) -> QCoro::Task<void> {
         auto gone = playerEnginesReleased();
         co_await gone;
-        released = true;
-    }();
+        done = true;
+    }(released);
     spin(0);
     EXPECT_FALSE(released);
     m_session->dispose();

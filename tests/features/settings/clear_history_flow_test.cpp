@@ -40,11 +40,14 @@ class ClearHistoryTest : public AppScopeTest
 protected:
     std::vector<Override> extraOverrides() override
     {
-        return {crossDeviceHistoryProvider.overrideWith([this](Ref) -> QCoro::Task<QList<RemoteHistoryRow>> {
-            if (m_holdRemote)
-                co_await m_remoteLatch.wait();
-            co_return m_remote;
-        })};
+        return {crossDeviceHistoryProvider.overrideWith([this](Ref) { return remoteRows(); })};
+    }
+    // A member coroutine keeps `this` in its frame; a capturing lambda's would be gone on resume.
+    QCoro::Task<QList<RemoteHistoryRow>> remoteRows()
+    {
+        if (m_holdRemote)
+            co_await m_remoteLatch.wait();
+        co_return m_remote;
     }
 
     void addHistory(int count, const QString &type, int from = 0)
