@@ -1151,6 +1151,24 @@ def shell_count(app):
     return len([x for x in app.log_lines() if re.search(r"\bSCREEN shell(?::.*)?$", x)])
 
 
+def settings_content_group(ctx, s, standins):
+    """A fresh start through the form to the shell, then Settings and its Content group by keys."""
+    app = s.start(ctx.zelvoview)
+    acknowledge_disclaimer(app)
+    app.wait_screen("onboarding", 60)
+    reach_shell_with_line(app, standins, shots=False)
+    # The first Right only focuses the bar's Home; eight more pass the tabs, search and
+    # favourites to the settings button.
+    app.keys(*["Right"] * 9, pause=0.3)
+    app.keys("Return")
+    app.wait_screen("settings", 15)
+    # Account has the focus; Content is next.
+    time.sleep(0.8)
+    app.keys("Down", "Return", pause=0.5)
+    app.wait_screen("settingsContentGroup", 10)
+    return app
+
+
 def settings_pages(ctx):
     """The settings pages by keys, from the shell with the stand-in panel's line active: the
     Playlists page refuses the same line again with the "already added" text and adds the
@@ -1158,20 +1176,8 @@ def settings_pages(ctx):
     which the Content row then names. Crimson paints the page in its own background colour, and
     Spanish relabels the settings root in place."""
     with Session("settings_pages", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
-        app = s.start(ctx.zelvoview)
-        acknowledge_disclaimer(app)
-        app.wait_screen("onboarding", 60)
-        reach_shell_with_line(app, standins, shots=False)
-
-        # The first Right only focuses the bar's Home; eight more pass the tabs, search and
-        # favourites to the settings button.
-        app.keys(*["Right"] * 9, pause=0.3)
-        app.keys("Return")
-        app.wait_screen("settings", 15)
-        # Account has the focus; Content is next, and its first row is Playlists.
-        time.sleep(0.8)
-        app.keys("Down", "Return", pause=0.5)
-        app.wait_screen("settingsContentGroup", 10)
+        app = settings_content_group(ctx, s, standins)
+        # Its first row is Playlists.
         app.keys("Return")
         app.wait_screen("playlistsSection", 10)
         time.sleep(0.8)
@@ -1266,18 +1272,8 @@ def visibility_pages(ctx):
     lists it; Display at 120% stores `ui_scale` 1.2 and draws the page's title taller; Home
     layout's reset stores an empty `hidden_home_belts` and drops "home_belt_order"."""
     with Session("visibility_pages", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
-        app = s.start(ctx.zelvoview)
-        acknowledge_disclaimer(app)
-        app.wait_screen("onboarding", 60)
-        reach_shell_with_line(app, standins, shots=False)
-
-        app.keys(*["Right"] * 9, pause=0.3)
-        app.keys("Return")
-        app.wait_screen("settings", 15)
-        time.sleep(0.8)
-        # Content, then its third row.
-        app.keys("Down", "Return", pause=0.5)
-        app.wait_screen("settingsContentGroup", 10)
+        app = settings_content_group(ctx, s, standins)
+        # Its third row.
         app.keys("Down", "Down", "Return", pause=0.5)
         app.wait_screen("liveCategoriesSection", 10)
         time.sleep(1.5)

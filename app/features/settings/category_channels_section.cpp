@@ -7,6 +7,7 @@
 #include "core/shell/beta_flag.h"
 #include "features/live/live_lists.h"
 #include "features/settings/bulk_selection.h"
+#include "features/settings/category_visibility_kit.h"
 #include "features/settings/settings_confirm.h"
 #include "features/settings/visibility_rows_model.h"
 #include "state/active_content.h"
@@ -160,14 +161,8 @@ QCoro::Task<void> CategoryChannelsSectionState::showSelected()
     const QStringList ids = m_selection->ids();
     if (ids.isEmpty())
         co_return;
-    for (const QString &id : ids) {
-        ProviderContainer *ref = container();
-        if (!alive || !ref)
-            co_return;
-        auto showing = ref->read(hiddenChannelsProvider.notifier()).show(id);
-        co_await std::move(showing);
-    }
-    if (alive)
+    auto showing = showEachInOrder([this] { return container(); }, hiddenChannelsProvider, ids, alive);
+    if (co_await std::move(showing))
         m_selection->cancel();
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
+#include "core/reactive/provider_container.h"
+#include "state/hidden_content_sets.h"
 #include "features/settings/settings_routes.h"
 #include "widgets/popup_stage.h"
 
@@ -51,6 +53,19 @@ QCoro::Task<void> showSettingsAlert(QObject *context, QString body, QString titl
     properties.insert(QStringLiteral("body"), body);
     auto asking = askPopup(context, settingsPageUrl(QStringLiteral("SettingsAlertDialog")), withRootNavigator(properties));
     co_await std::move(asking);
+}
+
+QCoro::Task<bool> showEachInOrder(std::function<ProviderContainer *()> container,
+                                  const NotifierProvider<HiddenSetNotifier> &set, QStringList ids, LifeCheck alive)
+{
+    for (const QString &id : ids) {
+        ProviderContainer *ref = container();
+        if (!alive || !ref)
+            co_return false;
+        auto showing = ref->read(set.notifier()).show(id);
+        co_await std::move(showing);
+    }
+    co_return bool(alive);
 }
 
 } // namespace zv

@@ -1,13 +1,21 @@
 #pragma once
 
+#include "core/async/life_guard.h"
+
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class QObject;
 
 namespace zv {
+
+class HiddenSetNotifier;
+class ProviderContainer;
+template<typename N>
+class NotifierProvider;
 
 // What the category and channel visibility pages share: their questions and texts.
 
@@ -26,6 +34,12 @@ QString syncBudgetAlertBody(int selected, int remaining);
 QString hiddenChannelsSubtitle(int hidden);
 // "Error: " and the reason.
 QString visibilityErrorText(const QString &reason);
+
+// "Show selected": each id shown in turn, in selection order, through the page's container.
+// False when the page or its container went before the last one.
+QCoro::Task<bool> showEachInOrder(std::function<ProviderContainer *()> container,
+                                  const NotifierProvider<HiddenSetNotifier> &set, QStringList ids,
+                                  LifeCheck alive);
 
 // The alert of the settings pages: the title, the body and an "OK" that has the focus, shown
 // over `context`'s window. Completes when it has been closed, or at once when it cannot show.

@@ -8,6 +8,7 @@
 #include "core/shell/beta_flag.h"
 #include "features/live/live_lists.h"
 #include "features/settings/bulk_selection.h"
+#include "features/settings/category_visibility_kit.h"
 #include "features/settings/settings_confirm.h"
 #include "features/settings/settings_routes.h"
 #include "features/settings/visibility_rows_model.h"
@@ -159,14 +160,8 @@ QCoro::Task<void> LiveCategoriesSectionState::showSelected()
     const QStringList ids = m_selection->ids();
     if (ids.isEmpty())
         co_return;
-    for (const QString &id : ids) {
-        ProviderContainer *ref = container();
-        if (!alive || !ref)
-            co_return;
-        auto showing = ref->read(hiddenLiveCategoriesProvider.notifier()).show(id);
-        co_await std::move(showing);
-    }
-    if (alive)
+    auto showing = showEachInOrder([this] { return container(); }, hiddenLiveCategoriesProvider, ids, alive);
+    if (co_await std::move(showing))
         m_selection->cancel();
 }
 
