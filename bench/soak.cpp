@@ -26,6 +26,7 @@
 #include "state/line_arbiter.h"
 #include "state/playlist_health.h"
 #include "state/state_spine.h"
+#include "startup/allocator_arenas.h"
 #include "support/player_items.h"
 #include "support/process_memory.h"
 #include "support/run_task.h"
@@ -312,6 +313,8 @@ int soak(int minutes, const QString &parts)
 
 int main(int argc, char **argv)
 {
+    // As the host program does, so the figures are the program's.
+    limitAllocatorArenas();
     QCoreApplication app(argc, argv);
     const int minutes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     const int status = soak(minutes, argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("bpgsc"));

@@ -2,8 +2,10 @@
 // serves the window channel and loads the app library's root view.
 
 #include "runner/host_main.h"
+#include "startup/allocator_arenas.h"
 
 int main(int argc, char *argv[])
 {
+    zv::limitAllocatorArenas();
     return zv::host::runHost(argc, argv);
 }
