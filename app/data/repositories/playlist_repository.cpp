@@ -280,6 +280,17 @@ std::optional<XtreamConfig> PlaylistRepository::tryXtreamFromUrl(const std::opti
     return std::nullopt;
 }
 
+namespace {
+
+// The name of a query parameter a panel puts a credential into, as it is sent.
+bool isCredentialParameter(const QString &encodedName)
+{
+    static const QStringList secret = {QStringLiteral("username"), QStringLiteral("password"), QStringLiteral("token")};
+    return secret.contains(QUrl::fromPercentEncoding(encodedName.toUtf8()), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 QString PlaylistRepository::withoutCredentials(const QString &url)
 {
     QUrl parsed(url.trimmed());
@@ -291,12 +302,10 @@ QString PlaylistRepository::withoutCredentials(const QString &url)
         changed = true;
     }
     if (parsed.hasQuery()) {
-        static const QStringList secret = {QStringLiteral("username"), QStringLiteral("password"), QStringLiteral("token")};
         QStringList kept;
         const QStringList pairs = parsed.query(QUrl::FullyEncoded).split(QLatin1Char('&'));
         for (const QString &pair : pairs) {
-            const QString name = pair.section(QLatin1Char('='), 0, 0);
-            if (secret.contains(QUrl::fromPercentEncoding(name.toUtf8()), Qt::CaseInsensitive))
+            if (isCredentialParameter(pair.section(QLatin1Char('='), 0, 0)))
                 changed = true;
             else
                 kept << pair;
@@ -307,6 +316,39 @@ QString PlaylistRepository::withoutCredentials(const QString &url)
     if (!changed)
         return url;
     return parsed.toString(QUrl::FullyEncoded);
+}
+
+QString PlaylistRepository::withCredentialsMasked(const QString &url)
+{
+    const QUrl parsed(url.trimmed());
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return url;
+    const QString hidden(4, QChar(0x2022));
+    bool changed = !parsed.userInfo().isEmpty();
+    QStringList pairs;
+    if (parsed.hasQuery()) {
+        pairs = parsed.query(QUrl::FullyEncoded).split(QLatin1Char('&'));
+        for (QString &pair : pairs) {
+            const QString name = pair.section(QLatin1Char('='), 0, 0);
+            if (isCredentialParameter(name)) {
+                pair = name + QLatin1Char('=') + hidden;
+                changed = true;
+            }
+        }
+    }
+    if (!changed)
+        return url;
+    // Put together by hand: QUrl would percent-encode the dots.
+    const QString scheme = parsed.scheme() + QStringLiteral("://");
+    const QString place = parsed.toString(QUrl::FullyEncoded | QUrl::RemoveScheme | QUrl::RemoveUserInfo | QUrl::RemoveQuery
+                                          | QUrl::RemoveFragment)
+                              .mid(2);
+    QString out = scheme + (parsed.userInfo().isEmpty() ? QString() : hidden + QLatin1Char('@')) + place;
+    if (parsed.hasQuery())
+        out += QLatin1Char('?') + pairs.join(QLatin1Char('&'));
+    if (parsed.hasFragment())
+        out += QLatin1Char('#') + parsed.fragment(QUrl::FullyEncoded);
+    return out;
 }
 
 uint PlaylistRepository::signatureOf(const XtreamConfig &config)

@@ -144,6 +144,8 @@ public:
     // `url` without the credentials a panel puts into it (user:password@, username, password
     // and token parameters); unchanged when it has none.
     static QString withoutCredentials(const QString &url);
+    // `url` as it may be shown: those credentials each read "••••"; unchanged when it has none.
+    static QString withCredentialsMasked(const QString &url);
     // Entries of the M3U file at `url`; parsed on a worker thread.
     static QCoro::Task<qsizetype> probeM3uChannelCount(QString url, HttpClientOptions options = {});
 

@@ -6,6 +6,7 @@
 #include "core/i18n/locale_controller.h"
 #include "core/i18n/text_placeholders.h"
 #include "core/reactive/provider_container.h"
+#include "core/reactive/ref.h"
 #include "data/database/app_database.h"
 #include "features/settings/settings_routes.h"
 #include "features/shell/shell_placeholders.h"
@@ -40,6 +41,9 @@ HistoryRemoval removalOf(const QString &type, const QString &contentId, const QS
 }
 
 } // namespace
+
+const Provider<HistoryClearing> historyClearingProvider =
+    Provider<HistoryClearing>([](Ref &) { return HistoryClearing{}; }).named("historyClearingProvider");
 
 QList<HistoryRemoval> otherRoomsHistoryRemovals(const QList<RemoteHistoryRow> &rows, bool live,
                                                 const QList<HistoryRemoval> &collected, bool vod)
@@ -140,7 +144,7 @@ void ClearHistoryController::clear(const QString &choice)
         Q_EMIT self->runningChanged();
         if (count)
             Q_EMIT self->cleared(historyClearedText(*count));
-    }(this, m_life.check(), clearWatchHistory(*ref, choice, m_life.check()));
+    }(this, m_life.check(), clearWatchHistory(*ref, choice, m_life.check(), ref->read(historyClearingProvider)));
 }
 
 void openClearHistory(QObject *context, ProviderContainer &container)

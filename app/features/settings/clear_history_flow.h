@@ -2,6 +2,7 @@
 
 #include "core/async/life_guard.h"
 #include "core/reactive/container_bound_controller.h"
+#include "core/reactive/provider.h"
 #include "state/cross_device_placeholder.h"
 
 #include <QObject>
@@ -38,6 +39,9 @@ struct HistoryClearing
     // Default: removeHistoryRows.
     Remove remove;
 };
+
+// How the settings page's clearing waits and hands its removals over; tests put their own.
+extern const Provider<HistoryClearing> historyClearingProvider;
 
 // The choice of the dialog: "live", "vod" or "both"; anything else does nothing and answers
 // none. Answers none as well when `page` ends during the refresh of the other devices'

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace zv {
 
@@ -108,6 +109,7 @@ void EpgSourcesController::follow(const QString &playlist)
         return;
     m_followed = playlist;
     m_rows.reset();
+    m_rowsShown.clear();
     m_sources.clear();
     Q_EMIT playlistIdChanged();
     Q_EMIT sourcesChanged();
@@ -116,23 +118,54 @@ void EpgSourcesController::follow(const QString &playlist)
         return;
     const std::shared_ptr<AppDatabase> db = ref->read(appDatabaseProvider);
     m_rows = db->watchEpgSources(playlist).subscribe([this](const QList<EpgSource> &rows) {
-        QVariantList out;
-        out.reserve(rows.size());
+        m_rowsShown = rows;
+        publish();
         for (const EpgSource &row : rows) {
-            const QString error = row.lastError.value_or(QString());
-            out.append(QVariantMap{
-                {QStringLiteral("id"), row.id},
-                {QStringLiteral("label"), row.label},
-                {QStringLiteral("url"), row.url},
-                {QStringLiteral("failed"), !error.isEmpty()},
-                {QStringLiteral("subtitle"),
-                 subtitleOf(error, row.lastCount ? QVariant(*row.lastCount) : QVariant(),
-                            row.lastFetchedAt ? QVariant(*row.lastFetchedAt) : QVariant())},
-            });
+            if (!m_linksLookedUp.contains(row.id)) {
+                m_linksLookedUp.insert(row.id);
+                start(findShownLink(row.id, row.url));
+            }
         }
-        m_sources = std::move(out);
-        Q_EMIT sourcesChanged();
     });
+}
+
+void EpgSourcesController::publish()
+{
+    QVariantList out;
+    out.reserve(m_rowsShown.size());
+    for (const EpgSource &row : std::as_const(m_rowsShown)) {
+        const QString error = row.lastError.value_or(QString());
+        out.append(QVariantMap{
+            {QStringLiteral("id"), row.id},
+            {QStringLiteral("label"), row.label},
+            {QStringLiteral("url"), m_shownLinks.value(row.id, row.url)},
+            {QStringLiteral("failed"), !error.isEmpty()},
+            {QStringLiteral("subtitle"),
+             subtitleOf(error, row.lastCount ? QVariant(*row.lastCount) : QVariant(),
+                        row.lastFetchedAt ? QVariant(*row.lastFetchedAt) : QVariant())},
+        });
+    }
+    m_sources = std::move(out);
+    Q_EMIT sourcesChanged();
+}
+
+QCoro::Task<void> EpgSourcesController::findShownLink(QString sourceId, QString storedUrl)
+{
+    const auto alive = m_life.check();
+    ProviderContainer *ref = container();
+    SecureStore *secure = ref ? ref->read(secureStorageProvider) : nullptr;
+    if (!secure)
+        co_return;
+    std::optional<QString> whole;
+    try {
+        auto reading = secure->read(guideSourceSecretKey(sourceId));
+        whole = co_await std::move(reading);
+    } catch (...) {
+    }
+    if (!alive || !whole || PlaylistRepository::withoutCredentials(*whole) != storedUrl)
+        co_return;
+    m_shownLinks.insert(sourceId, PlaylistRepository::withCredentialsMasked(*whole));
+    publish();
 }
 
 QString EpgSourcesController::playlistId() const
@@ -182,6 +215,12 @@ QCoro::Task<EpgSourcesController::Added> EpgSourcesController::add(QString url, 
         id = base + QLatin1Char(':') + QString::number(n);
     }
 
+    // Shown masked from its first publication on.
+    m_linksLookedUp.insert(id);
+    if (stored != url)
+        m_shownLinks.insert(id, PlaylistRepository::withCredentialsMasked(url));
+    else
+        m_shownLinks.remove(id);
     try {
         if (stored != url) {
             if (!secure)
@@ -252,6 +291,10 @@ QCoro::Task<void> EpgSourcesController::remove(QString sourceId)
     SecureStore *secure = ref->read(secureStorageProvider);
     auto deleting = db->deleteEpgSource(sourceId);
     co_await std::move(deleting);
+    if (alive) {
+        m_shownLinks.remove(sourceId);
+        m_linksLookedUp.remove(sourceId);
+    }
     if (secure) {
         try {
             auto removing = secure->remove(guideSourceSecretKey(sourceId));

@@ -3,11 +3,14 @@
 #include "core/async/life_guard.h"
 #include "core/reactive/container_bound_controller.h"
 
+#include "data/database/db_rows.h"
 #include "data/database/query_stream.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QQmlEngine>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 
@@ -34,15 +37,15 @@ bool looksLikeGuideLink(const QString &text);
 //
 // A link that carries credentials (user info, or username, password or token in its query) is
 // stored without them; the whole link goes to the secure store, from which the guide import
-// rebuilds it. The list itself comes from the database's stream of the playlist's sources.
-// UI thread only.
+// rebuilds it, and the page shows it with them masked. The list itself comes from the
+// database's stream of the playlist's sources. UI thread only.
 class EpgSourcesController : public zv::ContainerBoundController
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool updating READ updating NOTIFY updatingChanged FINAL)
     Q_PROPERTY(QString playlistId READ playlistId NOTIFY playlistIdChanged FINAL)
-    // One map a source, by label: id, label, url (as stored, without a login), failed, subtitle.
+    // One map a source, by label: id, label, url (a login in it masked), failed, subtitle.
     Q_PROPERTY(QVariantList sources READ sources NOTIFY sourcesChanged FINAL)
 
 public:
@@ -89,6 +92,9 @@ protected:
 
 private:
     void follow(const QString &playlist);
+    void publish();
+    // Learns from the secure store whether the row's link had a login taken out.
+    QCoro::Task<void> findShownLink(QString sourceId, QString storedUrl);
     void setUpdating(bool updating);
     void start(QCoro::Task<void> task);
     void start(QCoro::Task<Added> task);
@@ -101,7 +107,11 @@ private:
     std::unique_ptr<ViewRef> m_ref;
     QString m_followed;
     Subscription m_rows;
+    QList<EpgSource> m_rowsShown;
     QVariantList m_sources;
+    // The masked whole link by source id, for the rows whose link had a login taken out.
+    QHash<QString, QString> m_shownLinks;
+    QSet<QString> m_linksLookedUp;
     LifeGuard m_life;
 };
 

@@ -1,5 +1,7 @@
 #include "features/settings/settings_routes.h"
 
+#include "core/reactive/holder_engine.h"
+#include "features/live/media_groups_ui.h"
 #include "features/settings/account_device.h"
 #include "features/settings/clear_history_flow.h"
 
@@ -18,6 +20,14 @@ SettingsRoute settingsPage(const char *component)
 SettingsRoute notBuiltYet()
 {
     return {kSettingsNotAvailable, {}};
+}
+
+// The management page of one kind's media groups, pushed over the settings.
+SettingsRoute mediaGroups(const char *kind)
+{
+    return {QUrl(), [kind](QObject *context, ProviderContainer &) {
+                detail::detachTask(openManageMediaGroups(context, QString::fromLatin1(kind)), "media groups");
+            }};
 }
 
 // One line per destination; a page that is not built yet shows the "not available yet" page.
@@ -43,9 +53,9 @@ const QHash<QString, SettingsRoute> &settingsTable()
         {QStringLiteral("live_categories"), settingsPage("LiveCategoriesSection")},
         {QStringLiteral("movie_categories"), settingsPage("MovieCategoriesSection")},
         {QStringLiteral("series_categories"), settingsPage("SeriesCategoriesSection")},
-        {QStringLiteral("live_groups"), notBuiltYet()},
-        {QStringLiteral("movie_groups"), notBuiltYet()},
-        {QStringLiteral("series_groups"), notBuiltYet()},
+        {QStringLiteral("live_groups"), mediaGroups("channel")},
+        {QStringLiteral("movie_groups"), mediaGroups("movie")},
+        {QStringLiteral("series_groups"), mediaGroups("series")},
         {QStringLiteral("clear_history"), {QUrl(), &openClearHistory}},
         // appearance
         {QStringLiteral("theme"), settingsPage("ThemeSection")},

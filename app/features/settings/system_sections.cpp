@@ -13,6 +13,7 @@
 #include "data/device/device_id_gen.h"
 #include "data/repositories/playlist_repository.h"
 #include "data/repositories/zelvonet_repository.h"
+#include "features/player/play.h"
 #include "features/settings/settings_confirm.h"
 #include "features/shell/shell_placeholders.h"
 #include "state/account_library_placeholder.h"
@@ -46,6 +47,8 @@ QString systemText(const QString &key)
 {
     return AppStrings::translate(LocaleController::instance().language(), key);
 }
+
+constexpr std::chrono::milliseconds kDeletedNoticeFor{4000};
 
 const char *const kRefreshKeys[] = {"refresh_auto", "refresh_daily", "refresh_2days", "refresh_weekly"};
 
@@ -274,19 +277,19 @@ QCoro::Task<void> AboutSectionState::deleteMyDataTask()
     if (!alive || !self)
         co_return;
     setBusy(false);
-    switch (outcome) {
-    case DataDeletion::Failed:
+    if (outcome == DataDeletion::Failed) {
         Q_EMIT notice(systemText(QStringLiteral("delete_data_failed")));
         co_return;
-    case DataDeletion::Deleted:
-        Q_EMIT notice(systemText(QStringLiteral("data_deleted")));
-        break;
-    case DataDeletion::DeletedPartly:
-        Q_EMIT notice(systemText(QStringLiteral("data_deleted_partly")));
-        break;
     }
-    if (Navigator *nav = Navigator::rootNavigator())
+    // The page goes with the pop, so the notice is the window's, taken before.
+    const QString done = systemText(outcome == DataDeletion::Deleted ? QStringLiteral("data_deleted") : QStringLiteral("data_deleted_partly"));
+    ProviderContainer *scope = container();
+    const PlayerSnack show = scope && !scope->isDisposed() ? scope->read(playerSnackProvider) : PlayerSnack();
+    Navigator *nav = Navigator::rootNavigator();
+    if (nav)
         nav->popToFirst();
+    if (show)
+        show(nav, done, kDeletedNoticeFor);
 }
 
 AdvancedSectionState::AdvancedSectionState(QObject *parent)

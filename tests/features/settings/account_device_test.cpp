@@ -70,24 +70,38 @@ TEST(AccountWebsite, LinkedOnlyWithAnIdAndATrustedService)
     EXPECT_FALSE(LinkDeviceController::isWide(819));
 }
 
-TEST(AccountWebsite, TheQrCodeReadsBackAsTheAddress)
+// What zbarimg reads from the QR code of `text`; empty when it read nothing.
+QString readBackQr(const QString &zbar, const QString &text)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("qr.png"));
+    if (!qrCodeImage(text, 6).save(file))
+        return {};
+    QProcess read;
+    read.start(zbar, {QStringLiteral("--raw"), QStringLiteral("-q"), file});
+    if (!read.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(read.readAllStandardOutput()).trimmed();
+}
+
+TEST_F(AccountDeviceTest, TheQrCodeReadsBackAsTheServicesAccountAddress)
 {
     const QString zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
     if (zbar.isEmpty())
         GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
-    QTemporaryDir dir;
-    const QUrl base(QStringLiteral("https://zelvo.example"));
-    for (const LinkInfo &pair : {LinkInfo{QStringLiteral("A1B2C3D4E5F6"), QStringLiteral("ab+/=&cd")}, LinkInfo{}}) {
-        const QString address = accountWebsiteAddress(base, pair);
-        const QString file = dir.filePath(QStringLiteral("qr.png"));
-        ASSERT_TRUE(qrCodeImage(address, 6).save(file));
-        QProcess read;
-        read.start(zbar, {QStringLiteral("--raw"), QStringLiteral("-q"), file});
-        ASSERT_TRUE(read.waitForFinished(20000));
-        EXPECT_EQ(QString::fromUtf8(read.readAllStandardOutput()).trimmed(), address);
-    }
-    EXPECT_EQ(accountWebsiteAddress(base, LinkInfo{QStringLiteral("A1B2C3D4E5F6"), QStringLiteral("ab+/=&cd")}),
-              QStringLiteral("https://zelvo.example/account/?device_id=A1B2C3D4E5F6&key=ab%2B%2F%3D%26cd"));
+    // The stand-in is plain http on loopback, the one http host the key may go to.
+    const QString base = m_service.base().toString(QUrl::RemovePath | QUrl::StripTrailingSlash);
+    ASSERT_TRUE(base.startsWith(QLatin1String("http://127.0.0.1:")));
+    const std::optional<QString> id = settledValue(rawDeviceIdProvider);
+    ASSERT_TRUE(id && !id->isEmpty());
+    m_service.issueKey(*id, QStringLiteral("ab+/=&cd"));
+
+    auto page = made<LinkDeviceController>();
+    ASSERT_TRUE(waitUntil([&] { return page->status() == QLatin1String("loaded"); }));
+    EXPECT_EQ(readBackQr(zbar, page->websiteAddress()),
+              base + QStringLiteral("/account/?device_id=") + *id + QStringLiteral("&key=ab%2B%2F%3D%26cd"));
+    EXPECT_EQ(readBackQr(zbar, accountWebsiteAddress(m_service.base(), LinkInfo{QString(), QStringLiteral("ab+/=&cd")})),
+              base + QStringLiteral("/account/"));
 }
 
 TEST_F(AccountDeviceTest, RenamingSavesClearsAndFails)

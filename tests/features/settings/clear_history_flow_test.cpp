@@ -5,6 +5,8 @@
 #include "core/async/ready_latch.h"
 #include "data/database/sql_connection.h"
 
+#include <algorithm>
+
 namespace zv::test {
 namespace {
 
@@ -40,7 +42,8 @@ class ClearHistoryTest : public AppScopeTest
 protected:
     std::vector<Override> extraOverrides() override
     {
-        return {crossDeviceHistoryProvider.overrideWith([this](Ref) { return remoteRows(); })};
+        return {crossDeviceHistoryProvider.overrideWith([this](Ref) { return remoteRows(); }),
+                historyClearingProvider.overrideWithValue(recording())};
     }
     // A member coroutine keeps `this` in its frame; a capturing lambda's would be gone on resume.
     QCoro::Task<QList<RemoteHistoryRow>> remoteRows()
@@ -81,6 +84,7 @@ protected:
         options.clock = &m_clock;
         options.remove = [this](ProviderContainer &ref, QList<HistoryRemoval> removals) {
             m_pages.append(int(removals.size()));
+            m_handed.append(removals);
             return removeHistoryRows(ref, std::move(removals));
         };
         return options;
@@ -91,21 +95,41 @@ protected:
     bool m_holdRemote = false;
     ReadyLatch m_remoteLatch;
     QList<int> m_pages;
+    QList<HistoryRemoval> m_handed;
 };
 
-TEST_F(ClearHistoryTest, EveryMatchingRowGoesAndIsHandedOverInPages)
+TEST_F(ClearHistoryTest, EveryMatchingRowGoesIsCountedAndIsHandedOverInPages)
 {
     addHistory(2500, QStringLiteral("movie"));
     addHistory(3, QStringLiteral("channel"));
-    m_remote = {remote(QStringLiteral("movie"), QStringLiteral("movie7")), remote(QStringLiteral("series"), QStringLiteral("s9"))};
-
-    const std::optional<int> cleared = runTask(clearWatchHistory(c(), QStringLiteral("vod"), LifeGuard().check(), recording()), 60s);
-    // The other device's copy of a local row is not counted twice.
-    EXPECT_EQ(cleared, 2501);
-    EXPECT_EQ(m_pages, (QList<int>{2000, 501}));
+    // As the settings page runs it: the count text is the page's.
+    ClearHistoryController page;
+    page.attach(c());
+    QStringList said;
+    QObject::connect(&page, &ClearHistoryController::cleared, [&](const QString &text) { said.append(text); });
+    page.clear(QStringLiteral("vod"));
+    ASSERT_TRUE(waitUntil([&] { return !said.isEmpty(); }, 60s));
+    EXPECT_EQ(said, QStringList{QStringLiteral("Cleared 2500 item(s)")});
+    EXPECT_FALSE(page.running());
+    EXPECT_EQ(m_pages, (QList<int>{2000, 500}));
     EXPECT_EQ(rowsOf(QStringLiteral("movie")), 0);
     EXPECT_EQ(rowsOf(QStringLiteral("channel")), 3);
-    EXPECT_EQ(historyClearedText(2500), QStringLiteral("Cleared 2500 item(s)"));
+}
+
+TEST_F(ClearHistoryTest, AnOtherDevicesCopyOfALocalRowGoesOnce)
+{
+    addHistory(3, QStringLiteral("movie"));
+    m_remote = {remote(QStringLiteral("movie"), QStringLiteral("movie1")), remote(QStringLiteral("series"), QStringLiteral("s9"))};
+
+    EXPECT_EQ(runTask(clearWatchHistory(c(), QStringLiteral("vod"), LifeGuard().check(), recording())), 4);
+    const auto handedOf = [&](const char *id) {
+        return std::count_if(m_handed.cbegin(), m_handed.cend(),
+                             [&](const HistoryRemoval &r) { return r.contentId == QLatin1String(id); });
+    };
+    EXPECT_EQ(handedOf("movie1"), 1);
+    EXPECT_EQ(handedOf("s9"), 1);
+    EXPECT_EQ(m_handed.size(), 4);
+    EXPECT_EQ(rowsOf(QStringLiteral("movie")), 0);
 }
 
 TEST_F(ClearHistoryTest, EachChoiceClearsItsOwnKind)

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 namespace zv::test {
 namespace {
 
@@ -80,15 +82,20 @@ TEST_F(EpgSourcesTest, OneLinkAddedTwiceKeepsOneRowWithTheNewerNameAndLoads)
     const QString url = m_host.serve(QStringLiteral("/guide.xml"), guideAroundNow()).toString();
     EXPECT_EQ(runTask(m_page->add(url, QStringLiteral("First")), 60s), EpgSourcesController::Added::stored);
     EXPECT_EQ(lastToast(), QStringLiteral("Loaded 3 programmes"));
-    EXPECT_EQ(runTask(m_page->add(QStringLiteral(" ") + url + QStringLiteral(" "), QStringLiteral("  ")), 60s),
+    EXPECT_EQ(runTask(m_page->add(QStringLiteral(" ") + url + QStringLiteral(" "), QStringLiteral(" Second ")), 60s),
               EpgSourcesController::Added::stored);
 
     const QList<EpgSource> rows = sources();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].id, guideSourceIdFor(QStringLiteral("p1"), url));
-    EXPECT_EQ(rows[0].label, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(rows[0].label, QStringLiteral("Second"));
     EXPECT_EQ(rows[0].lastCount, OptInt(3));
     EXPECT_FALSE(m_page->updating());
+
+    // A cleared name stores the link's host.
+    runTask(m_page->add(url, QStringLiteral("  ")), 60s);
+    ASSERT_EQ(sources().size(), 1);
+    EXPECT_EQ(sources()[0].label, QStringLiteral("127.0.0.1"));
 }
 
 TEST_F(EpgSourcesTest, AnUpperCaseSchemeIsRefusedAndNothingIsStored)
@@ -117,29 +124,72 @@ TEST_F(EpgSourcesTest, AStoredRowWithTheSameIdAndAnotherLinkIsKept)
     EXPECT_EQ(byId.value(id + QStringLiteral(":2")), url + QStringLiteral("|Mine"));
 }
 
-TEST_F(EpgSourcesTest, ALoginInTheLinkStaysOutOfTheDatabaseButReachesTheGuideHost)
+TEST_F(EpgSourcesTest, ALoginInTheLinkStaysOutOfTheDatabaseAndIsShownMasked)
 {
-    const QString secret = QStringLiteral("Sekret9271pw");
-    const QString url = m_host.serve(QStringLiteral("/xmltv.php"), guideAroundNow()).toString()
-                        + QStringLiteral("?username=viewer&password=") + secret;
-    runTask(m_page->add(url, QStringLiteral("Panel")), 60s);
-    EXPECT_EQ(lastToast(), QStringLiteral("Loaded 3 programmes"));
+    m_host.serve(QStringLiteral("/user.xml"), guideAroundNow());
+    const QUrl panel = m_host.serve(QStringLiteral("/xmltv.php"), guideAroundNow());
+    const QString host = panel.authority();
+    const QString origin = QStringLiteral("http://") + host;
+    const struct
+    {
+        const char *how;
+        QString secret, url, shown;
+    } cases[] = {
+        {"in the query", QStringLiteral("Sekret9271pw"),
+         origin + QStringLiteral("/xmltv.php?username=viewer&password=Sekret9271pw&type=xml"),
+         origin + QStringLiteral("/xmltv.php?username=••••&password=••••&type=xml")},
+        {"as user info", QStringLiteral("Hidden5530pw"), QStringLiteral("http://viewer:Hidden5530pw@") + host + QStringLiteral("/user.xml"),
+         QStringLiteral("http://••••@") + host + QStringLiteral("/user.xml")},
+    };
+    QHash<QString, QString> asked;
+    m_page->setAskRemove([&](QString title, QString body) -> QCoro::Task<bool> {
+        asked.insert(title, body);
+        co_return false;
+    });
+    const auto shownOn = [](EpgSourcesController &page, const QString &id) {
+        for (const QVariant &row : page.sources())
+            if (row.toMap().value(QStringLiteral("id")).toString() == id)
+                return row.toMap().value(QStringLiteral("url")).toString();
+        return QString();
+    };
+    for (const auto &c : cases) {
+        const QString label = QString::fromLatin1(c.how);
+        EXPECT_EQ(runTask(m_page->add(c.url, label), 60s), EpgSourcesController::Added::stored) << c.how;
+        const QString id = guideSourceIdFor(QStringLiteral("p1"), c.url);
+        const QList<EpgSource> rows = sources();
+        const auto stored = std::find_if(rows.cbegin(), rows.cend(), [&](const EpgSource &s) { return s.id == id; });
+        ASSERT_NE(stored, rows.cend()) << c.how;
+        EXPECT_EQ(stored->lastCount, OptInt(3)) << c.how;
+        EXPECT_FALSE(stored->url.contains(c.secret)) << c.how;
+        EXPECT_FALSE(stored->url.contains(QStringLiteral("viewer"))) << c.how;
+        EXPECT_EQ(runTask(m_secure->read(guideSourceSecretKey(id))), std::optional<QString>(c.url)) << c.how;
+        // The row and its dialog show where the login was, not the login.
+        ASSERT_TRUE(waitUntil([&] { return shownOn(*m_page, id) == c.shown; })) << c.how << " " << shownOn(*m_page, id).toStdString();
+        m_page->openSource(id);
+        ASSERT_TRUE(waitUntil([&] { return asked.contains(label); })) << c.how;
+        EXPECT_EQ(asked.value(label), c.shown) << c.how;
+    }
+    // The query's login reaches the guide host.
+    const auto fetched = m_host.server().requestsTo(QStringLiteral("/xmltv.php"));
+    ASSERT_FALSE(fetched.isEmpty());
+    EXPECT_EQ(fetched.last().queryValue(QStringLiteral("password")), cases[0].secret);
 
-    const QList<EpgSource> rows = sources();
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_FALSE(rows[0].url.contains(secret));
-    EXPECT_FALSE(rows[0].url.contains(QStringLiteral("viewer")));
-    EXPECT_EQ(runTask(m_secure->read(guideSourceSecretKey(rows[0].id))), std::optional<QString>(url));
-    const auto asked = m_host.server().requestsTo(QStringLiteral("/xmltv.php"));
-    ASSERT_FALSE(asked.isEmpty());
-    EXPECT_EQ(asked.last().queryValue(QStringLiteral("password")), secret);
+    // A page opened afresh finds the masked links from the secure store.
+    EpgSourcesController again;
+    again.attach(c());
+    for (const auto &c : cases) {
+        const QString id = guideSourceIdFor(QStringLiteral("p1"), c.url);
+        EXPECT_TRUE(waitUntil([&] { return shownOn(again, id) == c.shown; })) << c.how << " " << shownOn(again, id).toStdString();
+    }
 
     runTask(db().closeOnce());
     QDirIterator files(m_dir.path(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(file.readAll().contains(secret.toUtf8())) << file.fileName().toStdString();
+        const QByteArray bytes = file.readAll();
+        for (const auto &c : cases)
+            EXPECT_FALSE(bytes.contains(c.secret.toUtf8())) << file.fileName().toStdString() << " " << c.how;
     }
 }
 

@@ -7,7 +7,9 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <deque>
+#include <iterator>
 
 namespace zv::test {
 namespace {
@@ -41,6 +43,34 @@ TEST(PlaylistRowRules, ExpiryToneMenuAndPinDigits)
     EXPECT_EQ(playlistMenuActions(true), (QStringList{QStringLiteral("edit"), QStringLiteral("remove_here"), QStringLiteral("delete")}));
     EXPECT_EQ(playlistMenuActions(false).first(), QStringLiteral("activate"));
     EXPECT_EQ(pinDigits(QStringLiteral("1a2b")), QStringLiteral("12"));
+}
+
+TEST(PlaylistPinPacing, WaitsClimbFromThirtySecondsToAnHourForThatPlaylistOnly)
+{
+    FakeClock clock;
+    PlaylistPinPacing pacing;
+    const QString locked = QStringLiteral("zelvonet-1"), other = QStringLiteral("zelvonet-2");
+    // The wait after each wrong answer; each is waited out before the next.
+    constexpr qint64 minute = 60'000;
+    const qint64 waits[] = {0, 0, 30'000, minute, 5 * minute, 15 * minute, 60 * minute, 60 * minute};
+    for (int wrong = 1; wrong <= int(std::size(waits)); ++wrong) {
+        pacing.recordWrong(locked, clock);
+        const qint64 wait = waits[wrong - 1];
+        EXPECT_EQ(pacing.waitMs(locked, clock), wait) << wrong;
+        EXPECT_EQ(pacing.waitMs(other, clock), 0) << wrong;
+        clock.advanceMs(std::max<qint64>(wait - 1, 0));
+        EXPECT_EQ(pacing.waitMs(locked, clock), wait > 0 ? 1 : 0) << wrong;
+        clock.advanceMs(1);
+        EXPECT_EQ(pacing.waitMs(locked, clock), 0) << wrong;
+    }
+    // The other playlist starts its own count; a right answer starts the first one afresh.
+    for (int wrong = 0; wrong < 3; ++wrong)
+        pacing.recordWrong(other, clock);
+    EXPECT_EQ(pacing.waitMs(other, clock), 30'000);
+    pacing.recordRight(locked);
+    pacing.recordWrong(locked, clock);
+    EXPECT_EQ(pacing.waitMs(locked, clock), 0);
+    EXPECT_EQ(pacing.waitMs(other, clock), 30'000);
 }
 
 class PlaylistsSectionTest : public AppScopeTest

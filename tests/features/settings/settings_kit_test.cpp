@@ -76,6 +76,11 @@ TEST(SettingsRoutes, EveryRowOfTheTreeHasADestinationThatLoads)
         EXPECT_TRUE(QFile::exists(QStringLiteral(":") + route->page.path())) << name << " " << route->page.toString().toStdString();
     }
     EXPECT_FALSE(settingsRoute(QStringLiteral("nowhere")));
+    // The media groups rows open their kind's management page in place of a page of their own.
+    for (const char *name : {"live_groups", "movie_groups", "series_groups"})
+        EXPECT_TRUE(settingsRoute(QString::fromLatin1(name))->flow) << name;
+    for (const char *name : {"friends", "linked_devices"})
+        EXPECT_EQ(settingsRoute(QString::fromLatin1(name))->page, settingsPageUrl(QStringLiteral("SettingsNotAvailablePage"))) << name;
 }
 
 class SettingsOnScreen : public AppScopeTest
@@ -167,6 +172,30 @@ TEST_F(SettingsOnScreen, ARoutePushesItsPageOnTheRootNavigator)
     EXPECT_EQ(m_nav->depth(), 2);
     EXPECT_FALSE(kit.open(QStringLiteral("nowhere"), m_opener));
     EXPECT_EQ(m_nav->depth(), 2);
+}
+
+TEST_F(SettingsOnScreen, EachMediaGroupsRowOpensTheManagementPageOfItsKind)
+{
+    SettingsKit kit;
+    const struct
+    {
+        const char *route, *kind;
+    } rows[] = {{"live_groups", "channel"}, {"movie_groups", "movie"}, {"series_groups", "series"}};
+    for (const auto &row : rows) {
+        // A flow finds the scope through the engine of the item it was opened from.
+        ASSERT_TRUE(kit.open(QString::fromLatin1(row.route), m_view.get())) << row.route;
+        ASSERT_EQ(m_nav->depth(), 2) << row.route;
+        NavRoute *page = m_nav->currentRoute();
+        ASSERT_TRUE(waitUntil([&] { return page->item() != nullptr; })) << row.route;
+        EXPECT_TRUE(QString::fromLatin1(page->item()->metaObject()->className()).startsWith(QLatin1String("MediaGroupsManageScreen")))
+            << row.route;
+        EXPECT_EQ(page->item()->property("kind").toString(), QString::fromLatin1(row.kind)) << row.route;
+        QQuickItem *create = namedItem(page->item(), QStringLiteral("createGroup"));
+        ASSERT_TRUE(create) << row.route;
+        EXPECT_TRUE(waitUntil([&] { return create->hasActiveFocus(); })) << row.route;
+        m_nav->pop();
+        ASSERT_TRUE(waitUntil([&] { return m_nav->depth() == 1; })) << row.route;
+    }
 }
 
 TEST_F(SettingsOnScreen, ChoosingALanguageRelabelsTheOpenPagesAtOnce)

@@ -5,12 +5,20 @@
 #include "state/app_scope_fixture.h"
 
 #include "core/crash/maker_service_base.h"
+#include "core/navigation/navigator.h"
 #include "data/repositories/playlist_repository.h"
+#include "features/settings/settings_routes.h"
 #include "state/maker_service.h"
 #include "support/maker_service_standin.h"
+#include "support/root_navigator_scene.h"
 #include "support/xtream_panel.h"
 
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
+
+#include <functional>
 
 #include <stdexcept>
 
@@ -136,28 +144,129 @@ TEST_F(SystemSectionsTest, UpdateCheckAlwaysEndsOnTheLatestVersion)
     EXPECT_EQ(about.deviceIdText(), about.deviceIdText().toUpper());
 }
 
-TEST_F(SystemSectionsTest, ClearingAndResyncingKeepRecentSearches)
+
+// The steps that ask first, answered on a shown root navigator, whose window also holds the
+// notices that outlive a page.
+class SystemSectionsOnScreen : public SystemSectionsTest
+{
+protected:
+    void TearDown() override
+    {
+        m_view.reset();
+        SystemSectionsTest::TearDown();
+    }
+    // Shown on first use, so that a test may build its scope again before.
+    Navigator *nav()
+    {
+        QString error;
+        if (!m_nav)
+            m_nav = showRootNavigator(m_engine, c(), m_window, m_view, QStringLiteral("system_sections_test"), &error);
+        EXPECT_TRUE(m_nav) << error.toStdString();
+        return m_nav;
+    }
+    // Runs a step that asks first, answering Confirm. The step asks as it starts, so the
+    // navigator must be shown before.
+    void confirming(QCoro::Task<void> step)
+    {
+        bool done = false;
+        [](QCoro::Task<void> work, bool &finished) -> QCoro::Task<void> {
+            co_await std::move(work);
+            finished = true;
+        }(std::move(step), done);
+        QQuickItem *confirm = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (confirm = popupItemNamed(m_window, QStringLiteral("confirmButton"))) != nullptr; }));
+        QMetaObject::invokeMethod(confirm, "activate");
+        ASSERT_TRUE(waitUntil([&] { return done; }, 60s));
+    }
+    // Delete my data from the About page, which is over one page above the first; answers the
+    // page's notices.
+    QStringList deleteFromTheAboutPage()
+    {
+        AboutSectionState about;
+        about.attach(c());
+        QStringList notices;
+        QObject::connect(&about, &AboutSectionState::notice, [&](const QString &text) { notices.append(text); });
+        if (!nav())
+            return notices;
+        nav()->push(QVariant(settingsPageUrl(QStringLiteral("SettingsNotAvailablePage"))));
+        confirming(about.deleteMyDataTask());
+        EXPECT_FALSE(about.busy());
+        return notices;
+    }
+    // The texts of the window's notices now open.
+    QStringList windowNotices()
+    {
+        QStringList texts;
+        for (QObject *child : m_window.contentItem()->children()) {
+            const auto *content = child->inherits("QQuickPopup") ? child->property("contentItem").value<QQuickItem *>() : nullptr;
+            if (content && content->objectName() == QLatin1String("snackText") && child->property("opened").toBool())
+                texts.append(content->property("text").toString());
+        }
+        return texts;
+    }
+
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    std::unique_ptr<QQuickItem> m_view;
+    Navigator *m_nav = nullptr;
+};
+
+TEST_F(SystemSectionsOnScreen, DeletingWithTheServiceDownKeepsEveryPlaylistAndSaysSoOnThePage)
 {
     addRow(QStringLiteral("a"), true, 0);
+    addRow(QStringLiteral("b"), false, 1);
+    setMakerServiceBase(QUrl(XtreamPanel::refusedBaseUrl()));
+    EXPECT_EQ(deleteFromTheAboutPage(),
+              QStringList{QStringLiteral("Couldn't delete your data right now — check your connection and try again.")});
+    EXPECT_EQ(playlistIds(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(nav()->depth(), 2) << "the page stays";
+    EXPECT_TRUE(windowNotices().isEmpty());
+}
+
+TEST_F(SystemSectionsOnScreen, ALocalDeletionFailingAfterTheServiceConfirmedSaysSoOverTheShell)
+{
+    failDeletionOf(QStringLiteral("b"));
+    addRow(QStringLiteral("a"), true, 0);
+    addRow(QStringLiteral("b"), false, 1);
+    addRow(QStringLiteral("c"), false, 2);
+    const QStringList onThePage = deleteFromTheAboutPage();
+    // Back to the shell, with the notice on the window: the page it came from has gone.
+    const QString partly = QStringLiteral("Your data was deleted from our servers, but some of it could not be removed from this computer.");
+    EXPECT_TRUE(waitUntil([&] { return windowNotices() == QStringList{partly}; })) << windowNotices().join(u'|').toStdString();
+    EXPECT_FALSE(windowNotices().contains(QStringLiteral("Your data has been deleted.")));
+    EXPECT_TRUE(onThePage.isEmpty());
+    EXPECT_EQ(nav()->depth(), 1);
+    EXPECT_TRUE(playlistIds().isEmpty());
+    EXPECT_EQ(m_service.callCount(QStringLiteral("delete-device")), 1);
+}
+
+TEST_F(SystemSectionsOnScreen, ClearingResyncingAndResettingKeepRecentSearches)
+{
+    addRow(QStringLiteral("a"), true, 0);
+    ASSERT_TRUE(nav());
     AdvancedSectionState advanced;
     advanced.attach(c());
     QStringList notices;
     QObject::connect(&advanced, &AdvancedSectionState::notice, [&](const QString &text) { notices.append(text); });
-    const auto step = [&](const char *name) {
+    const struct
+    {
+        const char *name;
+        std::function<void()> run;
+    } steps[] = {
+        {"clear cache", [&] { runTask(advanced.clearCacheTask()); }},
+        {"force resync", [&] { runTask(advanced.forceResyncTask()); }},
+        {"reset app", [&] { confirming(advanced.resetAppTask()); }},
+    };
+    for (const auto &step : steps) {
         runTask(db().putCache(QStringLiteral("live_streams_a"), QStringLiteral("[]")));
         runTask(db().putCache(QStringLiteral("recent_search_default"), QStringLiteral("[\"news\"]")));
-        if (QByteArray(name) == "clear")
-            runTask(advanced.clearCacheTask());
-        else
-            runTask(advanced.forceResyncTask());
-        EXPECT_FALSE(runTask(db().getCache(QStringLiteral("live_streams_a"), std::chrono::hours(1)))) << name;
+        step.run();
+        EXPECT_FALSE(runTask(db().getCache(QStringLiteral("live_streams_a"), std::chrono::hours(1)))) << step.name;
         EXPECT_EQ(runTask(db().getCache(QStringLiteral("recent_search_default"), std::chrono::hours(1))),
                   QStringLiteral("[\"news\"]"))
-            << name;
-    };
-    step("clear");
-    step("resync");
-    EXPECT_EQ(notices, (QStringList{QStringLiteral("Cache cleared"), QStringLiteral("Resyncing…")}));
+            << step.name;
+    }
+    EXPECT_EQ(notices, (QStringList{QStringLiteral("Cache cleared"), QStringLiteral("Resyncing…"), QStringLiteral("App reset")}));
 }
 
 TEST_F(SystemSectionsTest, RefreshChoiceIsStoredOnlyWhenItChanges)
