@@ -34,6 +34,7 @@
 #include <mpv/client.h>
 #include <nlohmann/json.hpp>
 #include <openssl/crypto.h>
+#include <qrencode.h>
 #include <sqlite3.h>
 #include <zlib.h>
 
@@ -168,6 +169,7 @@ QVariantList linkedLibraries()
         library(QStringLiteral("SQLite"), QString::fromLatin1(sqlite3_libversion()), QStringLiteral("Public domain")),
         library(QStringLiteral("OpenSSL"), QString::fromLatin1(OpenSSL_version(OPENSSL_VERSION_STRING)), QStringLiteral("Apache-2.0")),
         library(QStringLiteral("zlib"), QString::fromLatin1(zlibVersion()), QStringLiteral("Zlib")),
+        library(QStringLiteral("libqrencode"), QString::fromLatin1(QRcode_APIVersionString()), QStringLiteral("LGPL-2.1-or-later")),
         library(QStringLiteral("JSON for Modern C++"),
                 QStringLiteral("%1.%2.%3").arg(NLOHMANN_JSON_VERSION_MAJOR).arg(NLOHMANN_JSON_VERSION_MINOR).arg(NLOHMANN_JSON_VERSION_PATCH),
                 QStringLiteral("MIT")),

@@ -292,7 +292,7 @@ TEST(SystemSections, LicencesNameEveryLinkedLibraryWithItsLicence)
         names.append(m.value(QStringLiteral("name")).toString());
         EXPECT_FALSE(m.value(QStringLiteral("licence")).toString().isEmpty());
     }
-    for (const char *name : {"Qt", "QCoro", "QtKeychain", "libmpv", "SQLite", "OpenSSL", "zlib"})
+    for (const char *name : {"Qt", "QCoro", "QtKeychain", "libmpv", "SQLite", "OpenSSL", "zlib", "libqrencode"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
 }
 
