@@ -49,7 +49,7 @@ Row {
                 textStyle: ZelvoTheme.labelSmall
                 font.weight: Font.ExtraBold
                 font.letterSpacing: 1.4
-                font.pixelSize: badge.large ? 15 : ZelvoTheme.labelSmall.pixelSize
+                font.pixelSize: badge.large ? Math.round(15 * ZelvoTheme.textScale) : ZelvoTheme.labelSmall.pixelSize
                 lineHeight: Math.round(font.pixelSize * (badge.large ? 1.2 : ZelvoTheme.labelSmall.lineHeight))
                 color: ZelvoTheme.onAccent
                 text: badge.label.toUpperCase()

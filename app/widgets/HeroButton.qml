@@ -53,7 +53,7 @@ ZelvoFocusable {
                 objectName: "heroButtonLabel"
                 anchors.verticalCenter: parent.verticalCenter
                 textStyle: root.compact ? ZelvoTheme.bodyMedium : ZelvoTheme.titleMedium
-                font.pixelSize: root.compact ? ZelvoTheme.bodyMedium.pixelSize : 15
+                font.pixelSize: root.compact ? ZelvoTheme.bodyMedium.pixelSize : Math.round(15 * ZelvoTheme.textScale)
                 font.weight: Font.DemiBold
                 color: root.primary ? ZelvoTheme.onAccent : "white"
                 text: root.label

@@ -80,7 +80,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.hasSubtitle
                     textStyle: ZelvoTheme.titleLarge
-                    font.pixelSize: root.compact ? 19 : 24
+                    font.pixelSize: Math.round((root.compact ? 19 : 24) * ZelvoTheme.textScale)
                     font.weight: Font.Bold
                     lineHeight: Math.round(font.pixelSize * 1.2)
                     color: "white"

@@ -31,7 +31,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             textStyle: ZelvoTheme.bodySmall
             color: "white"
-            font.pixelSize: root.large ? 19 : ZelvoTheme.bodySmall.pixelSize
+            font.pixelSize: root.large ? Math.round(19 * ZelvoTheme.textScale) : ZelvoTheme.bodySmall.pixelSize
             font.weight: root.large ? Font.Bold : ZelvoTheme.bodySmall.weight
             lineHeight: Math.round(font.pixelSize * (root.large ? 1.2 : ZelvoTheme.bodySmall.lineHeight))
             text: root.rating

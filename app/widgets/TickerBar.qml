@@ -76,7 +76,7 @@ Item {
                 color: "white"
                 opacity: 0.72
                 font.family: ZelvoTheme.bodyMedium.family
-                font.pixelSize: Math.max(1, Math.round(0.58 * root.fontSize))
+                font.pixelSize: Math.max(1, Math.round(0.58 * root.fontSize * ZelvoTheme.textScale))
                 font.weight: Font.DemiBold
                 font.letterSpacing: 0.6
                 lineHeightMode: Text.FixedHeight

@@ -3,7 +3,7 @@ import QtQuick
 import ZelvoView
 
 // The product logo at the height it is given; without the logo picture the wordmark stands in
-// at 0.42 of that height.
+// at 0.42 of that height, grown by the text scale.
 Item {
     id: root
 
@@ -27,6 +27,6 @@ Item {
         objectName: "logoWordmark"
         anchors.verticalCenter: parent.verticalCenter
         visible: !root.pictureShown
-        fontSize: root.height * 0.42
+        fontSize: root.height * 0.42 * ZelvoTheme.textScale
     }
 }

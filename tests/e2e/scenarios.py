@@ -1268,9 +1268,10 @@ def title_ink_rows(frame, left, right, top, bottom):
 
 def visibility_pages(ctx):
     """The visibility and layout pages by keys, from the shell with the stand-in panel's line:
-    Live TV categories switches the second category off, and the Live tab's rail no longer
-    lists it; Display at 120% stores `ui_scale` 1.2 and draws the page's title taller; Home
-    layout's reset stores an empty `hidden_home_belts` and drops "home_belt_order"."""
+    Live TV categories switches the second category off, and Back to the Live tab shows a rail
+    that no longer lists it; Display at 120% stores `ui_scale` 1.2 and draws the page's title
+    taller; Home layout's reset stores an empty `hidden_home_belts` and drops
+    "home_belt_order"."""
     with Session("visibility_pages", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
         app = settings_content_group(ctx, s, standins)
         # Its third row.
@@ -1288,10 +1289,31 @@ def visibility_pages(ctx):
         wait_for("the category hidden", lambda: len(s.read_prefs().get(key) or []) == 1, 10)
         hidden = s.read_prefs()[key][0]
 
-        # Back on the root the focus is on Content; Appearance is six rows down, and Display
-        # the third row of its page.
-        app.keys("Escape", "Escape", pause=1.0)
-        app.keys(*["Down"] * 6, pause=0.3)
+        # Back leaves the page, the group and Settings, handing the focus back to the bar's
+        # settings button; seven steps left, past favourites, search and four tabs, is Live.
+        app.keys("Escape", "Escape", "Escape", pause=1.0)
+        app.keys(*["Left"] * 7, pause=0.3)
+        app.keys("Return")
+        # No rail was built before in this run, and the rail may list its categories before
+        # the tab's screen line.
+        rail = r"live rail categories: (\S+)$"
+        wait_for("the rail's categories", lambda: app.last_log(rail) is not None, 30)
+        app.wait_screen("live", 30)
+        time.sleep(1.5)
+        app.screenshot("live-rail")
+        shown = app.logged(rail).group(1).split(",")
+        latest = app.last_log(rail).split(",")
+        if hidden in shown or hidden in latest or len(shown) < 2:
+            raise DriverError(f"the rail lists {shown}, then {latest}, with {hidden} hidden")
+
+        # Back on the tab goes Home; Settings opens on Account, seven rows above Appearance,
+        # whose third row is Display.
+        app.keys("Escape", pause=1.0)
+        app.keys(*["Right"] * 9, pause=0.3)
+        app.keys("Return")
+        app.wait_screen("settings", 15)
+        time.sleep(0.8)
+        app.keys(*["Down"] * 7, pause=0.3)
         app.keys("Return")
         app.wait_screen("settingsAppearanceGroup", 10)
         app.keys("Down", "Down", "Return", pause=0.5)
@@ -1322,19 +1344,6 @@ def visibility_pages(ctx):
         if s.read_prefs().get("hidden_home_belts") != []:
             raise DriverError(f"hidden_home_belts: {s.read_prefs().get('hidden_home_belts')!r}")
         app.stop()
-
-        # The Live tab's rail no longer lists the hidden category.
-        again = s.start(ctx.zelvoview)
-        again.wait_screen("shell", 60)
-        again.wait_first_frame("shell")
-        again.keys("Right", "Right", "Return", pause=0.4)
-        again.wait_screen("live", 30)
-        shown = again.wait_log(r"live rail categories: (\S+)$", 30).group(1).split(",")
-        time.sleep(1.5)
-        again.screenshot("live-rail")
-        if hidden in shown or not shown:
-            raise DriverError(f"the rail lists {shown} with {hidden} hidden")
-        again.stop()
 
 
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,

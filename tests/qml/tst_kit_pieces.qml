@@ -150,7 +150,7 @@ Item {
             verify(!l.pictureShown)
             const wordmark = findNamed(l, "logoWordmark")
             verify(wordmark.visible)
-            compare(wordmark.fontSize, 46 * 0.42)
+            compare(wordmark.fontSize, 46 * 0.42 * ZelvoTheme.textScale)
             compare(findNamed(wordmark, "wordmarkHead").color, Qt.color("white"))
             compare(findNamed(wordmark, "wordmarkTail").color, ZelvoTheme.accent)
         }
@@ -180,7 +180,7 @@ Item {
             compare(small.radius, 4)
             compare(large.radius, 6)
             compare(findNamed(small, "ratingText").text, "7.2")
-            compare(findNamed(large, "ratingText").font.pixelSize, 19)
+            compare(findNamed(large, "ratingText").font.pixelSize, Math.round(19 * ZelvoTheme.textScale))
             verify(large.implicitHeight > small.implicitHeight)
         }
 

@@ -18,6 +18,7 @@ Item {
         ZelvoText { id: body; textStyle: ZelvoTheme.bodyMedium; text: "body" }
         ZelvoText { id: title; textStyle: ZelvoTheme.titleMedium; text: "title" }
         Rectangle { id: surface; color: ZelvoTheme.bgSecondary }
+        ProfileAvatar { id: avatar; size: 100; token: "letter:Z:0" }
 
         function cleanup() {
             ZelvoTheme.choose("navy")
@@ -48,6 +49,13 @@ Item {
             compare(title.font.weight, 600)
             compare(ZelvoTheme.palettes.length, 40)
             compare(ZelvoTheme.labelSmall.letterSpacing, 0.5)
+        }
+
+        function test_sizes_set_by_hand_follow_the_text_scale() {
+            verify(ZelvoTheme.textScale !== 1)
+            const letter = avatar.children[0]
+            compare(letter.objectName, "avatarLetter")
+            compare(letter.font.pixelSize, Math.round(100 * 0.4 * ZelvoTheme.textScale))
         }
     }
 }

@@ -141,6 +141,8 @@ Popup {
                 TextField {
                     id: filter
                     objectName: "catalogPickerSearch"
+                    font.family: ZelvoTheme.bodyMedium.family
+                    font.pixelSize: ZelvoTheme.bodyMedium.pixelSize
                     anchors.left: filterIcon.right
                     anchors.right: parent.right
                     anchors.leftMargin: 8

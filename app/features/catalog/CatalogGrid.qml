@@ -275,6 +275,8 @@ FocusScope {
                 TextField {
                     id: deskSearch
                     objectName: "catalogSearchField"
+                    font.family: ZelvoTheme.bodyMedium.family
+                    font.pixelSize: ZelvoTheme.bodyMedium.pixelSize
                     anchors.left: searchIcon.right
                     anchors.right: clear.visible ? clear.left : parent.right
                     anchors.leftMargin: 8

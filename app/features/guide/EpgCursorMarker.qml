@@ -18,7 +18,7 @@ Rectangle {
         border.width: 3
         border.color: Qt.rgba(ZelvoTheme.accent.r, ZelvoTheme.accent.g, ZelvoTheme.accent.b, 0.5)
     }
-    Text {
+    ZelvoText {
         anchors.centerIn: parent
         color: ZelvoTheme.textTertiary
         text: "—"

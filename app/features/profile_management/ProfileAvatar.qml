@@ -23,7 +23,7 @@ Rectangle {
         visible: root.letter !== ""
         text: root.letter
         textStyle: ZelvoTheme.displaySmall
-        font.pixelSize: root.size * 0.4
+        font.pixelSize: root.size * 0.4 * ZelvoTheme.textScale
         lineHeightMode: Text.ProportionalHeight
         lineHeight: 1
         color: "white"

@@ -42,7 +42,7 @@ FocusScope {
                     onTap: root.clearRequested()
                     KeyNavigation.down: recentRows.count > 0 ? recentRows.itemAt(0) : null
                     Keys.onUpPressed: (event) => { root.upRequested(); event.accepted = true }
-                    Text {
+                    ZelvoText {
                         padding: 8
                         text: AppStringsX.tr("clear")
                         color: ZelvoTheme.accent
@@ -147,7 +147,7 @@ FocusScope {
                             color: ZelvoTheme.bgSecondary
                             border.width: mood.focused ? 3 : 0
                             border.color: "white"
-                            Text {
+                            ZelvoText {
                                 id: moodLabel
                                 anchors.centerIn: parent
                                 text: mood.modelData

@@ -80,6 +80,8 @@ FocusScope {
                 TextField {
                     id: box
                     objectName: "searchBox"
+                    font.family: ZelvoTheme.bodyMedium.family
+                    font.pixelSize: ZelvoTheme.bodyMedium.pixelSize
                     anchors.left: searchIcon.right
                     anchors.right: clearButton.visible ? clearButton.left : parent.right
                     anchors.leftMargin: 8

@@ -50,7 +50,7 @@ SettingsScaffold {
         title: AppStringsX.tr("epg_no_playlist")
         message: AppStringsX.tr("epg_no_playlist_msg")
     }
-    Text {
+    ZelvoText {
         visible: controller.playlistId !== ""
         width: page.width - 48
         wrapMode: Text.WordWrap

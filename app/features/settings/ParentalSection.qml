@@ -15,7 +15,7 @@ SettingsScaffold {
         onNewPinRequested: newPin.open()
     }
 
-    Text {
+    ZelvoText {
         visible: controller.mode === ParentalSectionController.NoProfile
         width: page.width - 48
         text: AppStringsX.tr("no_active_profile")
@@ -36,7 +36,7 @@ SettingsScaffold {
             y: 16
             spacing: 12
             ZelvoIcon { name: "child_care"; color: "#1DB954"; size: 28 }
-            Text {
+            ZelvoText {
                 width: page.width - 120
                 wrapMode: Text.WordWrap
                 text: AppStringsX.tr("parental_kid_blocked_full")
@@ -46,7 +46,7 @@ SettingsScaffold {
         }
     }
 
-    Text {
+    ZelvoText {
         visible: controller.mode === ParentalSectionController.GrownUp
         width: page.width - 48
         wrapMode: Text.WordWrap
@@ -127,6 +127,8 @@ SettingsScaffold {
             TextField {
                 id: first
                 objectName: "newPinFirst"
+                font.family: ZelvoTheme.bodyLarge.family
+                font.pixelSize: ZelvoTheme.bodyLarge.pixelSize
                 width: 220
                 placeholderText: AppStringsX.tr("new_pin")
                 echoMode: TextInput.Password
@@ -141,6 +143,8 @@ SettingsScaffold {
             TextField {
                 id: second
                 objectName: "newPinSecond"
+                font.family: ZelvoTheme.bodyLarge.family
+                font.pixelSize: ZelvoTheme.bodyLarge.pixelSize
                 width: 220
                 placeholderText: AppStringsX.tr("repeat_new_pin")
                 echoMode: TextInput.Password
@@ -151,7 +155,7 @@ SettingsScaffold {
                 horizontalAlignment: TextInput.AlignHCenter
                 onAccepted: newPin.save()
             }
-            Text {
+            ZelvoText {
                 visible: newPin.problem !== ""
                 text: newPin.problem
                 textFormat: Text.PlainText

@@ -190,6 +190,8 @@ SettingsScaffold {
             TextField {
                 id: pinField
                 objectName: "playlistPinField"
+                font.family: ZelvoTheme.bodyLarge.family
+                font.pixelSize: ZelvoTheme.bodyLarge.pixelSize
                 width: 220
                 placeholderText: "••••"
                 echoMode: TextInput.Password

@@ -21,6 +21,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <functional>
+
 namespace zv::test {
 namespace {
 
@@ -145,11 +147,16 @@ TEST_F(AppearancePagesTest, HomeLayoutListsTheBeltsAndResetsBoth)
     auto page = made<HomeLayoutSectionState>();
     const QList<HomeLayoutLine> &lines = page->lines();
     ASSERT_EQ(lines.size(), 12);
+    QStringList labels;
     QStringList off;
     for (const HomeLayoutLine &line : lines) {
+        labels.append(line.labelKey);
         if (!line.visible)
             off.append(line.labelKey);
     }
+    EXPECT_EQ(labels, (QStringList{"continue_watching", "top_10", "trending_shorts", "whats_on_at_the_movies", "my_list", "movies",
+                                   "series_and_shows", "live_or_favourites", "recordings", "shared_with_me", "movie_categories",
+                                   "series_categories"}));
     EXPECT_EQ(off, (QStringList{"trending_shorts", "shared_with_me"}));
     EXPECT_TRUE(lines.first().first && !lines.first().canMoveUp && lines.first().canMoveDown);
     EXPECT_TRUE(lines.last().canMoveUp && !lines.last().canMoveDown);
@@ -313,14 +320,41 @@ TEST_F(AppearancePagesOnScreen, HomeLayoutFocusFollowsTheMovedBelt)
     EXPECT_FALSE(m_prefs->getStringList(QStringLiteral("home_belt_order")).has_value());
 }
 
-TEST_F(AppearancePagesOnScreen, DiscoverPageListsTwelveCards)
+TEST_F(AppearancePagesOnScreen, DiscoverPageListsTwelveCardsThatTheHiddenRowLocks)
 {
     QQuickItem *page = open("discover");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->property("title").toString(), QStringLiteral("Discover row"));
-    EXPECT_TRUE(waitUntil([&] { return itemNamed(page, QStringLiteral("discoverRowSwitch"))->hasActiveFocus(); }));
-    EXPECT_TRUE(itemNamed(page, QStringLiteral("discoverCard_trivia")));
-    EXPECT_FALSE(itemNamed(page, QStringLiteral("discoverCard_files")));
+    QQuickItem *rowSwitch = itemNamed(page, QStringLiteral("discoverRowSwitch"));
+    EXPECT_TRUE(waitUntil([&] { return rowSwitch->hasActiveFocus(); }));
+    QStringList cards;
+    std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (item->objectName().startsWith(QStringLiteral("discoverCard_")))
+            cards.append(item->objectName());
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    collect(page);
+    EXPECT_EQ(cards.size(), 12) << cards.join(u',').toStdString();
+    EXPECT_FALSE(cards.contains(QStringLiteral("discoverCard_files")));
+
+    QQuickItem *trivia = itemNamed(page, QStringLiteral("discoverCard_trivia"));
+    ASSERT_TRUE(trivia);
+    QTest::keyClick(&m_window, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return m_prefs->getBool(QStringLiteral("discover_row_hidden")) == std::optional<bool>(true); }));
+    trivia->forceActiveFocus();
+    QTest::keyClick(&m_window, Qt::Key_Return);
+    spin(50);
+    EXPECT_TRUE(trivia->property("checked").toBool()) << "a card of the hidden row shows its state and keeps it";
+    EXPECT_FALSE(m_prefs->getStringList(QStringLiteral("hidden_discover")).has_value());
+
+    rowSwitch->forceActiveFocus();
+    QTest::keyClick(&m_window, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return m_prefs->getBool(QStringLiteral("discover_row_hidden")) == std::optional<bool>(false); }));
+    trivia->forceActiveFocus();
+    QTest::keyClick(&m_window, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !trivia->property("checked").toBool(); }));
+    EXPECT_EQ(m_prefs->getStringList(QStringLiteral("hidden_discover")), QStringList{"trivia"});
 }
 
 } // namespace

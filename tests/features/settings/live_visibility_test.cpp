@@ -164,6 +164,22 @@ TEST_F(LiveCategoriesPage, SelectionHidesAfterConfirmingAndShowsOneByOne)
     EXPECT_FALSE(state->selection()->active());
 }
 
+TEST_F(LiveCategoriesPage, ShowSelectedShowsOneAtATimeInSelectionOrder)
+{
+    runTask(c().read(hiddenLiveCategoriesProvider.notifier()).hideAll({"10", "20", "30"}));
+    auto state = page();
+    QList<QStringList> seen;
+    const auto watching = c().listen(hiddenLiveCategoriesProvider, [&](const HiddenIds *, const HiddenIds &next) { seen << next.ids(); });
+
+    state->beginSelection();
+    state->selection()->selectNone();
+    for (const char *id : {"30", "10", "20"})
+        state->selection()->toggle(QString::fromLatin1(id));
+    runTask(state->showSelected());
+    EXPECT_EQ(seen, (QList<QStringList>{{"10", "20"}, {"20"}, {}}));
+    EXPECT_EQ(stored(*m_prefs, "hidden_live_categories::p"), QStringList{});
+}
+
 TEST_F(LiveListsTest, AnEmptyCategoryListIsReadyWithNoRows)
 {
     m_panel.setAnswer(liveCategoriesAction, {}, "[]");
