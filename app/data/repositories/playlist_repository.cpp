@@ -870,12 +870,14 @@ QString PlaylistRepository::cleanReason(const QString &text)
 
 QCoro::Task<AccountProbe> PlaylistRepository::fetchAccountProbe(Playlist playlist)
 {
+    // The repository may be gone once the base is resolved; the client needs its options.
+    const auto alive = m_alive;
     std::optional<XtreamConfig> config;
     std::shared_ptr<XtreamApi> client;
     try {
         auto resolving = resolveReachableXtreamConfig(playlist);
         config = co_await std::move(resolving);
-        if (config)
+        if (config && *alive)
             client = std::shared_ptr<XtreamApi>(makeClient(*config));
     } catch (...) {
         co_return AccountProbe{};

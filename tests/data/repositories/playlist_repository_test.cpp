@@ -409,6 +409,20 @@ TEST_F(PlaylistRepositoryTest, AccountProbesTellARejectedLineFromAPlainPlaylist)
               QStringLiteral("h: auth: see now"));
 }
 
+TEST_F(PlaylistRepositoryTest, AnAccountProbeWhoseRepositoryWentMeanwhileAnswersNothing)
+{
+    XtreamPanel panel;
+    const auto account = panel.account();
+    const Playlist good = storeXtream(QStringLiteral("g"), panel.baseUrl(), account.username, account.password);
+    panel.queueFaults(XtreamPanel::authAction, {PanelFault::stall(400)});
+    auto probing = repo().fetchAccountProbe(good);
+    spin(100);
+    m_repo.reset();
+    const AccountProbe probe = runTask(std::move(probing));
+    EXPECT_FALSE(probe.account);
+    EXPECT_FALSE(probe.rejected);
+}
+
 TEST_F(PlaylistRepositoryTest, CountingAnM3uFile)
 {
     StandInServer server;
