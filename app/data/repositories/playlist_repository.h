@@ -144,7 +144,8 @@ public:
     // `url` without the credentials a panel puts into it (user:password@, username, password
     // and token parameters); unchanged when it has none.
     static QString withoutCredentials(const QString &url);
-    // Entries of the M3U file at `url`; parsed on a worker thread.
+    // Entries of the M3U file at `url`; parsed on a worker thread. More than
+    // M3uParser::maxEntries fail as a parse failure.
     static QCoro::Task<qsizetype> probeM3uChannelCount(QString url, HttpClientOptions options = {});
 
     // Why the provider rejected the active line, cleaned of addresses and credentials.
