@@ -46,8 +46,13 @@ int main(int argc, char **argv)
 
     QElapsedTimer timer;
     timer.start();
-    const QList<zv::ParsedChannel> entries = zv::M3uParser::parse(text);
+    const std::optional<QList<zv::ParsedChannel>> parsed = zv::M3uParser::parse(text);
     text = QString(); // as the repository does before it indexes
+    if (!parsed) {
+        std::fprintf(stderr, "more than %lld entries\n", static_cast<long long>(zv::M3uParser::maxEntries));
+        return 1;
+    }
+    const QList<zv::ParsedChannel> &entries = *parsed;
     const zv::M3uContentRepository::Catalogue catalogue = zv::M3uContentRepository::buildCatalogue(entries);
     const double seconds = timer.nsecsElapsed() / 1e9;
 

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString text = zv::decodeHttpText(body, {});
-    const QList<zv::ParsedChannel> channels = zv::M3uParser::parse(text);
+    // Inputs are far below the entry bound, so parse always gives entries.
+    const QList<zv::ParsedChannel> channels = zv::M3uParser::parse(text).value();
     zv::fuzz::require(zv::M3uParser::count(text) == channels.size(), "count agrees with parse");
     for (const zv::ParsedChannel &c : channels) {
         for (auto it = c.headers.cbegin(); it != c.headers.cend(); ++it)

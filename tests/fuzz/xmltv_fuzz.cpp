@@ -71,9 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const Reading pieces = read(bytes, piece);
     const Reading whole = read(bytes, std::max<qsizetype>(1, bytes.size()));
     zv::fuzz::require(pieces.failed == whole.failed, "pieces fail where the whole document fails");
-    // Qt's reader may notice some faults (a "]]>" in text) a little later when they straddle
-    // two pieces, so only a guide that reads to its end must give the same rows.
-    if (!whole.failed)
-        zv::fuzz::require(pieces.rows == whole.rows, "pieces give the rows of the whole document");
+    // The import keeps what it read before a fault too, so those rows must agree as well.
+    zv::fuzz::require(pieces.rows == whole.rows, "pieces give the rows of the whole document");
     return 0;
 }

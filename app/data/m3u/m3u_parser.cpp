@@ -209,11 +209,14 @@ void forEachLine(QStringView text, Visit &&visit)
 
 } // namespace
 
-QList<ParsedChannel> M3uParser::parse(QStringView text)
+std::optional<QList<ParsedChannel>> M3uParser::parse(QStringView text)
 {
-    QList<ParsedChannel> entries;
     // Counting first costs a quick scan and spares growing a list of a million entries.
-    entries.reserve(count(text));
+    const qsizetype total = count(text);
+    if (total > maxEntries)
+        return std::nullopt;
+    QList<ParsedChannel> entries;
+    entries.reserve(total);
     GroupTitles titles;
     Pending pending;
     forEachLine(text, [&](QStringView line) {

@@ -38,9 +38,14 @@ public:
     // Largest playlist file downloaded: a few times the largest real ones. A larger file (or
     // a larger Content-Length) fails at once, before it is held in memory.
     static constexpr qint64 maxFileBytes = 1024LL * 1024 * 1024;
+    // Most entries read from one file: the largest real playlists (VOD and episodes included)
+    // hold a few hundred thousand, and a million costs about 1 GB once built. A file of short
+    // URL lines under the byte cap could name 150 million.
+    static constexpr qsizetype maxEntries = 2'000'000;
 
-    // The entries of the whole file text, in file order.
-    static QList<ParsedChannel> parse(QStringView text);
+    // The entries of the whole file text, in file order; none at all (nothing is built) when
+    // the file holds more than maxEntries.
+    static std::optional<QList<ParsedChannel>> parse(QStringView text);
     // How many entries parse would give, without building them.
     static qsizetype count(QStringView text);
 

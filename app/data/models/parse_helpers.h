@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
@@ -79,7 +80,8 @@ auto parseList(const QJsonValue &value, Build &&build) -> QList<decltype(build(Q
         out.append(build(value.toObject()));
     } else if (value.isArray()) {
         const QJsonArray array = value.toArray();
-        out.reserve(array.size());
+        // Only objects become models: a list of a million numbers reserves nothing.
+        out.reserve(std::count_if(array.begin(), array.end(), [](const QJsonValue &v) { return v.isObject(); }));
         for (const auto &element : array) {
             if (element.isObject())
                 out.append(build(element.toObject()));

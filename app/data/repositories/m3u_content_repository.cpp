@@ -138,6 +138,11 @@ XtreamException transportFailure(HttpErrorKind kind)
     return XtreamException(XtreamErrorKind::network, QStringLiteral("The playlist could not be downloaded"));
 }
 
+XtreamException tooManyEntries()
+{
+    return XtreamException(XtreamErrorKind::parse, QStringLiteral("The playlist file has too many entries"));
+}
+
 XtreamException statusFailure(int status)
 {
     if (status == 401 || status == 403)
@@ -184,11 +189,15 @@ QCoro::Task<CataloguePtr> downloadCatalogue(std::shared_ptr<State> s)
     auto reading = QtConcurrent::run([body = std::move(response.body), type = response.headers.value("Content-Type")]() mutable {
         QString text = decodeHttpText(body, type);
         body = QByteArray();
-        const QList<ParsedChannel> entries = M3uParser::parse(text);
+        const std::optional<QList<ParsedChannel>> entries = M3uParser::parse(text);
         text = QString();
-        return std::make_shared<const Catalogue>(M3uContentRepository::buildCatalogue(entries));
+        if (!entries)
+            return CataloguePtr();
+        return std::make_shared<const Catalogue>(M3uContentRepository::buildCatalogue(*entries));
     });
     CataloguePtr catalogue = co_await reading;
+    if (!catalogue)
+        throw tooManyEntries();
     co_return catalogue;
 }
 

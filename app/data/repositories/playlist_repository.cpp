@@ -955,7 +955,11 @@ QCoro::Task<qsizetype> PlaylistRepository::probeM3uChannelCount(QString url, Htt
     if (response.status != 200)
         throw XtreamException(XtreamErrorKind::network, QStringLiteral("Playlist file did not download"));
     auto counting = M3uParser::countInBackground(std::move(response.body), response.headers.value("Content-Type"));
-    co_return co_await std::move(counting);
+    const qsizetype entries = co_await std::move(counting);
+    // Such a file would fail to load, so it is refused while being added.
+    if (entries > M3uParser::maxEntries)
+        throw XtreamException(XtreamErrorKind::parse, QStringLiteral("The playlist file has too many entries"));
+    co_return entries;
 }
 
 } // namespace zv

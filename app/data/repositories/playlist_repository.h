@@ -146,7 +146,8 @@ public:
     static QString withoutCredentials(const QString &url);
     // `url` as it may be shown: those credentials each read "••••"; unchanged when it has none.
     static QString withCredentialsMasked(const QString &url);
-    // Entries of the M3U file at `url`; parsed on a worker thread.
+    // Entries of the M3U file at `url`; parsed on a worker thread. More than
+    // M3uParser::maxEntries fail as a parse failure.
     static QCoro::Task<qsizetype> probeM3uChannelCount(QString url, HttpClientOptions options = {});
 
     // Why the provider rejected the active line, cleaned of addresses and credentials.

@@ -71,7 +71,7 @@ QByteArray declaredEncoding(QByteArrayView declaration)
 
 struct XmltvParser::Reader
 {
-    enum class Input { Sniffing, Utf8, Named, Raw };
+    enum class Input { Sniffing, Utf8, Named };
     enum class Capture { None, Title, Desc, SubTitle };
 
     Reader(qint64 start, qint64 end) : windowStart(start), windowEnd(end)
@@ -80,20 +80,21 @@ struct XmltvParser::Reader
         xml.setEntityExpansionLimit(4096);
     }
 
-    // Decides how the bytes reach the XML reader: we decode them ourselves (UTF-8 leniently,
-    // any other encoding by the name its declaration gives); UTF-16 and UTF-32, told apart by
-    // their byte patterns, go to the reader as they are.
+    // Decides how the bytes are decoded for the XML reader: UTF-8 leniently, UTF-16 and UTF-32
+    // as their byte order mark or the zero bytes around the opening "<" tell, any other
+    // encoding by the name its declaration gives.
     bool decideInput(bool final)
     {
         const QByteArrayView h(head);
         if (!final && (h.size() < 4 || (h.size() < 5 && QByteArrayView("<?xml").startsWith(h))))
             return false;
+        const std::optional<QStringConverter::Encoding> sniffed = QStringConverter::encodingForData(h, u'<');
         if (h.startsWith("\xEF\xBB\xBF")) {
             input = Input::Utf8;
             head.remove(0, 3);
-        } else if (h.startsWith("\xFE\xFF") || h.startsWith("\xFF\xFE") || h.startsWith(QByteArrayView("\0\0\xFE\xFF", 4))
-                   || (h.size() >= 2 && (h[0] == '\0' || h[1] == '\0'))) {
-            input = Input::Raw;
+        } else if (sniffed && *sniffed != QStringConverter::Utf8) {
+            named = QStringDecoder(*sniffed);
+            input = Input::Named;
         } else if (h.startsWith("<?xml")) {
             const qsizetype end = h.indexOf("?>");
             if (end < 0 && h.size() < kDeclarationLimit && !final)
@@ -120,18 +121,27 @@ struct XmltvParser::Reader
     {
         if (bytes.isEmpty())
             return;
-        switch (input) {
-        case Input::Utf8:
+        if (input == Input::Utf8)
             pushUtf8(bytes);
-            break;
-        case Input::Named:
-            xml.addData(QString(named.decode(bytes)));
-            break;
-        case Input::Raw:
-        case Input::Sniffing:
-            xml.addData(bytes.toByteArray());
-            break;
+        else
+            addText(named.decode(bytes));
+    }
+
+    // Qt's reader misses a "]]>" in text (not well-formed) when it straddles two pieces, so
+    // the "]" that end a piece wait for the next one and the sequence always arrives whole.
+    void addText(QString piece)
+    {
+        if (!bracketTail.isEmpty())
+            piece.prepend(std::exchange(bracketTail, {}));
+        qsizetype brackets = 0;
+        while (brackets < 2 && brackets < piece.size() && piece[piece.size() - 1 - brackets] == u']')
+            ++brackets;
+        if (brackets > 0) {
+            bracketTail = piece.last(brackets);
+            piece.chop(brackets);
         }
+        if (!piece.isEmpty())
+            xml.addData(piece);
     }
 
     // Qt's stateful UTF-8 decoder loses the byte after a broken sequence that ends a piece,
@@ -147,7 +157,7 @@ struct XmltvParser::Reader
         if (cut < bytes.size())
             utf8Tail = bytes.sliced(cut).toByteArray();
         if (cut > 0)
-            xml.addData(utf8Text(bytes.first(cut)));
+            addText(utf8Text(bytes.first(cut)));
     }
 
     // Lenient UTF-8 of one piece. QString::fromUtf8 would drop a U+FEFF that opens the piece,
@@ -176,7 +186,9 @@ struct XmltvParser::Reader
     void finishInput()
     {
         if (!utf8Tail.isEmpty())
-            xml.addData(utf8Text(std::exchange(utf8Tail, {})));
+            addText(utf8Text(std::exchange(utf8Tail, {})));
+        if (!bracketTail.isEmpty())
+            xml.addData(std::exchange(bracketTail, {}));
     }
 
     [[noreturn]] void fail()
@@ -304,6 +316,7 @@ struct XmltvParser::Reader
     QXmlStreamReader xml;
     QStringDecoder named;
     QByteArray utf8Tail;
+    QString bracketTail;
     Input input = Input::Sniffing;
     QByteArray head;
     bool ended = false;

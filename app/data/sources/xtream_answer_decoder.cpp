@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace zv {
@@ -33,6 +34,47 @@ QByteArray jsonBytes(const QByteArray &body, QByteArrayView contentType)
         return body;
     }
     return decodeHttpText(body, contentType).toUtf8();
+}
+
+// Counts objects and lists, and opening brackets, commas and colons (about one a value), outside
+// strings; stops at the first bound passed. Malformed text is left to the reader.
+void checkSize(QByteArrayView utf8)
+{
+    qsizetype containers = 0;
+    qsizetype values = 0;
+    const char *const data = utf8.data();
+    const qsizetype n = utf8.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        switch (data[i]) {
+        case '"':
+            // On to the closing quote: the next one after an even run of backslashes.
+            for (;;) {
+                const void *quote = std::memchr(data + i + 1, '"', size_t(n - i - 1));
+                if (!quote)
+                    return;
+                i = static_cast<const char *>(quote) - data;
+                qsizetype escapes = 0;
+                while (data[i - 1 - escapes] == '\\')
+                    ++escapes;
+                if (escapes % 2 == 0)
+                    break;
+            }
+            continue;
+        case '{':
+        case '[':
+            ++containers;
+            ++values;
+            break;
+        case ',':
+        case ':':
+            ++values;
+            break;
+        default:
+            continue;
+        }
+        if (containers > XtreamAnswerDecoder::maxContainers || values > XtreamAnswerDecoder::maxValues)
+            throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Too many entries"));
+    }
 }
 
 QJsonValue parseJson(const QByteArray &utf8)
@@ -61,8 +103,10 @@ QList<Model> decodeList(const QByteArray &body, QByteArrayView contentType, cons
 {
     if (XtreamAnswerDecoder::isBlank(body))
         return {};
+    const QByteArray utf8 = jsonBytes(body, contentType);
+    checkSize(utf8);
     try {
-        const QJsonValue value = parseJson(jsonBytes(body, contentType));
+        const QJsonValue value = parseJson(utf8);
         return parseList(value, build);
     } catch (...) {
         throw XtreamException(XtreamErrorKind::parse, QString::fromUtf8(failure), std::current_exception());
@@ -85,7 +129,9 @@ QJsonValue XtreamAnswerDecoder::json(const QByteArray &body, QByteArrayView cont
 {
     if (isBlank(body))
         return QJsonObject();
-    return parseJson(jsonBytes(body, contentType));
+    const QByteArray utf8 = jsonBytes(body, contentType);
+    checkSize(utf8);
+    return parseJson(utf8);
 }
 
 QList<LiveChannel> XtreamAnswerDecoder::liveStreams(const QByteArray &body, QByteArrayView contentType)

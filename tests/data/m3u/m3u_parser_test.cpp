@@ -55,7 +55,7 @@ TEST(M3uParser, ReadsTheEdgeCaseFixture)
     const QByteArray bytes = fixture(QStringLiteral("edge_cases.m3u"));
     ASSERT_FALSE(bytes.isEmpty());
     ASSERT_TRUE(bytes.contains("\r\n"));
-    const QList<ParsedChannel> got = M3uParser::parse(QString::fromUtf8(bytes));
+    const QList<ParsedChannel> got = M3uParser::parse(QString::fromUtf8(bytes)).value();
 
     expectEntries(got, {
         entry("Sport One, Live", "http://stream.example/live/1.ts", "sport.one", "http://logo.example/s1.png",
@@ -87,7 +87,7 @@ TEST(M3uParser, LineEndsDoNotChangeTheEntries)
     const QString plain = QString::fromUtf8(fixture(QStringLiteral("edge_cases.m3u"))).replace("\r\n", "\n");
     const QString windows = QString(plain).replace("\n", "\r\n");
     ASSERT_FALSE(plain.contains('\r'));
-    expectEntries(M3uParser::parse(windows), M3uParser::parse(plain));
+    expectEntries(M3uParser::parse(windows).value(), M3uParser::parse(plain).value());
 }
 
 TEST(M3uParser, EdgeCasesOfSingleEntries)
@@ -137,7 +137,7 @@ TEST(M3uParser, EdgeCasesOfSingleEntries)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const QList<ParsedChannel> got = M3uParser::parse(c.text);
+        const QList<ParsedChannel> got = M3uParser::parse(c.text).value();
         expectEntries(got, c.want);
         EXPECT_EQ(M3uParser::count(c.text), got.size());
     }

@@ -2,6 +2,7 @@
 
 #include "data/db_test_util.h"
 #include "data/repositories/content_repository_fixture.h"
+#include "data/sources/xtream_answer_decoder.h"
 #include "support/catalogue_texts.h"
 
 #include <QElapsedTimer>
@@ -180,6 +181,55 @@ TEST_F(ContentRepositoryTest, ProviderFailureFallsBackToAStoredCopyOfAnyAgeAndMa
     m_panel.clearFaults();
     EXPECT_EQ(runTask(r.vodCategories()).size(), 4);
     EXPECT_FALSE(ProviderHealth::isDown(QStringLiteral("12")));
+}
+
+TEST_F(ContentRepositoryTest, AnAnswerThatCannotBeReadKeepsTheStoredCopy)
+{
+    const QString key = QStringLiteral("12::v4::vod_streams:all:0");
+    EXPECT_EQ(runTask(repo().vodStreams()).size(), 40);
+    ASSERT_TRUE(waitStored(key));
+    const QString storedBefore = *stored(key);
+    ageBy(std::chrono::hours(24 * 400));
+
+    PanelFault overCap{[](const StandInReply &normal) {
+        StandInReply reply = normal;
+        reply.declaredLength = 2 * XtreamApi::maxAnswerBytes;
+        return reply;
+    }};
+    struct Case
+    {
+        const char *what;
+        PanelFault fault;
+        QString message; // of the live list, which has no stored copy
+    };
+    const Case cases[] = {
+        {"a maintenance page", PanelFault::body("<html>Maintenance</html>"),
+         QStringLiteral("Invalid live list payload")},
+        {"cut short", PanelFault::body(R"([{"stream_id":1},{"str)"), QStringLiteral("Invalid live list payload")},
+        {"over the byte cap", overCap, QStringLiteral("Answer too large")},
+        {"more entries than any panel sends", PanelFault::body("[{}" + QByteArray(",{}").repeated(XtreamAnswerDecoder::maxContainers) + "]"),
+         QStringLiteral("Too many entries")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_panel.clearFaults();
+        m_panel.setFault(XtreamPanel::anyAction, c.fault);
+        ContentRepository &r = repo();
+        const int asked = m_panel.requestCount(QStringLiteral("get_vod_streams"));
+        // A walker asks the provider; its failure leaves the stored films as the answer.
+        EXPECT_EQ(runTask(r.vodStreams(std::nullopt, ListOptions{.revalidate = false})).size(), 40);
+        EXPECT_EQ(m_panel.requestCount(QStringLiteral("get_vod_streams")) - asked, 1) << "not retried";
+        EXPECT_EQ(stored(key), storedBefore);
+        try {
+            runTask(r.liveStreams());
+            ADD_FAILURE() << "expected the decoder's error";
+        } catch (const XtreamException &e) {
+            EXPECT_EQ(e.kind(), XtreamErrorKind::parse);
+            EXPECT_EQ(e.message(), c.message);
+        }
+        // The provider answered; it is not down.
+        EXPECT_FALSE(ProviderHealth::isDown(QStringLiteral("12")));
+    }
 }
 
 TEST_F(ContentRepositoryTest, FailedRevalidationMarksTheScopeDownAndKeepsTheStaleCopy)

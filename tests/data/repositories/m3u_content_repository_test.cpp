@@ -193,12 +193,15 @@ TEST_F(M3uContentRepositoryTest, DownloadFailuresCarryAKindAndNoAddress)
     StandInReply huge = StandInReply::text("#EXTM3U\n");
     huge.declaredLength = 2LL * M3uParser::maxFileBytes;
     m_server.route("GET", "/huge.m3u", huge);
+    // The shortest lines that count, one past the bound: 14 MB.
+    m_server.route("GET", "/crowded.m3u", StandInReply::text(QByteArray("udp://\n").repeated(M3uParser::maxEntries + 1)));
 
     struct Case
     {
         const char *what;
         QString url;
         XtreamErrorKind kind;
+        QString message = {};
     };
     const QString secret = QStringLiteral("?username=alice&password=s3cret");
     const QList<Case> cases = {
@@ -208,7 +211,10 @@ TEST_F(M3uContentRepositoryTest, DownloadFailuresCarryAKindAndNoAddress)
         {"a success other than 200", m_server.url("/moved.m3u" + secret).toString(), XtreamErrorKind::unknown},
         {"a redirect to a file", m_server.url("/to-file.m3u" + secret).toString(), XtreamErrorKind::refused},
         {"a reset connection", m_server.url("/reset.m3u" + secret).toString(), XtreamErrorKind::network},
-        {"a 2 GB file", m_server.url("/huge.m3u" + secret).toString(), XtreamErrorKind::parse},
+        {"a 2 GB file", m_server.url("/huge.m3u" + secret).toString(), XtreamErrorKind::parse,
+         QStringLiteral("The playlist file is too large")},
+        {"more entries than any real playlist", m_server.url("/crowded.m3u" + secret).toString(),
+         XtreamErrorKind::parse, QStringLiteral("The playlist file has too many entries")},
         {"nobody listening", QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(closedPort) + secret,
          XtreamErrorKind::network},
         {"an ftp address", "ftp://127.0.0.1/list.m3u" + secret, XtreamErrorKind::refused},
@@ -225,6 +231,8 @@ TEST_F(M3uContentRepositoryTest, DownloadFailuresCarryAKindAndNoAddress)
                 ADD_FAILURE() << "answered with a catalogue";
             } catch (const XtreamException &e) {
                 EXPECT_EQ(e.kind(), c.kind) << qPrintable(e.toString());
+                if (!c.message.isEmpty())
+                    EXPECT_EQ(e.message(), c.message);
                 EXPECT_FALSE(e.message().contains(QLatin1String("s3cret")));
                 EXPECT_FALSE(e.message().contains(QLatin1String("127.0.0.1")));
             }

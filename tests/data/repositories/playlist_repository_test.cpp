@@ -454,6 +454,12 @@ TEST_F(PlaylistRepositoryTest, CountingAnM3uFile)
     const XtreamException tooLarge = expectXtreamFailure(PlaylistRepository::probeM3uChannelCount(server.url(QStringLiteral("/huge.m3u")).toString()));
     EXPECT_EQ(tooLarge.kind(), XtreamErrorKind::parse);
     EXPECT_EQ(tooLarge.message(), QStringLiteral("The playlist file is too large"));
+
+    // Counting costs no memory per entry, but such a file would not load.
+    server.route("GET", QStringLiteral("/crowded.m3u"), StandInReply::text(QByteArray("udp://\n").repeated(M3uParser::maxEntries + 1)));
+    const XtreamException crowded = expectXtreamFailure(PlaylistRepository::probeM3uChannelCount(server.url(QStringLiteral("/crowded.m3u")).toString()));
+    EXPECT_EQ(crowded.kind(), XtreamErrorKind::parse);
+    EXPECT_EQ(crowded.message(), QStringLiteral("The playlist file has too many entries"));
 }
 
 } // namespace

@@ -32,6 +32,31 @@ QList<EpgRow> readAll(const QByteArray &document, qsizetype pieceSize, qint64 fr
     return rows;
 }
 
+// What was read before the guide failed (the import has stored it by then), and whether it did.
+struct Reading
+{
+    QList<EpgRow> rows;
+    bool failed = false;
+};
+
+Reading readThrough(const QByteArray &document, qsizetype pieceSize)
+{
+    XmltvParser parser(kWindowStart, kWindowEnd);
+    Reading out;
+    const XmltvParser::RowSink sink = [&out](EpgRow &&row) {
+        out.rows.append(std::move(row));
+        return true;
+    };
+    try {
+        for (qsizetype at = 0; at < document.size(); at += pieceSize)
+            parser.feed(QByteArrayView(document).sliced(at, std::min(pieceSize, document.size() - at)), sink);
+        parser.finish(sink);
+    } catch (const XmltvError &) {
+        out.failed = true;
+    }
+    return out;
+}
+
 QString describe(const QList<EpgRow> &rows)
 {
     QString out;
@@ -177,6 +202,42 @@ TEST(XmltvParser, WhatTrailsTheRootIsNotReadHoweverThePiecesFall)
             QList<EpgRow> rows;
             EXPECT_NO_THROW(rows = readAll(document, piece));
             EXPECT_EQ(rows.size(), expected);
+        }
+    }
+}
+
+TEST(XmltvParser, ACdataEndInTextFailsTheGuideAtTheSamePlaceHoweverThePiecesFall)
+{
+    const QByteArray programme = "<programme start=\"20240315120000\" channel=\"c\"><title>x</title></programme>";
+    const auto guide = [&](const QByteArray &title) {
+        return "<tv>" + programme + "<programme start=\"20240315130000\" channel=\"c\"><title>" + title
+            + "</title></programme>" + programme + "</tv>";
+    };
+    struct Case
+    {
+        const char *what;
+        QByteArray document;
+        qsizetype rows; // read before the fault, or in all
+        bool fails;
+    };
+    const Case cases[] = {
+        {"in a title", guide("a]]>b"), 1, true},
+        {"after a run of brackets", guide("a]]]]>b"), 1, true},
+        {"brackets and a close apart", guide("a]]b]>c]]"), 3, false},
+        // Found by fuzzing: Qt's reader missed the "]]>" when it straddled two pieces.
+        {"found by fuzzing", xmltvFixture(QStringLiteral("cdata_end_in_text.xml")), 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.document.isEmpty());
+        const Reading whole = readThrough(c.document, c.document.size());
+        EXPECT_EQ(whole.failed, c.fails);
+        EXPECT_EQ(whole.rows.size(), c.rows);
+        for (qsizetype piece = 1; piece <= 97; ++piece) {
+            SCOPED_TRACE(piece);
+            const Reading pieces = readThrough(c.document, piece);
+            EXPECT_EQ(pieces.failed, whole.failed);
+            EXPECT_EQ(pieces.rows, whole.rows) << describe(pieces.rows).toStdString();
         }
     }
 }
