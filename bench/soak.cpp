@@ -5,17 +5,13 @@
 // the network run for real. Prints "name: value" lines; `soak [simulated minutes] [parts]` (default
 // 30, all parts).
 
+#include "bench_app.h"
 #include "bench_loop.h"
 #include "core/async/clock.h"
-#include "core/prefs/preferences_store.h"
-#include "core/reactive/provider_container.h"
-#include "core/secure/memory_secure_backend.h"
-#include "core/secure/secure_store.h"
 #include "data/database/app_database.h"
 #include "data/repositories/content_repository.h"
 #include "data/repositories/playlist_repository.h"
 #include "data/sources/epg_ingest.h"
-#include "data/sync_signal.h"
 #include "features/live/live_clock.h"
 #include "features/player/player_screen_controller.h"
 #include "features/player/player_services.h"
@@ -38,7 +34,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -58,45 +53,16 @@ constexpr int kChurnEvery = 60;   // 5 minutes: the third playlist added, then d
 constexpr int kStreams = 4;
 constexpr int kGuideProgrammes = 4'000;
 
+// The app's state on a fake wall clock, so guide ages and playlist health follow the steps.
 struct Scope
 {
-    QTemporaryDir dir;
-    SyncSignal sync;
     FakeClock wall{QDateTime::currentMSecsSinceEpoch()};
-    std::unique_ptr<PreferencesStore> prefs;
-    SecureStore secure{std::make_unique<MemorySecureBackend>()};
-    std::unique_ptr<ProviderContainer> container;
+    bench::AppScope app{{
+        healthClockProvider.overrideWithValue(static_cast<Clock *>(&wall)),
+        liveClockProvider.overrideWithValue(static_cast<Clock *>(&wall)),
+    }};
 
-    Scope()
-    {
-        prefs = std::make_unique<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
-        AppDatabaseOptions db;
-        db.directory = dir.path();
-        db.syncSignal = &sync;
-        PlaylistRepositoryOptions playlists;
-        playlists.preferences = prefs.get();
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            appDatabaseOptionsProvider.overrideWithValue(db),
-            secureStorageProvider.overrideWithValue(&secure),
-            playlistRepositoryOptionsProvider.overrideWithValue(playlists),
-            preferencesStoreProvider.overrideWithValue(prefs.get()),
-            healthClockProvider.overrideWithValue(static_cast<Clock *>(&wall)),
-            liveClockProvider.overrideWithValue(static_cast<Clock *>(&wall)),
-        });
-    }
-    ~Scope()
-    {
-        std::shared_ptr<AppDatabase> opened;
-        if (container->contains(appDatabaseProvider))
-            opened = container->read(appDatabaseProvider);
-        container->dispose();
-        container.reset();
-        if (opened)
-            test::runTask(opened->closeOnce());
-        test::spin(300);
-    }
-
-    ProviderContainer &c() { return *container; }
+    ProviderContainer &c() { return app.c(); }
     PlaylistRepository &playlists() { return *c().read(playlistRepositoryProvider); }
     AppDatabase &db() { return *c().read(appDatabaseProvider); }
 };

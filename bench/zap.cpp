@@ -2,14 +2,10 @@
 // on the real engine (headless libmpv, two paced channels on loopback, alternating), and how
 // many streams five rapid presses open. Prints "name: value" lines.
 
+#include "bench_app.h"
 #include "bench_stats.h"
 #include "core/async/clock.h"
-#include "core/prefs/preferences_store.h"
-#include "core/reactive/provider_container.h"
-#include "core/secure/memory_secure_backend.h"
-#include "core/secure/secure_store.h"
 #include "data/database/app_database.h"
-#include "data/sync_signal.h"
 #include "features/player/player_screen_controller.h"
 #include "features/player/player_services.h"
 #include "player/mpv_core.h"
@@ -25,7 +21,6 @@
 #include "support/test_media.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -46,39 +41,6 @@ QString channelPath(int index)
 {
     return QStringLiteral("/live/u/p/%1.ts").arg(index);
 }
-
-
-// The app's scope over its own folder, on the system clock.
-struct Scope
-{
-    QTemporaryDir dir;
-    SyncSignal sync;
-    std::unique_ptr<PreferencesStore> prefs;
-    SecureStore secure{std::make_unique<MemorySecureBackend>()};
-    std::unique_ptr<ProviderContainer> container;
-
-    Scope()
-    {
-        prefs = std::make_unique<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
-        AppDatabaseOptions db;
-        db.directory = dir.path();
-        db.syncSignal = &sync;
-        PlaylistRepositoryOptions playlists;
-        playlists.preferences = prefs.get();
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            appDatabaseOptionsProvider.overrideWithValue(db),
-            secureStorageProvider.overrideWithValue(&secure),
-            playlistRepositoryOptionsProvider.overrideWithValue(playlists),
-            preferencesStoreProvider.overrideWithValue(prefs.get()),
-        });
-    }
-    ~Scope()
-    {
-        container->dispose();
-        container.reset();
-        test::spin(300);
-    }
-};
 
 LiveZapContext zapList(test::StandInServer &server)
 {
@@ -116,7 +78,7 @@ void zapFigures()
                         i % 2 ? test::LiveChannel{.file = media.greenLiveTs, .bytesPerSecond = media.greenLiveTsBytesPerSecond}
                               : test::LiveChannel{.file = media.patternLiveTs,
                                                   .bytesPerSecond = media.patternLiveTsBytesPerSecond});
-    Scope scope;
+    bench::AppScope scope;
     scope.container->read(historyRepositoryProvider);
     scope.container->read(lineArbiterProvider);
 
