@@ -11,6 +11,7 @@
 // over 50,000 channels with 1,000 reminders in the playlist's scope, 50 of them on hidden
 // channels (median of the runs after the first, which also loads the channel list).
 
+#include "bench_app.h"
 #include "bench_panel.h"
 #include "bench_stats.h"
 #include "core/async/clock.h"
@@ -38,7 +39,6 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -65,50 +65,25 @@ double msSince(const QElapsedTimer &timer)
 // and a fake clock, so no timer of the page runs during a measurement.
 struct Scope
 {
-    QTemporaryDir dir;
-    SyncSignal sync;
-    std::unique_ptr<PreferencesStore> prefs;
-    SecureStore secure{std::make_unique<MemorySecureBackend>()};
     FakeClock clock;
-    std::unique_ptr<ProviderContainer> container;
+    bench::AppScope app{{
+        liveClockProvider.overrideWithValue(static_cast<Clock *>(&clock)),
+        playerClockProvider.overrideWithValue(static_cast<Clock *>(&clock)),
+        playlistHealthProvider.overrideWithValue(PlaylistHealth::ok),
+        playerEngineFactoryProvider.overrideWithValue(
+            PlayerEngineFactory([this](const MpvPlayerEngine::Config &config) -> std::unique_ptr<LiveSupervisable> {
+                return std::make_unique<test::FakePlayerEngine>(clock, config);
+            })),
+    }};
 
-    explicit Scope(test::XtreamPanel &panel)
-    {
-        prefs = std::make_unique<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
-        AppDatabaseOptions dbOptions;
-        dbOptions.directory = dir.path();
-        dbOptions.syncSignal = &sync;
-        PlaylistRepositoryOptions playlists;
-        playlists.preferences = prefs.get();
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            appDatabaseOptionsProvider.overrideWithValue(dbOptions),
-            secureStorageProvider.overrideWithValue(&secure),
-            playlistRepositoryOptionsProvider.overrideWithValue(playlists),
-            preferencesStoreProvider.overrideWithValue(prefs.get()),
-            liveClockProvider.overrideWithValue(static_cast<Clock *>(&clock)),
-            playerClockProvider.overrideWithValue(static_cast<Clock *>(&clock)),
-            playlistHealthProvider.overrideWithValue(PlaylistHealth::ok),
-            playerEngineFactoryProvider.overrideWithValue(
-                PlayerEngineFactory([this](const MpvPlayerEngine::Config &config) -> std::unique_ptr<LiveSupervisable> {
-                    return std::make_unique<test::FakePlayerEngine>(clock, config);
-                })),
-        });
-        AppDatabase &db = *container->read(appDatabaseProvider);
-        bench::addPanelPlaylist(db, secure, panel);
-    }
-    ~Scope()
-    {
-        container->dispose();
-        container.reset();
-        test::spin(300);
-    }
+    explicit Scope(test::XtreamPanel &panel) { bench::addPanelPlaylist(*app.c().read(appDatabaseProvider), app.secure, panel); }
 };
 
 // OK on the category in the sources pane, from the key to the zap list that holds its
 // channels; between runs the guide goes back to a one-channel list.
 void sourceSwitchFigures(Scope &scope)
 {
-    ProviderContainer &c = *scope.container;
+    ProviderContainer &c = scope.app.c();
     test::waitUntil([&] {
         const auto repo = c.read(contentRepoForActivePlaylistProvider);
         return !repo.isLoading() && repo.valueOrNull() && *repo.valueOrNull();
@@ -173,7 +148,7 @@ void sourceSwitchFigures(Scope &scope)
 // of them on channels the playlist hides.
 void upcomingFigures(Scope &scope)
 {
-    ProviderContainer &c = *scope.container;
+    ProviderContainer &c = scope.app.c();
     AppDatabase &db = *c.read(appDatabaseProvider);
     const qint64 nowS = scope.clock.nowMs() / 1000;
     QStringList hidden;
@@ -186,7 +161,7 @@ void upcomingFigures(Scope &scope)
         if (i < kHiddenReminded)
             hidden.append(streamId);
     }
-    scope.prefs->setStringList(hiddenSetKey(hiddenChannelsKey, QStringLiteral("p")), hidden);
+    scope.app.prefs->setStringList(hiddenSetKey(hiddenChannelsKey, QStringLiteral("p")), hidden);
     bumpHiddenRevision();
     const auto settled = [&c] {
         const auto v = c.read(upcomingRemindersProvider);

@@ -4,6 +4,8 @@
 // stand-in panel over loopback, its channels' streams by the same panel as paced live TS, so
 // the real repository, database, login and libmpv run. Prints "name: value" lines.
 
+#include "bench_app.h"
+#include "bench_panel.h"
 #include "bench_stats.h"
 #include "core/async/clock.h"
 #include "core/prefs/preferences_store.h"
@@ -29,7 +31,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,48 +59,19 @@ double msSince(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-struct Scope
-{
-    QTemporaryDir dir;
-    SyncSignal sync;
-    std::unique_ptr<PreferencesStore> prefs;
-    SecureStore secure{std::make_unique<MemorySecureBackend>()};
-    std::unique_ptr<ProviderContainer> container;
-};
-
 // The app's state over the panel as the active playlist "p"; `liveClock` drives the Live tab's
 // waits (a fake one where a debounce must not be timed).
-void build(Scope &scope, test::XtreamPanel &panel, Clock *liveClock, std::vector<Override> more = {})
+std::unique_ptr<bench::AppScope> build(test::XtreamPanel &panel, Clock *liveClock, std::vector<Override> more = {})
 {
-    scope.prefs = std::make_unique<PreferencesStore>(scope.dir.filePath(QStringLiteral("prefs.json")));
-    AppDatabaseOptions dbOptions;
-    dbOptions.directory = scope.dir.path();
-    dbOptions.syncSignal = &scope.sync;
-    PlaylistRepositoryOptions playlists;
-    playlists.preferences = scope.prefs.get();
     std::vector<Override> overrides{
-        appDatabaseOptionsProvider.overrideWithValue(dbOptions),
-        secureStorageProvider.overrideWithValue(&scope.secure),
-        playlistRepositoryOptionsProvider.overrideWithValue(playlists),
-        preferencesStoreProvider.overrideWithValue(scope.prefs.get()),
         liveClockProvider.overrideWithValue(liveClock),
         playlistHealthProvider.overrideWithValue(PlaylistHealth::ok),
     };
     for (Override &o : more)
         overrides.push_back(std::move(o));
-    scope.container = std::make_unique<ProviderContainer>(std::move(overrides));
-    AppDatabase &db = *scope.container->read(appDatabaseProvider);
-    PlaylistsCompanion row;
-    row.id = QStringLiteral("p");
-    row.name = QStringLiteral("p");
-    row.type = QStringLiteral("xtream");
-    row.serverUrl = OptText(panel.baseUrl());
-    row.isActive = true;
-    row.createdAt = 0;
-    row.position = 0;
-    test::runTask(db.upsertPlaylist(row));
-    const auto account = panel.account();
-    test::runTask(scope.secure.write(playlistSecretKey(QStringLiteral("p")), XtreamCreds{account.username, account.password, {}, {}}.toJson()));
+    auto scope = std::make_unique<bench::AppScope>(std::move(overrides));
+    bench::addPanelPlaylist(*scope->c().read(appDatabaseProvider), scope->secure, panel);
+    return scope;
 }
 
 QList<LiveChannel> allChannels(ProviderContainer &c)
@@ -200,13 +172,12 @@ int main(int argc, char **argv)
     int rows = 0;
     {
         FakeClock clock;
-        Scope scope;
-        build(scope, panel, &clock,
-              {livePlayerOpenerProvider.overrideWithValue(LivePlayerOpener(
-                  [](QObject *context, ProviderContainer &ref, Playable playable, OpenPlayerOptions options) {
-                      return benchOpen(context, ref, std::move(playable), std::move(options));
-                  }))});
-        ProviderContainer &c = *scope.container;
+        const auto opener = livePlayerOpenerProvider.overrideWithValue(
+            LivePlayerOpener([](QObject *context, ProviderContainer &ref, Playable playable, OpenPlayerOptions options) {
+                return benchOpen(context, ref, std::move(playable), std::move(options));
+            }));
+        const auto scope = build(panel, &clock, {opener});
+        ProviderContainer &c = scope->c();
         const QList<LiveChannel> all = allChannels(c);
         if (all.size() != kChannels) {
             std::fprintf(stderr, "the All list has %lld channels: %s\n", static_cast<long long>(all.size()),
@@ -215,22 +186,19 @@ int main(int argc, char **argv)
         }
         zapMs = zapWindowMs(c, all.mid(0, kZapList), &window);
         filterMs = columnFilterMs(c, clock, &rows);
-        c.dispose();
-        test::spin(100);
     }
 
     // The preview on the real clock and libmpv, drawn by the software renderer.
     std::vector<double> previewRuns;
     {
-        Scope scope;
-        build(scope, panel, &systemClock(),
-              {livePreviewEngineFactoryProvider.overrideWithValue(LivePreviewEngineFactory(
-                  [](const MpvPlayerEngine::Config &config) -> std::unique_ptr<PlayerEngine> {
-                      auto soft = config;
-                      soft.hwdec = QStringLiteral("no");
-                      return std::make_unique<MpvPlayerEngine>(soft);
-                  }))});
-        ProviderContainer &c = *scope.container;
+        const auto engines = livePreviewEngineFactoryProvider.overrideWithValue(
+            LivePreviewEngineFactory([](const MpvPlayerEngine::Config &config) -> std::unique_ptr<PlayerEngine> {
+                auto soft = config;
+                soft.hwdec = QStringLiteral("no");
+                return std::make_unique<MpvPlayerEngine>(soft);
+            }));
+        const auto scope = build(panel, &systemClock(), {engines});
+        ProviderContainer &c = scope->c();
         for (int run = 0; run < kPreviewRuns; ++run) {
             // A player of its own each time, as a new selection makes one in the pane.
             bool drawn = false;
@@ -260,8 +228,6 @@ int main(int argc, char **argv)
             player.reset();
             test::runTask(previewEnginesReleased());
         }
-        c.dispose();
-        test::spin(100);
     }
 
     std::printf("zap_window_ms: %.2f (list %d, window %lld)\n", zapMs, kZapList, static_cast<long long>(window));
