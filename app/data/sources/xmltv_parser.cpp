@@ -131,6 +131,9 @@ struct XmltvParser::Reader
     // the "]" that end a piece wait for the next one and the sequence always arrives whole.
     void addText(QString piece)
     {
+        // Qt's reader passes over a NUL in some places and fails on it in others, depending on
+        // where the pieces fall; read as a broken character, it reads alike everywhere.
+        piece.replace(QChar(u'\0'), QChar(QChar::ReplacementCharacter));
         if (!bracketTail.isEmpty())
             piece.prepend(std::exchange(bracketTail, {}));
         qsizetype brackets = 0;

@@ -226,6 +226,11 @@ TEST(XmltvParser, ACdataEndInTextFailsTheGuideAtTheSamePlaceHoweverThePiecesFall
         {"brackets and a close apart", guide("a]]b]>c]]"), 3, false},
         // Found by fuzzing: Qt's reader missed the "]]>" when it straddled two pieces.
         {"found by fuzzing", xmltvFixture(QStringLiteral("cdata_end_in_text.xml")), 0, true},
+        // Found by fuzzing: Qt's reader read a NUL between "]]" and ">" as nothing only when the
+        // three arrived together. A NUL reads as a broken character.
+        {"a NUL in a title", guide(QByteArray("a\0b", 3)), 3, false},
+        {"a NUL between brackets and a close", guide(QByteArray("a]]\0>b", 6)), 3, false},
+        {"found by fuzzing, a NUL", QByteArray("<tv>\xFF]]\0></tv>", 14), 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
