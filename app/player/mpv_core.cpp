@@ -1,13 +1,13 @@
 #include "player/mpv_core.h"
 
+#include "core/async/clock.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
-
-#include <QCoroTimer>
 
 #include <clocale>
 #include <cstring>
@@ -514,7 +514,7 @@ QCoro::Task<void> MpvCore::shutdown(std::chrono::milliseconds limit)
     // Bounded: a render context that is never drawn again may hold the core a while longer.
     QDeadlineTimer deadline(limit);
     while (!tornDown.isOpen() && !deadline.hasExpired())
-        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        co_await timerWait(std::chrono::milliseconds(10));
 }
 
 int MpvCore::liveCores()
@@ -526,7 +526,7 @@ QCoro::Task<void> MpvCore::waitUntilNoCores(std::chrono::milliseconds limit)
 {
     QDeadlineTimer deadline(limit);
     while ((s_liveCores.load() > 0 || teardownsRunning() > 0) && !deadline.hasExpired())
-        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_await timerWait(std::chrono::milliseconds(20));
 }
 
 } // namespace zv

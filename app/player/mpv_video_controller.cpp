@@ -1,6 +1,7 @@
 #include "player/mpv_video_controller.h"
 
-#include <QCoroTimer>
+#include "core/async/clock.h"
+
 #include <QDeadlineTimer>
 
 namespace zv {
@@ -74,7 +75,7 @@ QCoro::Task<void> MpvVideoController::release(std::chrono::milliseconds limit)
     ReadyLatch freed = m_allFreed;
     QDeadlineTimer deadline(limit);
     while (!freed.isOpen() && !deadline.hasExpired())
-        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        co_await timerWait(std::chrono::milliseconds(10));
 }
 
 } // namespace zv

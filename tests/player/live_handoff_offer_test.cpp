@@ -1,8 +1,7 @@
 #include "player/live_handoff_offer.h"
 
+#include "core/async/clock.h"
 #include "support/run_task.h"
-
-#include <QCoroTimer>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +30,7 @@ struct Preview
             [this]() -> QCoro::Task<std::optional<QString>> {
                 ++parks;
                 // Parking answers later, as the native side does.
-                auto answering = QCoro::sleepFor(5ms);
+                auto answering = zv::timerWait(5ms);
                 co_await std::move(answering);
                 co_return token;
             },

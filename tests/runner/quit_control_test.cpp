@@ -1,8 +1,7 @@
 #include "runner/quit_control.h"
 
+#include "core/async/clock.h"
 #include "support/run_task.h"
-
-#include <QCoroTimer>
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +38,7 @@ public:
 private:
     static QCoro::Task<QVariant> decide(QString method, AppAnswer answer)
     {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_await zv::timerWait(std::chrono::milliseconds(1));
         if (method != QuitControl::kRequestAppExit)
             throw MethodChannelError::notImplemented(QuitControl::kLifecycleChannel, method);
         switch (answer) {

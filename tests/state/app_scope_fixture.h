@@ -12,7 +12,6 @@
 #include "state/state_spine.h"
 #include "support/run_task.h"
 
-#include <QCoroTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,7 +27,7 @@ class InstantRetries final : public Clock
 public:
     std::int64_t monotonicMicros() const override { return systemClock().monotonicMicros(); }
     std::int64_t nowMs() const override { return systemClock().nowMs(); }
-    QCoro::Task<void> sleep(std::chrono::microseconds) override { co_await QCoro::sleepFor(0ms); }
+    QCoro::Task<void> sleep(std::chrono::microseconds) override { co_await zv::timerWait(0ms); }
 };
 
 // The app's scope over a database, keychain and preferences of the test's own.

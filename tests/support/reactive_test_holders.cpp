@@ -1,5 +1,6 @@
 #include "support/reactive_test_holders.h"
 
+#include "core/async/clock.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/qml_container_link.h"
 #include "core/reactive/qml_holder_registry.h"
@@ -16,7 +17,6 @@
 #include "state/playlist_health.h"
 #include "state/state_spine.h"
 
-#include <QCoroTimer>
 #include <QDateTime>
 #include <QHash>
 #include <QQmlEngine>
@@ -42,10 +42,8 @@ const auto testDoubledProvider = Provider<int>([](Ref &ref) { return ref.watch(t
 
 QCoro::Task<void> pause(int ms)
 {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(ms);
-    co_await timer;
+    auto waiting = timerWait(std::chrono::milliseconds(ms));
+    co_await std::move(waiting);
 }
 
 const auto testSlowProvider = AsyncProvider<QString>([](Ref ref) -> QCoro::Task<QString> {

@@ -6,9 +6,23 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace zv {
 
 namespace {
+
+// A wait still pending when the program exits is never resumed or destroyed, so its frame, and
+// the chain of coroutines awaiting it, would read as leaked. Any address inside the frame marks
+// it (and what it reaches) as still in use; leaks outside such chains are still reported.
+void keptAtExit([[maybe_unused]] const void *insideFrame)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_ignore_object(insideFrame);
+#endif
+}
 
 class SystemClock final : public Clock
 {
@@ -26,12 +40,8 @@ public:
         if (delay.count() <= 0)
             co_return;
         // QTimer has millisecond resolution; round up so a sleep never ends early.
-        const auto ms = (delay.count() + 999) / 1000;
-        QTimer timer;
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setSingleShot(true);
-        timer.start(std::chrono::milliseconds(ms));
-        co_await timer;
+        auto waiting = timerWait(std::chrono::milliseconds((delay.count() + 999) / 1000));
+        co_await std::move(waiting);
     }
 };
 
@@ -41,6 +51,16 @@ Clock &systemClock()
 {
     static SystemClock clock;
     return clock;
+}
+
+QCoro::Task<void> timerWait(std::chrono::milliseconds delay)
+{
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(delay);
+    keptAtExit(&timer);
+    co_await timer;
 }
 
 FakeClock::FakeClock(std::int64_t startWallMs, QObject *parent)
@@ -57,6 +77,7 @@ QCoro::Task<void> FakeClock::sleep(std::chrono::microseconds delay)
         co_return;
     const quint64 id = m_nextId++;
     m_sleepers.emplace(m_mono + delay.count(), id);
+    keptAtExit(&id);
     // Wait for our own id; other wake-ups pass by.
     while (true) {
         const quint64 woken = co_await qCoro(this, &FakeClock::woke);

@@ -33,6 +33,9 @@ public:
 // precise QTimer for sleeps.
 Clock &systemClock();
 
+// Waits on a real precise timer: at least one turn of the event loop, even for no delay.
+QCoro::Task<void> timerWait(std::chrono::milliseconds delay);
+
 // A manual clock for tests. Sleeps complete only when advance() passes their deadline; they
 // complete in deadline order, each on the event loop, so code woken by one sleep can start the
 // next before a later deadline fires.

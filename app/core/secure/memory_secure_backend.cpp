@@ -1,7 +1,6 @@
 #include "core/secure/memory_secure_backend.h"
 
-#include <QCoroTimer>
-#include <QTimer>
+#include "core/async/clock.h"
 
 namespace zv {
 
@@ -9,10 +8,8 @@ namespace {
 
 QCoro::Task<void> nextTurn()
 {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(0);
-    co_await timer;
+    auto turning = timerWait(std::chrono::milliseconds(0));
+    co_await std::move(turning);
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "data/repositories/content_repository.h"
 
+#include "core/async/clock.h"
 #include "core/error_reporting/capture_silent.h"
 #include "data/models/cache_json_writer.h"
 #include "data/repositories/content_repository_impl.h"
 #include "data/repositories/provider_health.h"
 
 #include <QCoroFuture>
-#include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtConcurrent>
@@ -34,7 +34,7 @@ using ListRequest = ContentRepository::CachedListRequest<T>;
 // Lets the event loop run between slices of long work on the UI thread.
 QCoro::Task<void> yieldToLoop()
 {
-    co_await QCoro::sleepFor(0ms);
+    co_await timerWait(0ms);
 }
 
 std::optional<QList<QJsonObject>> parseArray(const QString &payload)

@@ -14,7 +14,6 @@
 #include "state/preference_switches.h"
 #include "state/state_spine.h"
 
-#include <QCoroTimer>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -425,7 +424,7 @@ QCoro::Task<void> countPlaylistNow(std::shared_ptr<ScopeRun> run, QString playli
                 auto telling = onEvent();
                 co_await std::move(telling);
             }
-            auto yielding = QCoro::sleepFor(0ms);
+            auto yielding = timerWait(0ms);
             co_await std::move(yielding);
         }
     } catch (...) {
@@ -547,7 +546,6 @@ struct QmlValue<CatalogueScope>
 
 const Provider<Clock *> catalogueStatsClockProvider =
     Provider<Clock *>([](Ref &) { return &systemClock(); }).named("catalogueStatsClockProvider");
-
 
 const AsyncProvider<CatalogueStats> liveCatalogueStatsProvider =
     StreamProvider<CatalogueStats>([](Ref &ref, StreamSink<CatalogueStats> sink) {

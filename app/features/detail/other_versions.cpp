@@ -16,7 +16,6 @@
 #include "state/hidden_content_sets.h"
 #include "state/state_spine.h"
 
-#include <QCoroTimer>
 #include <QDate>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -288,7 +287,7 @@ QCoro::Task<QList<TitleVersion>> findOtherVersions(Ref ref, OtherVersionsKey key
         if (answer.size() >= kMostVersions || clock->monotonicMicros() - started > kWalkBudget.count())
             break;
         if (i > 0 && i % kRowsPerYield == 0) {
-            auto yielding = QCoro::sleepFor(0ms);
+            auto yielding = timerWait(0ms);
             co_await std::move(yielding);
             if (!ref.isCurrent())
                 co_return QList<TitleVersion>{};

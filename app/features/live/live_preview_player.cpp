@@ -21,7 +21,6 @@
 #include "state/recording_lines_placeholder.h"
 #include "state/state_spine.h"
 
-#include <QCoroTimer>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -494,7 +493,7 @@ QCoro::Task<void> LivePreviewPlayer::runStart(quint64 generation, bool knownFree
     // The video view enters the tree before the URL opens: libmpv waits for its render context.
     m_videoAttached = true;
     changed();
-    auto frame = QCoro::sleepFor(0ms);
+    auto frame = timerWait(0ms);
     co_await frame;
     if (!alive || !isCurrent(generation) || !m_videoAttached)
         co_return;

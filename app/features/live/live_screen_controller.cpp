@@ -36,7 +36,6 @@
 #include "state/state_spine.h"
 #include "widgets/playlist_screens.h"
 
-#include <QCoroTimer>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -100,7 +99,7 @@ struct LiveScreenBack
 QCoro::Task<void> liveScreenNextTurn()
 {
     const std::chrono::milliseconds none{0};
-    auto turning = QCoro::sleepFor(none);
+    auto turning = timerWait(none);
     co_await std::move(turning);
 }
 

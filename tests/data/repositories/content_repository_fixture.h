@@ -9,7 +9,6 @@
 #include "support/run_task.h"
 #include "support/xtream_panel.h"
 
-#include <QCoroTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,7 +27,7 @@ class InstantClock final : public Clock
 public:
     std::int64_t monotonicMicros() const override { return systemClock().monotonicMicros(); }
     std::int64_t nowMs() const override { return systemClock().nowMs(); }
-    QCoro::Task<void> sleep(std::chrono::microseconds) override { co_await QCoro::sleepFor(0ms); }
+    QCoro::Task<void> sleep(std::chrono::microseconds) override { co_await zv::timerWait(0ms); }
 };
 
 // The governor's clock, a hundred times faster than real time: its spacings (150 ms between
@@ -133,6 +132,5 @@ protected:
     std::shared_ptr<XtreamApi> m_api;
     std::vector<std::unique_ptr<ContentRepository>> m_repos;
 };
-
 
 } // namespace zv::test

@@ -16,7 +16,6 @@
 #include "support/xtream_panel.h"
 #include "../db_test_util.h"
 
-#include <QCoroTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -46,7 +45,7 @@ class InstantWaits final : public Clock
 public:
     std::int64_t monotonicMicros() const override { return systemClock().monotonicMicros(); }
     std::int64_t nowMs() const override { return systemClock().nowMs(); }
-    QCoro::Task<void> sleep(std::chrono::microseconds) override { co_await QCoro::sleepFor(0ms); }
+    QCoro::Task<void> sleep(std::chrono::microseconds) override { co_await zv::timerWait(0ms); }
 };
 
 // A keychain that takes nothing in: what a locked keyring does.

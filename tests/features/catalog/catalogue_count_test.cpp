@@ -1,10 +1,10 @@
 #include "features/catalog/catalogue_stats.h"
 
+#include "core/async/clock.h"
 #include "data/database/app_database.h"
 #include "data/sync_signal.h"
 #include "support/run_task.h"
 
-#include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,7 +29,7 @@ public:
     {
         log.append(QStringLiteral("sleep %1").arg(delay.count() / 1000));
         m_mono += std::max<std::int64_t>(0, delay.count());
-        auto yielding = QCoro::sleepFor(0ms);
+        auto yielding = zv::timerWait(0ms);
         co_await std::move(yielding);
     }
     QStringList log;
@@ -65,7 +65,7 @@ protected:
         return [this, failing](Category category) -> QCoro::Task<qint64> {
             const QString id = category.categoryId();
             m_clock.log.append(id);
-            auto yielding = QCoro::sleepFor(0ms);
+            auto yielding = zv::timerWait(0ms);
             co_await std::move(yielding);
             if (failing.contains(id))
                 throw std::runtime_error("no list");
@@ -288,7 +288,7 @@ TEST_F(CatalogueCountTest, InterleavedWalksMergeTheirCounts)
     // Each walk fails on every other category, the other half of the other walk's.
     const auto alternate = [](int parity) -> CatalogueCounter {
         return [parity](Category category) -> QCoro::Task<qint64> {
-            auto yielding = QCoro::sleepFor(1ms);
+            auto yielding = zv::timerWait(1ms);
             co_await std::move(yielding);
             const qint64 n = category.categoryId().mid(1).toLongLong();
             if (n % 2 == parity)

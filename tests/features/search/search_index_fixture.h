@@ -12,8 +12,6 @@
 #include "data/repositories/playlist_repository.h"
 #include "state/state_spine.h"
 
-#include <QCoroTimer>
-
 namespace zv::test {
 
 // A holder that hands the test a Ref of its scope, as the index's callers have one.
@@ -34,11 +32,11 @@ public:
     QCoro::Task<void> sleep(std::chrono::microseconds delay) override
     {
         if (delay > std::chrono::seconds(10)) {
-            co_await QCoro::sleepFor(std::chrono::hours(24));
+            co_await zv::timerWait(std::chrono::hours(24));
             co_return;
         }
         m_offset += delay.count();
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await zv::timerWait(std::chrono::milliseconds(0));
     }
     void setStep(std::chrono::microseconds step) { m_step = step.count(); }
 
