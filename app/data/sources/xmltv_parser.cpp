@@ -100,7 +100,9 @@ struct XmltvParser::Reader
             if (end < 0 && h.size() < kDeclarationLimit && !final)
                 return false;
             const QByteArray name = end < 0 ? QByteArray() : declaredEncoding(h.first(end));
-            if (name.isEmpty() || name == "utf-8" || name == "utf8") {
+            // Any name Qt reads as UTF-8 ("utf_8", "UTF8") takes the lenient path: Qt's own
+            // stateful decoder would lose a byte after a broken sequence cut by a piece.
+            if (name.isEmpty() || QStringConverter::encodingForName(name.constData()) == QStringConverter::Utf8) {
                 input = Input::Utf8;
             } else {
                 named = QStringDecoder(name.constData());

@@ -140,6 +140,16 @@ TEST(XmltvParser, HonoursTheDeclaredEncodingAndReplacesMalformedUtf8)
     QByteArray utf16Bytes("\xFF\xFE");
     utf16Bytes.append(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2);
     EXPECT_EQ(titleOf(utf16Bytes), QStringLiteral("Ελλάδα"));
+
+    // Found by fuzzing: under another name for UTF-8, Qt's own decoder lost the "<" after a
+    // broken sequence that ended a piece.
+    const QByteArray aliased = "<?xml version=\"1.0\" encoding=\"UTF_8\"?><tv>" + programme + "a\xff\xd1" + close;
+    for (qsizetype piece = 1; piece <= aliased.size(); ++piece) {
+        SCOPED_TRACE(piece);
+        const QList<EpgRow> rows = readAll(aliased, piece);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.first().title, QStringLiteral("a\uFFFD\uFFFD"));
+    }
 }
 
 TEST(XmltvParser, AByteOrderMarkInsideTheGuideIsTextWhereverAPieceStarts)
