@@ -1,5 +1,6 @@
 #include "runner/window_channel.h"
 
+#include "core/async/kept_at_exit.h"
 #include "runner/fullscreen_queue.h"
 #include "runner/host_log.h"
 #include "runner/keep_awake.h"
@@ -44,7 +45,11 @@ public:
     }
 
     bool await_ready() const noexcept { return m_state->value.has_value(); }
-    void await_suspend(std::coroutine_handle<> waiter) noexcept { m_state->waiter = waiter; }
+    void await_suspend(std::coroutine_handle<> waiter) noexcept
+    {
+        m_state->waiter = waiter;
+        keptAtExit(waiter.address());
+    }
     QVariantMap await_resume() const { return *m_state->value; }
 
 private:

@@ -1,28 +1,16 @@
 #include "core/async/clock.h"
 
+#include "core/async/kept_at_exit.h"
+
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QEventLoop>
 #include <QTimer>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace zv {
 
 namespace {
-
-// A wait still pending when the program exits is never resumed or destroyed, so its frame, and
-// the chain of coroutines awaiting it, would read as leaked. Any address inside the frame marks
-// it (and what it reaches) as still in use; leaks outside such chains are still reported.
-void keptAtExit([[maybe_unused]] const void *insideFrame)
-{
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_ignore_object(insideFrame);
-#endif
-}
 
 class SystemClock final : public Clock
 {

@@ -1,5 +1,7 @@
 #include "core/async/ready_latch.h"
 
+#include "core/async/kept_at_exit.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -35,7 +37,11 @@ QCoro::Task<void> ReadyLatch::wait() const
     {
         std::shared_ptr<State> state;
         bool await_ready() const noexcept { return state->open; }
-        void await_suspend(std::coroutine_handle<> h) const { state->waiters.push_back(h); }
+        void await_suspend(std::coroutine_handle<> h) const
+        {
+            state->waiters.push_back(h);
+            keptAtExit(h.address());
+        }
         void await_resume() const noexcept {}
     };
     // A named awaiter: GCC 12 destroys a braced temporary awaiter twice.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/clock.h"
+#include "core/async/kept_at_exit.h"
 
 #include <QCoroSignal>
 #include <QCoroTask>
@@ -22,10 +23,13 @@ public:
 
 namespace detail {
 
-// Fires once when a race is decided. Kept out of the template so moc sees it.
+// Fires once when a race is decided. Kept out of the template so moc sees it. What holds it is
+// waited on, so it counts as in use while it lives.
 class RaceSignal : public QObject
 {
     Q_OBJECT
+public:
+    RaceSignal() { keptAtExit(this); }
 Q_SIGNALS:
     void decided();
 };
