@@ -1,6 +1,7 @@
 #include "player/mpv_core.h"
 
 #include "core/async/clock.h"
+#include "core/async/kept_at_exit.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -376,7 +377,11 @@ QCoro::Task<QVariant> MpvCore::awaitPending(std::shared_ptr<Pending> pending)
     {
         std::shared_ptr<Pending> p;
         bool await_ready() const noexcept { return p->done; }
-        void await_suspend(std::coroutine_handle<> h) const { p->waiter = h; }
+        void await_suspend(std::coroutine_handle<> h) const
+        {
+            p->waiter = h;
+            keptAtExit(h.address());
+        }
         void await_resume() const noexcept {}
     };
     // A named awaiter: GCC 12 destroys a braced temporary awaiter twice.

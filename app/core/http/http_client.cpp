@@ -1,5 +1,7 @@
 #include "core/http/http_client.h"
 
+#include "core/async/kept_at_exit.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -59,7 +61,11 @@ public:
     {
         HttpCall &call;
         bool await_ready() const noexcept { return call.m_events != call.m_seen; }
-        void await_suspend(std::coroutine_handle<> waiter) noexcept { call.m_waiter = waiter; }
+        void await_suspend(std::coroutine_handle<> waiter) noexcept
+        {
+            call.m_waiter = waiter;
+            keptAtExit(waiter.address());
+        }
         void await_resume() noexcept { call.m_seen = call.m_events; }
     };
     NextEvent next() { return NextEvent{*this}; }

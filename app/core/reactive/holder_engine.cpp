@@ -1,5 +1,6 @@
 #include "core/reactive/holder_engine.h"
 
+#include "core/async/kept_at_exit.h"
 #include "core/reactive/notifier.h"
 #include "core/reactive/provider.h"
 #include "core/reactive/ref.h"
@@ -918,7 +919,10 @@ Override makeOverride(const DeclPtr &target, DeclPtr replacement)
 bool ChangeAwaiter::await_suspend(std::coroutine_handle<> waiter)
 {
     const auto engine = m_engine.lock();
-    return engine && engine->addWaiter(m_provider, waiter);
+    if (!engine || !engine->addWaiter(m_provider, waiter))
+        return false;
+    keptAtExit(waiter.address());
+    return true;
 }
 
 void detachTask(QCoro::Task<void> task, const char *what)

@@ -1,5 +1,7 @@
 #include "core/secure/secure_store.h"
 
+#include "core/async/kept_at_exit.h"
+
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,7 +83,11 @@ struct SecureStore::TurnAwaiter
         store->m_busy = true;
         return true;
     }
-    void await_suspend(std::coroutine_handle<> waiter) { store->m_waiting.push_back(waiter); }
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        store->m_waiting.push_back(waiter);
+        keptAtExit(waiter.address());
+    }
     Turn await_resume() const noexcept { return Turn(store); }
 };
 

@@ -1,6 +1,7 @@
 #include "data/sources/delivery_probe.h"
 
 #include "core/async/clock.h"
+#include "core/async/kept_at_exit.h"
 #include "core/async/timeout.h"
 #include "core/http/http_client.h"
 
@@ -23,7 +24,11 @@ public:
     {
         LookupCall &call;
         bool await_ready() const { return call.m_finished; }
-        void await_suspend(std::coroutine_handle<> waiter) { call.m_waiter = waiter; }
+        void await_suspend(std::coroutine_handle<> waiter)
+        {
+            call.m_waiter = waiter;
+            keptAtExit(waiter.address());
+        }
         HostLookup await_resume() const { return call.m_result; }
     };
     Wait wait() { return Wait{*this}; }

@@ -2,6 +2,7 @@
 
 #include "core/async/cancel_token.h"
 #include "core/async/clock.h"
+#include "core/async/kept_at_exit.h"
 #include "core/http/http_client.h"
 #include "core/http/http_error.h"
 #include "data/database/app_database.h"
@@ -143,7 +144,11 @@ struct NextArrival
     ReplyChannel &channel;
     WorkerInbox &inbox;
     bool await_ready() { return inbox.workerDone() || channel.hasMessage(); }
-    void await_suspend(std::coroutine_handle<> waiter) { inbox.setWaiter(waiter); }
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        inbox.setWaiter(waiter);
+        keptAtExit(waiter.address());
+    }
     void await_resume() {}
 };
 

@@ -1,5 +1,7 @@
 #include "data/sources/provider_guard.h"
 
+#include "core/async/kept_at_exit.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
@@ -435,7 +437,11 @@ struct HostGuard::WaiterAwaiter
     std::shared_ptr<Waiter> waiter;
 
     bool await_ready() const noexcept { return waiter->settled(); }
-    void await_suspend(std::coroutine_handle<> handle) noexcept { waiter->continuation = handle; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept
+    {
+        waiter->continuation = handle;
+        keptAtExit(handle.address());
+    }
     GuardTicket await_resume()
     {
         if (waiter->failure)

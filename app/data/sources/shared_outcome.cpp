@@ -1,5 +1,7 @@
 #include "data/sources/shared_outcome.h"
 
+#include "core/async/kept_at_exit.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -28,7 +30,11 @@ struct SharedOutcome::Awaiter
     std::shared_ptr<SharedOutcome::State> state;
 
     bool await_ready() const noexcept { return state->settled; }
-    void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        state->waiters.push_back(handle);
+        keptAtExit(handle.address());
+    }
     void await_resume() const noexcept {}
 };
 

@@ -1,5 +1,6 @@
 #include "data/sources/xtream_request_gate.h"
 
+#include "core/async/kept_at_exit.h"
 #include "data/sources/xtream_api.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ struct XtreamRequestGate::Awaiter
             return false;
         }
         gate.m_waiters.push_back(handle);
+        keptAtExit(handle.address());
         return true;
     }
     void await_resume() const noexcept {}
