@@ -7,10 +7,10 @@
 namespace zv {
 
 // A coroutine chain still waiting when the program ends, or when whatever would answer it is
-// destroyed, is never resumed or destroyed, so its frames would read as leaked. What the chain
-// waits on (a timer, a reply, a latch) calls this with any address inside its own allocation;
-// the leak checker then counts it, and all it reaches, as in use. Leaks outside waiting chains
-// are still reported.
+// destroyed, is never resumed or destroyed, so its frames would read as leaked. Each awaiter
+// calls this with the frame it suspends (or what is waited on, with itself): any address inside
+// an allocation makes the leak checker count it, and all it reaches, as in use. Leaks outside
+// waiting chains are still reported.
 inline void keptAtExit([[maybe_unused]] const void *inside)
 {
 #if defined(__SANITIZE_ADDRESS__)
