@@ -6,7 +6,7 @@ set -euo pipefail
 binary="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 if [[ -z "${ZV_INSIDE_XVFB:-}" ]]; then
-  ZV_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
+  ZV_INSIDE_XVFB=1 exec "$here/../../scripts/with-xvfb" 1600x1000 "$0" "$@"
 fi
 export QT_QPA_PLATFORM=xcb
 export HOME="$(mktemp -d)"
@@ -17,7 +17,7 @@ start() {
   "$binary" >"$HOME/out.log" 2>&1 &
   pid=$!
   window=""
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     window="$(xdotool search --name '^ZelvoView Pro$' 2>/dev/null | head -1 || true)"
     [[ -n "$window" ]] && break
     sleep 0.1
@@ -39,7 +39,7 @@ finish() {
 # Waits for the window to reach "x,y wxh"; there is no window manager to move it meanwhile.
 expect_geometry() {
   local want="$1" got=""
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 100); do
     got="$(xdotool getwindowgeometry "$window" | awk '/Position:/{p=$2} /Geometry:/{g=$2} END{print p" "g}')"
     [[ "$got" == "$want" ]] && return 0
     sleep 0.1

@@ -14,11 +14,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Needs a real OpenGL window: ctest runs it on its own under xvfb-run (test "player_video_xvfb").
+// Needs a real OpenGL window: ctest runs it on its own under scripts/with-xvfb (test "player_video_xvfb").
 TEST(MpvVideoItemXvfb, DrawsTheDecodedPictureIntoTheWindow)
 {
     if (qEnvironmentVariable("ZV_XVFB_TEST") != QLatin1String("1") || QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb and ZV_XVFB_TEST=1";
+        GTEST_SKIP() << "runs under scripts/with-xvfb with QT_QPA_PLATFORM=xcb and ZV_XVFB_TEST=1";
     const auto &media = test::TestMedia::shared();
     ASSERT_TRUE(media.ok());
 

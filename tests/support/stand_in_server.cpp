@@ -367,6 +367,10 @@ private:
         }
         if (chunked && !isHead)
             steps.push_back({Step::Write, "0\r\n\r\n", 0});
+        // A server still sending a long body does not close at once. A close that comes before
+        // Qt has seen its own request written makes it send the request again.
+        if (!isHead && reply.declaredLength > body.size())
+            wait(200);
         steps.push_back({closing ? Step::Close : Step::Done, {}, 0});
         return steps;
     }

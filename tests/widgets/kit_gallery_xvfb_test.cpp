@@ -66,7 +66,7 @@ QByteArray lightLogo()
     return pngOf(logo);
 }
 
-// The kit gallery in a real OpenGL window: ctest runs it on its own under xvfb-run
+// The kit gallery in a real OpenGL window: ctest runs it on its own under scripts/with-xvfb
 // ("kit_gallery_xvfb") and keeps gallery.png in artefacts/ of the build folder.
 class KitGalleryXvfb : public AppScopeTest
 {

@@ -19,7 +19,7 @@ namespace zv::test {
 namespace {
 
 // The preview view on real libmpv in a real OpenGL window: ctest runs it on its own under
-// xvfb-run ("live_preview_xvfb") and keeps its picture in artefacts/ of the build folder.
+// scripts/with-xvfb ("live_preview_xvfb") and keeps its picture in artefacts/ of the build folder.
 class LivePreviewPlayerXvfb : public AppScopeTest
 {
 protected:
@@ -40,7 +40,7 @@ protected:
 TEST_F(LivePreviewPlayerXvfb, ALiveChannelShowsItsFirstFrameWithinFifteenSecondsOnOneConnection)
 {
     if (qEnvironmentVariable("ZV_XVFB_TEST") != QLatin1String("1") || QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb and ZV_XVFB_TEST=1";
+        GTEST_SKIP() << "runs under scripts/with-xvfb with QT_QPA_PLATFORM=xcb and ZV_XVFB_TEST=1";
     const auto &media = TestMedia::shared();
     ASSERT_TRUE(media.ok());
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

@@ -178,11 +178,11 @@ TEST_F(PlayerPageTest, APlayerReplacedByAnotherIsDisposedWithItsPositionWrittenA
     EXPECT_TRUE(playerOnScreen());
 }
 
-// Needs a real OpenGL window: ctest runs it on its own under xvfb-run ("player_screen_xvfb").
+// Needs a real OpenGL window: ctest runs it on its own under scripts/with-xvfb ("player_screen_xvfb").
 TEST_F(PlayerPageTest, XvfbALiveChannelPlaysComesBackByItselfAfterADropAndBackReturnsIt)
 {
     if (qEnvironmentVariable("ZV_XVFB_TEST") != QLatin1String("1") || QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb and ZV_XVFB_TEST=1";
+        GTEST_SKIP() << "runs under scripts/with-xvfb with QT_QPA_PLATFORM=xcb and ZV_XVFB_TEST=1";
     const auto &media = TestMedia::shared();
     ASSERT_TRUE(media.ok());
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

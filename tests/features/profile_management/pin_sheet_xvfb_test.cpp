@@ -16,7 +16,7 @@
 namespace zv::test {
 namespace {
 
-// The sheet in a real OpenGL window: ctest runs it on its own under xvfb-run ("pin_sheet_xvfb")
+// The sheet in a real OpenGL window: ctest runs it on its own under scripts/with-xvfb ("pin_sheet_xvfb")
 // and keeps its pictures in artefacts/ of the build folder.
 class PinSheetXvfb : public ParentalScopeTest
 {
@@ -73,7 +73,7 @@ protected:
 TEST_F(PinSheetXvfb, TheSheetShowsDotsTakesDigitsOnlyAndChecksOnEnter)
 {
     if (qEnvironmentVariable("ZV_XVFB_TEST") != QLatin1String("1") || QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "runs under xvfb-run with QT_QPA_PLATFORM=xcb and ZV_XVFB_TEST=1";
+        GTEST_SKIP() << "runs under scripts/with-xvfb with QT_QPA_PLATFORM=xcb and ZV_XVFB_TEST=1";
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     show();
 
