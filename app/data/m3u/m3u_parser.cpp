@@ -239,6 +239,16 @@ std::optional<QList<ParsedChannel>> M3uParser::parse(QStringView text)
     return entries;
 }
 
+QString M3uParser::tooLargeMessage()
+{
+    return QStringLiteral("The playlist file is too large");
+}
+
+QString M3uParser::tooManyEntriesMessage()
+{
+    return QStringLiteral("The playlist file has too many entries");
+}
+
 qsizetype M3uParser::count(QStringView text)
 {
     qsizetype entries = 0;

@@ -42,6 +42,9 @@ public:
     // hold a few hundred thousand, and a million costs about 1 GB once built. A file of short
     // URL lines under the byte cap could name 150 million.
     static constexpr qsizetype maxEntries = 2'000'000;
+    // What the user is told of a file past either bound, wherever it is found.
+    static QString tooLargeMessage();
+    static QString tooManyEntriesMessage();
 
     // The entries of the whole file text, in file order; none at all (nothing is built) when
     // the file holds more than maxEntries.

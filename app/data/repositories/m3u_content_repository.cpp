@@ -129,7 +129,7 @@ XtreamException transportFailure(HttpErrorKind kind)
         return XtreamException(XtreamErrorKind::refused,
                                QStringLiteral("The playlist address is not an http or https link"));
     case HttpErrorKind::BodyTooLarge:
-        return XtreamException(XtreamErrorKind::parse, QStringLiteral("The playlist file is too large"));
+        return XtreamException(XtreamErrorKind::parse, M3uParser::tooLargeMessage());
     case HttpErrorKind::Closed:
     case HttpErrorKind::Protocol:
     case HttpErrorKind::Other:
@@ -140,7 +140,7 @@ XtreamException transportFailure(HttpErrorKind kind)
 
 XtreamException tooManyEntries()
 {
-    return XtreamException(XtreamErrorKind::parse, QStringLiteral("The playlist file has too many entries"));
+    return XtreamException(XtreamErrorKind::parse, M3uParser::tooManyEntriesMessage());
 }
 
 XtreamException statusFailure(int status)

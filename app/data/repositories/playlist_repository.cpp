@@ -949,7 +949,7 @@ QCoro::Task<qsizetype> PlaylistRepository::probeM3uChannelCount(QString url, Htt
         response = co_await std::move(sending);
     } catch (const HttpError &error) {
         if (error.kind() == HttpErrorKind::BodyTooLarge)
-            throw XtreamException(XtreamErrorKind::parse, QStringLiteral("The playlist file is too large"));
+            throw XtreamException(XtreamErrorKind::parse, M3uParser::tooLargeMessage());
         throw XtreamException(XtreamErrorKind::network, QStringLiteral("Could not fetch the playlist file"));
     }
     if (response.status != 200)
@@ -958,7 +958,7 @@ QCoro::Task<qsizetype> PlaylistRepository::probeM3uChannelCount(QString url, Htt
     const qsizetype entries = co_await std::move(counting);
     // Such a file would fail to load, so it is refused while being added.
     if (entries > M3uParser::maxEntries)
-        throw XtreamException(XtreamErrorKind::parse, QStringLiteral("The playlist file has too many entries"));
+        throw XtreamException(XtreamErrorKind::parse, M3uParser::tooManyEntriesMessage());
     co_return entries;
 }
 
