@@ -10,6 +10,7 @@
 #include "state/active_content.h"
 #include "state/playlist_health.h"
 #include "state/state_spine.h"
+#include "support/instant_clock.h"
 #include "support/run_task.h"
 
 #include <QTemporaryDir>
@@ -21,14 +22,6 @@
 namespace zv::test {
 
 using namespace std::chrono_literals;
-
-class InstantRetries final : public Clock
-{
-public:
-    std::int64_t monotonicMicros() const override { return systemClock().monotonicMicros(); }
-    std::int64_t nowMs() const override { return systemClock().nowMs(); }
-    QCoro::Task<void> sleep(std::chrono::microseconds) override { co_await zv::timerWait(0ms); }
-};
 
 // The app's scope over a database, keychain and preferences of the test's own.
 class AppScopeTest : public ::testing::Test
@@ -129,7 +122,7 @@ protected:
     QTemporaryDir m_dir;
     SyncSignal m_sync;
     // Requests of a test may still retry after it ended: their clock lives as long as the program.
-    static inline InstantRetries m_instant;
+    static inline InstantClock m_instant;
     FakeClock m_wall{QDateTime::currentMSecsSinceEpoch()};
     std::unique_ptr<PreferencesStore> m_prefs;
     std::unique_ptr<SecureStore> m_secure;

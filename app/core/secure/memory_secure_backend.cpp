@@ -4,19 +4,9 @@
 
 namespace zv {
 
-namespace {
-
-QCoro::Task<void> nextTurn()
-{
-    auto turning = timerWait(std::chrono::milliseconds(0));
-    co_await std::move(turning);
-}
-
-} // namespace
-
 QCoro::Task<std::optional<QString>> MemorySecureBackend::read(QString key)
 {
-    co_await nextTurn();
+    co_await timerWait(std::chrono::milliseconds(0));
     auto it = m_entries.constFind(key);
     if (it == m_entries.constEnd())
         co_return std::nullopt;
@@ -25,13 +15,13 @@ QCoro::Task<std::optional<QString>> MemorySecureBackend::read(QString key)
 
 QCoro::Task<void> MemorySecureBackend::write(QString key, QString value)
 {
-    co_await nextTurn();
+    co_await timerWait(std::chrono::milliseconds(0));
     m_entries.insert(key, value);
 }
 
 QCoro::Task<void> MemorySecureBackend::remove(QString key)
 {
-    co_await nextTurn();
+    co_await timerWait(std::chrono::milliseconds(0));
     m_entries.remove(key);
 }
 

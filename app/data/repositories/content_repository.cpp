@@ -31,12 +31,6 @@ using Impl = ContentRepository::Impl;
 template<typename T>
 using ListRequest = ContentRepository::CachedListRequest<T>;
 
-// Lets the event loop run between slices of long work on the UI thread.
-QCoro::Task<void> yieldToLoop()
-{
-    co_await timerWait(0ms);
-}
-
 std::optional<QList<QJsonObject>> parseArray(const QString &payload)
 {
     QJsonParseError error{};
@@ -94,7 +88,7 @@ QCoro::Task<QList<T>> mapInSlices(QList<QJsonObject> objects, std::function<T(co
     list.reserve(objects.size());
     for (qsizetype i = 0; i < objects.size(); ++i) {
         if (i > 0 && i % ContentRepository::mapSlice == 0)
-            co_await yieldToLoop();
+            co_await timerWait(0ms);
         list.append(fromJson(objects.at(i)));
     }
     co_return list;
@@ -325,7 +319,7 @@ QCoro::Task<void> persistListImpl(std::shared_ptr<Impl> d, QString scopedKey, QL
             if (i > 0) {
                 text.append(',');
                 if (i % ContentRepository::persistStep == 0)
-                    co_await yieldToLoop();
+                    co_await timerWait(0ms);
             }
             CacheJsonWriter writer(text);
             toJson(list.at(i), writer);
@@ -565,7 +559,7 @@ QCoro::Task<QList<LiveChannel>> liveStreamsOf(std::shared_ptr<Impl> d, ListReque
     for (qsizetype i = 0; i < channels.size(); ++i) {
         // Whole catalogues run to tens of thousands of channels.
         if (i > 0 && i % ContentRepository::mapSlice == 0)
-            co_await yieldToLoop();
+            co_await timerWait(0ms);
         const LiveChannel &c = channels.at(i);
         if (!c.epgChannelId())
             continue;

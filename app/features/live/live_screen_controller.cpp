@@ -95,14 +95,6 @@ struct LiveScreenBack
     bool operator()() const { return owner && owner->handleShellBack(); }
 };
 
-// One turn of the event loop: what "after the frame" means for logic without a window.
-QCoro::Task<void> liveScreenNextTurn()
-{
-    const std::chrono::milliseconds none{0};
-    auto turning = timerWait(none);
-    co_await std::move(turning);
-}
-
 } // namespace
 
 const Provider<LiveDeviceKind> liveDeviceKindProvider = Provider<LiveDeviceKind>([](Ref &) {
@@ -927,7 +919,8 @@ QCoro::Task<void> LiveScreenController::goFullscreenAsync(QList<LiveChannel> cha
     stopPreview();
     auto releasing = previewEnginesReleased();
     co_await std::move(releasing);
-    auto turning = liveScreenNextTurn();
+    // One turn of the event loop: what "after the frame" means for logic without a window.
+    auto turning = timerWait(std::chrono::milliseconds(0));
     co_await std::move(turning);
     if (!alive || !container())
         co_return;
@@ -957,7 +950,7 @@ QCoro::Task<void> LiveScreenController::goFullscreenAsync(QList<LiveChannel> cha
         target = *zapped;
     auto selecting = selectForPreview(target, false);
     co_await std::move(selecting);
-    auto settling = liveScreenNextTurn();
+    auto settling = timerWait(std::chrono::milliseconds(0));
     co_await std::move(settling);
     LiveHandoff::releaseIfStill(parked);
     if (alive && container() && container()->read(liveDeviceKindProvider).tv)

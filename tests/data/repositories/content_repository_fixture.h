@@ -6,6 +6,7 @@
 #include "data/repositories/provider_health.h"
 #include "data/sources/xtream_api.h"
 #include "data/sync_signal.h"
+#include "support/instant_clock.h"
 #include "support/run_task.h"
 #include "support/xtream_panel.h"
 
@@ -20,15 +21,6 @@
 namespace zv::test {
 
 using namespace std::chrono_literals;
-
-// Retry waits of the client pass at once, so a failing provider costs no real seconds.
-class InstantClock final : public Clock
-{
-public:
-    std::int64_t monotonicMicros() const override { return systemClock().monotonicMicros(); }
-    std::int64_t nowMs() const override { return systemClock().nowMs(); }
-    QCoro::Task<void> sleep(std::chrono::microseconds) override { co_await zv::timerWait(0ms); }
-};
 
 // The governor's clock, a hundred times faster than real time: its spacings (150 ms between
 // paced requests, 200 ms between starts, 3 s between background starts) stay in proportion but

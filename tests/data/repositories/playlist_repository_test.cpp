@@ -11,6 +11,7 @@
 #include "data/sources/xtream_errors.h"
 #include "state/state_spine.h"
 #include "data/line_id.h"
+#include "support/instant_clock.h"
 #include "support/run_task.h"
 #include "support/stand_in_server.h"
 #include "support/xtream_panel.h"
@@ -38,14 +39,6 @@ public:
 
 private:
     std::int64_t m_shift = 0;
-};
-
-class InstantWaits final : public Clock
-{
-public:
-    std::int64_t monotonicMicros() const override { return systemClock().monotonicMicros(); }
-    std::int64_t nowMs() const override { return systemClock().nowMs(); }
-    QCoro::Task<void> sleep(std::chrono::microseconds) override { co_await zv::timerWait(0ms); }
 };
 
 // A keychain that takes nothing in: what a locked keyring does.
@@ -139,7 +132,7 @@ protected:
 
     ShiftClock m_governor;
     // Requests of a test may still retry after it ended: their clock lives as long as the program.
-    static inline InstantWaits m_instant;
+    static inline InstantClock m_instant;
     std::unique_ptr<PreferencesStore> m_prefs;
     std::unique_ptr<SecureStore> m_secure;
     std::unique_ptr<PlaylistRepository> m_repo;
