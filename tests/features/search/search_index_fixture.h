@@ -4,6 +4,7 @@
 
 #include "core/async/clock.h"
 #include "core/reactive/ref.h"
+#include "data/repositories/content_repository_fixture.h"
 #include "data/repositories/content_repository.h"
 #include "data/sources/xtream_api.h"
 #include "features/search/search_index_build.h"
@@ -52,6 +53,9 @@ class SearchIndexTest : public ContentActionsTest
 protected:
     void SetUp() override
     {
+        // The panel's background spacing (3 s between category lists) passes a hundred times
+        // faster; the walk's order and allowances stay as they are.
+        ProviderGuard::useClock(m_fast);
         ContentActionsTest::SetUp();
         resetSearchIndexMaintainerForTests();
         setSearchIndexLogSink([this](const QString &line) { m_log.append(line); });
@@ -61,6 +65,7 @@ protected:
         ContentActionsTest::TearDown();
         setSearchIndexLogSink({});
         resetSearchIndexMaintainerForTests();
+        ProviderGuard::useClock(systemClock());
     }
 
     std::vector<Override> extraOverrides() override
@@ -122,6 +127,7 @@ protected:
         return out;
     }
 
+    FastClock m_fast;
     BuildClock m_buildClock;
     FakeClock m_fake;
     QStringList m_log;
