@@ -3,6 +3,7 @@
 #include "features/content_actions/content_actions_fixture.h"
 
 #include "core/async/ready_latch.h"
+#include "data/repositories/content_repository_fixture.h"
 #include "data/repositories/provider_health.h"
 #include "features/catalog/vod_repository.h"
 #include "state/hidden_content_sets.h"
@@ -168,6 +169,21 @@ void PrintTo(const CatWalkCase &c, std::ostream *out)
 
 class CatalogueWalkTest : public CatalogueStateTest, public ::testing::WithParamInterface<CatWalkCase>
 {
+protected:
+    // The panel's token bucket refills a hundred times faster: a walk of 30 lists would
+    // otherwise wait out its refills on the wall clock.
+    void SetUp() override
+    {
+        ProviderGuard::useClock(m_fast);
+        CatalogueStateTest::SetUp();
+    }
+    void TearDown() override
+    {
+        CatalogueStateTest::TearDown();
+        ProviderGuard::useClock(systemClock());
+    }
+
+    FastClock m_fast;
 };
 
 TEST_P(CatalogueWalkTest, AllTitlesWalkTheFirstCategoriesInBatchesUpToTheTitleLimit)
