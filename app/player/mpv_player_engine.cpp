@@ -277,13 +277,6 @@ MpvPlayerEngine::MpvPlayerEngine(Config config, QObject *parent)
             return guard ? guard->dispose() : []() -> QCoro::Task<void> { co_return; }();
         });
 
-    m_firstFrameTimer.setSingleShot(true);
-    m_liveErrorTimer.setSingleShot(true);
-    m_liveErrorTimer.setInterval(kConfirmDelay);
-    m_stallWatch.setInterval(kStallWatchPeriod);
-    connect(&m_firstFrameTimer, &QTimer::timeout, this, &MpvPlayerEngine::onFirstFrameTimeout);
-    connect(&m_stallWatch, &QTimer::timeout, this, &MpvPlayerEngine::onStallWatch);
-
     if (PlaybackDiag::recordsPlayer(m_config.desktop, m_config.fullPlayer))
         createRecorder();
 
@@ -549,7 +542,7 @@ QCoro::Task<void> MpvPlayerEngine::openSource(OpenRequest request, Source source
         if (!alive)
             throw;
         if (!m_disposed && m_openGeneration == generation) {
-            m_firstFrameTimer.stop();
+            m_firstFrameTimer.cancel();
             publishError(PlayerError(QString::fromUtf8("media_kit_error"), QString::fromUtf8(e.what()),
                                      std::current_exception()));
         }
@@ -759,10 +752,10 @@ void MpvPlayerEngine::markFirstPicture()
         return;
     m_firstPicture = true;
     record(QString::fromUtf8("first-frame"));
-    m_firstFrameTimer.stop();
+    m_firstFrameTimer.cancel();
     publishError(std::nullopt);
     if (m_config.isLive)
-        m_stallWatch.start();
+        m_stallWatch.startPeriodic(kStallWatchPeriod, [this] { onStallWatch(); });
     if (m_config.desktop && !m_pendingSubtitles.isEmpty())
         addPendingSubtitles(m_openGeneration);
 }
@@ -811,7 +804,7 @@ void MpvPlayerEngine::onErrorText(const QString &text)
     if (!m_firstPicture) {
         if (m_config.desktop && (tryMasterRetry() || tryBrowserRetry()))
             return;
-        m_firstFrameTimer.stop();
+        m_firstFrameTimer.cancel();
         publishError(PlayerError(QString::fromUtf8("media_kit_error"), text));
         return;
     }
@@ -823,9 +816,9 @@ void MpvPlayerEngine::onErrorText(const QString &text)
 
 void MpvPlayerEngine::startFirstFrameTimer()
 {
-    m_firstFrameTimer.stop();
+    m_firstFrameTimer.cancel();
     m_firstPicture = false;
-    m_firstFrameTimer.start(m_firstFrameLimit);
+    m_firstFrameTimer.start(m_firstFrameLimit, [this] { onFirstFrameTimeout(); });
 }
 
 void MpvPlayerEngine::onFirstFrameTimeout()
@@ -900,9 +893,8 @@ QCoro::Task<void> MpvPlayerEngine::runBrowserRetry(quint64 generation)
 
 void MpvPlayerEngine::cancelLiveTimers()
 {
-    m_liveErrorTimer.stop();
-    m_liveErrorTimer.disconnect();
-    m_stallWatch.stop();
+    m_liveErrorTimer.cancel();
+    m_stallWatch.cancel();
 }
 
 void MpvPlayerEngine::onStallWatch()
@@ -919,12 +911,10 @@ void MpvPlayerEngine::confirmLiveError(const QString &text)
     if (m_healRaised || m_liveErrorTimer.isActive())
         return;
     m_advancesAtError = m_advances;
-    m_liveErrorTimer.disconnect();
-    connect(&m_liveErrorTimer, &QTimer::timeout, this, [this, text] {
+    m_liveErrorTimer.start(kConfirmDelay, [this, text] {
         if (m_advances == m_advancesAtError)
             raiseHeal(QString::fromUtf8("error with no progress after: ") + text);
     });
-    m_liveErrorTimer.start();
 }
 
 void MpvPlayerEngine::raiseHeal(const QString &reason)
@@ -932,7 +922,7 @@ void MpvPlayerEngine::raiseHeal(const QString &reason)
     if (!m_config.isLive || m_disposed || !m_wantsToPlay || !m_firstPicture || m_healRaised)
         return;
     m_healRaised = true;
-    m_liveErrorTimer.stop();
+    m_liveErrorTimer.cancel();
     record(QString::fromUtf8("self-heal"), reason);
     say(QString::fromUtf8("MK live: %1 — handing to the reconnect ladder").arg(reason));
     publishError(PlayerError(QString::fromUtf8("media_kit_error"), reason));
@@ -950,7 +940,7 @@ QCoro::Task<bool> MpvPlayerEngine::reloadLive(bool hard, std::source_location ca
     m_lastAdvanceUs = nowUs();
     m_ended = false;
     m_healRaised = false;
-    m_liveErrorTimer.stop();
+    m_liveErrorTimer.cancel();
     m_wantsToPlay = true;
     QString url = *m_requestedUrl;
     if (m_config.desktop) {
@@ -1185,7 +1175,7 @@ QCoro::Task<void> MpvPlayerEngine::stop(std::source_location caller)
         m_recorder->stopPlayback(callerText(caller));
     if (m_config.desktop)
         PlaybackDiag::trackStream(this, false);
-    m_firstFrameTimer.stop();
+    m_firstFrameTimer.cancel();
     m_firstPicture = false;
     m_wantsToPlay = false;
     cancelLiveTimers();
@@ -1255,7 +1245,7 @@ QCoro::Task<void> MpvPlayerEngine::dispose()
     if (m_config.desktop)
         PlaybackDiag::trackStream(this, false);
     releaseQuitStep();
-    m_firstFrameTimer.stop();
+    m_firstFrameTimer.cancel();
     cancelLiveTimers();
     if (!m_core)
         co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/clock.h"
+#include "core/async/clock_timer.h"
 #include "core/async/life_guard.h"
 #include "player/player_engine.h"
 
@@ -49,6 +50,7 @@ public:
         bool isLive = false;
         // Seekable, patient first-picture limit.
         bool networkVod = false;
+        // The first-picture limit, the live error confirmation and the stall watch run on it.
         Clock *clock = nullptr; // systemClock() when null
     };
 
@@ -177,9 +179,9 @@ private:
     MpvVideoController *m_video = nullptr;
     std::function<void()> m_removeQuitStep;
 
-    QTimer m_firstFrameTimer;
-    QTimer m_liveErrorTimer;
-    QTimer m_stallWatch;
+    ClockTimer m_firstFrameTimer{m_clock};
+    ClockTimer m_liveErrorTimer{m_clock};
+    ClockTimer m_stallWatch{m_clock};
     std::chrono::seconds m_firstFrameLimit;
 
     QList<AudioTrackInfo> m_audioTracks;

@@ -9,7 +9,6 @@
 #include "support/test_media.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -23,15 +22,16 @@ using test::StandInReply;
 using test::StandInServer;
 using test::TestMedia;
 
-// Every value published on errorStream, with when it came.
+// Every value published on errorStream, with when it came in milliseconds on `clock`.
 struct ErrorLog
 {
-    explicit ErrorLog(PlayerEngine &engine)
+    explicit ErrorLog(PlayerEngine &engine, const Clock &clock = systemClock())
     {
-        clock.start();
-        QObject::connect(&engine, &PlayerEngine::errorStream, &context, [this](const std::optional<PlayerError> &e) {
-            entries.append({clock.elapsed(), e});
-        });
+        const std::int64_t start = clock.monotonicMicros();
+        QObject::connect(&engine, &PlayerEngine::errorStream, &context,
+                         [this, &clock, start](const std::optional<PlayerError> &e) {
+                             entries.append({(clock.monotonicMicros() - start) / 1000, e});
+                         });
     }
     QList<PlayerError> errors() const
     {
@@ -42,7 +42,6 @@ struct ErrorLog
         return out;
     }
     QObject context;
-    QElapsedTimer clock;
     QList<std::pair<qint64, std::optional<PlayerError>>> entries;
 };
 
@@ -244,10 +243,16 @@ TEST_F(MpvPlayerEngineTest, ASourceThatNeverAnswersTimesOutAfterTheFirstPictureL
     StandInReply silent;
     silent.headDelayMs = test::kForever;
     server.route("GET", QStringLiteral("/silent.ts"), silent);
-    MpvPlayerEngine engine(desktopEngine(true));
-    ErrorLog log(engine);
+    FakeClock clock;
+    MpvPlayerEngine engine({.desktop = true, .isLive = true, .clock = &clock});
+    ErrorLog log(engine, clock);
     open(engine, {.url = url(QStringLiteral("/silent.ts"))});
-    ASSERT_TRUE(waitFor([&] { return !log.errors().isEmpty(); }, 12s));
+    ASSERT_TRUE(waitFor([&] { return !server.requestsTo(QStringLiteral("/silent.ts")).isEmpty(); }));
+    // The limit runs on the engine's clock from the moment the open returned.
+    clock.advance(9s - 1ms);
+    EXPECT_TRUE(log.errors().isEmpty()) << "not before the limit";
+    clock.advance(1ms);
+    ASSERT_TRUE(waitFor([&] { return !log.errors().isEmpty(); }));
     const PlayerError error = log.errors().first();
     EXPECT_EQ(error.code(), QStringLiteral("first_frame_timeout"));
     EXPECT_EQ(error.message(), QStringLiteral("No first frame within 9s"));
@@ -256,7 +261,7 @@ TEST_F(MpvPlayerEngineTest, ASourceThatNeverAnswersTimesOutAfterTheFirstPictureL
     } catch (const FirstFrameTimeout &timeout) {
         EXPECT_EQ(timeout.limit(), 9s);
     }
-    EXPECT_GE(log.entries.last().first, 8500) << "not before the limit";
+    EXPECT_EQ(log.entries.last().first, 9000);
     dispose(engine);
 }
 
