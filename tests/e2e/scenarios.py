@@ -783,20 +783,36 @@ def guide_screens(ctx):
         app.stop()
 
 
-# How far past the stand-ins' start their guide's programmes turn over: the reminder is set on
-# the programme that begins then, once the player's guide and catch-up have been gone through.
-GUIDE_AHEAD_S = 150
+def guide_log(standins):
+    """The stream ids whose guide the stand-in panel was asked for, oldest first."""
+    with urllib.request.urlopen(standins["control"] + "guide", timeout=10) as reply:
+        return json.load(reply)
+
+
+def move_guide_anchor(standins, ahead):
+    """Makes the guides asked for from now on turn over `ahead` seconds from now."""
+    request = urllib.request.Request(standins["control"] + f"guide/anchor?ahead={ahead}", method="POST")
+    with urllib.request.urlopen(request, timeout=10) as reply:
+        return json.load(reply)["anchor"]
+
+
+# How far ahead of the guide's opening the reminder's programme begins: time enough to open the
+# guide and set the reminder, even on a loaded machine.
+REMINDER_AHEAD_S = 25
+# The shell runs its due-reminder pass with its friends poll, once a minute.
+SHELL_POLL_S = 60
+# The third channel of All Channels; nothing before the reminder asks for its guide.
+REMINDED_CHANNEL = "1006"
 
 
 def guide_in_player(ctx):
     """The guide inside the player, catch-up skipping and a reminder that pops up. A channel of
     the second category plays full screen; Left opens the guide over it and Enter on the next
-    channel zaps there. The rail's "EPG TV Guide" sets a reminder on the programme that begins
-    next; catch-up mode plays a finished programme, where five quick skips show the skipping
-    layer and ask the panel for one new slice. When the reminder's programme begins, the shell's
-    next tick pops up "Starting now", and Watch plays the channel."""
-    with Session("guide_in_player", ctx.artefacts) as s, \
-            Standins(ctx.standins, s.artefacts, env={"ZV_STANDINS_GUIDE_AHEAD": str(GUIDE_AHEAD_S)}) as standins:
+    channel zaps there. Catch-up mode plays a finished programme, where five quick skips show the
+    skipping layer and ask the panel for one new slice. The rail's "EPG TV Guide" sets a reminder
+    on a channel's next programme, which begins seconds later; the shell's next tick after that
+    pops up "Starting now", and Watch plays the channel."""
+    with Session("guide_in_player", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
         app = s.start(ctx.zelvoview)
         acknowledge_disclaimer(app)
         app.wait_screen("onboarding", 60)
@@ -815,38 +831,21 @@ def guide_in_player(ctx):
         app.keys("Down", pause=0.5)
         app.keys("Return")
         wait_for_requests(standins, second, 1, timeout=20)
-        time.sleep(1.5)
-        app.screenshot("zapped-from-guide")
+        wait_for_frame(app, "zapped-from-guide",
+                       lambda f: colour_share(f, s.width // 4, 3 * s.width // 4, s.height // 3, 2 * s.height // 3, "green") > 0.9)
 
-        # 2. Back on the Live tab: "EPG TV Guide" in the rail; its first channel's next programme
-        # gets the reminder.
-        # The guide's zap left the bars hidden: one Back leaves the player.
+        # 2. Catch-up: back on the Live tab (the guide's zap left the bars hidden: one Back
+        # leaves the player), Left to the rail's category, up four rows to catch-up; the newest
+        # finished programme of the first archived channel plays; five skips within half a
+        # second make one new slice.
         app.keys("Escape", pause=0.8)
-        time.sleep(2.5)
-        app.screenshot("back-on-live")
-        # Left from the column to the rail's category, up seven rows to the guide.
+        w, h = s.width, s.height
+        wait_for_frame(app, "back-on-live",
+                       lambda f: colour_share(f, 0, w // 4, 0, h, "green") < 0.05
+                       and colour_share(f, w // 2, w, 0, h, "green") > 0.05, timeout=30)
         app.keys("Left", pause=0.5)
-        app.keys(*(["Up"] * 7), pause=0.3)
-        app.screenshot("rail-guide")
-        app.keys("Return")
-        app.wait_screen("liveGuide", 15)
-        time.sleep(2)
-        app.keys("Right", pause=0.5)
-        app.keys("Down", pause=0.5)
-        app.keys("Return")
-        app.wait_log(r"guide status: Reminder set", 10)
-        rows = wait_for("a reminder row", lambda: db_rows(s, "SELECT channel_id, start_time, title FROM reminders"))
-        channel_id, start, title = rows[0]
-        ahead = start - time.time()
-        if len(rows) != 1 or not 0 < ahead < GUIDE_AHEAD_S:
-            raise DriverError(f"the reminder is not on the programme to come: {rows}, {ahead:.0f} s ahead")
-        app.screenshot("reminder-set")
-        app.keys("Escape", pause=1.0)
-
-        # 3. Catch-up, three rows below the guide entry; the newest finished programme of the
-        # first archived channel plays; five skips within half a second make one new slice.
-        app.keys("Down", "Down", "Down", "Return", pause=0.4)
-        time.sleep(1.5)
+        app.keys(*(["Up"] * 4), pause=0.3)
+        app.keys("Return", pause=1.5)
         app.keys("Right", pause=0.5)
         app.keys("Return")
         app.wait_screen("catchup", 15)
@@ -870,9 +869,45 @@ def guide_in_player(ctx):
             raise DriverError(f"five skips opened {len(opened)} slices: {opened}")
         app.screenshot("catch-up-resliced")
 
+        # 3. Back hides the bars, the second Back leaves the player, the third the programme
+        # list; Left to the rail's catch-up entry, up three rows to "EPG TV Guide". The guide
+        # opens on All Channels; its third channel's next programme, which the stand-in now
+        # starts seconds ahead, gets the reminder.
+        app.keys("Escape", "Escape", "Escape", pause=1.0)
+        app.keys("Left", pause=0.5)
+        app.keys(*(["Up"] * 3), pause=0.3)
+        app.screenshot("rail-guide")
+        if REMINDED_CHANNEL in guide_log(standins):
+            raise DriverError(f"the guide of {REMINDED_CHANNEL} was asked for before its turn: {guide_log(standins)}")
+        move_guide_anchor(standins, REMINDER_AHEAD_S)
+        app.keys("Return")
+        app.wait_screen("liveGuide", 15)
+        time.sleep(2)
+        app.screenshot("guide-on-recents")
+        # It opens on the recently watched channels: Left to the categories, up two to All
+        # Channels, Right to its first channel, down two to the third.
+        app.keys("Left", pause=0.5)
+        app.keys("Up", "Up", pause=0.5)
+        app.screenshot("guide-all-channels")
+        app.keys("Right", pause=0.5)
+        app.keys("Down", "Down", pause=0.4)
+        app.screenshot("guide-third-channel")
+        app.keys("Right", pause=0.5)
+        app.keys("Down", pause=0.5)
+        app.screenshot("guide-next-programme")
+        app.keys("Return")
+        app.wait_log(r"guide status: Reminder set", 10)
+        rows = wait_for("a reminder row", lambda: db_rows(s, "SELECT channel_id, start_time, title FROM reminders"))
+        channel_id, start, title = rows[0]
+        ahead = start - time.time()
+        if len(rows) != 1 or channel_id != REMINDED_CHANNEL or not 0 < ahead < REMINDER_AHEAD_S:
+            raise DriverError(f"the reminder is not on the programme to come: {rows}, {ahead:.0f} s ahead")
+        app.screenshot("reminder-set")
+        app.keys("Escape", pause=1.0)
+
         # 4. The reminder pops up at the first tick after its start; Watch plays its channel.
         requested = stream_log(standins).get(channel_id, {}).get("requests", 0)
-        shown = app.wait_screen("reminderPopup", GUIDE_AHEAD_S + 90)
+        shown = app.wait_screen("reminderPopup", REMINDER_AHEAD_S + SHELL_POLL_S + 30)
         if shown != title:
             raise DriverError(f"the pop-up is titled {shown!r}, the reminder {title!r}")
         if time.time() < start:

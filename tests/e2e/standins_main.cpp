@@ -5,8 +5,10 @@
 // stream id, how often each stream was asked for and how many of its answers ran at once at most
 // (GET /streams), and which catch-up addresses were asked for (GET /timeshift), which play the
 // pattern, as do films and episodes; a host serves the diagnostics autoplay's stream.
-// ZV_STANDINS_GUIDE_AHEAD moves the guide's programme boundaries that many seconds past the
-// start, so a programme begins soon after a scenario has reached a guide. The maker's service
+// POST /guide/anchor?ahead=<seconds> moves the guide's programme boundaries that far past the
+// moment it is asked, for the guides asked for from then on, so a programme begins seconds after
+// a scenario has set a reminder on it; GET /guide lists the stream ids whose guide was asked
+// for, oldest first. The maker's service
 // stand-in ("service", for ZV_SERVICE_BASE) is scripted through the control server: POST
 // /service/arm?key=<command>[&value=<JSON>][&device=<id>] adds a command to the next heartbeat
 // answer (value true when none is given), GET /service/calls[?path=<name>] lists the calls it
@@ -66,7 +68,7 @@ int main(int argc, char **argv)
     catalogue.seriesCategories = sized("ZV_STANDINS_SERIES_CATEGORIES", catalogue.seriesCategories);
     // The guide runs around the real now, so the guides have programmes on air, to come and,
     // for the archived channels, finished ones to replay.
-    catalogue.guideAnchor = QDateTime::currentSecsSinceEpoch() + qEnvironmentVariableIntValue("ZV_STANDINS_GUIDE_AHEAD");
+    catalogue.guideAnchor = QDateTime::currentSecsSinceEpoch();
     panel.setCatalogue(catalogue);
 
     const auto streamPath = [good](int index) {
@@ -122,6 +124,28 @@ int main(int argc, char **argv)
             if (request.path.startsWith(QLatin1String("/timeshift/")))
                 paths.append(request.path);
         return StandInReply::text(QJsonDocument(paths).toJson(QJsonDocument::Compact), "application/json");
+    });
+
+    control.route("POST", QStringLiteral("/guide/anchor"), [&panel](const StandInRequest &request) {
+        bool ok = false;
+        const qint64 ahead = request.queryValue(QStringLiteral("ahead")).toLongLong(&ok);
+        if (!ok)
+            return StandInReply::withStatus(400);
+        XtreamCatalogue moved = panel.catalogue();
+        moved.guideAnchor = QDateTime::currentSecsSinceEpoch() + ahead;
+        panel.setCatalogue(moved);
+        return StandInReply::text(QJsonDocument(QJsonObject{{QStringLiteral("anchor"), moved.guideAnchor}})
+                                      .toJson(QJsonDocument::Compact),
+                                  "application/json");
+    });
+    control.route("GET", QStringLiteral("/guide"), [&panel](const StandInRequest &) {
+        QJsonArray asked;
+        for (const StandInRequest &request : panel.server().requests()) {
+            const QString action = request.queryValue(QStringLiteral("action"));
+            if (action == QLatin1String("get_short_epg") || action == QLatin1String("get_simple_data_table"))
+                asked.append(request.queryValue(QStringLiteral("stream_id")));
+        }
+        return StandInReply::text(QJsonDocument(asked).toJson(QJsonDocument::Compact), "application/json");
     });
 
     MakerServiceStandIn service;
