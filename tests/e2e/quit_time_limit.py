@@ -3,7 +3,8 @@
 
 Runs the host with a stalled step (zv_quit_stall_host: the real host, start-up, root view and
 quit sequence, plus one step named "stalled") and quits it once by SIGTERM and once by the
-window's close button. Each time a second SIGTERM comes two seconds into the quit and must be
+window's close button, the two side by side on displays of their own, so the test waits out
+the limit once. Each time a second SIGTERM comes two seconds into the quit and must be
 ignored. The process must end with status 0 between 11 and 16 s after the quit began, the
 stalled step must be reported as abandoned, and the database must have been closed cleanly
 before the exit: its write-ahead log folded back and removed, the file intact.
@@ -14,6 +15,7 @@ import os
 import signal
 import sqlite3
 import sys
+import threading
 import time
 
 sys.dont_write_bytecode = True
@@ -68,9 +70,22 @@ def main():
     parser.add_argument("--host", required=True)
     parser.add_argument("--artefacts", required=True)
     args = parser.parse_args()
-    for how in ("SIGTERM", "close button"):
-        quit_once(args.host, args.artefacts, how)
-    return 0
+    failures = {}
+
+    def run(how):
+        try:
+            quit_once(args.host, args.artefacts, how)
+        except BaseException as error:  # noqa: BLE001 - reported below, with the other way's
+            failures[how] = error
+
+    ways = [threading.Thread(target=run, args=(how,)) for how in ("SIGTERM", "close button")]
+    for way in ways:
+        way.start()
+    for way in ways:
+        way.join()
+    for how, error in failures.items():
+        print(f"{how}: {error}", file=sys.stderr)
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":
