@@ -53,6 +53,7 @@ protected:
         AppDatabaseOptions db;
         db.directory = m_dir.path();
         db.syncSignal = &m_sync;
+        db.busyTimeout = m_busyTimeout;
         PlaylistRepositoryOptions playlists;
         playlists.preferences = m_prefs.get();
         playlists.apiOptions.clock = &m_instant;
@@ -121,6 +122,8 @@ protected:
 
     QTemporaryDir m_dir;
     SyncSignal m_sync;
+    // The database's wait for another connection's lock, for scopes made from now on.
+    std::chrono::milliseconds m_busyTimeout = AppDatabaseOptions{}.busyTimeout;
     // Requests of a test may still retry after it ended: their clock lives as long as the program.
     static inline InstantClock m_instant;
     FakeClock m_wall{QDateTime::currentMSecsSinceEpoch()};

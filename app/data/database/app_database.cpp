@@ -62,6 +62,7 @@ struct AppDatabase::Worker
     bool closed = false;
     QString path;
     Clock *clock = nullptr;
+    std::chrono::milliseconds busyTimeout{0};
 
     void ensureOpen()
     {
@@ -74,7 +75,7 @@ struct AppDatabase::Worker
         QDir().mkpath(QFileInfo(path).absolutePath());
         conn.open(path);
         try {
-            conn.execute(QStringLiteral("PRAGMA busy_timeout = 8000;"));
+            conn.execute(QStringLiteral("PRAGMA busy_timeout = %1;").arg(busyTimeout.count()));
             conn.execute(QStringLiteral("PRAGMA journal_mode = WAL;"));
         } catch (...) {
             // Not remembered: the next statement tries to open again.
@@ -110,6 +111,7 @@ AppDatabase::AppDatabase(Options options, QObject *parent)
     setTempDirectoryOnce();
     m_worker->path = m_path;
     m_worker->clock = m_clock;
+    m_worker->busyTimeout = options.busyTimeout;
     m_worker->thread.setObjectName(QStringLiteral("zv-database"));
     m_worker->receiver.moveToThread(&m_worker->thread);
     m_worker->thread.start();

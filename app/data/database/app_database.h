@@ -32,6 +32,8 @@ struct AppDatabaseOptions
     QString fileName = QStringLiteral("zelvoview.sqlite");
     SyncSignal *syncSignal = nullptr;                // null: SyncSignal::instance()
     Clock *clock = nullptr;                          // null: systemClock()
+    // How long a statement waits for another process' lock before it fails (SQLite's own wait).
+    std::chrono::milliseconds busyTimeout{8000};
 };
 
 // The one local database, "zelvoview.sqlite".

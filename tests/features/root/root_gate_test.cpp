@@ -96,6 +96,10 @@ TEST_F(RootGateTest, ALockedDatabaseShowsTheAlreadyOpenTextAndRetrySucceedsOnceI
     holder->execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
     holder->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS hold (x)"));
     holder->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    // The lock is not let go within any wait: the app's eight seconds would only pass idly.
+    m_container->dispose();
+    m_busyTimeout = std::chrono::milliseconds(100);
+    m_container = makeContainer();
 
     RootGateController gate;
     gate.attach(c());
