@@ -45,6 +45,14 @@ def fill_xtream_form(app, name, server, user, password, shot=None):
     app.keys("Return")
 
 
+def wait_for_expired_error(app):
+    """After the expired line's last retry, the form's error; the focus goes back to Connect in
+    the frame after it."""
+    app.wait_log(r"XTREAM retry 3/3 .* waiting 8000ms", 60)
+    app.wait_log(r"add playlist error: ", 30)
+    time.sleep(0.5)
+
+
 def reach_shell_with_line(app, standins, shots=True):
     """From the onboarding form: the good line, then the personalise step, then the shell."""
     if shots:
@@ -157,8 +165,7 @@ def shell_keys(ctx):
         fill_xtream_form(app, "Lapsed", standins["expired"], standins["user"], standins["password"])
         # Refused as expired over http, the line is tried over https too, where the stand-in
         # does not answer: the error shows once the last of its retries (8 s) has failed.
-        app.wait_log(r"XTREAM retry 3/3 .* waiting 8000ms", 60)
-        time.sleep(12)
+        wait_for_expired_error(app)
         app.screenshot("expired")
         # The focus is back on Connect; the free-content box with its button lies just above.
         app.keys("Up", "Return")
@@ -1147,8 +1154,7 @@ def maker_service(ctx):
         acknowledge_disclaimer(app)
         app.wait_screen("onboarding", 60)
         fill_xtream_form(app, "Lapsed", standins["expired"], standins["user"], standins["password"])
-        app.wait_log(r"XTREAM retry 3/3 .* waiting 8000ms", 60)
-        time.sleep(12)
+        wait_for_expired_error(app)
         # The focus is back on Connect; the free-content box with its button lies just above.
         app.keys("Up", "Return")
         app.wait_screen("shell", 60)
