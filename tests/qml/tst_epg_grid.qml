@@ -25,6 +25,16 @@ Item {
             autofocus: true
         }
     }
+    // The walk over a thousand rows draws a frame for nearly every key, and the software
+    // renderer's cost grows with the blocks on screen: a short grid keeps it to seconds. Keys
+    // it lets go still reach the host through it.
+    Component {
+        id: shortHost
+        Item {
+            width: root.width
+            height: 300
+        }
+    }
     Component {
         id: sheetComponent
         ProgrammeDetailSheet {
@@ -89,7 +99,7 @@ Item {
         function test_only_the_rows_in_view_are_built_over_a_week_of_a_thousand_channels() {
             ReactiveProbe.setLiveChannelCount(1000)
             ReactiveProbe.setGuideDays(7)
-            const grid = createTemporaryObject(gridComponent, host)
+            const grid = createTemporaryObject(gridComponent, createTemporaryObject(shortHost, host))
             tryCompare(grid.controller, "count", 1000)
             tryVerify(() => grid.activeFocus)
             tryVerify(() => rowItems(grid).length > 0 && blocksOf(rowItems(grid)[0]).length > 0)

@@ -65,6 +65,8 @@ Item {
             compare(findChild(page, "channelEpgName").text, "SEVEN")
             tryVerify(() => findChild(page, "channelEpgEmpty").visible)
             compare(findChild(page, "channelEpgEmpty").text, "No guide data for this channel")
+            // The day tabs are a list's delegates, made when it is first laid out.
+            tryVerify(() => findChild(page, "channelEpgDay:1") !== null)
 
             keyClick(Qt.Key_Up)
             compare(page.controller.pane, "days")
