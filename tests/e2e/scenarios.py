@@ -60,12 +60,16 @@ def reach_shell_with_line(app, standins, shots=True):
     fill_xtream_form(app, "E2E panel", standins["xtream"], standins["user"], standins["password"],
                      shot="form-filled" if shots else None)
     app.wait_screen("personalise", 60)
-    app.expect_no_screen("shell", 2)
+    shown = time.monotonic()
     app.wait_first_frame("personalise")
     if shots:
         app.screenshot("personalise")
     # The name field has the focus, empty for the seeded profile; Enter saves.
     app.type_text("Sam")
+    # The step holds until it is answered: two seconds on, the shell has still not come.
+    time.sleep(max(0.0, 2 - (time.monotonic() - shown)))
+    if shell_count(app):
+        raise DriverError("the shell came before the personalise step was answered")
     app.keys("Return")
     app.wait_screen("shell", 60)
     app.wait_first_frame("shell")
@@ -380,6 +384,14 @@ def wait_for_picture(app, label, timeout=20, whole=False):
     raise last
 
 
+LIVE_RAIL = r"live rail categories: (\S+)$"
+
+
+def wait_for_rail(app):
+    """The Live tab's rail lists its categories (a line that may come before the tab's own)."""
+    wait_for("the rail's categories", lambda: app.last_log(LIVE_RAIL) is not None, 30)
+
+
 # The stand-in panel's second category holds the channels 1, 4, 7 and 10 of twelve (stream
 # ids 1000 + index).
 SECOND_CATEGORY = ("1001", "1004", "1007", "1010")
@@ -393,7 +405,7 @@ def preview_second_category(app, standins, shots):
     app.keys("Right", "Right", "Return", pause=0.4)
     app.wait_screen("live", 30)
     app.wait_first_frame("live")
-    time.sleep(2)
+    wait_for_rail(app)
     if shots:
         app.screenshot("live")
     if stream_log(standins):
@@ -618,7 +630,7 @@ def open_live_tab(app, standins):
     app.keys("Right", "Right", "Return", pause=0.4)
     app.wait_screen("live", 30)
     app.wait_first_frame("live")
-    time.sleep(2)
+    wait_for_rail(app)
 
 
 def live_actions(ctx):
@@ -1002,8 +1014,9 @@ def movies_tab(ctx):
         time.sleep(1)
         app.screenshot("grid")
 
-        # Down: the sort button, then the playlist picker; Right: the category selector.
-        app.keys("Down", "Down", "Right", pause=0.4)
+        # Down: the section chip below the tab, the sort button, then the playlist picker;
+        # Right: the category selector.
+        app.keys("Down", "Down", "Down", "Right", pause=0.4)
         app.keys("Return", pause=1.0)
         app.screenshot("picker")
         # From the picker's search field: All categories, the cinema list, then the categories.
@@ -1063,8 +1076,9 @@ def detail_pages(ctx):
         app.keys("Return")
         app.wait_screen("movies", 15)
         app.wait_screen("catalogTiles", 30)
-        # Down past the sort button, the playlist picker and the search box to the first tile.
-        app.keys("Down", "Down", "Down", "Down", pause=0.5)
+        # Down past the section chip, the sort button, the playlist picker and the search box
+        # to the first tile.
+        app.keys("Down", "Down", "Down", "Down", "Down", pause=0.5)
         app.keys("Return")
         film = app.wait_screen("movieDetail", 15)
         # The hero tells its facts as it is made, before the page itself.
@@ -1091,7 +1105,7 @@ def detail_pages(ctx):
         app.keys("Return")
         app.wait_screen("series", 15)
         app.wait_screen("catalogTiles", 30)
-        app.keys("Down", "Down", "Down", "Down", pause=0.5)
+        app.keys("Down", "Down", "Down", "Down", "Down", pause=0.5)
         app.keys("Return")
         show = app.wait_screen("seriesDetail", 15)
         listed = app.wait_log(r"SCREEN seriesEpisodes: (.+)$", 30).group(1)

@@ -93,7 +93,7 @@ std::exception_ptr scrubbedCause(const Core &core, const std::exception &error)
     return std::make_exception_ptr(std::runtime_error(core.scrub(QString::fromUtf8(error.what())).toStdString()));
 }
 
-QString messageOf(const std::exception_ptr &error)
+QString xtreamMessageOf(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
@@ -227,7 +227,7 @@ QCoro::Task<PanelAnswer> getBody(CorePtr core, QUrl url, milliseconds timeout, R
                 refusal = std::current_exception();
             }
             if (refusal) {
-                logNotSent(*guard, attempt, messageOf(refusal));
+                logNotSent(*guard, attempt, xtreamMessageOf(refusal));
                 std::rethrow_exception(last);
             }
         }
@@ -250,7 +250,7 @@ QCoro::Task<PanelAnswer> getBody(CorePtr core, QUrl url, milliseconds timeout, R
             slot.release();
             const std::exception_ptr refusal = guardRefusal(*block);
             if (last) {
-                logNotSent(*guard, attempt, messageOf(refusal));
+                logNotSent(*guard, attempt, xtreamMessageOf(refusal));
                 std::rethrow_exception(last);
             }
             std::rethrow_exception(refusal);
@@ -338,7 +338,7 @@ QCoro::Task<PanelAnswer> getBody(CorePtr core, QUrl url, milliseconds timeout, R
             qCDebug(zvXtream).noquote() << QStringLiteral("XTREAM retry %1/%2 after %3 — waiting %4ms")
                                                .arg(attempt + 1)
                                                .arg(XtreamApi::maxRetries)
-                                               .arg(messageOf(last))
+                                               .arg(xtreamMessageOf(last))
                                                .arg(wait.count());
             auto waiting = core->waits().sleep(wait);
             co_await std::move(waiting);
