@@ -352,7 +352,7 @@ def wait_for_requests(standins, stream_id, count, timeout=30):
         log = stream_log(standins)
         if log.get(stream_id, {}).get("requests", 0) >= count:
             return log
-        time.sleep(0.3)
+        time.sleep(0.1)
     raise DriverError(f"stream {stream_id} was not asked for {count} time(s): {stream_log(standins)}")
 
 
@@ -364,7 +364,7 @@ def wait_for_any_request(standins, stream_ids, timeout=20):
             if not set(log) <= set(stream_ids) or len(log) != 1:
                 raise DriverError(f"expected one stream of {stream_ids}: {log}")
             return log
-        time.sleep(0.2)
+        time.sleep(0.1)
     raise DriverError(f"none of the streams {stream_ids} was asked for")
 
 
@@ -379,7 +379,7 @@ def wait_for_picture(app, label, timeout=20, whole=False):
             return seen
         except DriverError as e:
             last = e
-            time.sleep(0.5)
+            time.sleep(0.2)
     app.screenshot(label + "-failed")
     raise last
 
@@ -488,7 +488,7 @@ def wait_for_frame(app, label, check, timeout=20):
         frame = app.grab()
         if check(frame):
             return app.keep(frame, label)
-        time.sleep(0.3)
+        time.sleep(0.1)
     app.screenshot(label + "-failed")
     raise DriverError(f"{label}: the screen never showed what was expected")
 
@@ -614,7 +614,7 @@ def wait_for(what, check, timeout=15):
             return got
         if time.monotonic() > deadline:
             raise DriverError(f"{what} did not happen within {timeout} s")
-        time.sleep(0.3)
+        time.sleep(0.1)
 
 
 def db_rows(session, sql, args=()):
@@ -1139,7 +1139,7 @@ def wait_service_call(standins, path, accept, timeout):
                 return call
         if time.monotonic() > deadline:
             raise DriverError(f"no fitting call to {path} within {timeout} s: {standins.service_calls(path)}")
-        time.sleep(0.25)
+        time.sleep(0.1)
 
 
 def files_holding(root, secret):
