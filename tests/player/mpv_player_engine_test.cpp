@@ -9,6 +9,8 @@
 #include "support/test_media.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -265,18 +267,38 @@ TEST_F(MpvPlayerEngineTest, ASourceThatNeverAnswersTimesOutAfterTheFirstPictureL
     dispose(engine);
 }
 
+// Whether libmpv has handed out every packet it read and waits for more.
+bool demuxerRanDry(const MpvPlayerEngine &engine)
+{
+    const QJsonObject state =
+        QJsonDocument::fromJson(engine.propertyText(QStringLiteral("demuxer-cache-state")).value_or(QString()).toUtf8()).object();
+    return state.value(QStringLiteral("underrun")).toBool() && state.value(QStringLiteral("fw-bytes")).toInt(-1) == 0;
+}
+
 TEST_F(MpvPlayerEngineTest, AFrozenLiveStreamIsReportedOnceAndClearedWhenItMovesAgain)
 {
-    // Paced at its own rate, so nothing is buffered ahead; 3 s of play after the start-up.
-    const qint64 pauseAt = static_cast<qint64>(media.liveTsBytesPerSecond * 4.5);
+    // Paced at its own rate, so nothing is buffered ahead; the body holds after 1.5 s of it
+    // until the test lets it go on.
+    auto gate = std::make_shared<test::StandInGate>();
+    const qint64 pauseAt = static_cast<qint64>(media.liveTsBytesPerSecond * 1.5);
     test::serveLive(server, QStringLiteral("/live.ts"),
                     {.file = media.liveTs, .bytesPerSecond = media.liveTsBytesPerSecond, .pauseAfterBytes = pauseAt,
-                     .pauseMs = 15000});
-    MpvPlayerEngine engine(desktopEngine(true));
-    ErrorLog log(engine);
+                     .pauseGate = gate});
+    FakeClock clock;
+    MpvPlayerEngine engine({.desktop = true, .isLive = true, .clock = &clock});
+    ErrorLog log(engine, clock);
     open(engine, {.url = url(QStringLiteral("/live.ts"))});
     ASSERT_TRUE(waitFor([&] { return engine.hasRenderedFirstFrame(); }, 9s));
-    ASSERT_TRUE(waitFor([&] { return !log.errors().isEmpty(); }, 25s));
+    // Frozen: the source has sent all it will and libmpv has played what it had.
+    ASSERT_TRUE(waitFor([&] { return gate->reached() && demuxerRanDry(engine) && engine.renderedFrames() >= 3; }));
+    const Duration frozenAt = engine.position();
+
+    // The stall watch looks every 2 s on the engine's clock; the limit is 12 s without a move.
+    clock.advance(10s);
+    EXPECT_TRUE(log.errors().isEmpty()) << "not before the limit";
+    for (int look = 0; look < 3 && log.errors().isEmpty(); ++look)
+        clock.advance(2s);
+    ASSERT_EQ(log.errors().size(), 1);
     const PlayerError heal = log.errors().first();
     EXPECT_EQ(heal.code(), QStringLiteral("media_kit_error"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^no progress for 1[2-4]s$")).match(heal.message()).hasMatch())
@@ -284,10 +306,15 @@ TEST_F(MpvPlayerEngineTest, AFrozenLiveStreamIsReportedOnceAndClearedWhenItMoves
 
     // The owner hears null as soon as the picture moves; nothing more after that.
     const qint64 healAt = log.entries.last().first;
+    gate->open();
     ASSERT_TRUE(waitFor([&] { return !log.entries.last().second; }, 10s));
     const qint64 clearedAt = log.entries.last().first;
-    EXPECT_GT(clearedAt, healAt);
-    test::spin(2000);
+    EXPECT_GE(clearedAt, healAt);
+    ASSERT_TRUE(waitFor([&] { return engine.position() > frozenAt + 1s; }));
+    // The watch looks once more while it plays.
+    clock.advance(2s);
+    const Duration lookedAt = engine.position();
+    ASSERT_TRUE(waitFor([&] { return engine.position() > lookedAt; }));
     EXPECT_EQ(log.errors().size(), 1);
     EXPECT_FALSE(log.entries.last().second);
     EXPECT_EQ(engine.pictureStalledFor().value_or(1h) < 2s, true);

@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -208,9 +209,10 @@ public:
 private:
     struct Step
     {
-        enum Kind { Write, StartBodyClock, Wait, Forever, Reset, Close, Done } kind;
+        enum Kind { Write, StartBodyClock, Wait, Forever, Gate, Reset, Close, Done } kind;
         QByteArray bytes;
         int ms = 0;
+        std::shared_ptr<StandInGate> gate{};
     };
 
     void onReadyRead()
@@ -342,7 +344,10 @@ private:
         bool stalled = false;
         for (;;) {
             if (!stalled && pos == reply.stallAt) {
-                wait(reply.stallMs);
+                if (reply.stallGate)
+                    steps.push_back({Step::Gate, {}, 0, reply.stallGate});
+                else
+                    wait(reply.stallMs);
                 stalled = true;
             }
             if (pos >= size || (midBodyFault && pos >= reply.faultAt))
@@ -397,6 +402,12 @@ private:
                 });
                 return;
             case Step::Forever:
+                return;
+            case Step::Gate:
+                step.gate->arrive(this, [this, g = m_generation] {
+                    if (g == m_generation)
+                        run();
+                });
                 return;
             case Step::Reset: {
                 // SO_LINGER with a zero time makes close() send RST instead of FIN.
@@ -627,6 +638,53 @@ void StandInServer::clearRecords()
     m_shared->maxOpen = m_shared->open;
     m_shared->maxActive = m_shared->active;
     m_shared->maxActiveByPath = m_shared->activeByPath;
+}
+
+struct StandInGate::State
+{
+    mutable QMutex mutex;
+    bool open = false;
+    bool reached = false;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+};
+
+StandInGate::StandInGate() : m_state(std::make_unique<State>()) {}
+
+StandInGate::~StandInGate() = default;
+
+void StandInGate::open()
+{
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+    {
+        QMutexLocker lock(&m_state->mutex);
+        m_state->open = true;
+        waiting.swap(m_state->waiting);
+    }
+    for (auto &[context, go] : waiting)
+        if (context)
+            QMetaObject::invokeMethod(context.data(), std::move(go), Qt::QueuedConnection);
+}
+
+bool StandInGate::isOpen() const
+{
+    QMutexLocker lock(&m_state->mutex);
+    return m_state->open;
+}
+
+bool StandInGate::reached() const
+{
+    QMutexLocker lock(&m_state->mutex);
+    return m_state->reached;
+}
+
+void StandInGate::arrive(QObject *context, std::function<void()> go)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->reached = true;
+    if (m_state->open)
+        QMetaObject::invokeMethod(context, std::move(go), Qt::QueuedConnection);
+    else
+        m_state->waiting.append({QPointer<QObject>(context), std::move(go)});
 }
 
 } // namespace zv::test

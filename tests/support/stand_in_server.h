@@ -18,6 +18,29 @@ namespace zv::test {
 // Pass as a delay to wait until the server shuts down.
 inline constexpr int kForever = -1;
 
+// A door that holds a reply's body where it stalls until the test opens it, and tells the test
+// when a reply has come to it. Any thread.
+class StandInGate
+{
+public:
+    StandInGate();
+    ~StandInGate();
+    StandInGate(const StandInGate &) = delete;
+    StandInGate &operator=(const StandInGate &) = delete;
+
+    void open();
+    bool isOpen() const;
+    // Whether a reply has sent everything before the door.
+    bool reached() const;
+
+    // The server's side: `go` runs on `context`'s thread once the door is open.
+    void arrive(QObject *context, std::function<void()> go);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
 // One scripted answer: what to send, and how badly.
 struct StandInReply
 {
@@ -37,9 +60,11 @@ struct StandInReply
 
     // Pause before the status line; kForever never answers.
     int headDelayMs = 0;
-    // Pause once stallAt body bytes are out; kForever never sends the rest.
+    // Pause once stallAt body bytes are out; kForever never sends the rest. With a gate, the
+    // pause lasts until the gate opens instead.
     qint64 stallAt = -1;
     int stallMs = 0;
+    std::shared_ptr<StandInGate> stallGate;
     // Send the body slowChunkBytes at a time, slowIntervalMs apart.
     int slowChunkBytes = 0;
     int slowIntervalMs = 0;

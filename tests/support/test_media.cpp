@@ -262,6 +262,7 @@ void serveLive(StandInServer &server, const QString &path, const LiveChannel &ch
         reply.slowChunkBytes = std::max(1, static_cast<int>(channel.bytesPerSecond / 10));
         reply.stallAt = channel.pauseAfterBytes;
         reply.stallMs = channel.pauseMs;
+        reply.stallGate = channel.pauseGate;
         if (channel.endBodyAfterMs >= 0) {
             reply.bodyTimeLimitMs = channel.endBodyAfterMs;
             const std::int64_t end = at + std::int64_t(channel.endBodyAfterMs) * 1000;

@@ -44,7 +44,7 @@ struct TestMedia
 void serveFiles(StandInServer &server, const QString &urlPrefix, const QString &root);
 
 // A live-like channel at `path`: `file` sent at `bytesPerSecond` in small chunks; after
-// `pauseAfterBytes` the body stops for `pauseMs`, then goes on. A server that refuses agents
+// `pauseAfterBytes` the body stops for `pauseMs`, or until `pauseGate` opens, then goes on. A server that refuses agents
 // other than a browser answers 403 unless the User-Agent contains "Mozilla" (`browserOnly`).
 //
 // A channel that drops: `endBodyAfterMs` after a response began its body ends and the
@@ -58,6 +58,7 @@ struct LiveChannel
     double bytesPerSecond = 0;
     qint64 pauseAfterBytes = -1;
     int pauseMs = 0;
+    std::shared_ptr<StandInGate> pauseGate{};
     bool browserOnly = false;
     int endBodyAfterMs = -1;
     int refuseForMs = 0;
