@@ -97,10 +97,21 @@ TEST_F(PlaybackDiagEngineTest, APlaybackIsReportedThroughTheCrashLogWithoutTheLo
     channel.bytesPerSecond = media.patternLiveTsBytesPerSecond;
     test::serveLive(m_panel, QStringLiteral("/live/zvu7/Pw9x/1.ts"), channel);
 
-    MpvPlayerEngine engine(recordedEngine(true));
+    // The recorder keeps the engine's time. Each picture that plays moves it on by a second, so
+    // the 50 s that a report (20 s played) and its period lines (one at least every 2.5 s) need
+    // pass in 50 frames, and the picture moves all along, as the stall watch wants.
+    FakeClock clock;
+    MpvPlayerEngine::Config config = recordedEngine(true);
+    config.clock = &clock;
+    MpvPlayerEngine engine(config);
     ASSERT_NE(engine.recorder(), nullptr);
     test::runTask(engine.open({.url = m_panel.url(QStringLiteral("/live/zvu7/Pw9x/1.ts")).toString()}));
-    test::spin(25'000);
+    ASSERT_TRUE(test::waitUntil([&] { return engine.hasRenderedFirstFrame(); }, 9s));
+    for (int second = 0; second < 50; ++second) {
+        const qint64 frames = engine.renderedFrames();
+        ASSERT_TRUE(test::waitUntil([&] { return engine.renderedFrames() > frames; }, 5s));
+        clock.advance(1s);
+    }
     test::runTask(engine.dispose(), 30s);
 
     const QStringList queued = m_lines.filter(QRegularExpression(QStringLiteral(R"(^PBDIAG #\S+ report )")));
