@@ -104,6 +104,11 @@ QString ArtworkLoader::diskCacheDirectory() const
     return cache ? cache->cacheDirectory() : QString();
 }
 
+void ArtworkLoader::setSoftwareClock(Clock *clock)
+{
+    m_http = std::make_unique<HttpClient>(HttpClientOptions{}, clock ? *clock : systemClock());
+}
+
 void ArtworkLoader::clearCaches()
 {
     m_memory.clear();

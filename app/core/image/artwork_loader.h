@@ -18,6 +18,7 @@ class QNetworkAccessManager;
 
 namespace zv {
 
+class Clock;
 class HttpClient;
 
 // How an address is fetched.
@@ -95,6 +96,10 @@ public:
     // worth showing at all. The request is aborted when `owner` is destroyed first (the result
     // is then Failed); a null owner never cancels.
     QCoro::Task<ArtworkResult> copyOf(QString url, ArtworkBounds bounds, const QObject *owner);
+
+    // The clock of the software GET's time limit; null: the system clock. For tests, while no
+    // software fetch is under way.
+    void setSoftwareClock(Clock *clock);
 
     // Empties the memory cache and the disk cache (the dead set is clearDeadArtworkCache()'s).
     void clearCaches();

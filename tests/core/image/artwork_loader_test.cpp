@@ -1,5 +1,6 @@
 #include "core/image/artwork_loader.h"
 
+#include "core/async/clock.h"
 #include "core/image/dead_artwork.h"
 #include "support/artwork_scope.h"
 #include "support/image_host.h"
@@ -30,6 +31,26 @@ protected:
     }
     ArtworkLoader &loader() { return ArtworkLoader::instance(); }
 
+    // A plain GET of an address that never answers, on a fake clock: nothing comes before the
+    // 8 s limit, and the result comes at it.
+    ArtworkResult timedOutLoad(const QUrl &url)
+    {
+        FakeClock clock;
+        loader().setSoftwareClock(&clock);
+        std::optional<ArtworkResult> result;
+        auto loading = [](ArtworkLoader &l, QString address, std::optional<ArtworkResult> &out) -> QCoro::Task<void> {
+            auto task = l.load(std::move(address), {360, 0}, ArtworkRoute::Software);
+            out = co_await std::move(task);
+        }(loader(), url.toString(), result);
+        EXPECT_TRUE(test::waitUntil([&] { return m_host.requestCount(url.path()) > 0; }));
+        clock.advance(ArtworkLoader::kSoftwareTimeout - std::chrono::milliseconds(1));
+        EXPECT_FALSE(result) << "the plain GET waits its whole 8 s";
+        clock.advance(std::chrono::milliseconds(1));
+        EXPECT_TRUE(test::waitUntil([&] { return result.has_value(); }));
+        loader().setSoftwareClock(nullptr);
+        return result.value_or(ArtworkResult{});
+    }
+
     test::ArtworkScope m_scope;
     ImageHost m_host;
 };
@@ -38,8 +59,8 @@ TEST_F(ArtworkLoaderTest, OnlyADefiniteAnswerMakesAnAddressDead)
 {
     const QByteArray jpeg = test::generatedImageBytes(ImageFormat::Jpeg, {100, 150});
     StandInReply tooLarge = StandInReply::text(QByteArray(ArtworkLoader::kMaxBodyBytes + 1024, 'x'), "image/jpeg");
-    StandInReply slow = ImageHost::imageReply(jpeg, ImageFormat::Jpeg);
-    slow.headDelayMs = 9000; // past the plain GET's 8 s
+    StandInReply silent = ImageHost::imageReply(jpeg, ImageFormat::Jpeg);
+    silent.headDelayMs = test::kForever;
     struct Case { const char *name; StandInReply reply; ArtworkOutcome want; };
     const Case cases[] = {
         {"400", StandInReply::withStatus(400, "Bad Request"), ArtworkOutcome::Dead},
@@ -60,7 +81,7 @@ TEST_F(ArtworkLoaderTest, OnlyADefiniteAnswerMakesAnAddressDead)
              r.faultAt = 100;
              return r;
          }(), ArtworkOutcome::Failed},
-        {"time-out", slow, ArtworkOutcome::Failed},
+        {"time-out", silent, ArtworkOutcome::Failed},
     };
     // The plain GET, and a C++ caller's copy (the network route, which also gives verdicts).
     int n = 0;
@@ -70,17 +91,13 @@ TEST_F(ArtworkLoaderTest, OnlyADefiniteAnswerMakesAnAddressDead)
             if (copy && timeOut)
                 continue; // the network route waits longer than the plain GET
             const QUrl url = m_host.serve(QStringLiteral("/case/%1.jpg").arg(n++), c.reply);
-            QElapsedTimer took;
-            took.start();
             const ArtworkResult result = copy ? test::runTask(loader().copyOf(url.toString(), {360, 0}, nullptr))
-                                              : load(url, ArtworkRoute::Software);
+                                       : timeOut ? timedOutLoad(url)
+                                                 : load(url, ArtworkRoute::Software);
             const std::string what = std::string(c.name) + (copy ? " (copy)" : " (plain GET)");
             EXPECT_EQ(result.outcome, c.want) << what;
             EXPECT_TRUE(result.image.isNull()) << what;
             EXPECT_EQ(isArtworkDead(url.toString()), c.want == ArtworkOutcome::Dead) << what;
-            if (timeOut) {
-                EXPECT_LT(took.elapsed(), 8900) << "the plain GET gives up after 8 s";
-            }
         }
     }
     EXPECT_EQ(loader().requestsInFlight(), 0);
