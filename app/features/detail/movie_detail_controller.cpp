@@ -428,7 +428,7 @@ QCoro::Task<void> MovieDetailController::play(std::optional<qint64> carryTo, boo
     }
     if (!alive || !scope || scope->isDisposed())
         co_return;
-    auto building = buildVodPlayable(*scope, film);
+    auto building = buildVodPlayable(*scope, film, *clock);
     std::optional<Playable> playable = co_await std::move(building);
     if (!alive || !scope || scope->isDisposed())
         co_return;
