@@ -1,5 +1,6 @@
 #include "search_fixture.h"
 
+#include "data/repositories/content_repository_fixture.h"
 #include "features/search/search_tabs.h"
 
 #include <QLoggingCategory>
@@ -141,12 +142,14 @@ TEST_F(SearchAnswering, AFilmCategoryOfTheActiveLineOrAnAdultTitleIsLeftOutWhile
     EXPECT_TRUE(isAdultCategoryOnLine(QStringLiteral("9"), QString(), adult, QStringLiteral("p"), lines));
 }
 
-// 45 film categories, each answering 3 s after it is asked (fake time).
+// 45 film categories, each answering 3 s after it is asked (fake time). The panel's governor
+// spaces the starts a hundred times faster, so 20 lists do not wait out 200 ms each.
 class SlowCategoryScan : public SearchAnswering
 {
 protected:
     void SetUp() override
     {
+        ProviderGuard::useClock(m_fast);
         SearchAnswering::SetUp();
         QStringList ids;
         for (int i = 1; i <= 45; ++i) {
@@ -156,7 +159,13 @@ protected:
         }
         m_ids = ids;
     }
+    void TearDown() override
+    {
+        SearchAnswering::TearDown();
+        ProviderGuard::useClock(systemClock());
+    }
 
+    FastClock m_fast;
     QStringList m_ids;
     int m_started = 0;
 };
