@@ -30,6 +30,11 @@ def acknowledge_disclaimer(app):
     app.keys("Return")
 
 
+# Between steps along the top bar: its buttons are all there, so a step needs no time to
+# build the next one, only to draw the move.
+BAR_PAUSE = 0.15
+
+
 def fill_xtream_form(app, name, server, user, password, shot=None):
     """Types an Xtream line into the add-playlist form and submits it. The "Xtream Codes" chip
     has the focus when the form opens; each field is one step down and is typed into once it
@@ -957,7 +962,7 @@ def search_tab(ctx):
         app.wait_log(r"SEARCHINDEX \S+ built in", 90)
 
         # The first Right only focuses the bar's Home; six more pass the tabs to the search button.
-        app.keys(*["Right"] * 7, pause=0.3)
+        app.keys(*["Right"] * 7, pause=BAR_PAUSE)
         app.keys("Return")
         app.wait_screen("search", 15)
         app.wait_first_frame("search")
@@ -1214,7 +1219,7 @@ def settings_content_group(ctx, s, standins):
     reach_shell_with_line(app, standins, shots=False)
     # The first Right only focuses the bar's Home; eight more pass the tabs, search and
     # favourites to the settings button.
-    app.keys(*["Right"] * 9, pause=0.3)
+    app.keys(*["Right"] * 9, pause=BAR_PAUSE)
     app.keys("Return")
     app.wait_screen("settings", 15)
     # Account has the focus; Content is next.
@@ -1270,7 +1275,7 @@ def settings_pages(ctx):
         time.sleep(2)
         app.screenshot("restarted")
 
-        app.keys(*["Right"] * 9, pause=0.3)
+        app.keys(*["Right"] * 9, pause=BAR_PAUSE)
         app.keys("Return")
         # The Content row names the active playlist once it is read.
         app.wait_log(r"SCREEN settingsContentRow: Stand-in M3U$", 15)
@@ -1347,7 +1352,7 @@ def visibility_pages(ctx):
         # Back leaves the page, the group and Settings, handing the focus back to the bar's
         # settings button; seven steps left, past favourites, search and four tabs, is Live.
         app.keys("Escape", "Escape", "Escape", pause=1.0)
-        app.keys(*["Left"] * 7, pause=0.3)
+        app.keys(*["Left"] * 7, pause=BAR_PAUSE)
         app.keys("Return")
         # No rail was built before in this run, and the rail may list its categories before
         # the tab's screen line.
@@ -1364,7 +1369,7 @@ def visibility_pages(ctx):
         # Back on the tab goes Home; Settings opens on Account, seven rows above Appearance,
         # whose third row is Display.
         app.keys("Escape", pause=1.0)
-        app.keys(*["Right"] * 9, pause=0.3)
+        app.keys(*["Right"] * 9, pause=BAR_PAUSE)
         app.keys("Return")
         app.wait_screen("settings", 15)
         time.sleep(0.8)
