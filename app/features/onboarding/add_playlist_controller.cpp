@@ -12,6 +12,7 @@
 #include "state/state_spine.h"
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 namespace zv {
 
@@ -290,6 +291,11 @@ bool AddPlaylistController::submit()
 QCoro::Task<void> AddPlaylistController::runSubmit(SaveInput in)
 {
     const LifeCheck alive = m_life.check();
+    ++m_runsUnderWay;
+    const auto ended = qScopeGuard([this, alive] {
+        if (alive)
+            --m_runsUnderWay;
+    });
 
     if (in.probe) {
         const int number = ++m_runCounter;

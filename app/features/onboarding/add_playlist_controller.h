@@ -99,6 +99,9 @@ public:
     void setEpgUrl(const QString &text);
 
     bool busy() const { return m_busy; }
+    // Runs started and not yet ended, cancelled ones included: a cancelled run goes on
+    // quietly until its request comes back. For tests.
+    int runsUnderWay() const { return m_runsUnderWay; }
     QString errorText() const;
     bool hasError() const { return m_error.has_value(); }
     std::optional<XtreamErrorKind> errorKind() const;
@@ -189,6 +192,7 @@ private:
     std::optional<Error> m_error;
     QString m_noticeKey;
     int m_runCounter = 0;
+    int m_runsUnderWay = 0;
     // The run whose save is in flight; cancelled by cancel() and the time limit.
     std::shared_ptr<Run> m_saveRun;
     bool m_done = false;

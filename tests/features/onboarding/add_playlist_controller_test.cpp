@@ -359,7 +359,7 @@ TEST_F(AddPlaylistTest, ACancelledRunThatAddsNothingLeavesNoTrace)
         ASSERT_TRUE(f->busy());
         f->cancel();
         EXPECT_FALSE(f->busy());
-        spin(2500);
+        ASSERT_TRUE(waitUntil([&] { return f->runsUnderWay() == 0; }));
         EXPECT_TRUE(f->notice().isEmpty());
         EXPECT_FALSE(f->hasError()) << "a cancelled run changes nothing on the form";
         EXPECT_TRUE(playlists().isEmpty());
