@@ -167,6 +167,13 @@ TEST_F(MpvPlayerEngineTest, AStartPositionHoldsAndTheVolumeIsClamped)
 
 TEST_F(MpvPlayerEngineTest, AnHlsMasterStartsOnTheChosenVariantAndIsNotAskedTwice)
 {
+    const auto segmentsAsked = [this] {
+        QStringList segments;
+        for (const auto &r : server.requests())
+            if (r.path.endsWith(QLatin1String(".ts")))
+                segments.append(r.path);
+        return segments;
+    };
     const QString master = url(QStringLiteral("/media/hls/master.m3u8"));
     {
         MpvPlayerEngine engine(desktopEngine(true));
@@ -174,15 +181,12 @@ TEST_F(MpvPlayerEngineTest, AnHlsMasterStartsOnTheChosenVariantAndIsNotAskedTwic
         open(engine, {.url = master, .uaFallback = true});
         EXPECT_EQ(engine.currentUrl(), url(QStringLiteral("/media/hls/v1/index.m3u8")));
         ASSERT_TRUE(waitFor([&] { return engine.hasRenderedFirstFrame(); }, 9s));
-        test::spin(1500);
+        // Read on to the fourth segment (8 s): what a variant switch would show in.
+        ASSERT_TRUE(waitFor([&] { return segmentsAsked().size() >= 4; }));
         dispose(engine);
         EXPECT_TRUE(log.errors().isEmpty());
     }
-    QStringList segments;
-    for (const auto &r : server.requests())
-        if (r.path.endsWith(QLatin1String(".ts")))
-            segments.append(r.path);
-    ASSERT_FALSE(segments.isEmpty());
+    const QStringList segments = segmentsAsked();
     for (const QString &s : segments)
         EXPECT_TRUE(s.startsWith(QLatin1String("/media/hls/v1/"))) << s.toStdString();
     EXPECT_EQ(server.requestsTo(QStringLiteral("/media/hls/master.m3u8")).size(), 1);
