@@ -139,10 +139,25 @@ QStringList movieGenresOf(const std::optional<QString> &genre)
     return genres;
 }
 
+namespace {
+
+// Process-wide on purpose: the line tells what a run's providers send, once per film.
+QSet<QString> &plotsNoted()
+{
+    static QSet<QString> noted;
+    return noted;
+}
+
+} // namespace
+
+void forgetPlotsSeenForTests()
+{
+    plotsNoted().clear();
+}
+
 std::optional<QString> plotSeenLine(const Movie &film)
 {
-    // Process-wide on purpose: the line tells what a run's providers send, once per film.
-    static QSet<QString> noted;
+    QSet<QString> &noted = plotsNoted();
     const QString playlist = hasText(film.playlistId()) ? *film.playlistId() : QStringLiteral("?");
     const QString key = playlist + u'|' + film.streamId();
     if (noted.contains(key))

@@ -36,6 +36,8 @@ QStringList movieGenresOf(const std::optional<QString> &genre);
 // The "PLOTSEEN" diagnostic line of a film the first time its (playlist, stream) pair is seen
 // in this process; none afterwards. Ids and counts only.
 std::optional<QString> plotSeenLine(const Movie &film);
+// Forgets the films seen so far; for tests, which share one process.
+void forgetPlotsSeenForTests();
 
 // The clock of the play step's wait for fresh info; tests put a FakeClock here.
 extern const Provider<Clock *> movieDetailClockProvider;

@@ -68,6 +68,7 @@ protected:
         m_nav.push(QStringLiteral("home"));
         m_nav.push(QStringLiteral("film page"));
         resetPlayerEntryForTests();
+        forgetPlotsSeenForTests();
     }
     void TearDown() override
     {
