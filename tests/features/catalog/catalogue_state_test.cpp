@@ -6,6 +6,7 @@
 #include "data/repositories/content_repository_fixture.h"
 #include "data/repositories/provider_health.h"
 #include "features/catalog/vod_repository.h"
+#include "state/active_content.h"
 #include "state/hidden_content_sets.h"
 #include "state/preference_switches.h"
 
@@ -208,7 +209,13 @@ TEST_P(CatalogueWalkTest, AllTitlesWalkTheFirstCategoriesInBatchesUpToTheTitleLi
     EXPECT_EQ(listed.first().playlistId(), std::optional<QString>(QStringLiteral("p")));
     // The repository stores lists of more than 500 titles over several loop turns after it
     // has answered; a store still running when the database closes would touch it.
-    spin(1000);
+    const std::shared_ptr<ContentRepository> repo = settledValue(contentRepoForActivePlaylistProvider).value_or(nullptr);
+    ASSERT_NE(repo, nullptr);
+    for (const QString &category : std::as_const(asked)) {
+        const QString key = repo->scoped(QStringLiteral("vod_streams:%1:0").arg(category));
+        EXPECT_TRUE(waitUntil([&] { return runTask(db().getCache(key, ContentRepository::anyAge)).has_value(); }))
+            << "the list of " << category.toStdString() << " is stored";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Caps, CatalogueWalkTest,
