@@ -563,6 +563,38 @@ bool ChannelEpgController::stillShown(const LifeCheck &alive) const
     return !m_hadView || (m_view && m_view->window());
 }
 
+// The row's bell decides, so OK does what the chip shows; the row shows the outcome with its
+// notice, not only once the table's change notice has come round. An OK while the slot's write
+// runs is dropped: it would act on the row as it was before.
+QCoro::Task<QString> ChannelEpgController::remind(LiveChannel channel, EpgProgramme programme)
+{
+    const QString slot = reminderSlotKey(channel.streamId(), programme.start());
+    if (channel.streamId().isEmpty() || m_reminderWrites.contains(slot))
+        co_return QString();
+    const bool held = isReminded(programme);
+    const ReminderChange change = held ? ReminderChange::clear : ReminderChange::set;
+    const LifeCheck alive = m_life.check();
+    m_reminderWrites.insert(slot);
+    QString text;
+    try {
+        auto changing = m_actions->changeReminder(channel.streamId(), programme, change);
+        text = co_await std::move(changing);
+    } catch (...) {
+        if (alive)
+            m_reminderWrites.remove(slot);
+        throw;
+    }
+    if (!alive)
+        co_return text;
+    m_reminderWrites.remove(slot);
+    if (held)
+        m_slots.remove(slot);
+    else
+        m_slots.insert(slot);
+    recompute();
+    co_return text;
+}
+
 QCoro::Task<void> ChannelEpgController::actOnSelected()
 {
     const std::optional<EpgProgramme> selected = selectedProgramme();
@@ -587,8 +619,8 @@ QCoro::Task<void> ChannelEpgController::actOnSelected()
             co_await std::move(playing);
             co_return;
         } else {
-            auto toggling = m_actions->toggleReminder(channel.streamId(), programme);
-            text = co_await std::move(toggling);
+            auto reminding = remind(channel, programme);
+            text = co_await std::move(reminding);
         }
     } catch (const std::exception &error) {
         qCWarning(lcChannelEpg) << "a programme action failed:" << error.what();

@@ -192,6 +192,7 @@ private:
     std::optional<EpgProgramme> selectedProgramme() const;
     bool isScheduled(const EpgProgramme &programme) const;
     bool isReminded(const EpgProgramme &programme) const;
+    QCoro::Task<QString> remind(LiveChannel channel, EpgProgramme programme);
 
     std::optional<LiveChannel> m_channel;
     QPointer<QQuickItem> m_view;
@@ -208,6 +209,8 @@ private:
     bool m_scheduleLoading = true;
     QList<ScheduledRecording> m_bookings;
     QSet<QString> m_slots;
+    // The slots whose reminder is being written.
+    QSet<QString> m_reminderWrites;
     bool m_canRecord = false;
     int m_padBefore = 0;
     std::optional<ActiveRecording> m_recording;

@@ -234,6 +234,20 @@ QCoro::Task<QString> ProgrammeActions::toggleReminder(QString streamId, EpgProgr
     co_return uiText(set ? QStringLiteral("reminder_set") : QStringLiteral("reminder_removed"));
 }
 
+QCoro::Task<QString> ProgrammeActions::changeReminder(QString streamId, EpgProgramme programme, ReminderChange change)
+{
+    if (streamId.isEmpty())
+        co_return QString();
+    if (change == ReminderChange::set) {
+        auto adding = addProgrammeReminder(m_container, std::move(streamId), std::move(programme));
+        co_await std::move(adding);
+        co_return uiText(QStringLiteral("reminder_set"));
+    }
+    auto clearing = clearProgrammeReminder(m_container, std::move(streamId), std::move(programme));
+    co_await std::move(clearing);
+    co_return uiText(QStringLiteral("reminder_removed"));
+}
+
 QCoro::Task<QString> ProgrammeActions::setReminder(QString streamId, EpgProgramme programme)
 {
     const QString notice = uiText(QStringLiteral("reminder_set_for")) + u' ' + programme.title();

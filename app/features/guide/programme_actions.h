@@ -43,6 +43,8 @@ enum class StopNotice {
     plain,     // "Recording stopped"
 };
 
+enum class ReminderChange { set, clear };
+
 // What the grid's record action came to: notices in order, each with how long it shows.
 struct ProgrammeNotice
 {
@@ -91,6 +93,9 @@ public:
     // Clears the programme's reminder when its slot is held, else sets it: "reminder_set" or
     // "reminder_removed"; nothing without a stream id.
     QCoro::Task<QString> toggleReminder(QString streamId, EpgProgramme programme);
+    // Sets or clears the programme's reminder as asked, whatever its slot holds: "reminder_set"
+    // or "reminder_removed"; nothing without a stream id.
+    QCoro::Task<QString> changeReminder(QString streamId, EpgProgramme programme, ReminderChange change);
     // Sets the reminder unless its slot is already held (under either id form):
     // "reminder_set_for" + " " + title either way.
     QCoro::Task<QString> setReminder(QString streamId, EpgProgramme programme);

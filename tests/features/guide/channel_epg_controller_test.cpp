@@ -363,6 +363,34 @@ TEST_F(ChannelEpgRecordingTest, ANoticeShowsForFourSecondsAndANewOneStartsAgain)
     EXPECT_EQ(epg.notice(), QString());
 }
 
+TEST_F(ChannelEpgRecordingTest, AnOkDuringTheReminderWriteIsDroppedAndTheRowFollowsTheNotice)
+{
+    ChannelEpgController &epg = openWith(aWeek());
+    epg.keyPressed(Qt::Key_Down);
+    QStringList notices;
+    QObject::connect(&epg, &ChannelEpgController::noticeChanged, [&] {
+        if (!epg.notice().isEmpty())
+            notices << epg.notice();
+    });
+    const qint64 startMs = epg.rows()->rows().at(1).programme.start() * 1000;
+    const QString id = scopedReminderId(QStringLiteral("p"), startMs, QStringLiteral("7"));
+
+    // Both before the first write is done.
+    epg.keyPressed(Qt::Key_Return);
+    epg.keyPressed(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
+    EXPECT_TRUE(epg.rows()->rows().at(1).reminded);
+    EXPECT_EQ(epg.chipLabels().first(), QStringLiteral("[Cancel reminder]"));
+    EXPECT_TRUE(runTask(db().hasReminder(id)));
+
+    // The next OK, at once, acts on what the row shows.
+    EXPECT_EQ(noticeAfter({Qt::Key_Return}), QStringLiteral("Reminder removed"));
+    EXPECT_FALSE(epg.rows()->rows().at(1).reminded);
+    EXPECT_EQ(epg.chipLabels().first(), QStringLiteral("[Remind]"));
+    EXPECT_FALSE(runTask(db().hasReminder(id)));
+    EXPECT_EQ(notices, (QStringList{QStringLiteral("Reminder set"), QStringLiteral("Reminder removed")}));
+}
+
 TEST_F(ChannelEpgRecordingTest, RecordOnAnUpcomingProgrammeSchedulesItThenCancelsIt)
 {
     ChannelEpgController &epg = openWith(aWeek());
