@@ -288,7 +288,9 @@ void PlayerSession::onEngineTick()
     bool upNextOpen = false;
     if (m_playable.kind != PlayKind::episode) {
         m_upNextShown = false;
-    } else if (!m_episodeQueue || !m_episodeQueue->nextEpisode() || m_advancing || m_upNextDismissed) {
+    } else if (!m_episodeQueue || !m_episodeQueue->nextEpisode() || m_advancing || m_upNextDismissed || m_exiting) {
+        // A page on its way out, as after a next episode that could not be built, offers none:
+        // it would ask for that episode again on every tick until it has gone.
         m_upNextShown = false;
     } else {
         const Duration length = engine.duration();
@@ -529,7 +531,7 @@ void PlayerSession::finishEpisode()
 
 void PlayerSession::playUpNextNow()
 {
-    if (m_advancing)
+    if (m_advancing || m_exiting)
         return;
     m_advancing = true;
     m_upNextShown = false;

@@ -272,27 +272,53 @@ TEST_F(PlayerSupervisionTest, AFilmThatEndsFarTooEarlyIsRememberedAsAStubAndClos
 
 TEST_F(PlayerSupervisionTest, AnEpisodeCountsDownToItsNextAndAdvancesOnce)
 {
-    Episode first;
-    Episode second;
-    EpisodeQueue queue;
-    queue.episodeList = {first, second};
-    queue.index = 0;
-    Playable episode = filmItem(2700);
-    episode.kind = PlayKind::episode;
-    episode.startAt = seconds(2640);
-    start(episode, queue);
-    m_engine->setDuration(seconds(2700));
-    int advances = 0;
-    QObject::connect(m_session.get(), &PlayerSession::episodeAdvanceRequested, [&] { ++advances; });
-    std::optional<int> countdownAtFifty;
-    std::int64_t advancedAt = -1;
-    run(70'000, [&] {
-        if (m_engine->position() == seconds(2650))
-            countdownAtFifty = m_session->upNextCountdown();
-        if (advancedAt < 0 && advances > 0)
-            advancedAt = duration_cast<milliseconds>(m_engine->position()).count();
-    });
-    EXPECT_EQ(countdownAtFifty, 20);
-    EXPECT_EQ(advances, 1);
-    EXPECT_EQ(advancedAt, 2'670'000); // 30 s before the end
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> nextUrl; // none: no playlist serves it, so it cannot be built
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"the next one plays", QStringLiteral("https://panel.example/series/u/p/56.mkv"), false},
+        {"the next one cannot be built", std::nullopt, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_session.reset();
+        m_engine = nullptr;
+        m_page = RecordingPage();
+        EpisodeFields next;
+        next.id = QStringLiteral("56");
+        next.streamUrl = c.nextUrl;
+        EpisodeQueue queue;
+        queue.episodeList = {Episode(), Episode(next)};
+        queue.index = 0;
+        Playable episode = filmItem(2700);
+        episode.kind = PlayKind::episode;
+        episode.startAt = seconds(2640);
+        start(episode, queue);
+        m_engine->setDuration(seconds(2700));
+        FakePlayerEngine *const first = m_engine;
+        int advances = 0;
+        std::int64_t advancedAt = -1;
+        QObject::connect(m_session.get(), &PlayerSession::episodeAdvanceRequested, [&] {
+            if (++advances == 1)
+                advancedAt = duration_cast<milliseconds>(first->position()).count();
+        });
+        std::optional<int> countdownAtFifty;
+        run(30'000, [&] {
+            if (m_engine->position() == seconds(2650))
+                countdownAtFifty = m_session->upNextCountdown();
+        });
+        ASSERT_EQ(advances, 1);
+        // However long building the next one takes, the rest of the time runs after its outcome.
+        ASSERT_TRUE(waitUntil([&] { return c.leaves ? !m_page.pops.empty() : !m_session->advancing(); }));
+        run(40'000);
+
+        EXPECT_EQ(countdownAtFifty, 20);
+        EXPECT_EQ(advances, 1);
+        EXPECT_EQ(advancedAt, 2'670'000); // 30 s before the end
+        EXPECT_EQ(m_page.pops.size(), c.leaves ? 1u : 0u);
+        EXPECT_EQ(m_session->playable().url, c.nextUrl.value_or(episode.url));
+    }
 }
