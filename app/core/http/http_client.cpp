@@ -534,6 +534,9 @@ QCoro::Task<HttpResponse> runRequest(std::shared_ptr<HttpClientCore> core, HttpR
                         response.stoppedEarly = true;
                         co_return response;
                     }
+                    // A reader that takes its time (a slow disk behind it) is not the server
+                    // falling quiet: the quiet spell starts once it is ready for more.
+                    lastActivityMicros = clock.monotonicMicros();
                 } else {
                     response.body += chunk;
                 }

@@ -30,7 +30,7 @@ struct HttpRequest
     std::chrono::milliseconds timeout{0};
     // From sending until the head of the final answer has arrived.
     std::chrono::milliseconds headTimeout{0};
-    // Longest quiet spell while the body arrives.
+    // Longest quiet spell while the body arrives; time spent in onChunk is not quiet.
     std::chrono::milliseconds idleTimeout{0};
 
     // Hops to follow; 0 hands a redirect back as the answer. Unset takes the client's default.

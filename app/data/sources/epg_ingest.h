@@ -23,8 +23,10 @@ struct EpgIngestLimits
     // On the wire and again after inflating.
     qint64 byteCap = 157'286'400;
     int programmeCap = 400'000;
+    // Zero: no limit, as for the stall below.
     std::chrono::milliseconds headTimeout = std::chrono::seconds(60);
-    // Longest gap between two body chunks (and before the first).
+    // Longest gap between two body chunks (and before the first) while the reader waits for
+    // them; the time it spends storing what came is not a gap.
     std::chrono::milliseconds stallTimeout = std::chrono::seconds(45);
     // Batches the worker may have sent ahead of the writer before it waits. Keeps memory flat
     // when parsing outruns the database on a large guide.

@@ -121,6 +121,67 @@ TEST(HttpClientTimeouts, TimeOutsRunOnTheClientsClock)
     EXPECT_EQ(kind, HttpErrorKind::ConnectTimeout);
 }
 
+TEST(HttpClientTimeouts, TheIdleLimitCountsTheServersQuietNotTheReadersOwnTime)
+{
+    StandInServer server;
+    StandInReply paced = StandInReply::text(QByteArray(40, 'p'));
+    paced.slowChunkBytes = 20;
+    paced.slowIntervalMs = 50;
+    server.route("GET", "/paced", paced);
+    StandInReply stalled = StandInReply::text(QByteArray(40, 's'));
+    stalled.stallAt = 20;
+    stalled.stallMs = kForever;
+    server.route("GET", "/stalled", stalled);
+
+    struct Case
+    {
+        const char *name;
+        const char *path;
+        std::chrono::seconds readerTakes; // on the first chunk, as a reader writing it to a slow disk
+        std::chrono::seconds quietAfter;  // after the first chunk, with nothing more sent
+        std::string kind;
+    };
+    const Case cases[] = {
+        {"a reader slower than the limit", "/paced", 2s, 0s, "ok"},
+        {"a server quiet for the limit", "/stalled", 0s, 1s, "requestTimeout"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        HttpClient client({}, clock);
+        int chunks = 0;
+        QByteArray body;
+        HttpRequest request;
+        request.url = server.url(QString::fromLatin1(c.path));
+        request.idleTimeout = 1s;
+        request.onChunk = [&](const QByteArray &chunk) {
+            if (chunks++ == 0 && c.readerTakes > 0s)
+                clock.advance(c.readerTakes);
+            body += chunk;
+            return true;
+        };
+        std::optional<std::string> kind;
+        auto task = [](HttpClient &client, HttpRequest request, std::optional<std::string> &out) -> QCoro::Task<void> {
+            try {
+                auto sending = client.send(std::move(request));
+                co_await std::move(sending);
+                out = "ok";
+            } catch (const HttpError &e) {
+                out = httpErrorKindName(e.kind());
+            }
+        }(client, std::move(request), kind);
+
+        ASSERT_TRUE(waitUntil([&] { return chunks > 0; }));
+        if (c.quietAfter > 0s)
+            clock.advance(c.quietAfter);
+        ASSERT_TRUE(waitUntil([&] { return kind.has_value(); }));
+        EXPECT_EQ(*kind, c.kind);
+        if (c.kind == "ok") {
+            EXPECT_EQ(body, paced.body);
+        }
+    }
+}
+
 TEST(HttpClientTimeouts, EachLimitCoversWhatItSays)
 {
     StandInServer server;

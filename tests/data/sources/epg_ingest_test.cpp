@@ -216,16 +216,25 @@ TEST_F(EpgIngestTest, ByteCapsHoldOnTheWireAndAfterInflating)
 
 TEST_F(EpgIngestTest, ProgrammesPastTheCapFailTheSourceAfterTheFullBatchesAreStored)
 {
-    // Every programme lies in the window: 1,000 channels, 401 half-hours each at most.
-    const QByteArray guide = test::xmltvBulk(400'001, kNow - 86'000, 1000);
+    EXPECT_EQ(EpgIngestLimits{}.programmeCap, 400'000);
+    // Storing 400,000 rows took 13 s, 50 s under the sanitizer; a twentieth of the cap still
+    // fills ten batches of the usual size, more than the worker may send ahead. Without the
+    // download's time limits: they read the wall clock, and the verdict is the cap's.
+    EpgIngestOptions options;
+    options.limits.programmeCap = 20'000;
+    options.limits.headTimeout = std::chrono::milliseconds(0);
+    options.limits.stallTimeout = std::chrono::milliseconds(0);
+    ingest(options);
+    // Every programme lies in the window: 1,000 channels, 21 half-hours each at most.
+    const QByteArray guide = test::xmltvBulk(20'001, kNow - 86'000, 1000);
     addSource(QStringLiteral("s1"), m_host.serve(QStringLiteral("/all.xml.gz"), guide, Serving::GzipFile), QStringLiteral("All"),
               QStringLiteral("p1"), true, std::nullopt, OptInt(5));
 
     EXPECT_EQ(refresh(), 0);
 
-    EXPECT_EQ(rowCount(), 400'000);
+    EXPECT_EQ(rowCount(), 20'000);
     const EpgSource s = source(QStringLiteral("s1"));
-    EXPECT_EQ(s.lastError, QStringLiteral("Too big for a TV (over 400000 programmes). Use a single-country guide, "
+    EXPECT_EQ(s.lastError, QStringLiteral("Too big for a TV (over 20000 programmes). Use a single-country guide, "
                                           "not an all-countries one."));
     EXPECT_EQ(s.lastCount, 5);
 }
