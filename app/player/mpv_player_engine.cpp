@@ -52,7 +52,6 @@ enum Observed : quint64 {
 constexpr auto kConfirmDelay = 4s;
 constexpr auto kStallWatchPeriod = 2s;
 constexpr qint64 kMuteAfterRetryUs = 2'000'000;
-constexpr auto kReleaseLimit = 3s;
 
 QSet<MpvPlayerEngine *> &liveSet()
 {
@@ -1252,7 +1251,7 @@ QCoro::Task<void> MpvPlayerEngine::dispose()
     // Bounded: a core that stopped answering must not hold up the quit sequence; shutdown
     // below lets go of it all the same.
     try {
-        auto stopping = withTimeout(m_core->command(args(QString::fromUtf8("stop"))), kReleaseLimit);
+        auto stopping = withTimeout(m_core->command(args(QString::fromUtf8("stop"))), m_config.releaseLimit);
         co_await std::move(stopping);
     } catch (const std::exception &) {
     }
@@ -1268,11 +1267,11 @@ QCoro::Task<void> MpvPlayerEngine::dispose()
     }
     // A render context must be gone before its core is destroyed.
     if (m_video) {
-        co_await m_video->release(kReleaseLimit);
+        co_await m_video->release(m_config.releaseLimit);
         if (!alive)
             co_return;
     }
-    co_await m_core->shutdown(kReleaseLimit);
+    co_await m_core->shutdown(m_config.releaseLimit);
     if (!alive || !m_recorder)
         co_return;
     co_await m_recorder->reportsDone();

@@ -52,6 +52,8 @@ public:
         bool networkVod = false;
         // The first-picture limit, the live error confirmation and the stall watch run on it.
         Clock *clock = nullptr; // systemClock() when null
+        // How long dispose waits for libmpv to stop and to let go of the core.
+        std::chrono::milliseconds releaseLimit = std::chrono::seconds(3);
     };
 
     static constexpr const char *kDefaultAgent = "VLC/3.0.20 LibVLC/3.0.20";

@@ -378,7 +378,8 @@ TEST_F(MpvPlayerEngineTest, AnOpenAfterALiveSourceEndedPlaysAgain)
 
 TEST_F(MpvPlayerEngineTest, StopLeavesTheEngineUsableAndDisposeEndsItForGood)
 {
-    MpvPlayerEngine engine(desktopEngine(true));
+    // Dispose waits this long for a core that a reader still holds.
+    MpvPlayerEngine engine({.desktop = true, .isLive = true, .releaseLimit = 200ms});
     EXPECT_FALSE(test::runTask(engine.reloadLive(true))) << "nothing was opened yet";
     const OpenRequest request{.url = url(QStringLiteral("/media/two_audio.ts"))};
     open(engine, request);
