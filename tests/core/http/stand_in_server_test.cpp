@@ -123,3 +123,37 @@ TEST(StandInServer, ALiveChannelThatDropsEndsItsBodyRefusesForAWhileThenServesAg
         EXPECT_EQ(answer.body, bytes);
     }
 }
+
+TEST(StandInServer, AStallBehindAGateHoldsTheRestOfTheBodyUntilTheGateOpens)
+{
+    StandInServer server;
+    const QByteArray body(1'000, 'x');
+    auto gate = std::make_shared<StandInGate>();
+    StandInReply held = StandInReply::text(body);
+    held.stallAt = 400;
+    held.stallGate = gate;
+    server.route("GET", QStringLiteral("/held"), held);
+    HttpClient client;
+
+    HttpRequest request;
+    request.url = server.url("/held");
+    QByteArray received;
+    request.onChunk = [&received](const QByteArray &chunk) {
+        received += chunk;
+        return true;
+    };
+    std::optional<int> status;
+    auto asking = [](HttpClient &c, HttpRequest r, std::optional<int> &out) -> QCoro::Task<void> {
+        auto sending = c.send(std::move(r));
+        const HttpResponse answer = co_await std::move(sending);
+        out = answer.status;
+    }(client, std::move(request), status);
+
+    ASSERT_TRUE(waitUntil([&] { return gate->reached() && received.size() == 400; }));
+    EXPECT_FALSE(status) << "nothing after the stall while the gate is shut";
+    EXPECT_FALSE(gate->isOpen());
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return status.has_value(); }));
+    EXPECT_EQ(*status, 200);
+    EXPECT_EQ(received, body);
+}
