@@ -7,7 +7,6 @@
 #include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QPointer>
 #include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -204,7 +203,13 @@ public:
         }
     }
 
-    ~Connection() override { account(); }
+    ~Connection() override
+    {
+        // Under the gate's lock: an opening gate either posts before this or not at all.
+        if (m_gate)
+            m_gate->leave(this);
+        account();
+    }
 
 private:
     struct Step
@@ -404,6 +409,7 @@ private:
             case Step::Forever:
                 return;
             case Step::Gate:
+                m_gate = step.gate;
                 step.gate->arrive(this, [this, g = m_generation] {
                     if (g == m_generation)
                         run();
@@ -475,6 +481,7 @@ private:
     QString m_answeringPath;
     bool m_counted = false;
     std::vector<Step> m_plan;
+    std::shared_ptr<StandInGate> m_gate;
     size_t m_next = 0;
     int m_bodyTimeLimitMs = -1;
     // Counts the answers begun and cut short, so that timers of an earlier one do nothing.
@@ -645,7 +652,7 @@ struct StandInGate::State
     mutable QMutex mutex;
     bool open = false;
     bool reached = false;
-    QList<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+    QList<std::pair<QObject *, std::function<void()>>> waiting;
 };
 
 StandInGate::StandInGate() : m_state(std::make_unique<State>()) {}
@@ -654,15 +661,12 @@ StandInGate::~StandInGate() = default;
 
 void StandInGate::open()
 {
-    QList<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
-    {
-        QMutexLocker lock(&m_state->mutex);
-        m_state->open = true;
-        waiting.swap(m_state->waiting);
-    }
-    for (auto &[context, go] : waiting)
-        if (context)
-            QMetaObject::invokeMethod(context.data(), std::move(go), Qt::QueuedConnection);
+    // Posted under the lock, so a context that leaves meanwhile is not posted to.
+    QMutexLocker lock(&m_state->mutex);
+    m_state->open = true;
+    for (auto &[context, go] : m_state->waiting)
+        QMetaObject::invokeMethod(context, std::move(go), Qt::QueuedConnection);
+    m_state->waiting.clear();
 }
 
 bool StandInGate::isOpen() const
@@ -684,7 +688,13 @@ void StandInGate::arrive(QObject *context, std::function<void()> go)
     if (m_state->open)
         QMetaObject::invokeMethod(context, std::move(go), Qt::QueuedConnection);
     else
-        m_state->waiting.append({QPointer<QObject>(context), std::move(go)});
+        m_state->waiting.append({context, std::move(go)});
+}
+
+void StandInGate::leave(QObject *context)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->waiting.removeIf([context](const auto &waiter) { return waiter.first == context; });
 }
 
 } // namespace zv::test

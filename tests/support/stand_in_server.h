@@ -33,8 +33,10 @@ public:
     // Whether a reply has sent everything before the door.
     bool reached() const;
 
-    // The server's side: `go` runs on `context`'s thread once the door is open.
+    // The server's side: `go` runs on `context`'s thread once the door is open, unless the
+    // context leaves first (as it is destroyed).
     void arrive(QObject *context, std::function<void()> go);
+    void leave(QObject *context);
 
 private:
     struct State;
