@@ -57,6 +57,11 @@ QString actionOf(const StandInRequest &request)
 
 // ---- faults ------------------------------------------------------------------------------
 
+PanelFault PanelFault::none()
+{
+    return {[](const StandInReply &normal) { return normal; }};
+}
+
 PanelFault PanelFault::status(int status, const QByteArray &body, const QByteArray &contentType)
 {
     return {[=](const StandInReply &) { return StandInReply::text(body, body.isEmpty() ? QByteArray() : contentType, status); }};
@@ -135,6 +140,16 @@ PanelFault PanelFault::stallBody(qint64 afterBytes, int ms)
         StandInReply reply = normal;
         reply.stallAt = afterBytes;
         reply.stallMs = ms;
+        return reply;
+    }};
+}
+
+PanelFault PanelFault::stallBody(qint64 afterBytes, std::shared_ptr<StandInGate> gate)
+{
+    return {[=](const StandInReply &normal) {
+        StandInReply reply = normal;
+        reply.stallAt = afterBytes;
+        reply.stallGate = gate;
         return reply;
     }};
 }

@@ -34,6 +34,9 @@ struct PanelFault
 {
     std::function<StandInReply(const StandInReply &normal)> apply;
 
+    // The normal answer: holds a place in a queue, so the faults after it meet later requests.
+    static PanelFault none();
+
     static PanelFault status(int status, const QByteArray &body = {}, const QByteArray &contentType = "text/plain");
     // 500 and above with a short text body.
     static PanelFault serverError(int status = 503);
@@ -55,6 +58,8 @@ struct PanelFault
     static PanelFault stall(int ms = kForever);
     // The normal answer, stopping after `afterBytes` of the body for `ms` (kForever: never).
     static PanelFault stallBody(qint64 afterBytes, int ms = kForever);
+    // The same, stopping until the test opens `gate`, whose reached() tells that the answer got there.
+    static PanelFault stallBody(qint64 afterBytes, std::shared_ptr<StandInGate> gate);
     // The normal answer, `chunkBytes` at a time, `intervalMs` apart.
     static PanelFault slowBody(int chunkBytes, int intervalMs);
     // The normal answer, reset after `afterBytes` of the body.

@@ -347,6 +347,9 @@ TEST_F(CatalogueStatsTest, ScopeTotalsAddFinishedAndPartialCounts)
 TEST_F(CatalogueStatsTest, PlaybackStopsTheScopeCounterAfterTheCategoryInHand)
 {
     useFilms(20, 60);
+    // The third category's films wait at the panel, so playback begins while it is in hand.
+    const auto held = std::make_shared<StandInGate>();
+    m_panel.queueFaults(kFilmsAction, {PanelFault::none(), PanelFault::none(), PanelFault::stallBody(0, held)});
     addPanel(QStringLiteral("p"), true, 0);
     addPanel(QStringLiteral("q"), false, 1);
     waitForPlaylists(2);
@@ -358,10 +361,22 @@ TEST_F(CatalogueStatsTest, PlaybackStopsTheScopeCounterAfterTheCategoryInHand)
         if (const CatalogueScope *s = v.valueOrNull())
             scope = *s;
     });
-    ASSERT_TRUE(drive([&] { return m_panel.requestCount(kFilmsAction) == 3; }));
+    ASSERT_TRUE(drive([&] { return held->reached(); }));
+    EXPECT_EQ(askedCategories(), categoryIds(0, 3));
     c().set(nowWatchingProvider, std::optional<NowWatching>(NowWatching{QStringLiteral("film"), m_clock.nowMs(), {}}));
+    held->open();
+
+    // The category in hand is counted and kept; none after it is asked for.
+    const QString inHand = XtreamCatalogue::vodCategoryId(2);
+    drive([&] {
+        const auto p = progress();
+        return (p && p->by.contains(inHand)) || m_panel.requestCount(kFilmsAction) > 3;
+    });
     drive([] { return false; }, 400);
     EXPECT_EQ(m_panel.requestCount(kFilmsAction), 3);
+    ASSERT_TRUE(progress());
+    EXPECT_EQ(progress()->by.size(), 3);
+    EXPECT_EQ(progress()->by.value(inHand), filmsIn(2, 20, 60));
     ASSERT_TRUE(scope);
     EXPECT_EQ(scope->lines, 2);
 
