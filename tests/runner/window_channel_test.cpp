@@ -47,8 +47,12 @@ public:
     void userSets(bool on)
     {
         fullscreen = on;
-        QTimer::singleShot(0, [q = queue] { q->windowStateChanged(); });
+        QTimer::singleShot(0, &m_life, [q = queue] { q->windowStateChanged(); });
     }
+
+private:
+    // A report still queued when its test ends goes with the window, not into the next test.
+    QObject m_life;
 };
 
 struct Answer
