@@ -5,6 +5,7 @@
 
 #include "core/app_library.h"
 #include "core/async/clock.h"
+#include "core/image/artwork_image_provider.h"
 #include "core/image/dead_artwork.h"
 #include "support/artwork_scope.h"
 #include "support/image_host.h"
@@ -54,8 +55,15 @@ protected:
         resetChannelLogoVerdictsForTests();
         m_warnings.emplace();
     }
+    // The test's tiles are gone by now. The engine gives their loads up and deletes each
+    // response once it has finished, with deleteLater(): no event loop runs here, so those
+    // deletions are let through by hand until none is left, before the next test or the exit.
     void TearDown() override
     {
+        EXPECT_TRUE(waitUntil([] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return ArtworkImageProvider::responsesAlive() == 0;
+        }));
         EXPECT_EQ(m_warnings->warnings(), QStringList());
         m_warnings.reset();
         resetChannelLogoVerdictsForTests();

@@ -4,9 +4,13 @@
 #include <QMutex>
 #include <QQuickTextureFactory>
 
+#include <atomic>
+
 namespace zv {
 
 namespace {
+
+std::atomic<int> g_responsesAlive{0};
 
 QString artworkRouteTag(ArtworkRoute route)
 {
@@ -21,6 +25,8 @@ QString artworkRouteTag(ArtworkRoute route)
 class ArtworkImageResponse final : public QQuickImageResponse
 {
 public:
+    ArtworkImageResponse() { ++g_responsesAlive; }
+    ~ArtworkImageResponse() override { --g_responsesAlive; }
     QQuickTextureFactory *textureFactory() const override
     {
         QMutexLocker lock(&m_mutex);
@@ -107,6 +113,11 @@ std::optional<ArtworkImageId> parseArtworkImageId(const QString &id)
         return std::nullopt;
     out.url = QString::fromUtf8(*decoded);
     return out;
+}
+
+int ArtworkImageProvider::responsesAlive()
+{
+    return g_responsesAlive.load();
 }
 
 QQuickImageResponse *ArtworkImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)

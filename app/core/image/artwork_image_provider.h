@@ -38,6 +38,9 @@ class ArtworkImageProvider : public QQuickAsyncImageProvider
 {
 public:
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
+    // Responses the engine has not deleted yet, across all engines: a test that ends with one
+    // still alive leaves its load running into the next test or past the process's end.
+    static int responsesAlive();
 };
 
 } // namespace zv
