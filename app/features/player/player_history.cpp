@@ -14,9 +14,11 @@ namespace zv {
 
 namespace {
 
-// Writes one history entry and then pushes the history on, neither holding up the caller.
+// Writes one history entry and then pushes the history on, neither holding up the caller;
+// answers whether the entry was written. A refused write pushes nothing: the other devices
+// would be told of a row this one does not have.
 // Everything is copied in before the first wait: the page may be gone when it resumes.
-QCoro::Task<void> writeThenPush(std::shared_ptr<HistoryRepository> repo, QString contentId, QString contentType,
+QCoro::Task<bool> writeThenPush(std::shared_ptr<HistoryRepository> repo, QString contentId, QString contentType,
                                 QString playlistId, qint64 seconds, ProgressDetails details,
                                 std::shared_ptr<CrossDeviceHistory> pusher, std::optional<bool> pushForce)
 {
@@ -24,18 +26,19 @@ QCoro::Task<void> writeThenPush(std::shared_ptr<HistoryRepository> repo, QString
         auto writing = repo->recordProgress(contentId, contentType, playlistId, seconds, details);
         co_await writing;
     } catch (...) {
-        co_return;
+        co_return false;
     }
     if (pusher && pushForce)
         pusher->push(*pushForce);
+    co_return true;
 }
 
 } // namespace
 
-QCoro::Task<void> PlayerSession::writeHistory(qint64 seconds)
+QCoro::Task<bool> PlayerSession::writeHistory(qint64 seconds)
 {
     if (!m_historyRepo || !m_playable.tracksHistory())
-        co_return;
+        co_return false;
     const Duration engineLength = m_engine ? m_engine->duration() : Duration{0};
     ProgressDetails details;
     details.durationSeconds = engineLength >= 1us ? std::optional<qint64>(duration_cast<std::chrono::seconds>(engineLength).count())
@@ -50,7 +53,8 @@ QCoro::Task<void> PlayerSession::writeHistory(qint64 seconds)
     details.episodeLabel = m_playable.episodeLabel;
     auto writing = writeThenPush(m_historyRepo, *m_playable.contentId, contentTypeOf(m_playable.kind),
                                  *m_playable.playlistId, seconds, details, nullptr, std::nullopt);
-    co_await writing;
+    const bool written = co_await writing;
+    co_return written;
 }
 
 void PlayerSession::maybeRecordHistory(bool force)
@@ -66,8 +70,9 @@ void PlayerSession::maybeRecordHistory(bool force)
         // The write copies what it needs before its first wait; the push is taken now.
         const std::shared_ptr<CrossDeviceHistory> pusher = self->m_ref.read(crossDeviceHistoryPusherProvider);
         auto write = self->writeHistory(at);
-        co_await write;
-        pusher->push(forced);
+        const bool written = co_await write;
+        if (written)
+            pusher->push(forced);
     }(this, seconds, force);
     Q_UNUSED(writing)
 }

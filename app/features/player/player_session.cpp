@@ -74,6 +74,17 @@ void disposeDetached(std::unique_ptr<LiveSupervisable> engine, bool noted)
     Q_UNUSED(task)
 }
 
+// Makes the settings row's always-on switch that of the subtitle choices; false while the row
+// is still loading. A failed read counts as off.
+bool takeSubtitleSwitch(SubtitlePrefs &prefs, const AsyncValue<std::optional<AppSetting>> &settings)
+{
+    if (settings.isLoading())
+        return false;
+    const std::optional<AppSetting> *row = settings.hasError() ? nullptr : settings.valueOrNull();
+    prefs.setAlwaysOn(row && *row && (*row)->subtitlesEnabled);
+    return true;
+}
+
 } // namespace
 
 QCoro::Task<void> playerEnginesReleased()
@@ -161,13 +172,19 @@ void PlayerSession::start()
     m_episodeQueue = m_args.episodes;
     m_recordingLiveUrl = m_args.recordingLiveUrl;
     m_historyRepo = m_ref.read(historyRepositoryProvider);
-    // Not awaited: a stream whose tracks come first simply has no remembered choice yet.
     {
+        // Not awaited: a stream whose tracks come first simply has no remembered choice yet.
         const std::shared_ptr<SubtitlePrefs> prefs = m_ref.read(subtitlePrefsProvider);
         prefs->load();
-        const auto settings = m_ref.read(settingsProvider);
-        const std::optional<AppSetting> *row = settings.valueOrNull();
-        prefs->setAlwaysOn(row && *row && (*row)->subtitlesEnabled);
+        // The settings row may still be on its way: its switch is taken when it comes, so
+        // that every open from then on sees it.
+        if (!takeSubtitleSwitch(*prefs, m_ref.read(settingsProvider)))
+            m_settingsSub = m_ref.listen(settingsProvider,
+                                         [this, prefs](const AsyncValue<std::optional<AppSetting>> *,
+                                                       const AsyncValue<std::optional<AppSetting>> &next) {
+                                             if (takeSubtitleSwitch(*prefs, next))
+                                                 m_settingsSub.close();
+                                         });
     }
 
     PlayerFullscreen::enter();
@@ -521,6 +538,7 @@ void PlayerSession::dispose()
     releasePcFullscreen();
     disconnect(m_errorSub);
     disconnect(m_tickSub);
+    m_settingsSub.close();
 
     const Duration position = m_engine ? m_engine->position() : Duration{0};
     if (m_playable.tracksHistory() && position > Duration{0}) {

@@ -2,6 +2,7 @@
 
 #include "core/async/clock_timer.h"
 #include "core/async/life_guard.h"
+#include "core/reactive/holder_engine.h"
 #include "features/player/player_launch.h"
 #include "player/player_engine.h"
 
@@ -199,7 +200,8 @@ private:
     void scheduleReopen(std::chrono::milliseconds delay, OpenOptions options);
 
     // History, presence, play reports.
-    QCoro::Task<void> writeHistory(qint64 seconds);
+    // Answers whether the entry was written; a failed write is not thrown.
+    QCoro::Task<bool> writeHistory(qint64 seconds);
     void maybeRecordHistory(bool force);
     void recordLiveView();
     void stampPresence();
@@ -240,6 +242,7 @@ private:
     std::optional<PlayerError> m_error;
     QMetaObject::Connection m_errorSub;
     QMetaObject::Connection m_tickSub;
+    ProviderSubscription m_settingsSub;
     int m_openRetries = 0;
     std::optional<PlayerError> m_pendingError;
     ClockTimer m_pendingErrorTimer;

@@ -1,7 +1,10 @@
 #include "features/player/player_session_fixture.h"
 
+#include "data/database/sql_connection.h"
 #include "data/repositories/history_repository.h"
 #include "state/heartbeat.h"
+
+#include <atomic>
 
 using namespace std::chrono;
 using namespace zv;
@@ -27,6 +30,13 @@ protected:
                 seen.append(r->positionSeconds);
         }
         return seen;
+    }
+    // The database's own connection refuses every write while set. Its jobs run in order, so
+    // when this returns every write that reached it earlier has ended.
+    void refuseWrites(bool refuse)
+    {
+        const QString pragma = refuse ? QStringLiteral("PRAGMA query_only = ON") : QStringLiteral("PRAGMA query_only = OFF");
+        runTask(db().run([pragma](SqlConnection &c) { c.execute(pragma); }));
     }
 };
 
@@ -174,4 +184,30 @@ TEST_F(PlayerHistoryTest, TheBackgroundStopsAndSavesThenTheForegroundReopensTher
     m_session->didChangeAppLifecycleState(AppLifecycle::resumed);
     ASSERT_EQ(m_engine->opens().size(), 2);
     EXPECT_EQ(m_engine->opens().last().start, seconds(42));
+}
+
+TEST_F(PlayerHistoryTest, OnlyAWrittenPositionIsPushedToOtherDevices)
+{
+    start(filmItem());
+    m_engine->setDuration(seconds(7200));
+    run(5'000);
+    ASSERT_TRUE(waitUntil([&] { return m_pusher->pushes.size() == 1; })); // the write at 0 s
+
+    auto tried = std::make_shared<std::atomic<int>>(0); // counted on the database's thread
+    db().setStatementTrace([tried](const QString &sql) {
+        if (sql.contains(QLatin1String("INTO \"watch_history\"")))
+            ++*tried;
+    });
+    refuseWrites(true);
+    run(10'000);                       // the write at 10 s
+    m_session->saveWatchPositionNow(); // the viewer pauses at 15 s
+    ASSERT_TRUE(waitUntil([&] { return *tried == 2; }));
+    refuseWrites(false);
+    db().setStatementTrace({});
+    EXPECT_EQ(m_pusher->pushes, QList<bool>{false});
+    EXPECT_EQ(row(QStringLiteral("55"), QStringLiteral("movie"))->positionSeconds, 0);
+
+    run(12'000); // the write at 25 s goes through
+    ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("55"), QStringLiteral("movie"))->positionSeconds == 25; }));
+    EXPECT_EQ(m_pusher->pushes, (QList<bool>{false, false}));
 }

@@ -1,6 +1,7 @@
 #include "features/player/player_session_fixture.h"
 
 #include "core/i18n/app_strings.h"
+#include "data/repositories/settings_repository.h"
 #include "features/player/pc_volume.h"
 #include "features/player/player_screen_controller.h"
 #include "features/player/player_sheets.h"
@@ -8,6 +9,7 @@
 #include "state/active_content.h"
 #include "state/recording_lines_placeholder.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 
 namespace zv::test {
@@ -29,6 +31,30 @@ public:
 
 private:
     QString *m_current;
+};
+
+// Keeps the database's worker in one job until released (at the latest when it goes), so
+// whatever is asked of the database meanwhile is answered only then.
+class HeldDatabase
+{
+public:
+    explicit HeldDatabase(AppDatabase &db) : m_gate(std::make_shared<QSemaphore>())
+    {
+        db.post([gate = m_gate](SqlConnection &) { gate->acquire(); }, nullptr, {});
+    }
+    ~HeldDatabase() { release(); }
+    HeldDatabase(const HeldDatabase &) = delete;
+    HeldDatabase &operator=(const HeldDatabase &) = delete;
+
+    void release()
+    {
+        if (!std::exchange(m_released, true))
+            m_gate->release();
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate;
+    bool m_released = false;
 };
 
 // The player page's controller on a fake engine and a fake clock, without a window.
@@ -482,6 +508,54 @@ TEST_F(PlayerScreenTest, RememberedSubtitlesApplyOncePerOpen)
     EXPECT_EQ(m_engine->subtitleChoices().size(), 2);
     EXPECT_EQ(prefs->choiceFor(SubtitlePrefs::showKey(QStringLiteral("55"), QStringLiteral("p"), std::nullopt)),
               QStringLiteral("__off__"));
+}
+
+TEST_F(PlayerScreenTest, AlwaysShownSubtitlesThatLoadAfterTheOpenStillApply)
+{
+    runTask(c().read(settingsRepositoryProvider)->setSubtitlesEnabled(true));
+    HeldDatabase held(db());
+    open(filmItem());
+    runFor(1'000);
+    ASSERT_TRUE(c().read(settingsProvider).isLoading());
+
+    held.release();
+    ASSERT_TRUE(waitUntil([&] { return !c().read(settingsProvider).isLoading(); }));
+    m_engine->subtitles = {SubtitleTrackInfo{QStringLiteral("1"), std::nullopt, QStringLiteral("fre"), false},
+                           SubtitleTrackInfo{QStringLiteral("2"), std::nullopt, QStringLiteral("eng"), false}};
+    runFor(1'000);
+    ASSERT_EQ(m_engine->subtitleChoices().size(), 1);
+    ASSERT_TRUE(m_engine->subtitleChoices().at(0));
+    EXPECT_EQ(m_engine->subtitleChoices().at(0)->id, QStringLiteral("1"));
+}
+
+TEST_F(PlayerScreenTest, AlwaysShownSubtitlesThatLoadAfterTheViewersChoiceWaitForTheNextOpen)
+{
+    runTask(c().read(settingsRepositoryProvider)->setSubtitlesEnabled(true));
+    HeldDatabase held(db());
+    m_prepareEngine = [](FakePlayerEngine &engine) {
+        engine.subtitles = {SubtitleTrackInfo{QStringLiteral("1"), std::nullopt, QStringLiteral("fre"), false},
+                            SubtitleTrackInfo{QStringLiteral("2"), std::nullopt, QStringLiteral("eng"), false}};
+    };
+    open(filmItem());
+    runFor(2'000);
+    ASSERT_TRUE(c().read(settingsProvider).isLoading());
+    screen().openSettings();
+    settle();
+    trackAnswer.emplace(TrackChoice{TrackChoice::Kind::subtitleOff, -1});
+    runFor(2'000);
+    ASSERT_EQ(m_engine->subtitleChoices().size(), 2); // nothing remembered yet, then the viewer's off
+
+    held.release();
+    ASSERT_TRUE(waitUntil([&] { return !c().read(settingsProvider).isLoading(); }));
+    runFor(2'000);
+    EXPECT_EQ(m_engine->subtitleChoices().size(), 2); // the viewer's choice stands in this open
+
+    auto reopening = screen().session()->retryOpen();
+    Q_UNUSED(reopening)
+    runFor(2'000);
+    ASSERT_EQ(m_engine->subtitleChoices().size(), 3);
+    ASSERT_TRUE(m_engine->subtitleChoices().at(2));
+    EXPECT_EQ(m_engine->subtitleChoices().at(2)->id, QStringLiteral("1"));
 }
 
 } // namespace
