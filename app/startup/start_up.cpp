@@ -43,6 +43,11 @@ std::unique_ptr<DeviceRepository> g_crashDevices;
 
 QCoro::Task<void> flushCrashes()
 {
+    // The device id lives in the keychain, and the first keychain use on a desktop without a
+    // login keyring makes the keyring ask the user, before anything of ours is on screen. Only
+    // a report to send is worth that; otherwise the first feature that needs the id asks.
+    if (CrashLog::pending().reports == 0)
+        co_return;
     try {
         g_crashDevices = std::make_unique<DeviceRepository>(appSecureStorage());
         auto reading = g_crashDevices->getOrCreateRawId();

@@ -1,6 +1,7 @@
 #include "state/maker_service.h"
 
 #include "core/reactive/ref.h"
+#include "state/line_coordination_placeholder.h"
 #include "state/state_spine.h"
 
 namespace zv {
@@ -13,7 +14,7 @@ const Provider<std::shared_ptr<ZelvonetApi>> zelvonetApiProvider =
 const Provider<std::shared_ptr<ZelvonetRepository>> zelvonetRepositoryProvider =
     Provider<std::shared_ptr<ZelvonetRepository>>([](Ref &ref) {
         return std::make_shared<ZelvonetRepository>(ref.watch(zelvonetApiProvider), ref.watch(deviceRepositoryProvider), nullptr,
-                                                    ref.watch(secureStorageProvider));
+                                                    ref.watch(secureStorageProvider), *ref.watch(makerServiceClockProvider));
     }).named("zelvonetRepositoryProvider");
 
 const AsyncProvider<LinkInfo> linkInfoProvider =

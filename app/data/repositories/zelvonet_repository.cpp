@@ -58,6 +58,7 @@ struct ZelvonetRepository::Shared
     std::shared_ptr<AppDatabase> database;
     SecureStore *secure = nullptr;
     std::shared_ptr<PendingRegistration> pending;
+    Clock *clock = &systemClock();
 
     bool offline() const { return !api || !devices || !secure; }
 };
@@ -119,11 +120,14 @@ QCoro::Task<Link> linkOf(std::shared_ptr<ZelvonetRepository::Shared> s)
 
 } // namespace
 
-ZelvonetRepository::ZelvonetRepository() : m_shared(std::make_shared<Shared>()) {}
+ZelvonetRepository::ZelvonetRepository(Clock &clock) : m_shared(std::make_shared<Shared>())
+{
+    m_shared->clock = &clock;
+}
 
 ZelvonetRepository::ZelvonetRepository(std::shared_ptr<ZelvonetApi> api, std::shared_ptr<DeviceRepository> devices,
-                                       std::shared_ptr<AppDatabase> database, SecureStore *secure)
-    : m_shared(std::make_shared<Shared>(Shared{std::move(api), std::move(devices), std::move(database), secure, {}}))
+                                       std::shared_ptr<AppDatabase> database, SecureStore *secure, Clock &clock)
+    : m_shared(std::make_shared<Shared>(Shared{std::move(api), std::move(devices), std::move(database), secure, {}, &clock}))
 {
 }
 
@@ -292,10 +296,26 @@ QCoro::Task<int> ZelvonetRepository::stopOtherRecordings()
     co_return 0;
 }
 
-// Nothing records on any line while the line coordination is not there.
-QCoro::Task<bool> ZelvonetRepository::waitForRecordersToStop(QString)
+QCoro::Task<bool> ZelvonetRepository::waitForRecordersToStop(QString playlistId)
 {
-    co_return true;
+    Clock &clock = *m_shared->clock;
+    const std::int64_t deadline = clock.monotonicMicros() + std::chrono::microseconds(kRecordersStopLimit).count();
+    while (clock.monotonicMicros() < deadline) {
+        LineBusyAnswer answer;
+        try {
+            const LineBusyQuery query{playlistId};
+            auto asking = lineBusy(query);
+            answer = co_await std::move(asking);
+        } catch (...) {
+            // A line that cannot be asked about is not known to be clear.
+            co_return false;
+        }
+        if (answer.recording.isEmpty())
+            co_return true;
+        auto pausing = clock.sleep(kRecordersAskEvery);
+        co_await std::move(pausing);
+    }
+    co_return false;
 }
 
 QCoro::Task<std::optional<int>> ZelvonetRepository::syncRemove(QString, QList<QVariantMap> entries)

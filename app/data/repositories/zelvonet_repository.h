@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/clock.h"
 #include "data/repositories/content_source.h"
 #include "data/sources/zelvonet_api.h"
 
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -71,9 +73,10 @@ public:
     // The origin (scheme, host, port) of the service that issued the stored key.
     static inline const QString kDeviceKeyOriginKey = QStringLiteral("zelvonet_device_key_origin");
 
-    ZelvonetRepository();
+    // Waits between line questions go by `clock`, which outlives the repository.
+    explicit ZelvonetRepository(Clock &clock = systemClock());
     ZelvonetRepository(std::shared_ptr<ZelvonetApi> api, std::shared_ptr<DeviceRepository> devices,
-                       std::shared_ptr<AppDatabase> database, SecureStore *secure);
+                       std::shared_ptr<AppDatabase> database, SecureStore *secure, Clock &clock = systemClock());
     virtual ~ZelvonetRepository();
     ZelvonetRepository(const ZelvonetRepository &) = delete;
     ZelvonetRepository &operator=(const ZelvonetRepository &) = delete;
@@ -107,8 +110,12 @@ public:
     virtual QCoro::Task<LineSwitchAnswer> switchRequest();
     // How many other devices were told to stop recording; 0 on failure.
     virtual QCoro::Task<int> stopOtherRecordings();
-    // True once no device records on the playlist's line; false on time-out or error.
+    // True once no device records on the playlist's line, asking lineBusy every
+    // kRecordersAskEvery; false after kRecordersStopLimit or when a question fails. Never
+    // fails. The repository outlives the wait.
     virtual QCoro::Task<bool> waitForRecordersToStop(QString playlistId);
+    static constexpr std::chrono::seconds kRecordersStopLimit{14};
+    static constexpr std::chrono::milliseconds kRecordersAskEvery{700};
     // Publishes removals of one kind ("group": entries {"content_type", "content_id" = the
     // group's name}) to the account's other devices; how many the service removed, 0 for no
     // entries, none while the device is not linked or on any failure. Never fails.

@@ -603,6 +603,85 @@ TEST_F(ZelvonetServiceTest, RenamingStoresWhatTheServiceConfirmed)
     EXPECT_EQ(m_service.callCount(QStringLiteral("delete-device")), 0);
 }
 
+// Another device records on the line for the first `recordingAnswers` questions (-1: for
+// every one), or each question fails.
+class RecordingOnTheLine final : public ZelvonetRepository
+{
+public:
+    explicit RecordingOnTheLine(FakeClock &clock) : ZelvonetRepository(clock), m_clock(clock) {}
+
+    QCoro::Task<LineBusyAnswer> lineBusy(LineBusyQuery query) override
+    {
+        asks.append(query);
+        askedAtMs.append(m_clock.monotonicMicros() / 1000);
+        if (fails)
+            throw std::runtime_error("the line question failed");
+        if (recordingAnswers < 0 || asks.size() <= recordingAnswers)
+            co_return LineBusyAnswer{true, QStringLiteral("The News"), QStringLiteral("Den")};
+        co_return LineBusyAnswer{};
+    }
+
+    int recordingAnswers = 0;
+    bool fails = false;
+    QList<LineBusyQuery> asks;
+    QList<std::int64_t> askedAtMs;
+
+private:
+    FakeClock &m_clock;
+};
+
+QCoro::Task<void> settleInto(QCoro::Task<bool> waiting, std::optional<bool> &clear, std::int64_t &endedAtMs, const Clock &clock)
+{
+    const bool answer = co_await std::move(waiting);
+    endedAtMs = clock.monotonicMicros() / 1000;
+    clear = answer;
+}
+
+TEST(ZelvonetLine, WaitingForRecordersAsksUntilTheLineIsClearOrFourteenSecondsHavePassed)
+{
+    QList<std::int64_t> allAlong;
+    for (std::int64_t at = 0; at < 14'000; at += 700)
+        allAlong.append(at);
+    struct Case
+    {
+        const char *name;
+        int recordingAnswers;
+        bool fails;
+        bool clear;
+        QList<std::int64_t> askedAtMs;
+        std::int64_t endedAtMs;
+    };
+    const Case cases[] = {
+        {"clear at the first question", 0, false, true, {0}, 0},
+        {"the recording stops after three answers", 3, false, true, {0, 700, 1'400, 2'100}, 2'100},
+        {"the recording goes on", -1, false, false, allAlong, 14'000},
+        {"the question fails", 0, true, false, {0}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        RecordingOnTheLine service(clock);
+        service.recordingAnswers = c.recordingAnswers;
+        service.fails = c.fails;
+        std::optional<bool> clear;
+        std::int64_t endedAtMs = -1;
+        auto settling = settleInto(service.waitForRecordersToStop(QStringLiteral("p1")), clear, endedAtMs, clock);
+        // Time moves only to the next pause the wait sleeps in.
+        while (!clear) {
+            ASSERT_TRUE(waitUntil([&] { return clear.has_value() || clock.pendingSleeps() > 0; }));
+            if (!clear)
+                clock.advance(std::chrono::microseconds(clock.nextDeadlineMicros() - clock.monotonicMicros()));
+        }
+        EXPECT_EQ(*clear, c.clear);
+        EXPECT_EQ(service.askedAtMs, c.askedAtMs);
+        EXPECT_EQ(endedAtMs, c.endedAtMs);
+        for (const LineBusyQuery &asked : service.asks) {
+            EXPECT_EQ(asked.playlistId, QStringLiteral("p1"));
+            EXPECT_FALSE(asked.probing || asked.recovering);
+        }
+    }
+}
+
 TEST(ZelvonetAnswers, AnswersDecodeToMapsLeniently)
 {
     struct Case
@@ -636,6 +715,7 @@ TEST(ZelvonetOffline, ADefaultRepositorySendsNothingAndAnswersNeutrally)
     EXPECT_EQ(runTask(offline.playlistStatus()), ServerPlaylistStatus{});
     EXPECT_TRUE(runTask(offline.trendingTitles(std::nullopt)).isEmpty());
     EXPECT_FALSE(runTask(offline.deleteAllData()));
+    EXPECT_TRUE(runTask(offline.waitForRecordersToStop(QStringLiteral("p1")))) << "a line nobody can be asked about is not held";
     EXPECT_EQ(service.calls().size(), 0);
     setMakerServiceBase(QUrl());
 }

@@ -6,15 +6,21 @@
 #include "../../state/app_scope_fixture.h"
 
 #include "core/crash/maker_service_base.h"
+#include "core/secure/secure_store.h"
 #include "core/shell/my_device_name.h"
 #include "data/device/device_id_gen.h"
+#include "data/repositories/zelvonet_repository.h"
 #include "support/maker_service_standin.h"
 #include "widgets/qr_code_item.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <functional>
+#include <memory>
 
 namespace zv::test {
 namespace {
@@ -104,7 +110,7 @@ TEST_F(AccountDeviceTest, TheQrCodeReadsBackAsTheServicesAccountAddress)
               base + QStringLiteral("/account/"));
 }
 
-TEST_F(AccountDeviceTest, RenamingSavesClearsAndFails)
+TEST_F(AccountDeviceTest, RenamingSavesAndClears)
 {
     auto prompt = made<DeviceNamePrompt>();
     EXPECT_EQ(savedWith(*prompt, QStringLiteral("Office")), QStringLiteral("name_this_device_saved"));
@@ -115,14 +121,57 @@ TEST_F(AccountDeviceTest, RenamingSavesClearsAndFails)
     EXPECT_EQ(savedWith(*prompt, QString()), QStringLiteral("name_this_device_cleared"));
     EXPECT_EQ(prompt->name(), QString());
     EXPECT_EQ(prompt->rowText(), QStringLiteral("Not set — other rooms see the model name"));
+}
 
-    savedWith(*prompt, QStringLiteral("Den"));
-    m_service.setFault(QStringLiteral("device-rename"), ServiceFault{500});
-    EXPECT_EQ(savedWith(*prompt, QStringLiteral("Attic")), QStringLiteral("name_this_device_failed"));
-    EXPECT_EQ(prompt->name(), QStringLiteral("Den"));
-    m_service.setAnswer(QStringLiteral("device-rename"), QJsonObject{{QStringLiteral("ok"), false}});
-    m_service.clearFault(QStringLiteral("device-rename"));
-    EXPECT_EQ(savedWith(*prompt, QStringLiteral("Attic")), QStringLiteral("name_this_device_failed"));
+TEST_F(AccountDeviceTest, AFailedRenameKeepsTheStoredNameAndSaysItFailed)
+{
+    const QString keyKey = ZelvonetRepository::kDeviceKeyKey;
+    struct Case
+    {
+        const char *name;
+        std::function<void(std::unique_ptr<MakerServiceStandIn> &, SecureStore &)> spoil;
+        bool renameAsked;
+    };
+    const Case cases[] = {
+        {"an HTTP error", [](auto &service, SecureStore &) { service->setFault(QStringLiteral("device-rename"), ServiceFault{500}); }, true},
+        {"a dead server", [](auto &service, SecureStore &) { service.reset(); }, true},
+        {"ok false",
+         [](auto &service, SecureStore &) {
+             service->setAnswer(QStringLiteral("device-rename"), QJsonObject{{QStringLiteral("ok"), false}});
+         },
+         true},
+        {"an answer that is not JSON",
+         [](auto &service, SecureStore &) { service->setFault(QStringLiteral("device-rename"), ServiceFault{0, 0, true}); }, true},
+        {"no key issued",
+         [&](auto &service, SecureStore &secure) {
+             runTask(secure.remove(keyKey));
+             service->setAnswerText(QStringLiteral("register"), R"({"device_key":""})");
+         },
+         false},
+        {"a failed registration",
+         [&](auto &service, SecureStore &secure) {
+             runTask(secure.remove(keyKey));
+             service->setFault(QStringLiteral("register"), ServiceFault{503});
+         },
+         false},
+    };
+    auto prompt = made<DeviceNamePrompt>();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A service of its own per case: its own origin, so the device registers with it first.
+        auto service = std::make_unique<MakerServiceStandIn>();
+        setMakerServiceBase(service->base());
+        ASSERT_EQ(savedWith(*prompt, QStringLiteral("Den")), QStringLiteral("name_this_device_saved"));
+        const int renames = service->callCount(QStringLiteral("device-rename"));
+
+        c.spoil(service, *m_secure);
+        EXPECT_EQ(savedWith(*prompt, QStringLiteral("Attic")), QStringLiteral("name_this_device_failed"));
+        EXPECT_EQ(prompt->name(), QStringLiteral("Den"));
+        EXPECT_EQ(MyDeviceName::value(), QStringLiteral("Den"));
+        if (service)
+            EXPECT_EQ(service->callCount(QStringLiteral("device-rename")) > renames, c.renameAsked);
+    }
+    setMakerServiceBase(m_service.base());
 }
 
 TEST_F(AccountDeviceTest, ThePageShowsThePairWithTheKeyMaskedUntilRevealed)
