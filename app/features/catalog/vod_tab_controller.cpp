@@ -10,8 +10,8 @@
 #include "features/content_actions/item_actions.h"
 #include "features/favourites/favourite_lists.h"
 #include "features/live/live_neighbour_hooks.h"
+#include "features/live/live_routes.h"
 #include "features/live/media_groups_state.h"
-#include "features/live/media_groups_ui.h"
 #include "features/parental/adult_filter.h"
 #include "features/player/play.h"
 #include "features/search/search_tabs.h"
@@ -187,7 +187,10 @@ VodTabController::VodTabController(QObject *parent) : ContainerBoundController(p
     callbacks.onSortChanged = [this](CatalogSort sort) { pickSort(static_cast<int>(sort)); };
     callbacks.onQueryChanged = [this](const QString &query) { setQuery(query); };
     callbacks.onUpFromFirstRow = [this] { Q_EMIT focusNodeRequested(node(QStringLiteral("CatSearch"))); };
-    // No manage-groups action: the picker has no "Edit groups" row.
+    callbacks.onManageGroups = [this] {
+        QObject *context = m_view ? m_view.data() : static_cast<QObject *>(this);
+        detail::detachTask(openManageMediaGroups(context, m_kind->contentType), "vod tab groups");
+    };
     m_grid->setCallbacks(std::move(callbacks));
 }
 
@@ -425,7 +428,7 @@ void VodTabController::feedGrid()
     params.emptyIcon = m_kind->emptyIcon;
     params.emptyText = uiText(m_kind->gridEmptyKey);
     params.pageSize = 50;
-    params.hasManageGroups = false;
+    params.hasManageGroups = true;
     m_grid->setParams(std::move(items), std::move(params));
 }
 

@@ -3,6 +3,7 @@
 #include "core/reactive/qml_holder_registry.h"
 #include "features/content_actions/content_action_hooks.h"
 #include "features/live/live_schedules.h"
+#include "features/live/live_routes.h"
 #include "features/live/live_signals.h"
 #include "features/live/media_groups_state.h"
 #include "state/active_content.h"
@@ -55,11 +56,32 @@ QCoro::Task<std::shared_ptr<ContentRepository>> liveRepoForPlaylist(ProviderCont
     co_return repo;
 }
 
+// Films and series join media groups through the channels' sheet.
+QCoro::Task<void> openVodGroupSheet(QObject *context, VodGroupItem item)
+{
+    GroupItemRef ref;
+    ref.kind = item.kind == VodKind::series ? QStringLiteral("series") : QStringLiteral("movie");
+    ref.id = item.itemId;
+    if (!item.playlistId.isEmpty())
+        ref.playlistId = item.playlistId;
+    ref.name = item.name;
+    if (!item.imageUrl.isEmpty())
+        ref.image = item.imageUrl;
+    ref.year = item.year;
+    ref.containerExt = item.containerExt;
+    ref.categoryId = item.categoryId;
+    ref.isAdult = item.isAdult;
+    auto opening = openAddToGroupSheet(context, std::move(ref));
+    co_await std::move(opening);
+}
+
 } // namespace
 
 void installLiveContentActionHooks()
 {
-    contentActionHooks().contentRepoForPlaylist = &liveRepoForPlaylist;
+    ContentActionHooks &hooks = contentActionHooks();
+    hooks.contentRepoForPlaylist = &liveRepoForPlaylist;
+    hooks.openVodAddToGroupSheet = &openVodGroupSheet;
 }
 
 void registerLiveDataQmlHolders()

@@ -1,6 +1,7 @@
 #include "features/content_actions/content_actions_fixture.h"
 
 #include "core/async/ready_latch.h"
+#include "core/navigation/navigator.h"
 #include "data/database/sql_connection.h"
 #include "data/repositories/favourites_repository.h"
 #include "data/repositories/media_groups_repository.h"
@@ -10,6 +11,9 @@
 #include "state/state_spine.h"
 
 #include <QSignalSpy>
+
+#include <map>
+#include <memory>
 
 namespace zv::test {
 namespace {
@@ -251,6 +255,75 @@ TEST_F(VodTab, AGroupDeletedElsewhereResetsToAllCategories)
     runTask(groups->deleteGroup(id));
     EXPECT_TRUE(waitUntil([&] { return !tab.categoryId(); }));
     settleItems(tab);
+}
+
+// The category picker of either tab offers "Edit groups" right after the tab's own groups (none
+// needed), and it opens the groups page of the tab's kind; a text typed in the picker hides it.
+TEST_F(VodTab, EditGroupsFollowsTheGroupsAndOpensThePageOfTheTabsKind)
+{
+    struct Case
+    {
+        const char *what;
+        int kind;
+        QString contentType;
+        bool withGroup;
+        QString pickerText;
+        QStringList leadingRows;
+    };
+    const QList<Case> cases{
+        {"films with a group", 0, "movie", true, "", {"all", "cinema", "group", "manageGroups"}},
+        {"films without groups", 0, "movie", false, "", {"all", "cinema", "manageGroups"}},
+        {"series with a group", 1, "series", true, "", {"all", "group", "manageGroups"}},
+        {"series without groups", 1, "series", false, "", {"all", "manageGroups"}},
+        {"films while the picker filters", 0, "movie", true, "all", {"all"}},
+    };
+    addPanel();
+    waitForRepo();
+    const auto groups = c().read(mediaGroupsRepositoryProvider);
+    Navigator nav;
+    nav.setRoot(true);
+    nav.push(QStringLiteral("tabs"));
+    const QVariant groupsPage(QUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/MediaGroupsManageScreen.qml")));
+    const auto kinds = [](const QVariantList &rows) {
+        QStringList out;
+        for (const QVariant &r : rows)
+            out.append(r.toMap().value(QStringLiteral("kind")).toString());
+        return out;
+    };
+    // One tab of each kind for all of its rows, as the shell keeps them.
+    std::map<int, std::unique_ptr<VodTabController>> tabs;
+    for (const Case &row : cases) {
+        const QString groupId = row.withGroup ? runTask(groups->createGroup(row.contentType, QStringLiteral("Picks"))) : QString();
+        std::unique_ptr<VodTabController> &made = tabs[row.kind];
+        if (!made) {
+            made = std::make_unique<VodTabController>();
+            attach(*made, row.kind);
+        }
+        VodTabController &tab = *made;
+        ASSERT_TRUE(waitUntil([&] {
+            return !tab.categoriesLoading() && kinds(tab.grid()->pickerRows(QString())).count(QStringLiteral("group")) == (row.withGroup ? 1 : 0);
+        })) << row.what;
+        const QVariantList rows = tab.grid()->pickerRows(row.pickerText);
+        EXPECT_EQ(kinds(rows).mid(0, row.leadingRows.size()).join(u','), row.leadingRows.join(u',')) << row.what;
+        const qsizetype at = kinds(rows).indexOf(QStringLiteral("manageGroups"));
+        EXPECT_EQ(at >= 0, row.pickerText.isEmpty()) << row.what;
+        if (at >= 0) {
+            const QVariantMap manage = rows.at(at).toMap();
+            EXPECT_EQ(manage.value(QStringLiteral("label")).toString(), QStringLiteral("Edit groups")) << row.what;
+            EXPECT_FALSE(manage.value(QStringLiteral("selected")).toBool()) << row.what;
+            tab.grid()->pickRow(manage);
+            ASSERT_TRUE(waitUntil([&] { return nav.depth() == 2; })) << row.what;
+            EXPECT_EQ(nav.currentRoute()->page(), groupsPage) << row.what;
+            EXPECT_EQ(nav.currentRoute()->properties().value(QStringLiteral("kind")).toString(), row.contentType) << row.what;
+            EXPECT_FALSE(tab.categoryId()) << row.what << ": the pick selects nothing";
+            nav.pop();
+        }
+        if (row.withGroup)
+            runTask(groups->deleteGroup(groupId));
+    }
+    for (auto &[kind, tab] : tabs)
+        settleItems(*tab);
+    nav.setRoot(false);
 }
 
 TEST_F(VodTab, ASearchTypedBeforeLeavingIsGoneOnReturn)
