@@ -130,8 +130,9 @@ struct LiveZapContext
     QList<Playable> entries;
     int index = 0;
     std::optional<QString> sourceLabel; // the list they came from, such as a category
-    // Which list that was, as the guide's sources name them: none for all channels,
-    // "__favourites__", "__recent__" or a category id (other Live tab rail ids match none).
+    // Which list that was, as the guide's sources name them: "" for all channels,
+    // "__favourites__", "__recent__" or a category id (other Live tab rail ids match none);
+    // none when the list does not say, and the label alone decides.
     std::optional<QString> sourceKey;
 
     // The same entries at another index, clamped to the list.

@@ -79,8 +79,8 @@ GuideKeyEffect GuideNavigation::handleKey(int key, const GuideNavigationCounts &
             action = 0;
             break;
         case GuidePanes::Programmes:
-            // Without a second chip Right leaves the first one for the day tabs.
-            if (action == 0 && counts.recordChip)
+            // Without a second chip the live guide's Right leaves the first one for the day tabs.
+            if (action == 0 && (counts.recordChip || m_options.rightReachesSecondChip))
                 action = 1;
             else
                 pane = GuidePanes::Dates;
@@ -160,21 +160,22 @@ GuideKeyEffect GuideNavigation::upDownOk(int key, const GuideNavigationCounts &c
     return GuideKeyEffect::none;
 }
 
-std::optional<QString> guideSourceKey(const GuideSource &source)
+QString guideSourceKey(const GuideSource &source)
 {
     if (source.isFavourites)
         return QStringLiteral("__favourites__");
     if (source.isRecents)
         return QStringLiteral("__recent__");
-    return source.categoryId;
+    return source.categoryId.value_or(QString());
 }
 
 std::optional<int> guideSourceIndexFor(const QList<GuideSource> &sources, const std::optional<QString> &key,
                                        const std::optional<QString> &label)
 {
-    for (qsizetype i = 0; i < sources.size(); ++i)
-        if (guideSourceKey(sources.at(i)) == key)
-            return int(i);
+    if (key)
+        for (qsizetype i = 0; i < sources.size(); ++i)
+            if (guideSourceKey(sources.at(i)) == *key)
+                return int(i);
     if (label && !label->isEmpty())
         for (qsizetype i = 0; i < sources.size(); ++i)
             if (sources.at(i).label == *label)

@@ -21,6 +21,9 @@ struct GuideNavigationOptions
     bool searchRows = false;
     // OK on the day tabs goes to the programmes.
     bool datesOkOpensProgrammes = false;
+    // Right on the first chip always goes to the second, whether or not one is offered (the
+    // player's guide); otherwise it leaves for the day tabs when there is none.
+    bool rightReachesSecondChip = false;
     // The OK keys; Select, Return, Enter and Space when not set.
     std::function<bool(int key)> isOkKey;
 };
@@ -84,12 +87,13 @@ private:
     GuideNavigationOptions m_options;
 };
 
-// The guide source a zap list stands for: none for all channels, "__favourites__",
-// "__recent__" or the category id.
-std::optional<QString> guideSourceKey(const GuideSource &source);
+// The guide source a zap list stands for: "" for all channels, "__favourites__", "__recent__"
+// or the category id.
+QString guideSourceKey(const GuideSource &source);
 
 // The index of the source a zap list came from: the first whose key equals `key` when one
-// does, else the first whose label equals `label`; none when neither matches.
+// does, else the first whose label equals `label`; none when neither matches. A list without
+// a key is found by its label alone.
 std::optional<int> guideSourceIndexFor(const QList<GuideSource> &sources, const std::optional<QString> &key,
                                        const std::optional<QString> &label);
 

@@ -27,7 +27,7 @@ struct PlayLiveListOptions
     QString sourceLabel;
     std::optional<LiveHandoffOffer> handoff;
     bool handBack = false;
-    // LiveZapContext::sourceKey: none for all channels.
+    // LiveZapContext::sourceKey: "" for all channels, none when the list does not say.
     std::optional<QString> sourceKey;
 };
 

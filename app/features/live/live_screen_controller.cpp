@@ -928,7 +928,8 @@ QCoro::Task<void> LiveScreenController::goFullscreenAsync(QList<LiveChannel> cha
     setCovered(true);
     PlayLiveListOptions options;
     options.sourceLabel = railLabel();
-    options.sourceKey = m_railSelection;
+    // No selection is the rail's All, which the guide keys as all channels.
+    options.sourceKey = m_railSelection.value_or(QString());
     options.handBack = true;
     auto playing = playLiveList(callingView(), *state, channels, index, std::move(options));
     co_await std::move(playing);

@@ -281,6 +281,10 @@ TEST_F(LiveScreen, ASecondTapOpensTheHighlightedChannelFullScreenAfterThePreview
     ASSERT_EQ(m_world->opened.size(), 1);
     EXPECT_EQ(m_world->opened.first().playable.contentId, std::optional(QStringLiteral("1002")));
     EXPECT_FALSE(m_world->opened.first().options.handoff) << "no preview here can hand its engine over";
+    // The rail's All goes to the player keyed as all channels, whatever its label reads.
+    EXPECT_EQ(screen.railLabel(), QStringLiteral("All"));
+    ASSERT_TRUE(m_world->opened.first().options.zap);
+    EXPECT_EQ(m_world->opened.first().options.zap->sourceKey, std::optional(QString()));
     EXPECT_GT(screen.previewGeneration(), before);
     EXPECT_TRUE(screen.coveredByRoute());
     EXPECT_EQ(screen.selectedIdentity(), QStringLiteral("p|1002"));

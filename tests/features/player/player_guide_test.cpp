@@ -1,6 +1,7 @@
 #include "features/live/live_lists_fixture.h"
 #include "features/player/player_session_fixture.h"
 
+#include "core/i18n/locale_controller.h"
 #include "core/navigation/navigator.h"
 #include "features/content_actions/playable_builders.h"
 #include "features/guide/guide_days.h"
@@ -34,6 +35,23 @@ public:
 // The recently watched channels as the tests hold them: not loaded yet unless a test says so.
 inline const SettableProvider<AsyncValue<QList<LiveChannel>>> playerGuideTestRecents =
     SettableProvider<AsyncValue<QList<LiveChannel>>>(AsyncValue<QList<LiveChannel>>::loading()).named("playerGuideTestRecents");
+
+// Whether the test's recorder offers recording.
+inline const SettableProvider<bool> playerGuideTestCanRecord = SettableProvider<bool>(true).named("playerGuideTestCanRecord");
+
+// The interface language is process-wide; a test that changes it puts it back.
+class LanguageScope
+{
+public:
+    explicit LanguageScope(const QString &language) : m_before(LocaleController::instance().language())
+    {
+        LocaleController::instance().setLanguage(language);
+    }
+    ~LanguageScope() { LocaleController::instance().setLanguage(m_before); }
+
+private:
+    QString m_before;
+};
 
 // What the recording hooks were asked, in order.
 struct HookLog
@@ -100,7 +118,7 @@ protected:
             playerDeliveryProbeProvider.overrideWithValue(
                 DeliveryProbeCall([](QString) -> QCoro::Task<DeliveryVerdict> { co_return DeliveryVerdict::unknown; })),
             crossDeviceHistoryProvider.overrideWith([](Ref) -> QCoro::Task<QList<RemoteHistoryRow>> { co_return {}; }),
-            canRecordProvider.overrideWithValue(true),
+            canRecordProvider.overrideWith([](Ref &ref) { return ref.watch(playerGuideTestCanRecord); }),
             recentlyWatchedChannelsProvider.overrideWith([](Ref &ref) { return ref.watch(playerGuideTestRecents); }),
             playerProgrammeHooksProvider.overrideWithValue(hooks),
         };
@@ -374,22 +392,103 @@ TEST_F(PlayerGuide, OkOnTheSameStreamIdOfAnotherPlaylistZaps)
     EXPECT_EQ(m_engine->opens().size(), opens);
 }
 
-TEST_F(PlayerGuide, OpensOnTheSourceTheZapListIsKeyedBy)
+// The source the guide opens on: the one the zap list's key names, else the one its label
+// names; a list that names none leaves the highlight where it was.
+TEST_F(PlayerGuide, OpensOnTheSourceTheZapListCameFrom)
 {
     LiveZapContext zap = panelZap(2);
-    // The Live tab's translated label; the key names the source.
-    zap.sourceLabel = QStringLiteral("Favourites");
-    zap.sourceKey = QStringLiteral("__favourites__");
     PlayerGuideController &g = openGuide(zap);
-    EXPECT_EQ(g.sourceLabels().at(g.categoryIndex()), QStringLiteral("My Favourites"));
-
-    // Without a matching key the label decides.
     const QList<Category> categories = settled(liveCategoriesProvider);
-    zap.sourceKey = QStringLiteral("pin:p:x");
-    zap.sourceLabel = categories.at(2).categoryName();
-    m_controller->session()->replaceZapContext(zap);
-    m_controller->openLiveGuide();
-    EXPECT_EQ(g.categoryIndex(), 3 + 2);
+    const int firstCategory = 3;
+    const int kept = firstCategory;
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> key;
+        std::optional<QString> label;
+        int source;
+    };
+    const QList<Case> cases{
+        {"no key, a category's label", std::nullopt, categories.at(2).categoryName(), firstCategory + 2},
+        {"no key, the recents' label", std::nullopt, QStringLiteral("Recently Watched"), 2},
+        {"no key, the favourites' label", std::nullopt, QStringLiteral("My Favourites"), 1},
+        {"no key, all channels' label", std::nullopt, QStringLiteral("All Channels"), 0},
+        {"no key, a label no source has", std::nullopt, QStringLiteral("Favourites"), kept},
+        {"neither key nor label", std::nullopt, std::nullopt, kept},
+        // The Live tab's labels are its own ("All", translated names); its keys decide.
+        {"all channels' key", QString(), QStringLiteral("All"), 0},
+        {"the favourites' key", QStringLiteral("__favourites__"), QStringLiteral("Favourites"), 1},
+        {"the recents' key", QStringLiteral("__recent__"), QStringLiteral("Zuletzt gesehen"), 2},
+        {"a category's key", categories.at(1).categoryId(), QStringLiteral("All Channels"), firstCategory + 1},
+        {"a key no source has, a category's label", QStringLiteral("pin:p:x"), categories.at(2).categoryName(), firstCategory + 2},
+        {"a key no source has, no label match", QStringLiteral("__catchup__"), QStringLiteral("Catch-up TV"), kept},
+    };
+    for (const Case &tc : cases) {
+        SCOPED_TRACE(tc.name);
+        zap.sourceKey = categories.at(0).categoryId();
+        zap.sourceLabel.reset();
+        m_controller->session()->replaceZapContext(zap);
+        m_controller->openLiveGuide();
+        ASSERT_EQ(g.categoryIndex(), kept);
+        press(Qt::Key_Escape);
+
+        zap.sourceKey = tc.key;
+        zap.sourceLabel = tc.label;
+        m_controller->session()->replaceZapContext(zap);
+        m_controller->openLiveGuide();
+        EXPECT_EQ(g.categoryIndex(), tc.source);
+        press(Qt::Key_Escape);
+    }
+}
+
+// Right on the watch chip goes to the next action, whether or not a record chip is offered;
+// Right from there goes to the day tabs. A hidden record chip runs nothing.
+TEST_F(PlayerGuide, RightFromTheWatchChipGoesToTheNextAction)
+{
+    PlayerGuideController &g = openGuide(panelZap(3));
+    waitForProgrammes();
+    for (const bool canRecord : {true, false}) {
+        SCOPED_TRACE(canRecord ? "with a record chip" : "without a record chip");
+        c().set(playerGuideTestCanRecord, canRecord);
+        ASSERT_TRUE(waitUntil([&] { return g.recordChipShown() == canRecord; }));
+        m_controller->openLiveGuide();
+        press(Qt::Key_Right);
+        ASSERT_EQ(g.pane(), GuidePanes::Programmes);
+        ASSERT_EQ(g.actionIndex(), 0);
+        press(Qt::Key_Right);
+        EXPECT_EQ(g.pane(), GuidePanes::Programmes);
+        EXPECT_EQ(g.actionIndex(), 1);
+        if (!canRecord) {
+            press(Qt::Key_Return);
+            EXPECT_TRUE(g.isOpen());
+            EXPECT_TRUE(m_hooks->calls.isEmpty()) << m_hooks->calls.join(u' ').toStdString();
+        }
+        press(Qt::Key_Right);
+        EXPECT_EQ(g.pane(), GuidePanes::Dates);
+        press(Qt::Key_Escape);
+    }
+}
+
+// The guide's empty days and source notices are the interface language's texts.
+TEST_F(PlayerGuide, ItsTextsAreTheInterfaceLanguages)
+{
+    const LanguageScope german(QStringLiteral("de"));
+    PlayerGuideController &g = openGuide(panelZap(3));
+    EXPECT_EQ(g.scheduleEmptyText(), QStringLiteral("Für diesen Sender liefert der Playlist-Anbieter keinen Programmführer"));
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(g.scheduleEmptyText(), QStringLiteral("Keine Programmdaten für diesen Tag"));
+
+    runTask(g.switchSource(recentsGuideSource()));
+    EXPECT_EQ(g.message(), QStringLiteral("Recently Watched enthält keine Sender"));
+
+    // A shared channel that was never matched cannot be played.
+    LiveChannelFields unmatched;
+    unmatched.streamId = QStringLiteral("unresolved:Sky News");
+    unmatched.name = QStringLiteral("Sky News");
+    c().set(playerGuideTestRecents, AsyncValue<QList<LiveChannel>>::data({LiveChannel(unmatched)}));
+    runTask(g.switchSource(recentsGuideSource()));
+    EXPECT_EQ(g.message(), QStringLiteral("Recently Watched konnte nicht geöffnet werden"));
+    EXPECT_EQ(m_controller->session()->zapContext()->entries.size(), 3);
 }
 
 // Chip 1 against the recording hooks: booked → cancel; on air here → close and record; later →
