@@ -79,8 +79,9 @@ GuideKeyEffect GuideNavigation::handleKey(int key, const GuideNavigationCounts &
             action = 0;
             break;
         case GuidePanes::Programmes:
-            // Without a second chip the live guide's Right leaves the first one for the day tabs.
-            if (action == 0 && (counts.recordChip || m_options.rightReachesSecondChip))
+            // Without a second chip Right leaves the first one for the day tabs: a chip that is
+            // not drawn would hold the focus out of sight.
+            if (action == 0 && counts.recordChip)
                 action = 1;
             else
                 pane = GuidePanes::Dates;

@@ -21,9 +21,6 @@ struct GuideNavigationOptions
     bool searchRows = false;
     // OK on the day tabs goes to the programmes.
     bool datesOkOpensProgrammes = false;
-    // Right on the first chip always goes to the second, whether or not one is offered (the
-    // player's guide); otherwise it leaves for the day tabs when there is none.
-    bool rightReachesSecondChip = false;
     // The OK keys; Select, Return, Enter and Space when not set.
     std::function<bool(int key)> isOkKey;
 };

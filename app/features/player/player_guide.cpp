@@ -2,8 +2,6 @@
 
 #include "core/async/clock.h"
 #include "core/async/clock_timer.h"
-#include "core/i18n/locale_controller.h"
-#include "core/i18n/text_placeholders.h"
 #include "core/navigation/navigator.h"
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
@@ -61,8 +59,7 @@ PlayerGuideController::PlayerGuideController(ProviderContainer &container, Playe
     , m_container(container)
     , m_screen(screen)
     , m_clock(clock)
-    , m_nav(GuideNavigationOptions{.searchRows = false, .datesOkOpensProgrammes = true, .rightReachesSecondChip = true,
-                                   .isOkKey = isOkKey})
+    , m_nav(GuideNavigationOptions{.searchRows = false, .datesOkOpensProgrammes = true, .isOkKey = isOkKey})
     , m_channelsModel(new GuideChannelListModel(this))
     , m_categoryTimer(std::make_unique<ClockTimer>(clock))
     , m_message(std::make_unique<GuideStatusLine>(clock, [this] { Q_EMIT changed(); }))
@@ -147,7 +144,8 @@ QString PlayerGuideController::scheduleHeading() const
 
 QString PlayerGuideController::scheduleEmptyText() const
 {
-    return uiText(m_nav.day == 0 ? QStringLiteral("guide_no_provider_guide") : QStringLiteral("guide_no_data_for_day"));
+    return m_nav.day == 0 ? QStringLiteral("Your playlist provider has no guide for this channel")
+                          : QStringLiteral("No guide data for this day");
 }
 
 QString PlayerGuideController::message() const
@@ -477,12 +475,12 @@ QCoro::Task<void> PlayerGuideController::runSwitch(GuideSource source)
     if (!opened)
         co_return;
     if (!opened->hadChannels) {
-        say(fillPlaceholder(uiText(QStringLiteral("guide_source_no_channels")), QStringLiteral("{name}"), source.label));
+        say(source.label + QStringLiteral(" has no channels"));
         co_return;
     }
     const QList<Playable> &items = opened->items;
     if (items.isEmpty()) {
-        say(fillPlaceholder(uiText(QStringLiteral("guide_source_not_opened")), QStringLiteral("{name}"), source.label));
+        say(source.label + QStringLiteral(" could not be opened"));
         co_return;
     }
     m_screen.session()->replaceZapContext(LiveZapContext{items, 0, source.label, guideSourceKey(source)});

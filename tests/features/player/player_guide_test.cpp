@@ -1,7 +1,6 @@
 #include "features/live/live_lists_fixture.h"
 #include "features/player/player_session_fixture.h"
 
-#include "core/i18n/locale_controller.h"
 #include "core/navigation/navigator.h"
 #include "features/content_actions/playable_builders.h"
 #include "features/guide/guide_days.h"
@@ -38,20 +37,6 @@ inline const SettableProvider<AsyncValue<QList<LiveChannel>>> playerGuideTestRec
 
 // Whether the test's recorder offers recording.
 inline const SettableProvider<bool> playerGuideTestCanRecord = SettableProvider<bool>(true).named("playerGuideTestCanRecord");
-
-// The interface language is process-wide; a test that changes it puts it back.
-class LanguageScope
-{
-public:
-    explicit LanguageScope(const QString &language) : m_before(LocaleController::instance().language())
-    {
-        LocaleController::instance().setLanguage(language);
-    }
-    ~LanguageScope() { LocaleController::instance().setLanguage(m_before); }
-
-private:
-    QString m_before;
-};
 
 // What the recording hooks were asked, in order.
 struct HookLog
@@ -441,9 +426,9 @@ TEST_F(PlayerGuide, OpensOnTheSourceTheZapListCameFrom)
     }
 }
 
-// Right on the watch chip goes to the next action, whether or not a record chip is offered;
-// Right from there goes to the day tabs. A hidden record chip runs nothing.
-TEST_F(PlayerGuide, RightFromTheWatchChipGoesToTheNextAction)
+// Right on the watch chip goes to the record chip when one is drawn, else straight to the day
+// tabs, so the focus never rests on a chip that is not there.
+TEST_F(PlayerGuide, RightFromTheWatchChipGoesToTheNextShownAction)
 {
     PlayerGuideController &g = openGuide(panelZap(3));
     waitForProgrammes();
@@ -456,39 +441,14 @@ TEST_F(PlayerGuide, RightFromTheWatchChipGoesToTheNextAction)
         ASSERT_EQ(g.pane(), GuidePanes::Programmes);
         ASSERT_EQ(g.actionIndex(), 0);
         press(Qt::Key_Right);
-        EXPECT_EQ(g.pane(), GuidePanes::Programmes);
-        EXPECT_EQ(g.actionIndex(), 1);
-        if (!canRecord) {
-            press(Qt::Key_Return);
-            EXPECT_TRUE(g.isOpen());
-            EXPECT_TRUE(m_hooks->calls.isEmpty()) << m_hooks->calls.join(u' ').toStdString();
+        if (canRecord) {
+            EXPECT_EQ(g.pane(), GuidePanes::Programmes);
+            EXPECT_EQ(g.actionIndex(), 1);
+            press(Qt::Key_Right);
         }
-        press(Qt::Key_Right);
         EXPECT_EQ(g.pane(), GuidePanes::Dates);
         press(Qt::Key_Escape);
     }
-}
-
-// The guide's empty days and source notices are the interface language's texts.
-TEST_F(PlayerGuide, ItsTextsAreTheInterfaceLanguages)
-{
-    const LanguageScope german(QStringLiteral("de"));
-    PlayerGuideController &g = openGuide(panelZap(3));
-    EXPECT_EQ(g.scheduleEmptyText(), QStringLiteral("Für diesen Sender liefert der Playlist-Anbieter keinen Programmführer"));
-    press(Qt::Key_PageUp);
-    EXPECT_EQ(g.scheduleEmptyText(), QStringLiteral("Keine Programmdaten für diesen Tag"));
-
-    runTask(g.switchSource(recentsGuideSource()));
-    EXPECT_EQ(g.message(), QStringLiteral("Recently Watched enthält keine Sender"));
-
-    // A shared channel that was never matched cannot be played.
-    LiveChannelFields unmatched;
-    unmatched.streamId = QStringLiteral("unresolved:Sky News");
-    unmatched.name = QStringLiteral("Sky News");
-    c().set(playerGuideTestRecents, AsyncValue<QList<LiveChannel>>::data({LiveChannel(unmatched)}));
-    runTask(g.switchSource(recentsGuideSource()));
-    EXPECT_EQ(g.message(), QStringLiteral("Recently Watched konnte nicht geöffnet werden"));
-    EXPECT_EQ(m_controller->session()->zapContext()->entries.size(), 3);
 }
 
 // Chip 1 against the recording hooks: booked → cancel; on air here → close and record; later →
