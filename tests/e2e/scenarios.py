@@ -1000,8 +1000,9 @@ def movies_tab(ctx):
     """The Movies and Series tabs by keys, as a new user: the arrows and OK open Movies, whose
     grid shows tiles and, once counted, the panel's film total in the badge; Down twice and
     Right reach the category selector; OK opens the picker, where the second category gives its
-    own tiles and count; OK on a tile opens its page and Back returns to that tile; the Series
-    tab's My List shows its empty state. The grid and the open picker are kept as screenshots."""
+    own tiles and count; OK on its second tile opens that page and Back returns to that tile,
+    from whose first row Up climbs back to the section chip; the Series tab's My List shows its
+    empty state. The grid and the open picker are kept as screenshots."""
     with Session("movies_tab", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
         app = s.start(ctx.zelvoview)
         acknowledge_disclaimer(app)
@@ -1034,20 +1035,32 @@ def movies_tab(ctx):
         time.sleep(0.8)
         app.screenshot("second-category")
 
-        # Down: the search box, then the first tile; OK opens the title's page.
+        # Down: the search box, then the first tile; Right: the second, whose page OK opens.
         app.keys("Down", "Down", pause=0.5)
+        app.wait_screen("catalogFocus", 10)
+        app.keys("Right", pause=0.5)
+        left = app.wait_screen("catalogFocus", 10)
         app.keys("Return")
         title = app.wait_screen("movieDetail", 15)
         time.sleep(0.8)
         app.screenshot("title-page")
         app.keys("Escape", pause=1.0)
+        back_on = app.wait_screen("catalogFocus", 10)
         app.screenshot("back-on-tile")
-        # Back left the focus on that tile: OK opens the same title again.
+        if back_on != left:
+            raise DriverError(f"Back gave the focus to {back_on!r}, not to the tile left, {left!r}")
+        # OK opens the same title again.
         app.keys("Return")
         again = app.wait_screen("movieDetail", 15)
         if again != title:
             raise DriverError(f"Back returned to another tile: {title!r}, then {again!r}")
         app.keys("Escape", pause=1.0)
+        app.wait_screen("catalogFocus", 10)
+        # Up from the first row: the search box, the playlist picker, the sort button, then
+        # the selected section chip.
+        for node in ("moviesCatSearch", "moviesPlaylistPill", "catalogSortStop", "moviesChip0"):
+            app.keys("Up", pause=0.4)
+            app.wait_log(rf"SCREEN vodFocus: {node}$", 5)
 
         # Back on a tab goes Home; as on a fresh shell, the first Right focuses the bar.
         app.keys("Escape", pause=1.0)

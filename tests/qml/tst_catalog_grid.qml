@@ -24,6 +24,60 @@ Item {
         }
     }
 
+    // A grid under a section chip on a navigator's first page, as a tab shows it: Up from the
+    // top of the grid goes to the chip.
+    Component {
+        id: stackedGridComponent
+        ZelvoNavigator {
+            id: stacked
+            required property CatalogGridModel model
+            anchors.fill: parent
+            focus: true
+            initialPage: Component {
+                FocusScope {
+                    id: shelf
+                    readonly property SectionChip chip: sectionChip
+                    readonly property CatalogGrid grid: shelfGrid
+                    focus: true
+                    SectionChip { id: sectionChip; label: "Categories"; selected: true; onTap: {} }
+                    Item {
+                        id: shelfContent
+                        y: 60
+                        width: shelf.width
+                        height: shelf.height - 60
+                        Keys.onUpPressed: (event) => event.accepted = SectionChipFocus.handleChipContentUp(shelfContent, event.key, sectionChip)
+                        CatalogGrid {
+                            id: shelfGrid
+                            anchors.fill: parent
+                            focus: true
+                            model: stacked.model
+                        }
+                    }
+                }
+            }
+        }
+    }
+    Component {
+        id: mirroredGridComponent
+        Item {
+            required property CatalogGridModel model
+            property alias grid: mirroredGrid
+            property bool mirrored: false
+            anchors.fill: parent
+            LayoutMirroring.enabled: mirrored
+            LayoutMirroring.childrenInherit: true
+            CatalogGrid {
+                id: mirroredGrid
+                anchors.fill: parent
+                model: parent.model
+            }
+        }
+    }
+    Component {
+        id: coverPage
+        FocusScope { focus: true }
+    }
+
     TestCase {
         name: "CatalogGrid"
         when: windowShown
@@ -44,6 +98,78 @@ Item {
         function makeGrid(count, categories, groups, loading) {
             const model = CatalogGridProbe.makeGrid(count, categories, groups, loading)
             return createTemporaryObject(gridComponent, root, { model: model })
+        }
+
+        // The index of the tile that holds the focus, or -1.
+        function focusedTile(grid) {
+            const tiles = findAll(grid, "catalogTile*", findAll(grid, "catalogFirstTile", []))
+            for (let i = 0; i < tiles.length; ++i)
+                if (tiles[i].activeFocus)
+                    return tiles[i].index
+            return -1
+        }
+
+        // A page opened over the grid hides it; closing the page gives the focus back to the
+        // poster that had it, at the same scroll offset, and Up leaves the grid as before.
+        function test_back_from_a_page_returns_to_the_poster_that_was_left_data() {
+            return [
+                { tag: "a poster of the first row", index: 1 },
+                { tag: "a poster further down", index: 25 },
+            ]
+        }
+        function test_back_from_a_page_returns_to_the_poster_that_was_left(data) {
+            const view = createTemporaryObject(stackedGridComponent, root,
+                                               { model: CatalogGridProbe.makeGrid(120, [], [], false) })
+            const nav = view.navigator
+            const shelf = nav.currentRoute.item
+            const grid = shelf.grid
+            const columns = grid.model.columns
+            verify(columns > 1)
+            grid.gridView.positionViewAtIndex(data.index, GridView.Center)
+            tryVerify(() => findNamed(grid, "catalogTile" + data.index) !== null)
+            findNamed(grid, "catalogTile" + data.index).forceActiveFocus()
+            compare(focusedTile(grid), data.index)
+            const offset = grid.gridView.contentY - grid.gridView.originY
+
+            nav.push(coverPage, {})
+            tryVerify(() => !shelf.visible, 5000, "the page below is hidden")
+            verify(nav.pop())
+            tryVerify(() => focusedTile(grid) >= 0, 5000, "a poster has the focus again")
+            compare(focusedTile(grid), data.index)
+            compare(grid.gridView.contentY - grid.gridView.originY, offset)
+
+            keyClick(Qt.Key_Up)
+            if (data.index < columns)
+                verify(shelf.chip.activeFocus, "Up from the first row reaches the chip")
+            else
+                compare(focusedTile(grid), data.index - columns)
+        }
+
+        // The playlist picker takes a quarter of the selector row at its start, the category
+        // selector the rest, in either reading direction.
+        function test_the_selector_row_shares_its_width_both_ways_data() {
+            return [
+                { tag: "left to right", mirrored: false },
+                { tag: "right to left", mirrored: true },
+            ]
+        }
+        function test_the_selector_row_shares_its_width_both_ways(data) {
+            const host = createTemporaryObject(mirroredGridComponent, root,
+                                               { model: CatalogGridProbe.makeGrid(3, ["Action"], [], false), mirrored: data.mirrored })
+            const row = findNamed(host.grid, "catalogSelectorRow")
+            const picker = host.grid.playlistPicker
+            const selector = host.grid.categorySelector
+            const pickerAt = picker.mapToItem(row, 0, 0).x
+            const selectorAt = selector.mapToItem(row, 0, 0).x
+            fuzzyCompare(picker.width, (row.width - 8) / 4, 0.5)
+            fuzzyCompare(selector.width, (row.width - 8) * 3 / 4, 0.5)
+            if (data.mirrored) {
+                fuzzyCompare(pickerAt + picker.width, row.width, 0.5)
+                fuzzyCompare(selectorAt, 0, 0.5)
+            } else {
+                fuzzyCompare(pickerAt, 0, 0.5)
+                fuzzyCompare(selectorAt + selector.width, row.width, 0.5)
+            }
         }
 
         function test_the_header_and_tiles_lay_out_narrow_and_the_picker_picks() {

@@ -226,6 +226,9 @@ FocusScope {
                 id: playlistChip
                 objectName: "catalogPlaylistPicker"
                 width: (selectorRow.width - 8) / 4
+                // Anchored, not placed at x 0: the selector is anchored to it, and only anchors
+                // follow a mirrored layout.
+                anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 scope: PlaylistSelectorState.VodScope
                 showAll: true
@@ -360,7 +363,9 @@ FocusScope {
             objectName: "catalogPosterGrid"
             anchors.fill: parent
             visible: body.shows === CatalogGridModel.Tiles
-            itemCount: visible && root.model ? root.model.tileCount : 0
+            // By what the body shows, not by `visible`: a page pushed over the grid hides it, and
+            // dropping the posters then would lose the focused one and the scroll offset.
+            itemCount: body.shows === CatalogGridModel.Tiles && root.model ? root.model.tileCount : 0
             upHandler: () => {
                 if (!root.model || !root.model.handlesUpFromFirstRow)
                     return false
@@ -402,6 +407,8 @@ FocusScope {
 
         objectName: tile.index === 0 ? "catalogFirstTile" : "catalogTile" + tile.index
         activeFocusOnTab: !placeholder
+        // Whole-program tests follow the focused tile by its title.
+        onActiveFocusChanged: if (activeFocus && !placeholder) ScreenTrace.shown("catalogFocus", tile.entry.title ?? "")
 
         PosterCard {
             anchors.fill: parent

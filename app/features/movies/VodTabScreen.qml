@@ -46,11 +46,31 @@ FocusScope {
             return content.item !== null && content.item.focusFirstPoster !== undefined && content.item.focusFirstPoster()
         return DpadFocus.moveFocus(nodes[name] ?? null)
     }
+    // The node whose item is `item` or holds it, or "".
+    function nodeHolding(item: Item): string {
+        for (let p = item; p; p = p.parent) {
+            for (const name in nodes) {
+                if (nodes[name] === p)
+                    return name
+            }
+        }
+        return ""
+    }
     function routeDown(): bool {
         return root.focusNode(tab.downTarget(root.focusedNode()))
     }
     function focusChip() {
         Qt.callLater(() => root.focusNode(tab.chipNode(0)))
+    }
+
+    // Whole-program tests follow the focus by the name of its node.
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const name = root.nodeHolding(root.Window.window.activeFocusItem)
+            if (name !== "")
+                ScreenTrace.shown("vodFocus", name)
+        }
     }
 
     VodTabController {
