@@ -24,6 +24,7 @@
 #include "data/database/app_database.h"
 #include "data/repositories/history_repository.h"
 #include "features/player/play.h"
+#include "features/search/search_routes.h"
 #include "state/line_ledger.h"
 #include "state/cross_device_placeholder.h"
 #include "widgets/popup_stage.h"
@@ -465,7 +466,7 @@ void LiveChannelColumnModel::rebuild()
 {
     const bool searching = !m_query.isEmpty() && m_selectionId.isEmpty();
     const AsyncValue<QList<LiveChannel>> value =
-        searching ? m_ref->watch(liveSearchProvider(m_query)) : watchLiveSelectionChannels(*m_ref, m_selectionId);
+        searching ? m_ref->watch(visibleLiveSearchProvider(m_query)) : watchLiveSelectionChannels(*m_ref, m_selectionId);
     const QString activeId = activePlaylistIdOf(m_ref->watch(activePlaylistProvider));
     const bool unusable = m_ref->watch(playlistUnusableProvider);
     // Rows follow recordings as they start and stop.

@@ -12,6 +12,7 @@
 #include "features/live/live_neighbour_hooks.h"
 #include "features/parental/adult_filter.h"
 #include "features/player/player_entry_dialogs.h"
+#include "features/shell/share_placeholder.h"
 #include "state/active_content.h"
 #include "state/hidden_content_sets.h"
 #include "state/hidden_sync.h"
@@ -426,7 +427,7 @@ QCoro::Task<void> ChannelContextSheetState::run(int index)
         followUps().addToGroup(over, channelGroupItem(container, channel));
         break;
     case Action::share:
-        followUps().notAvailable(over, QStringLiteral("share_to_friend"));
+        detail::detachTask(showShareToFriendSheet(over, container, shareableFromChannel(channel)), "share a channel");
         break;
     case Action::guide:
         followUps().channelGuide(over, channel);

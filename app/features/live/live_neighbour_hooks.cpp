@@ -119,11 +119,17 @@ QCoro::Task<void> openRecordingsPage(QObject *context)
     co_await std::move(opening);
 }
 
-QCoro::Task<void> openGuideSourcesPage(QObject *context, QString playlistId)
+QCoro::Task<void> openGuideSourcesPage(QObject *context)
 {
-    Q_UNUSED(playlistId)
-    auto opening = openLiveNotAvailablePage(context, QStringLiteral("epg_guide"));
-    co_await std::move(opening);
+    Q_UNUSED(context)
+    Navigator *navigator = Navigator::rootNavigator();
+    if (!navigator) {
+        qCWarning(lcLiveNeighbours) << "no root navigator to show the guide sources on";
+        co_return;
+    }
+    NavRoute *route = navigator->push(QVariant(settingsPageUrl(QStringLiteral("EpgSourcesScreen"))));
+    auto ending = route->ended();
+    co_await std::move(ending);
 }
 
 const AsyncProvider<QList<LiveChannel>> favouriteChannelsProvider =
@@ -173,26 +179,6 @@ const AsyncProvider<QList<LiveChannel>> sharedByMeChannelsProvider =
         .named("sharedByMeChannelsProvider");
 
 const Provider<int> unseenSharedChannelsProvider = Provider<int>([](Ref &) { return 0; }).named("unseenSharedChannelsProvider");
-
-const Family<QString, AsyncProvider<QList<LiveChannel>>> liveSearchProvider =
-    Family<QString, AsyncProvider<QList<LiveChannel>>>([](Ref ref, QString query) -> QCoro::Task<QList<LiveChannel>> {
-        const QString needle = query.trimmed().toLower();
-        if (needle.isEmpty())
-            co_return QList<LiveChannel>{};
-        auto allPending = ref.watch(liveChannelsProvider(QString()).future());
-        const QList<LiveChannel> all = co_await std::move(allPending);
-        QList<LiveChannel> hits;
-        for (const LiveChannel &channel : all) {
-            if (!channel.name().toLower().contains(needle))
-                continue;
-            hits.append(channel);
-            if (hits.size() == liveSearchLimit)
-                break;
-        }
-        co_return hits;
-    })
-        .autoDispose()
-        .named("liveSearchProvider");
 
 std::optional<int> catalogueLiveCount(const ViewRef &ref, const QString &selectionId)
 {

@@ -20,20 +20,20 @@ namespace zv {
 class ProviderContainer;
 class ViewRef;
 
-// What the Live tab needs of screens and services that come later: the reminders, settings,
-// favourites order and recordings pages open a "not available yet" page; the lists answer what
-// can be known here. Each is replaced by the work that brings it.
+// What the Live tab needs of screens and services that come later: the favourites order and
+// recordings pages open a "not available yet" page; the lists answer what can be known here.
+// Each is replaced by the work that brings it.
 
 // Pushes the "not available yet" page titled by the translation key; completes when it closes.
 QCoro::Task<void> openLiveNotAvailablePage(QObject *context, QString titleKey);
 
-// "Live TV categories" of the settings, as a full page; the favourite channels' order and
-// recordings are not built yet.
+// "Live TV categories" and the guide sources of the active playlist, pages of the settings;
+// the favourite channels' order and recordings are not built yet. Each completes when its
+// page closes.
 QCoro::Task<void> openHiddenGroupsSettings(QObject *context);
+QCoro::Task<void> openGuideSourcesPage(QObject *context);
 QCoro::Task<void> openFavouritesReorder(QObject *context);
 QCoro::Task<void> openRecordingsPage(QObject *context);
-// The guide sources of a playlist.
-QCoro::Task<void> openGuideSourcesPage(QObject *context, QString playlistId);
 
 // The stored channel favourites of the current profile as channels, hidden and adult rules
 // applied, in the favourites' order.
@@ -42,9 +42,6 @@ extern const AsyncProvider<QList<LiveChannel>> favouriteChannelsProvider;
 extern const AsyncProvider<QList<LiveChannel>> sharedWithMeChannelsProvider;
 extern const AsyncProvider<QList<LiveChannel>> sharedByMeChannelsProvider;
 extern const Provider<int> unseenSharedChannelsProvider;
-// Channels of the All list whose name holds the query (case-insensitive), at most 200.
-extern const Family<QString, AsyncProvider<QList<LiveChannel>>> liveSearchProvider;
-inline constexpr int liveSearchLimit = 200;
 // The live statistics' channel count of a rail selection (the empty id: all channels); none
 // while unknown. Watched, so the rail follows the count.
 std::optional<int> catalogueLiveCount(const ViewRef &ref, const QString &selectionId);

@@ -1054,7 +1054,7 @@ QCoro::Task<void> LiveScreenController::pickerChosenAsync(QString result)
         co_return;
     }
     if (result == kLiveAddEpg) {
-        auto opening = openGuideSourcesPage(callingView(), d->activePlaylistId.value_or(QString()));
+        auto opening = openGuideSourcesPage(callingView());
         co_await std::move(opening);
         co_return;
     }

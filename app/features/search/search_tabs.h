@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/search/search_answering.h"
+#include "features/search/search_routes.h"
 #include "state/search_title_lookups.h"
 
 namespace zv {
@@ -14,9 +15,8 @@ extern const SettableProvider<QString> seriesTabQueryProvider;
 extern const AsyncProvider<QList<Movie>> catalogMovieResultsProvider;
 extern const AsyncProvider<QList<Series>> catalogSeriesResultsProvider;
 // Adult-filtered channels of the search scope by name; dividers and hidden channels included.
+// visibleLiveSearchProvider (search_routes.h) is this without them.
 extern const Family<QString, AsyncProvider<QList<LiveChannel>>> catalogLiveSearchProvider;
-// The above without divider rows and without what each channel's own playlist hides.
-extern const Family<QString, AsyncProvider<QList<LiveChannel>>> visibleLiveSearchProvider;
 
 // Index hits of the playlists, then (with `allowNetworkScan`) scans of those without a
 // completed index. `q` is trimmed and lower-cased by the caller.

@@ -35,6 +35,16 @@ bool flagIsTrue(const QVariant &value)
 
 } // namespace
 
+ShareableContent shareableFromChannel(const LiveChannel &channel)
+{
+    ShareableContent content{QStringLiteral("channel"), channel.streamId(), channel.name(), channel.streamIcon().value_or(QString()),
+                             {{QStringLiteral("isAdult"), channel.isAdult()}}};
+    if (!channel.epgChannelId().value_or(QString()).isEmpty())
+        content.extra.insert(QStringLiteral("epgId"), *channel.epgChannelId());
+    putText(content.extra, "categoryId", channel.categoryId());
+    return content;
+}
+
 ShareableContent shareableFromMovie(const Movie &movie)
 {
     ShareableContent content{QStringLiteral("movie"), movie.streamId(), movie.name(), movie.streamIcon().value_or(QString()), {}};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/live_channel.h"
 #include "data/models/movie.h"
 #include "data/models/series.h"
 
@@ -23,6 +24,7 @@ struct ShareableContent
     QVariantMap extra;
 };
 
+ShareableContent shareableFromChannel(const LiveChannel &channel);
 ShareableContent shareableFromMovie(const Movie &movie);
 ShareableContent shareableFromSeries(const Series &series);
 

@@ -4,9 +4,13 @@
 #include "features/live/live_channel_variant.h"
 #include "features/live/live_recents.h"
 #include "features/live/live_signals.h"
+#include "features/search/search_answering.h"
+#include "features/search/search_index_build.h"
+#include "features/search/search_routes.h"
 #include "state/hidden_content_sets.h"
 #include "state/cross_device_placeholder.h"
 #include "state/maker_service.h"
+#include "state/preference_switches.h"
 #include "state/recording_lines_placeholder.h"
 
 #include <QJsonArray>
@@ -141,6 +145,11 @@ protected:
                                                 {QStringLiteral("e"), 1'700'003'600}}}});
                 co_return answer;
             })));
+        // The playlist-wide search asks for indexes it lacks; the test only notes which.
+        extra.push_back(searchIndexEnsureProvider.overrideWith([this](Ref &) -> SearchIndexEnsure {
+            return [this](QString playlistId) { m_ensured.append(playlistId); };
+        }));
+        extra.push_back(searchLowMemoryProvider.overrideWithValue(false));
         extra.push_back(liveRecentsClearConfirmerProvider.overrideWithValue(
             LiveRecentsClearConfirmer([](QObject *) -> QCoro::Task<bool> { co_return m_confirmClear; })));
         extra.push_back(crossDeviceHistoryProvider.overrideWith([](Ref) -> QCoro::Task<QList<RemoteHistoryRow>> {
@@ -176,9 +185,25 @@ protected:
         m_panel.setCatalogue(catalogue);
     }
 
+    static QStringList identitiesOf(const QList<LiveChannel> &channels)
+    {
+        QStringList out;
+        for (const LiveChannel &channel : channels)
+            out.append(channel.identity());
+        return out;
+    }
+    // Stores `channels` as the playlist's completed search index, as a build leaves it.
+    void indexAsBuilt(const QString &playlistId, const QList<LiveChannel> &channels)
+    {
+        runTask(db().searchIndexInsert(searchIndexRowsOf(playlistId, channels)));
+        runTask(db().putCache(SearchIndexKeys::ver(playlistId), SearchIndexKeys::version));
+        runTask(db().putCache(SearchIndexKeys::full(playlistId), QStringLiteral("1")));
+    }
+
     static inline QList<QJsonArray> *m_asked = nullptr;
     static inline bool m_confirmClear = false;
     QList<QJsonArray> m_pooledAsked;
+    QStringList m_ensured;
     std::unique_ptr<LiveChannelColumnModel> m_model;
 };
 
@@ -323,6 +348,58 @@ TEST_F(ChannelColumn, SearchTextFiltersACategoryAfterTheDebounceAndSearchesThePl
         for (const LiveChannel &row : column.rows())
             ASSERT_TRUE(row.name().toLower().contains(needle)) << row.name().toStdString();
     }
+}
+
+TEST_F(ChannelColumn, SearchingAllChannelsShowsTheLiveSearchsAnswerNotANameScanOfTheAllList)
+{
+    // The rail lists Sports before News, so the All list runs Beta News, NF - Cinema One, Alpha
+    // News, Gamma; the index keeps the playlist's own order.
+    m_panel.setAnswer(QStringLiteral("get_live_categories"), {}, categoriesJson({{"20", "Sports"}, {"10", "News"}}));
+    m_panel.setAnswer(QStringLiteral("get_live_streams"), {},
+                      streamsJson({{"1", "Alpha News", "10"}, {"2", "Beta News", "20"}, {"3", "NF - Cinema One", "20"},
+                                   {"4", "=== NEWS ===", "10"}, {"5", "Gamma", "10"}}));
+    addPanel();
+    waitForActiveRepo();
+    indexAsBuilt(QStringLiteral("p"), settled(allChannelsForCategoryProvider(QString())));
+    addRow(QStringLiteral("q"), false, 1);
+    waitForPlaylists(2);
+    LiveChannelFields elsewhere;
+    elsewhere.streamId = QStringLiteral("7");
+    elsewhere.name = QStringLiteral("Delta News");
+    indexAsBuilt(QStringLiteral("q"), {LiveChannel(elsewhere)});
+
+    struct Case
+    {
+        const char *what;
+        std::optional<QString> scope;
+        QString text;
+        QStringList shown; // identities, in order
+    };
+    const Case cases[] = {
+        {"the index's order, not the rail's", std::nullopt, QStringLiteral(" NEWS"), {"p|1", "p|2"}},
+        {"a brand's tag matches its name", std::nullopt, QStringLiteral("netflix"), {"p|3"}},
+        {"every playlist of the search scope", allPlaylistsScope, QStringLiteral("news"), {"p|1", "p|2", "q|7"}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        c().set(searchScopeProvider, test.scope);
+        LiveChannelColumnModel &column = model(QString());
+        const auto showing = [&](const QStringList &identities) {
+            const bool ok = waitUntil([&] {
+                return column.listState() == LiveChannelColumnModel::ListState::Ready && identitiesOf(column.rows()) == identities;
+            });
+            if (!ok)
+                ADD_FAILURE() << "shown: " << identitiesOf(column.rows()).join(u',').toStdString();
+            return ok;
+        };
+        ASSERT_TRUE(showing({"p|2", "p|3", "p|1", "p|5"})) << "the All list in the rail's order";
+        column.setSearchText(test.text);
+        m_clock.advanceMs(300);
+        EXPECT_TRUE(showing(test.shown));
+        const std::optional<QList<LiveChannel>> answer = settledValue(visibleLiveSearchProvider(column.query()));
+        EXPECT_TRUE(answer && column.rows() == *answer) << "the column shows the live search's own answer";
+    }
+    EXPECT_TRUE(m_ensured.isEmpty()) << "every index of the scope is complete";
 }
 
 TEST_F(ChannelColumn, RestoringFocusTakesTheStoredChannelElseTheLastFocusedRowElseTheSearchField)

@@ -3,6 +3,8 @@
 #include "features/live/live_context_sheets.h"
 
 #include "core/navigation/navigator.h"
+#include "features/player/play.h"
+#include "features/shell/share_placeholder.h"
 #include "state/hidden_content_sets.h"
 #include "state/hidden_sync.h"
 #include "state/memory_services.h"
@@ -131,6 +133,8 @@ struct SheetCalls
     QStringList guides;
     int hiddenSettings = 0;
     QList<std::pair<QString, qint64>> notices;
+    // What reached the player's snack bar itself.
+    QList<std::pair<QString, qint64>> snacks;
 };
 
 // The stand-in panel as the active playlist "p" (categories Sports 10 and News 20), the hidden
@@ -163,6 +167,9 @@ protected:
         };
         return {
             liveContextSheetFollowUpsProvider.overrideWithValue(followUps),
+            playerSnackProvider.overrideWithValue(PlayerSnack([calls](QObject *, QString text, std::chrono::milliseconds shownFor) {
+                calls->snacks.append({text, qint64(shownFor.count())});
+            })),
             syncSignalProvider.overrideWithValue(&m_sheetSync),
             memoryClockProvider.overrideWithValue(static_cast<Clock *>(&m_wall)),
         };
@@ -318,26 +325,79 @@ TEST_F(LiveContextSheets, WithoutAPlaylistIdTheFavouriteIsDisabledAndGroupsAreNo
     const struct
     {
         SheetAction action;
-        QStringList notAvailable;
+        QStringList snacks;
         QStringList guides;
     } followUps[] = {
-        {SheetAction::share, {"share_to_friend"}, {}},
+        {SheetAction::share, {"Not available yet"}, {}},
         {SheetAction::guide, {}, {"9"}},
     };
     for (const auto &tc : followUps) {
-        m_calls->notAvailable.clear();
+        m_calls->snacks.clear();
         m_calls->guides.clear();
         const auto fresh = channelSheet(loose);
         runTask(fresh->run(sheetRowOf(*fresh, tc.action)));
-        EXPECT_EQ(m_calls->notAvailable, tc.notAvailable);
+        QStringList snacks;
+        for (const auto &[text, shownFor] : m_calls->snacks)
+            snacks.append(text);
+        EXPECT_EQ(snacks, tc.snacks);
         EXPECT_EQ(m_calls->guides, tc.guides);
     }
+    EXPECT_TRUE(m_calls->notAvailable.isEmpty());
 
     // Hidden in the active playlist's set.
     const auto hiding = channelSheet(loose);
     runTask(hiding->run(sheetRowOf(*hiding, SheetAction::hide)));
     EXPECT_TRUE(waitUntil([&] { return stored(QStringLiteral("hidden_channels::p")) == QStringList{"9"}; }));
     EXPECT_EQ(m_closes, 3);
+}
+
+TEST_F(LiveContextSheets, ShareToAFriendShowsTheShortShareNoticeAndNoPage)
+{
+    const struct
+    {
+        const char *what;
+        LiveChannel channel;
+        QString notice;
+    } cases[] = {
+        {"a channel", sheetChannel(QStringLiteral("11"), QStringLiteral("Sports One"), QStringLiteral("p"), QStringLiteral("10")),
+         QStringLiteral("Not available yet")},
+        {"an adult channel", sheetChannel(QStringLiteral("31"), QStringLiteral("Late"), QStringLiteral("p"), QStringLiteral("10"), true),
+         QStringLiteral("Adult content can't be shared")},
+    };
+    int closes = 0;
+    for (const auto &tc : cases) {
+        SCOPED_TRACE(tc.what);
+        m_calls->snacks.clear();
+        const auto sheet = channelSheet(tc.channel);
+        runTask(sheet->run(sheetRowOf(*sheet, SheetAction::share)));
+        EXPECT_EQ(m_closes, ++closes);
+        ASSERT_EQ(m_calls->snacks.size(), 1);
+        EXPECT_EQ(m_calls->snacks.first().first, tc.notice);
+        EXPECT_EQ(m_calls->snacks.first().second, 3000);
+    }
+    EXPECT_TRUE(m_calls->notAvailable.isEmpty()) << "no \"not available yet\" page";
+}
+
+TEST(ShareableChannel, CarriesItsAdultFlagAndOnlyTheIdsItHas)
+{
+    LiveChannelFields fields;
+    fields.streamId = QStringLiteral("11");
+    fields.name = QStringLiteral("Sports One");
+    fields.streamIcon = QStringLiteral("http://logos.example/11.png");
+    fields.epgChannelId = QStringLiteral("sports.one");
+    fields.categoryId = QString();
+    const ShareableContent full = shareableFromChannel(LiveChannel(fields));
+    EXPECT_EQ(full.kind, QStringLiteral("channel"));
+    EXPECT_EQ(full.refId, QStringLiteral("11"));
+    EXPECT_EQ(full.title, QStringLiteral("Sports One"));
+    EXPECT_EQ(full.logo, QStringLiteral("http://logos.example/11.png"));
+    EXPECT_EQ(full.extra, (QVariantMap{{"isAdult", false}, {"epgId", "sports.one"}, {"categoryId", ""}}))
+        << "an empty category id is a value";
+
+    fields.epgChannelId = QString();
+    fields.categoryId.reset();
+    fields.isAdult = true;
+    EXPECT_EQ(shareableFromChannel(LiveChannel(fields)).extra, (QVariantMap{{"isAdult", true}})) << "an empty guide id is left out";
 }
 
 TEST_F(LiveContextSheets, TheFavouriteRowStoresTheToggleThenClosesAndFollowsTheNewState)

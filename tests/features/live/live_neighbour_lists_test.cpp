@@ -7,8 +7,6 @@
 namespace zv::test {
 namespace {
 
-const QString neighbourStreamsAction = QStringLiteral("get_live_streams");
-
 // The stand-in panel as the active playlist "p" (channels 1000 …) and a second playlist "q" on
 // the same panel.
 class LiveNeighbourLists : public LiveListsTest
@@ -72,40 +70,6 @@ TEST_F(LiveNeighbourLists, FavouriteChannelsResolveOnTheirOwnPlaylistsInTheirOrd
     EXPECT_TRUE(favouritesSettleOn({"p|1002", "q|1000", "p|777", "p|1004"}));
     favourite(QStringLiteral("q"), QStringLiteral("1005"));
     EXPECT_TRUE(favouritesSettleOn({"p|1002", "q|1000", "p|777", "p|1004", "q|1005"})) << "follows the favourites table";
-}
-
-TEST_F(LiveNeighbourLists, LiveSearchScansTheAllListByNameUpToTwoHundred)
-{
-    QList<LiveRow> rows;
-    for (int i = 0; i < 300; ++i)
-        rows.append({QString::number(i), QStringLiteral("News %1").arg(i), {}});
-    for (int i = 0; i < 20; ++i)
-        rows.append({QString::number(500 + i), QStringLiteral("Sports %1").arg(i), {}});
-    rows.append({QStringLiteral("900"), QStringLiteral("=== NEWS 29 ==="), {}});
-    m_panel.setAnswer(neighbourStreamsAction, {}, streamsJson(rows));
-    runTask(c().read(hiddenChannelsProvider.notifier()).hide(QStringLiteral("512")));
-
-    struct Case
-    {
-        QString query;
-        qsizetype hits;
-        QString first;
-    };
-    const Case cases[] = {
-        {QStringLiteral("news"), 200, QStringLiteral("News 0")},       // 300 match: capped
-        {QStringLiteral("news 29"), 11, QStringLiteral("News 29")},    // 29, 290..299; not the banner row
-        {QStringLiteral(" SPORTS 1 "), 10, QStringLiteral("Sports 1")}, // 1, 10..19 less the hidden 12
-        {QStringLiteral("   "), 0, {}},
-        {QStringLiteral("weather"), 0, {}},
-    };
-    for (const Case &test : cases) {
-        SCOPED_TRACE(test.query.toStdString());
-        const QList<LiveChannel> hits = settled(liveSearchProvider(test.query));
-        EXPECT_EQ(hits.size(), test.hits);
-        if (!hits.isEmpty()) {
-            EXPECT_EQ(hits.first().name(), test.first);
-        }
-    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "features/live/live_screen_controller.h"
 #include "features/live/live_signals.h"
 #include "features/player/play.h"
+#include "features/settings/settings_routes.h"
 #include "state/line_ledger.h"
 #include "state/line_coordination_placeholder.h"
 #include "state/maker_service.h"
@@ -452,6 +453,26 @@ TEST_F(LiveScreen, AnotherPlaylistFromThePickerBecomesActiveAndTheRailReturnsToA
     EXPECT_EQ(screen.railSelection(), QString());
     EXPECT_FALSE(screen.browseHighlight().isValid());
     EXPECT_TRUE(waitUntil([&] { return screen.activePlaylistName() == QStringLiteral("q"); }));
+}
+
+TEST_F(LiveScreen, AddEpgInThePickerOpensTheGuideSourcesPageOfTheSettings)
+{
+    withPanel();
+    Navigator nav;
+    nav.setRoot(true);
+    nav.push(QStringLiteral("shell"));
+    LiveScreenController &screen = openScreen();
+    bool ended = false;
+    auto choosing = [](LiveScreenController &screen, bool &done) -> QCoro::Task<void> {
+        auto opening = screen.pickerChosenAsync(QStringLiteral("__add_epg__"));
+        co_await std::move(opening);
+        done = true;
+    }(screen, ended);
+    ASSERT_EQ(nav.depth(), 2);
+    EXPECT_EQ(nav.currentRoute()->page(), QVariant(settingsPageUrl(QStringLiteral("EpgSourcesScreen"))));
+    EXPECT_FALSE(ended) << "the choice lasts while the page is open";
+    nav.pop();
+    EXPECT_TRUE(waitUntil([&] { return ended; }));
 }
 
 TEST_F(LiveScreen, WithoutAPlaylistTheTabShowsNoLiveTv)
