@@ -1246,8 +1246,9 @@ def settings_pages(ctx):
     """The settings pages by keys, from the shell with the stand-in panel's line active: the
     Playlists page refuses the same line again with the "already added" text and adds the
     stand-in M3U playlist; selecting its row restarts into the shell with that playlist active,
-    which the Content row then names. Crimson paints the page in its own background colour, and
-    Spanish relabels the settings root in place."""
+    which the Content row then names. Crimson paints the page in its own background colour,
+    Spanish relabels the settings root in place, and ten OK presses on About's version row
+    reveal the playback diagnostics switch."""
     with Session("settings_pages", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
         app = settings_content_group(ctx, s, standins)
         # Its first row is Playlists.
@@ -1324,6 +1325,22 @@ def settings_pages(ctx):
         app.screenshot("spanish")
         if s.read_prefs().get("app_locale") != "es":
             raise DriverError(f"app_locale: {s.read_prefs().get('app_locale')!r}")
+
+        # Back on the root the focus is on Appearance; System is two rows down, About its
+        # first row. Up from Check for updates, which has the focus, is the version row; ten
+        # OK presses there, within a second, reveal the playback diagnostics switch below it.
+        app.keys("Down", "Down", "Return", pause=0.5)
+        app.wait_screen("settingsSystemGroup", 10)
+        app.keys("Return")
+        app.wait_screen("aboutSection", 10)
+        time.sleep(0.8)
+        if app.logged(r"SCREEN playbackDiagTile\b"):
+            raise DriverError("the diagnostics switch shows before it was revealed")
+        app.keys("Up")
+        app.wait_screen("aboutFocus", 5)
+        app.burst("Return", 10)
+        app.wait_screen("playbackDiagTile", 5)
+        app.screenshot("diagnostics-revealed")
         app.stop()
 
 

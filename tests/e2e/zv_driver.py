@@ -387,6 +387,14 @@ class App:
             self._x("key", "--clearmodifiers", name)
             time.sleep(pause)
 
+    def burst(self, name, count, delay_ms=80, pause=0.5):
+        """Presses one key `count` times from a single xdotool, `delay_ms` apart: the presses
+        reach the program within a span that a busy machine does not stretch by a process
+        start per key."""
+        self.focus()
+        self._x("key", "--clearmodifiers", "--delay", str(delay_ms), *([name] * count))
+        time.sleep(pause)
+
     def click(self, x, y, pause=0.5):
         """A left click at a point of the window (window pixels)."""
         window = self.window()

@@ -30,6 +30,29 @@ Item {
             id: tile
             SettingsTile { width: 600; icon: "tune"; title: "Advanced" }
         }
+        // A right-to-left page: the root mirrors its layout and every child inherits it.
+        Component {
+            id: mirroredRows
+            Item {
+                width: 600
+                height: 200
+                LayoutMirroring.enabled: true
+                LayoutMirroring.childrenInherit: true
+                property alias plain: plainTile
+                property alias acting: actingTile
+                property alias switching: switchTile
+                Column {
+                    width: parent.width
+                    SettingsTile { id: plainTile; icon: "info_outline"; title: "App version"; subtitle: "0.1.0" }
+                    SettingsTile { id: actingTile; icon: "tune"; title: "Advanced"; action: () => {} }
+                    SettingsSwitchTile { id: switchTile; icon: "monitor_heart"; title: "Diagnostics"; subtitle: "Off" }
+                }
+            }
+        }
+        Component {
+            id: confirmDialog
+            SettingsConfirmDialog { title: "Delete my data?"; body: "Gone for good." }
+        }
         Component {
             id: scaffold
             SettingsScaffold {
@@ -84,6 +107,49 @@ Item {
             const normal = createTemporaryObject(tile, root)
             compare(findNamed(normal, "tileTitle").color, Qt.color("white"))
             compare(findNamed(normal, "tileIcon").color, ZelvoTheme.textSecondary)
+        }
+
+        function test_rows_mirror_on_a_right_to_left_page() {
+            const page = createTemporaryObject(mirroredRows, root)
+            for (const row of [page.plain, page.acting, page.switching]) {
+                const icon = findNamed(row, "tileIcon")
+                const title = findNamed(row, "tileTitle")
+                const iconX = icon.mapToItem(row, 0, 0).x
+                verify(iconX > row.width / 2, row.title + ": the icon starts the row at its right, x " + iconX)
+                verify(title.width > 0, row.title + ": the title keeps its room")
+                verify(title.mapToItem(row, title.width, 0).x <= iconX, row.title + ": the title lies before the icon")
+                compare(title.effectiveHorizontalAlignment, Text.AlignRight, row.title)
+            }
+            const chevron = findNamed(page.acting, "tileChevron")
+            verify(chevron.mapToItem(page.acting, chevron.width, 0).x < page.acting.width / 2, "the chevron ends the row at its left")
+            const track = findNamed(page.switching, "switchTrack")
+            const knob = findNamed(page.switching, "switchKnob")
+            verify(track.mapToItem(page.switching, track.width, 0).x < page.switching.width / 2, "the switch ends the row at its left")
+            verify(knob.x > track.width / 2, "off sits at the right of the track, x " + knob.x)
+            page.switching.checked = true
+            tryVerify(() => knob.x < track.width / 2, 1000, "on sits at the left of the track")
+        }
+
+        // Dialogs sit on the overlay, outside the mirrored root: they mirror on their own.
+        function test_the_confirmation_mirrors_in_a_right_to_left_language() {
+            AppStringsX.setLanguage("ar")
+            try {
+                const dialog = createTemporaryObject(confirmDialog, root)
+                dialog.open()
+                tryVerify(() => dialog.opened)
+                const cancel = findNamed(dialog.contentItem, "cancelButton")
+                const confirm = findNamed(dialog.contentItem, "confirmButton")
+                tryVerify(() => cancel.activeFocus, 1000, "Cancel has the focus first")
+                const cancelX = cancel.mapToItem(dialog.contentItem, 0, 0).x
+                const confirmX = confirm.mapToItem(dialog.contentItem, 0, 0).x
+                verify(confirmX < cancelX, "Confirm follows Cancel to its left: " + confirmX + " / " + cancelX)
+                compare(findNamed(dialog.contentItem, "confirmTitle").effectiveHorizontalAlignment, Text.AlignRight)
+                keyClick(Qt.Key_Left)
+                verify(confirm.activeFocus, "Left leads on to Confirm")
+                dialog.close()
+            } finally {
+                AppStringsX.setLanguage("")
+            }
         }
 
         function test_initial_offset_scrolls_only_when_positive() {

@@ -14,21 +14,23 @@ SettingsScaffold {
         onNotice: (text) => page.showNotice(text)
     }
 
-    // Taps on the version count towards revealing the diagnostics switch below it; the row
-    // itself has no action, so the wrapper hears them.
-    Item {
+    // Presses of the version, by OK or by mouse, count towards revealing the diagnostics
+    // switch below it (the tile's state keeps the count). The row has no action of its own, so
+    // its plain line sits in a frame that takes the focus and hears them.
+    ZelvoFocusable {
+        id: versionRow
+        objectName: "appVersionRow"
         width: parent ? parent.width : 0
-        height: versionRow.height
+        height: versionLine.height
+        radius: 8
+        onTap: if (diagSlot.item && diagSlot.item.revealTap) diagSlot.item.revealTap()
+        onFocusedChanged: if (focused) ScreenTrace.shown("aboutFocus", "appVersion")
         SettingsTile {
-            id: versionRow
-            objectName: "appVersionRow"
-            width: parent.width
+            id: versionLine
+            width: versionRow.width
             icon: "info_outline"
             title: AppStringsX.tr("app_version")
             subtitle: about.version
-        }
-        TapHandler {
-            onTapped: if (diagSlot.item && diagSlot.item.revealTap) diagSlot.item.revealTap()
         }
     }
     Loader {

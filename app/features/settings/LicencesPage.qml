@@ -20,6 +20,9 @@ SettingsScaffold {
         topPadding: 8
         bottomPadding: 8
         leftPadding: 16
+        rightPadding: 16
+        // Stated, so that a right-to-left page mirrors it.
+        horizontalAlignment: Text.AlignLeft
         color: ZelvoTheme.textSecondary
         text: AppStringsX.tr("licenses_intro")
     }

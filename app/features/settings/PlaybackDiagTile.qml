@@ -3,7 +3,7 @@ import QtQuick
 import ZelvoView
 
 // The playback diagnostics switch; takes no space until revealed, on, or a report went.
-// `revealTap` is for the row it sits under: each tap on that row counts.
+// `revealTap` is for the row it sits under: each tap or OK press on that row counts.
 SettingsSwitchTile {
     id: tile
 
@@ -13,6 +13,7 @@ SettingsSwitchTile {
 
     objectName: "playbackDiagTile"
     visible: diag.shown
+    onVisibleChanged: if (visible) ScreenTrace.shown("playbackDiagTile", diag.subtitle)
     height: visible ? implicitHeight : 0
     icon: "monitor_heart"
     title: diag.title

@@ -19,6 +19,25 @@ SettingsScaffold {
         onPinRequested: (errorText, waitSeconds) => pinDialog.ask(errorText, waitSeconds)
     }
 
+    BusyIndicator {
+        objectName: "playlistsLoading"
+        visible: controller.loading
+        running: visible
+        x: parent ? (parent.width - width) / 2 : 0
+    }
+    ZelvoText {
+        objectName: "playlistsError"
+        visible: controller.errorText !== ""
+        width: parent ? parent.width : 0
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        // Stated, so a right-to-left page mirrors it: an implicit one follows each text's own
+        // direction, and the English fallbacks would stay at the left.
+        horizontalAlignment: Text.AlignLeft
+        textStyle: ZelvoTheme.bodyMedium
+        text: controller.errorText
+    }
+
     Repeater {
         model: controller.rows
         delegate: Item {
@@ -33,6 +52,7 @@ SettingsScaffold {
 
             SettingsTile {
                 id: row
+                anchors.left: parent.left
                 width: parent.width - more.width - 8
                 icon: playlistRow.modelData.active ? "radio_button_checked" : "radio_button_unchecked"
                 title: playlistRow.modelData.name
@@ -60,10 +80,29 @@ SettingsScaffold {
         }
     }
 
+    SettingsDivider {
+        objectName: "offHereDivider"
+        visible: controller.offHereHeading !== ""
+    }
+    ZelvoText {
+        objectName: "offHereHeading"
+        visible: text !== ""
+        width: parent ? parent.width : 0
+        leftPadding: 16
+        rightPadding: 16
+        bottomPadding: 8
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignLeft
+        textStyle: ZelvoTheme.titleMedium
+        color: ZelvoTheme.textSecondary
+        text: controller.offHereHeading
+    }
     Repeater {
         model: controller.offHere
         delegate: SettingsTile {
             required property var modelData
+            objectName: "offHereRow_" + modelData.id
             icon: "add"
             title: modelData.name
             subtitle: modelData.subtitle
@@ -84,30 +123,78 @@ SettingsScaffold {
         action: () => SettingsKit.open("epg_sources", page)
     }
 
+    // The playlist's menu beside its "more" button, on the page's inner side and inside the
+    // window. It is registered with the navigator while open, so Back closes it, not the page,
+    // and the button has the focus again afterwards.
     Popup {
         id: menu
+        objectName: "playlistMenu"
 
         property string playlistId
         property var actions: []
+        property Item anchorItem: null
+        readonly property Navigator navigator: DetailMetrics.rootNavigator()
 
         function openFor(id: string, actions: var, anchor: Item) {
             menu.playlistId = id
             menu.actions = actions
-            menu.parent = anchor
+            menu.anchorItem = anchor
             menu.open()
         }
 
+        parent: Overlay.overlay
+        modal: true
         focus: true
         padding: 8
+        width: Math.round(340 * ZelvoTheme.textScale)
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         background: Rectangle { color: ZelvoTheme.bgSecondary; radius: 8 }
 
-        Column {
+        QtObject {
+            id: menuDismisser
+            function close() { menu.close() }
+        }
+
+        onAboutToShow: {
+            const anchor = menu.anchorItem
+            if (!anchor)
+                return
+            const at = anchor.mapToItem(null, AppStringsX.rightToLeft ? 0 : anchor.width - menu.width, anchor.height)
+            const room = parent ? parent.width : menu.width
+            const tall = parent ? parent.height : menu.height
+            menu.x = Math.max(8, Math.min(at.x, room - menu.width - 8))
+            menu.y = Math.max(8, Math.min(at.y + 4, tall - menu.height - 8))
+        }
+        onOpened: {
+            if (menu.navigator)
+                menu.navigator.addDialog(menuDismisser)
+            if (entries.count > 0)
+                entries.itemAt(0).forceActiveFocus()
+        }
+        onClosed: {
+            if (menu.navigator)
+                menu.navigator.removeDialog(menuDismisser)
+            if (menu.anchorItem && menu.anchorItem.visible)
+                menu.anchorItem.forceActiveFocus()
+        }
+
+        // The overlay lies outside the mirrored root, so the entries mirror on their own.
+        contentItem: Column {
+            LayoutMirroring.enabled: AppStringsX.rightToLeft
+            LayoutMirroring.childrenInherit: true
+
             Repeater {
+                id: entries
                 model: menu.actions
                 delegate: SettingsTile {
                     required property string modelData
+                    required property int index
                     readonly property var labels: ({ activate: "set_active", edit: "edit",
                                                      remove_here: "remove_this_device", delete: "delete_from_account" })
+                    objectName: "playlistMenuEntry_" + modelData
+                    // The page's arrows do not reach the overlay: the entries lead to each other.
+                    KeyNavigation.up: index > 0 ? entries.itemAt(index - 1) : null
+                    KeyNavigation.down: entries.count > index + 1 ? entries.itemAt(index + 1) : null
                     height: 48
                     title: AppStringsX.tr(labels[modelData])
                     danger: modelData === "delete"
@@ -171,11 +258,15 @@ SettingsScaffold {
 
         background: Rectangle { color: ZelvoTheme.bgSecondary; radius: 12 }
 
+        // Mirrored on its own, as the menu is.
         contentItem: Column {
             spacing: 12
+            LayoutMirroring.enabled: AppStringsX.rightToLeft
+            LayoutMirroring.childrenInherit: true
             ZelvoText {
                 width: parent.width
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 textStyle: ZelvoTheme.titleLarge
                 text: AppStringsX.tr("enter_pin")
             }
@@ -183,6 +274,7 @@ SettingsScaffold {
                 width: parent.width
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 textStyle: ZelvoTheme.bodyMedium
                 color: ZelvoTheme.textSecondary
                 text: AppStringsX.tr("playlist_protected_pin")
@@ -209,6 +301,7 @@ SettingsScaffold {
                 width: parent.width
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 color: "#E53935"
                 text: waitText !== "" ? waitText : pinDialog.errorText
             }

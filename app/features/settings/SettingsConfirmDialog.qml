@@ -54,13 +54,19 @@ Popup {
         radius: 8
     }
 
+    // The overlay lies outside the mirrored root, so the dialog mirrors on its own.
     contentItem: Column {
         spacing: 12
+        LayoutMirroring.enabled: AppStringsX.rightToLeft
+        LayoutMirroring.childrenInherit: true
         ZelvoText {
             objectName: "confirmTitle"
             width: parent.width
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
+            // Stated, so that the mirroring flips it; left implicit it follows the text's own
+            // direction, and the English fallbacks would keep to the left.
+            horizontalAlignment: Text.AlignLeft
             textStyle: ZelvoTheme.titleLarge
             text: dialog.title
         }
@@ -69,6 +75,7 @@ Popup {
             width: parent.width
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignLeft
             textStyle: ZelvoTheme.bodyMedium
             color: ZelvoTheme.textSecondary
             text: dialog.body

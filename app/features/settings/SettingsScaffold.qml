@@ -100,6 +100,9 @@ FocusScope {
             width: bar.width - back.width - bar.spacing
             elide: Text.ElideRight
             textFormat: Text.PlainText
+            // Stated, so a right-to-left page mirrors it: an implicit one follows each text's own
+            // direction, and the English fallbacks would stay at the left.
+            horizontalAlignment: Text.AlignLeft
             textStyle: ZelvoTheme.displaySmall
             text: scaffold.title
         }

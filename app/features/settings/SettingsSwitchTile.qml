@@ -28,7 +28,10 @@ ZelvoFocusable {
 
         ZelvoIcon {
             id: leading
-            x: 16
+            objectName: "tileIcon"
+            // Anchored, not placed: a right-to-left page mirrors anchors only.
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             name: tile.icon
             size: 24
@@ -43,9 +46,13 @@ ZelvoFocusable {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
             ZelvoText {
+                objectName: "tileTitle"
                 width: parent.width
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
+                // Stated, so a right-to-left page mirrors it: an implicit one follows each text's own
+                // direction, and the English fallbacks would stay at the left.
+                horizontalAlignment: Text.AlignLeft
                 textStyle: ZelvoTheme.titleMedium
                 text: tile.title
             }
@@ -54,6 +61,7 @@ ZelvoFocusable {
                 visible: text !== ""
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 textStyle: ZelvoTheme.bodySmall
                 color: ZelvoTheme.textSecondary
                 text: tile.subtitle
@@ -70,11 +78,13 @@ ZelvoFocusable {
             radius: 12
             color: tile.checked ? ZelvoTheme.accent : ZelvoTheme.bgTertiary
             Rectangle {
+                objectName: "switchKnob"
                 width: 18
                 height: 18
                 radius: 9
                 y: 3
-                x: tile.checked ? parent.width - width - 3 : 3
+                // On lies toward the row's end, which a right-to-left page puts at the left.
+                x: tile.checked !== knob.LayoutMirroring.enabled ? parent.width - width - 3 : 3
                 color: "white"
                 Behavior on x { NumberAnimation { duration: 120 } }
             }

@@ -45,7 +45,9 @@ ZelvoFocusable {
         ZelvoIcon {
             id: leading
             objectName: "tileIcon"
-            x: 16
+            // Anchored, not placed: a right-to-left page mirrors anchors only.
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             name: tile.icon
             size: 24
@@ -65,6 +67,9 @@ ZelvoFocusable {
                 width: parent.width
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
+                // Stated, so a right-to-left page mirrors it: an implicit one follows each text's own
+                // direction, and the English fallbacks would stay at the left.
+                horizontalAlignment: Text.AlignLeft
                 textStyle: ZelvoTheme.titleLarge
                 color: tile.danger ? tile.dangerColor : "white"
                 text: tile.title
@@ -75,6 +80,7 @@ ZelvoFocusable {
                 width: parent.width
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 textStyle: ZelvoTheme.bodySmall
                 color: tile.subtitleColor
                 maximumLineCount: tile.subtitleLines > 0 ? tile.subtitleLines : 2147483647
@@ -87,6 +93,7 @@ ZelvoFocusable {
                 width: parent.width
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 textStyle: ZelvoTheme.bodySmall
                 color: tile.detailColor
                 text: tile.detail

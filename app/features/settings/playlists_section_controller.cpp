@@ -267,6 +267,11 @@ void PlaylistsSectionController::rebuild()
     Q_EMIT rowsChanged();
 }
 
+QString PlaylistsSectionController::offHereHeading() const
+{
+    return m_offHere.isEmpty() ? QString() : playlistsText("on_account_not_here");
+}
+
 QString PlaylistsSectionController::nameOf(const QString &playlistId) const
 {
     for (const QVariant &row : m_rows) {

@@ -97,10 +97,15 @@ class PlaylistsSectionController : public zv::ContainerBoundController
     // Each: id, name, subtitle, active, expiry (text, empty while unknown), expiryTone (0 normal,
     // 1 amber, 2 red), actions (menu action names).
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged FINAL)
+    // While the list is first read the page shows its progress ring; after a failure, the
+    // "Error: …" text in place of the rows.
     Q_PROPERTY(bool loading READ loading NOTIFY rowsChanged FINAL)
     Q_PROPERTY(QString errorText READ errorText NOTIFY rowsChanged FINAL)
     // Each: id, name, subtitle.
     Q_PROPERTY(QVariantList offHere READ offHere NOTIFY offHereChanged FINAL)
+    // The heading over those rows, empty while there are none: nothing of that part shows while
+    // the account's list loads, after its failure or when it is empty.
+    Q_PROPERTY(QString offHereHeading READ offHereHeading NOTIFY offHereChanged FINAL)
 
 public:
     using Confirm = std::function<QCoro::Task<bool>(QString title, QString body)>;
@@ -116,6 +121,7 @@ public:
     bool loading() const { return m_loading; }
     QString errorText() const { return m_error; }
     QVariantList offHere() const { return m_offHere; }
+    QString offHereHeading() const;
 
     // The service and the dialogs; each left unset keeps its default.
     void setPinCheck(PlaylistPinGate::Check check) { m_gate.check = std::move(check); }

@@ -2,14 +2,25 @@
 
 #include "../../state/app_scope_fixture.h"
 
+#include "core/async/ready_latch.h"
 #include "core/i18n/app_strings.h"
 #include "data/database/sql_connection.h"
 
+#include "core/navigation/navigator.h"
+#include "features/settings/settings_routes.h"
+#include "support/root_navigator_scene.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
 #include <deque>
+#include <future>
 #include <iterator>
+#include <stdexcept>
 
 namespace zv::test {
 namespace {
@@ -195,6 +206,259 @@ TEST_F(PlaylistsSectionTest, AnAccountPlaylistSwitchedOffHereGoesAndActivatingRe
     runTask(m_page->runAction(QStringLiteral("third"), QStringLiteral("activate")));
     EXPECT_EQ(restarts.size(), 1);
     EXPECT_TRUE(runTask(db().playlistById(QStringLiteral("third")))->isActive);
+}
+
+// The page's states around its rows, each on a scope of its own so the list is read afresh.
+class PlaylistsSectionStatesTest : public AppScopeTest
+{
+protected:
+    void TearDown() override
+    {
+        m_page.reset();
+        AppScopeTest::TearDown();
+    }
+    PlaylistsSectionController &attached(PlaylistsSectionController::Library library = {})
+    {
+        m_page = std::make_unique<PlaylistsSectionController>();
+        if (library)
+            m_page->setLibrary(std::move(library));
+        m_page->attach(c());
+        return *m_page;
+    }
+
+    std::unique_ptr<PlaylistsSectionController> m_page;
+};
+
+TEST_F(PlaylistsSectionStatesTest, TheListLoadsBeforeItsRowsCome)
+{
+    addRow(QStringLiteral("a"), true, 0);
+    PlaylistsSectionController &page = attached();
+    // Nothing in this scope had asked for the list: the database answers on its worker later.
+    EXPECT_TRUE(page.loading());
+    EXPECT_TRUE(page.rows().isEmpty());
+    EXPECT_TRUE(page.errorText().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !page.loading(); }));
+    EXPECT_EQ(page.rows().size(), 1);
+    EXPECT_TRUE(page.errorText().isEmpty());
+}
+
+TEST_F(PlaylistsSectionStatesTest, AListThatCannotBeReadShowsTheErrorInPlaceOfTheRows)
+{
+    // Another connection holds the file exclusively before the scope opens it.
+    SqlConnection holder;
+    holder.open(m_dir.filePath(QStringLiteral("zelvoview.sqlite")));
+    holder.execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    holder.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS hold (x)"));
+    holder.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    m_container->dispose();
+    m_busyTimeout = std::chrono::milliseconds(100);
+    m_container = makeContainer();
+
+    PlaylistsSectionController &page = attached();
+    ASSERT_TRUE(waitUntil([&] { return !page.errorText().isEmpty(); }));
+    EXPECT_TRUE(page.errorText().startsWith(QStringLiteral("Error: "))) << page.errorText().toStdString();
+    EXPECT_GT(page.errorText().size(), QStringLiteral("Error: ").size()) << "the reason follows";
+    EXPECT_FALSE(page.loading());
+    EXPECT_TRUE(page.rows().isEmpty());
+    holder.execute(QStringLiteral("COMMIT"));
+}
+
+TEST_F(PlaylistsSectionStatesTest, TheAccountsPartHasItsHeadingOnlyOverPlaylistsToUseHere)
+{
+    using Entries = QList<ZelvonetLibraryEntry>;
+    const ZelvonetLibraryEntry usedHere{QStringLiteral("7"), QStringLiteral("Here"), QStringLiteral("xtream"), true};
+    const ZelvonetLibraryEntry notHere{QStringLiteral("8"), QStringLiteral("Elsewhere"), QStringLiteral("m3u"), false};
+    const struct
+    {
+        const char *name;
+        std::function<QCoro::Task<Entries>()> library;
+        QStringList rows;
+    } cases[] = {
+        {"one not used here", [=]() -> QCoro::Task<Entries> { co_return Entries{usedHere, notHere}; }, {QStringLiteral("Elsewhere")}},
+        {"all used here", [=]() -> QCoro::Task<Entries> { co_return Entries{usedHere}; }, {}},
+        {"an empty account", []() -> QCoro::Task<Entries> { co_return Entries{}; }, {}},
+        {"a failed read", []() -> QCoro::Task<Entries> { throw std::runtime_error("unreachable"); }, {}},
+    };
+    for (const auto &row : cases) {
+        // The account answers once the latch opens; the latch outlives the page.
+        ReadyLatch answer;
+        PlaylistsSectionController &page = attached([answer, library = row.library]() -> QCoro::Task<Entries> {
+            co_await answer.wait();
+            auto reading = library();
+            co_return co_await std::move(reading);
+        });
+        QSignalSpy changes(&page, &PlaylistsSectionController::offHereChanged);
+        spin(5);
+        EXPECT_TRUE(page.offHere().isEmpty()) << row.name;
+        EXPECT_TRUE(page.offHereHeading().isEmpty()) << row.name << ": nothing while the account is read";
+        answer.open();
+        ASSERT_TRUE(waitUntil([&] { return changes.size() == 1; })) << row.name;
+        QStringList names;
+        for (const QVariant &entry : page.offHere())
+            names << entry.toMap().value(QStringLiteral("name")).toString();
+        EXPECT_EQ(names, row.rows) << row.name;
+        EXPECT_EQ(page.offHereHeading(), row.rows.isEmpty() ? QString() : QStringLiteral("On your account, not on this device"))
+            << row.name;
+        if (!row.rows.isEmpty()) {
+            EXPECT_EQ(page.offHere().first().toMap().value(QStringLiteral("subtitle")).toString(),
+                      QStringLiteral("M3U · Tap to use it here"));
+        }
+    }
+}
+
+QQuickItem *playlistsPageItem(QQuickItem *from, const QString &name)
+{
+    if (!from)
+        return nullptr;
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem *child : from->childItems()) {
+        if (QQuickItem *found = playlistsPageItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Keeps the database's worker in a job of its own until let go, so reads issued meanwhile wait.
+class HeldDatabaseWorker
+{
+public:
+    explicit HeldDatabaseWorker(AppDatabase &db)
+    {
+        std::shared_future<void> free = m_free.get_future().share();
+        db.post([free](SqlConnection &) { free.wait(); }, nullptr, {});
+    }
+    ~HeldDatabaseWorker() { letGo(); }
+    void letGo()
+    {
+        if (std::exchange(m_held, false))
+            m_free.set_value();
+    }
+
+private:
+    std::promise<void> m_free;
+    bool m_held = true;
+};
+
+// The page itself in a window over the same kind of scope.
+class PlaylistsSectionOnScreen : public PlaylistsSectionStatesTest
+{
+protected:
+    void TearDown() override
+    {
+        m_view.reset();
+        PlaylistsSectionStatesTest::TearDown();
+    }
+    QQuickItem *openPage()
+    {
+        QString error;
+        m_nav = showRootNavigator(m_engine, c(), m_window, m_view, QStringLiteral("playlists_section_test"), &error);
+        EXPECT_TRUE(m_nav) << error.toStdString();
+        if (!m_nav)
+            return nullptr;
+        NavRoute *pushed = m_nav->push(QVariant(settingsRoute(QStringLiteral("playlists"))->page));
+        if (!pushed || !waitUntil([&] { return pushed->item() != nullptr; }))
+            return nullptr;
+        return pushed->item();
+    }
+    static bool shows(QQuickItem *page, const char *name)
+    {
+        QQuickItem *item = playlistsPageItem(page, QString::fromLatin1(name));
+        return item && item->isVisible() && item->height() > 0;
+    }
+
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    std::unique_ptr<QQuickItem> m_view;
+    Navigator *m_nav = nullptr;
+};
+
+TEST_F(PlaylistsSectionOnScreen, TheRingShowsUntilTheRowsComeAndTheAccountsHeadingStandsOverItsRows)
+{
+    addRow(QStringLiteral("a"), true, 0);
+    HeldDatabaseWorker held(db());
+    QQuickItem *page = openPage();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(shows(page, "playlistsLoading"));
+    EXPECT_FALSE(shows(page, "playlistsError"));
+    EXPECT_FALSE(playlistsPageItem(page, QStringLiteral("playlistRow_a")));
+
+    held.letGo();
+    ASSERT_TRUE(waitUntil([&] { return shows(page, "playlistRow_a"); }));
+    EXPECT_FALSE(shows(page, "playlistsLoading"));
+    EXPECT_FALSE(shows(page, "offHereHeading"));
+    EXPECT_FALSE(shows(page, "offHereDivider"));
+
+    // The account's library as the maker's service would answer it.
+    auto *controller = page->findChild<PlaylistsSectionController *>();
+    ASSERT_TRUE(controller);
+    controller->setLibrary([]() -> QCoro::Task<QList<ZelvonetLibraryEntry>> {
+        co_return QList<ZelvonetLibraryEntry>{{QStringLiteral("8"), QStringLiteral("Elsewhere"), QStringLiteral("m3u"), false}};
+    });
+    runTask(controller->reloadOffHere());
+    ASSERT_TRUE(waitUntil([&] { return shows(page, "offHereRow_8"); }));
+    QQuickItem *heading = playlistsPageItem(page, QStringLiteral("offHereHeading"));
+    EXPECT_TRUE(shows(page, "offHereDivider"));
+    EXPECT_TRUE(shows(page, "offHereHeading"));
+    EXPECT_EQ(heading->property("text").toString(), QStringLiteral("On your account, not on this device"));
+    // Top to bottom, once the column has laid them out: the playlist, the divider, the
+    // heading, the account's row.
+    const auto top = [&](const char *name) { return playlistsPageItem(page, QString::fromLatin1(name))->mapToScene({0, 0}).y(); };
+    EXPECT_TRUE(waitUntil([&] {
+        return top("playlistRow_a") < top("offHereDivider") && top("offHereDivider") < top("offHereHeading")
+               && top("offHereHeading") < top("offHereRow_8");
+    })) << top("playlistRow_a") << " " << top("offHereDivider") << " " << top("offHereHeading") << " " << top("offHereRow_8");
+}
+
+TEST_F(PlaylistsSectionOnScreen, AListThatCannotBeReadShowsTheErrorAndNoRing)
+{
+    SqlConnection holder;
+    holder.open(m_dir.filePath(QStringLiteral("zelvoview.sqlite")));
+    holder.execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    holder.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS hold (x)"));
+    holder.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    m_container->dispose();
+    m_busyTimeout = std::chrono::milliseconds(100);
+    m_container = makeContainer();
+
+    QQuickItem *page = openPage();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return shows(page, "playlistsError"); }));
+    EXPECT_TRUE(playlistsPageItem(page, QStringLiteral("playlistsError"))->property("text").toString().startsWith(QStringLiteral("Error: ")));
+    EXPECT_FALSE(shows(page, "playlistsLoading"));
+    holder.execute(QStringLiteral("COMMIT"));
+}
+
+TEST_F(PlaylistsSectionOnScreen, TheMenuOpensBesideItsButtonAndBackClosesOnlyTheMenu)
+{
+    addRow(QStringLiteral("a"), true, 0);
+    QQuickItem *page = openPage();
+    ASSERT_TRUE(page);
+    QQuickItem *more = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (more = playlistsPageItem(page, QStringLiteral("playlistMore_a"))) && more->hasActiveFocus(); }));
+
+    QTest::keyClick(&m_window, Qt::Key_Return);
+    QObject *menu = page->findChild<QObject *>(QStringLiteral("playlistMenu"));
+    ASSERT_TRUE(menu);
+    const auto entry = [&](const char *action) {
+        return playlistsPageItem(menu->property("contentItem").value<QQuickItem *>(),
+                                 QStringLiteral("playlistMenuEntry_") + QString::fromLatin1(action));
+    };
+    ASSERT_TRUE(waitUntil([&] { return entry("edit") && entry("edit")->hasActiveFocus(); }));
+    ASSERT_TRUE(entry("remove_here") && entry("delete"));
+    for (QQuickItem *row : {entry("edit"), entry("remove_here"), entry("delete")}) {
+        const QRectF inScene = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+        EXPECT_GT(inScene.width(), 200) << row->objectName().toStdString();
+        EXPECT_TRUE(QRectF(0, 0, m_window.width(), m_window.height()).contains(inScene)) << row->objectName().toStdString();
+    }
+    EXPECT_FALSE(entry("activate")) << "the active playlist is active";
+
+    QTest::keyClick(&m_window, Qt::Key_Down);
+    EXPECT_TRUE(waitUntil([&] { return entry("remove_here")->hasActiveFocus(); }));
+    QTest::keyClick(&m_window, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !menu->property("visible").toBool(); }));
+    EXPECT_EQ(m_nav->depth(), 2) << "Back closed the menu, not the page";
+    EXPECT_TRUE(waitUntil([&] { return more->hasActiveFocus(); }));
 }
 
 } // namespace

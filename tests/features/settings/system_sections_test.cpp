@@ -7,7 +7,9 @@
 #include "core/crash/maker_service_base.h"
 #include "core/navigation/navigator.h"
 #include "data/repositories/playlist_repository.h"
+#include "features/settings/playback_section.h"
 #include "features/settings/settings_routes.h"
+#include "player/playback_diag.h"
 #include "state/maker_service.h"
 #include "support/maker_service_standin.h"
 #include "support/root_navigator_scene.h"
@@ -17,6 +19,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <functional>
 
@@ -267,6 +270,85 @@ TEST_F(SystemSectionsOnScreen, ClearingResyncingAndResettingKeepRecentSearches)
             << step.name;
     }
     EXPECT_EQ(notices, (QStringList{QStringLiteral("Cache cleared"), QStringLiteral("Resyncing…"), QStringLiteral("App reset")}));
+}
+
+// The About page on screen, with the diagnostics switch's process-wide reveal forgotten before
+// and after and its presses counted on a fake clock.
+class AboutPageOnScreen : public SystemSectionsOnScreen
+{
+protected:
+    void SetUp() override
+    {
+        PlaybackDiag::resetForTests();
+        PlaybackDiagTileState::resetForTests();
+        SystemSectionsOnScreen::SetUp();
+    }
+    void TearDown() override
+    {
+        SystemSectionsOnScreen::TearDown();
+        PlaybackDiagTileState::resetForTests();
+        PlaybackDiag::resetForTests();
+    }
+    std::vector<Override> extraOverrides() override
+    {
+        return {diagTileClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock))};
+    }
+    static QQuickItem *aboutItem(QQuickItem *from, const QString &name)
+    {
+        if (!from || from->objectName() == name)
+            return from;
+        for (QQuickItem *child : from->childItems()) {
+            if (QQuickItem *found = aboutItem(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    FakeClock m_clock{1'700'000'000'000};
+};
+
+TEST_F(AboutPageOnScreen, TenPressesOfTheVersionByOkOrByMouseRevealTheDiagnosticsSwitch)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(QQuickWindow &, QQuickItem &)> press;
+    } ways[] = {
+        {"OK", [](QQuickWindow &window, QQuickItem &) { QTest::keyClick(&window, Qt::Key_Return); }},
+        {"mouse",
+         [](QQuickWindow &window, QQuickItem &row) {
+             const QPoint centre = row.mapToScene(QPointF(row.width() / 2, row.height() / 2)).toPoint();
+             QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
+         }},
+    };
+    ASSERT_TRUE(nav());
+    for (const auto &way : ways) {
+        PlaybackDiagTileState::resetForTests();
+        NavRoute *route = nav()->push(QVariant(settingsRoute(QStringLiteral("about"))->page));
+        ASSERT_TRUE(waitUntil([&] { return route->item() != nullptr; })) << way.name;
+        QQuickItem *page = route->item();
+        QQuickItem *version = aboutItem(page, QStringLiteral("appVersionRow"));
+        QQuickItem *updates = aboutItem(page, QStringLiteral("checkUpdatesRow"));
+        QQuickItem *tile = aboutItem(page, QStringLiteral("playbackDiagTile"));
+        ASSERT_TRUE(version && updates && tile) << way.name;
+        ASSERT_TRUE(waitUntil([&] { return updates->hasActiveFocus(); })) << way.name;
+        EXPECT_FALSE(tile->isVisible()) << way.name;
+
+        // The version lies straight above: the switch takes no space yet.
+        QTest::keyClick(&m_window, Qt::Key_Up);
+        ASSERT_TRUE(waitUntil([&] { return version->hasActiveFocus(); })) << way.name;
+        for (int i = 0; i < 9; ++i) {
+            way.press(m_window, *version);
+            m_clock.advanceMs(300);
+        }
+        EXPECT_FALSE(tile->isVisible()) << way.name << ": nine presses";
+        way.press(m_window, *version);
+        EXPECT_TRUE(waitUntil([&] { return tile->isVisible(); })) << way.name;
+        EXPECT_TRUE(version->hasActiveFocus()) << way.name;
+        EXPECT_EQ(nav()->currentRoute(), route) << way.name << ": no press left the page";
+        nav()->pop();
+        ASSERT_TRUE(waitUntil([&] { return nav()->depth() == 1; })) << way.name;
+    }
 }
 
 TEST_F(SystemSectionsTest, RefreshChoiceIsStoredOnlyWhenItChanges)
