@@ -30,7 +30,8 @@ Item {
     ZelvoText {
         id: label
         objectName: "marqueeLabel"
-        x: -cycle.offset
+        // A mirrored line starts at the right and scrolls its hidden left end into view.
+        x: root.LayoutMirroring.enabled ? root.width - label.implicitWidth + cycle.offset : -cycle.offset
         anchors.verticalCenter: parent.verticalCenter
         textStyle: root.textStyle
         wrapMode: Text.NoWrap

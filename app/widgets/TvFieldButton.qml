@@ -66,6 +66,9 @@ ZelvoFocusable {
                 textStyle: ZelvoTheme.bodyMedium
                 color: ZelvoTheme.textTertiary
                 elide: Text.ElideRight
+                // Stated, so a right-to-left page mirrors it (the English fallbacks would keep
+                // to the left).
+                horizontalAlignment: Text.AlignLeft
                 text: root.label
             }
             Row {

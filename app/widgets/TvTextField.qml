@@ -73,6 +73,9 @@ FocusScope {
             visible: state_.error.length > 0
             textStyle: ZelvoTheme.bodyMedium
             color: "#E53935"
+            // Stated, so a right-to-left page mirrors it: an implicit one follows each text's own
+            // direction, and the English fallbacks would stay at the left.
+            horizontalAlignment: Text.AlignLeft
             wrapMode: Text.Wrap
             text: state_.error
         }
@@ -125,11 +128,13 @@ FocusScope {
                 spacing: 2
 
                 ZelvoText {
+                    objectName: "fieldLabel"
                     width: parent.width
                     visible: root.label.length > 0
                     textStyle: ZelvoTheme.bodyMedium
                     color: ZelvoTheme.textTertiary
                     elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
                     text: root.label
                 }
                 Item {

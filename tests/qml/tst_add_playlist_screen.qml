@@ -18,6 +18,25 @@ Item {
         }
     }
 
+    // A right-to-left page: the root mirrors its layout and every child inherits it.
+    Component {
+        id: mirroredComponent
+        Item {
+            width: stage.width
+            height: stage.height
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
+            property alias screen: mirroredScreen
+            AddPlaylistScreen {
+                id: mirroredScreen
+                width: parent.width
+                height: parent.height
+                isFromShell: true
+                showBack: true
+            }
+        }
+    }
+
     SignalSpy { id: backSpy; signalName: "back" }
 
     TestCase {
@@ -65,6 +84,30 @@ Item {
             verify(!findChild(noBack, "addPlaylistBack").visible)
             const onboarding = makeScreen({ isFromShell: false, showBack: true })
             verify(!findChild(onboarding, "addPlaylistBack").visible)
+        }
+
+        function test_the_form_mirrors_on_a_right_to_left_page() {
+            const page = createTemporaryObject(mirroredComponent, stage)
+            const screen = page.screen
+            screen.forceActiveFocus()
+            const at = (item) => item.mapToItem(screen, 0, 0).x
+            const back = findChild(screen, "addPlaylistBack")
+            verify(at(back) > screen.width / 2, "the back arrow starts the bar at its right, x " + at(back))
+            compare(findChild(screen, "addPlaylistBackArrow").text, "\u2192", "back points to the right")
+            const title = findChild(screen, "addPlaylistTitle")
+            verify(at(title) + title.width <= at(back), "the title lies before the back arrow")
+            compare(title.effectiveHorizontalAlignment, Text.AlignRight)
+            const xtream = findChild(screen, "xtreamChip")
+            const m3u = findChild(screen, "m3uChip")
+            const name = findChild(screen, "nameField")
+            verify(Math.abs(at(xtream) + xtream.width - (at(name) + name.width)) < 1,
+                   "the first chip ends at the form's right edge: " + (at(xtream) + xtream.width) + " / " + (at(name) + name.width))
+            verify(at(m3u) < at(xtream), "the second chip follows to its left")
+            compare(findChild(name, "fieldLabel").effectiveHorizontalAlignment, Text.AlignRight)
+            // The arrows follow what the user sees: Left from the first chip is the second.
+            tryVerify(() => xtream.activeFocus)
+            keyClick(Qt.Key_Left)
+            verify(m3u.activeFocus, "Left leads on to M3U")
         }
 
         function test_the_m3u_chip_switches_fields_and_the_submit_label() {

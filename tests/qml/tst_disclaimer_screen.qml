@@ -18,6 +18,23 @@ Item {
         }
     }
 
+    // A right-to-left page: the root mirrors its layout and every child inherits it.
+    Component {
+        id: mirroredComponent
+        Item {
+            width: stage.width
+            height: stage.height
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
+            property alias screen: mirroredScreen
+            DisclaimerScreen {
+                id: mirroredScreen
+                width: parent.width
+                height: parent.height
+            }
+        }
+    }
+
     SignalSpy { id: spy; signalName: "acknowledged" }
 
     TestCase {
@@ -55,6 +72,15 @@ Item {
             screen.forceActiveFocus()
             keyClick(Qt.Key_Return)
             compare(spy.count, 0)
+        }
+
+        function test_the_settings_title_starts_at_the_right_on_a_right_to_left_page() {
+            const page = createTemporaryObject(mirroredComponent, stage)
+            const title = findChild(page.screen, "disclaimerBarTitle")
+            compare(title.text, "About ZelvoView Pro")
+            compare(title.effectiveHorizontalAlignment, Text.AlignRight)
+            const end = title.mapToItem(page.screen, title.width, 0).x
+            compare(end, page.screen.width - 24)
         }
 
         function test_body_keeps_its_margins_on_a_narrow_window() {

@@ -13,6 +13,22 @@ Item {
         id: screenComponent
         LiveScreen {}
     }
+    // A right-to-left page: the root mirrors its layout and every child inherits it.
+    Component {
+        id: mirroredComponent
+        Item {
+            width: 1000
+            height: 700
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
+            property alias screen: mirroredScreen
+            LiveScreen {
+                id: mirroredScreen
+                width: parent.width
+                height: parent.height
+            }
+        }
+    }
     Component {
         id: pickerComponent
         LivePlaylistPicker {
@@ -180,6 +196,37 @@ Item {
             verify(DpadFocus.moveFocus(railSearch.buttonItem))
             keyClick(Qt.Key_Up)
             tryVerify(() => findChild(screen, "liveChip4").activeFocus)
+        }
+
+        // Each header section stands over its pane: the playlists over the rail, All Channels
+        // over the column, the mode chips over the preview.
+        function test_theHeaderMirrorsWithThePanesOnARightToLeftPage() {
+            const page = createTemporaryObject(mirroredComponent, root)
+            const screen = page.screen
+            tryCompare(screen.controller, "body", LiveScreenController.Browser)
+            tryVerify(() => findChild(screen, "liveThreePanes") !== null)
+            const span = (item) => {
+                const left = item.mapToItem(screen, 0, 0).x
+                return { left: left, right: left + item.width }
+            }
+            const rail = span(findChild(screen, "liveRail"))
+            const column = span(findChild(screen, "liveMiddle"))
+            const preview = span(findChild(screen, "livePreview"))
+            verify(rail.left > column.left && column.left > preview.left, "the panes run from the right")
+            const over = (name, pane) => {
+                const item = span(findChild(screen, name))
+                verify(item.left >= pane.left - 1 && item.right <= pane.right + 1,
+                       name + " spans " + item.left + " to " + item.right + ", its pane " + pane.left + " to " + pane.right)
+            }
+            over("livePlaylistBox", rail)
+            over("liveChip0", column)
+            over("liveHeaderChips", preview)
+            const chips = findChild(screen, "liveHeaderChips")
+            const modes = screen.controller.modeChips
+            verify(modes.length >= 2)
+            const first = span(findChild(chips, "liveChip" + modes[0].mode))
+            const second = span(findChild(chips, "liveChip" + modes[1].mode))
+            verify(second.right <= first.left, "the chips run from the right too: " + second.right + " / " + first.left)
         }
 
         function test_theRemindersPaneTakesTheRailsRightAndGivesLeftBack() {

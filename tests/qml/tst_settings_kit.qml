@@ -49,6 +49,20 @@ Item {
                 }
             }
         }
+        // A settings page on a right-to-left root.
+        Component {
+            id: mirroredHost
+            Item {
+                width: 800
+                height: 600
+                LayoutMirroring.enabled: true
+                LayoutMirroring.childrenInherit: true
+            }
+        }
+        Component { id: languagePage; LanguageScreen {} }
+        Component { id: alertDialog; SettingsAlertDialog { title: "Cache cleared"; body: "Done." } }
+        Component { id: connectionPage; ConnectionSection {} }
+        Component { id: selectRow; BulkSelectRow { width: 600; label: "News" } }
         Component {
             id: confirmDialog
             SettingsConfirmDialog { title: "Delete my data?"; body: "Gone for good." }
@@ -130,6 +144,30 @@ Item {
             tryVerify(() => knob.x < track.width / 2, 1000, "on sits at the left of the track")
         }
 
+        // What a page places at its start lies at the right on a right-to-left page: each case's
+        // item ends within `margin` of the right edge of `within` (the page when empty).
+        function test_page_items_start_at_the_right_on_a_right_to_left_page() {
+            const cases = [
+                { page: selectRow, item: "selectTick", margin: 16 + 24 },
+                { page: languagePage, item: "languageNames", within: "languageRow_en", margin: 16 + 1 },
+                { page: connectionPage, item: "speedFigure", within: "speedCard", margin: 16 + 1 },
+                { page: connectionPage, item: "speedBarFill", within: "speedCard", margin: 16 + 1 },
+                { page: connectionPage, item: "testSpeedButton", margin: 16 + 1 },
+            ]
+            for (const c of cases) {
+                const host = createTemporaryObject(mirroredHost, root)
+                const page = createTemporaryObject(c.page, host)
+                verify(page, c.item)
+                tryVerify(() => findNamed(page, c.item) !== null, 2000, c.item)
+                const item = findNamed(page, c.item)
+                const frame = c.within ? findNamed(page, c.within) : page
+                verify(frame, c.within)
+                const end = item.mapToItem(frame, item.width, 0).x
+                verify(end >= frame.width - c.margin - 0.5,
+                       c.item + " ends at x " + end + ", not within " + c.margin + " of its frame's right " + frame.width)
+            }
+        }
+
         // Dialogs sit on the overlay, outside the mirrored root: they mirror on their own.
         function test_the_confirmation_mirrors_in_a_right_to_left_language() {
             AppStringsX.setLanguage("ar")
@@ -146,6 +184,21 @@ Item {
                 compare(findNamed(dialog.contentItem, "confirmTitle").effectiveHorizontalAlignment, Text.AlignRight)
                 keyClick(Qt.Key_Left)
                 verify(confirm.activeFocus, "Left leads on to Confirm")
+                dialog.close()
+            } finally {
+                AppStringsX.setLanguage("")
+            }
+        }
+
+        function test_the_alert_mirrors_in_a_right_to_left_language() {
+            AppStringsX.setLanguage("ar")
+            try {
+                const dialog = createTemporaryObject(alertDialog, root)
+                dialog.open()
+                tryVerify(() => dialog.opened)
+                const ok = findNamed(dialog.contentItem, "okButton")
+                verify(ok.mapToItem(dialog.contentItem, ok.width, 0).x < dialog.contentItem.width / 2, "OK ends the dialog at its left")
+                compare(findNamed(dialog.contentItem, "alertTitle").effectiveHorizontalAlignment, Text.AlignRight)
                 dialog.close()
             } finally {
                 AppStringsX.setLanguage("")

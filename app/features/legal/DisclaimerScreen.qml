@@ -31,10 +31,14 @@ FocusScope {
         height: visible ? 72 : 0
 
         Text {
+            objectName: "disclaimerBarTitle"
             anchors { left: parent.left; leftMargin: 24; right: parent.right; rightMargin: 24; verticalCenter: parent.verticalCenter }
             text: AppStringsX.tr("about_zelvoview")
             textFormat: Text.PlainText
             elide: Text.ElideRight
+            // Stated, so a right-to-left page mirrors it: an implicit one follows each text's own
+            // direction, and the English fallback would stay at the left.
+            horizontalAlignment: Text.AlignLeft
             color: screen.textPrimary
             font.pixelSize: Math.round(36 * ZelvoTheme.textScale)
         }

@@ -4,7 +4,8 @@ import ZelvoView
 
 // The Live tab's header from 600 px of body width: the playlist switcher, "All Channels", then
 // the mode chips sharing the rest, in sections of flex 1, 1 and 2 so that they line up over the
-// rail, the channel column and the preview. Narrower it is an empty box.
+// rail, the channel column and the preview. Narrower it is an empty box. The sections are
+// anchored, not placed, so that a right-to-left page mirrors them as it mirrors the panes.
 Item {
     id: header
 
@@ -36,7 +37,7 @@ Item {
     Item {
         id: first
         objectName: "liveHeaderPlaylists"
-        x: 0
+        anchors.left: parent.left
         width: header.unit
         height: header.height
 
@@ -58,7 +59,7 @@ Item {
 
     Item {
         id: second
-        x: header.unit
+        anchors.left: first.right
         width: header.unit
         height: header.height
 
@@ -76,22 +77,27 @@ Item {
         }
     }
 
-    Row {
+    // Placed by hand: a Row of a stated width does not run from its right when mirrored.
+    Item {
         id: third
         objectName: "liveHeaderChips"
-        x: 2 * header.unit + 4
+        readonly property real spacing: 8
+        anchors.left: second.right
+        anchors.leftMargin: 4
         y: 8
         width: 2 * header.unit - 4 - 8
         height: header.height - 8 - 4
-        spacing: 8
 
         Repeater {
             id: chips
             model: header.controller.modeChips
             delegate: LiveHeaderButton {
                 required property var modelData
+                required property int index
                 readonly property int mode: modelData.mode
+                readonly property real step: (width + third.spacing) * index
                 objectName: "liveChip" + modelData.mode
+                x: third.LayoutMirroring.enabled ? third.width - width - step : step
                 width: chips.count > 0 ? (third.width - (chips.count - 1) * third.spacing) / chips.count : 0
                 height: third.height
                 label: AppStringsX.tr(modelData.labelKey)

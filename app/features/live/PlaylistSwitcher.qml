@@ -55,6 +55,9 @@ ZelvoFocusable {
                 color: ZelvoTheme.textTertiary
                 elide: Text.ElideRight
                 maximumLineCount: 1
+                // Stated, so a right-to-left page mirrors it (the English fallbacks would keep
+                // to the left).
+                horizontalAlignment: Text.AlignLeft
                 text: root.count === 1 ? AppStringsX.tr("playlist_one")
                                        : root.count + " " + AppStringsX.tr("playlists").toLowerCase()
             }

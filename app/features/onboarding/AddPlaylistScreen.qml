@@ -72,7 +72,9 @@ FocusScope {
             id: backButton
             objectName: "addPlaylistBack"
             visible: screen.isFromShell && screen.showBack
-            x: 16
+            // Anchored, not placed: a right-to-left page mirrors anchors only.
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             width: 40
             height: 40
@@ -81,9 +83,11 @@ FocusScope {
             Accessible.name: AppStringsX.tr("back")
             onTap: screen.back()
             ZelvoText {
+                objectName: "addPlaylistBackArrow"
                 anchors.centerIn: parent
                 textStyle: ZelvoTheme.titleLarge
-                text: "\u2190"
+                // Back points towards the reading start: right when mirrored.
+                text: backButton.LayoutMirroring.enabled ? "\u2192" : "\u2190"
             }
         }
         ZelvoText {
@@ -91,6 +95,9 @@ FocusScope {
             anchors { left: backButton.visible ? backButton.right : parent.left; leftMargin: 16; right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             textStyle: ZelvoTheme.titleLarge
             elide: Text.ElideRight
+            // Stated, so a right-to-left page mirrors it: an implicit one follows each text's own
+            // direction, and the English fallbacks would stay at the left.
+            horizontalAlignment: Text.AlignLeft
             text: AppStringsX.tr(controller.titleKey)
         }
     }
@@ -138,7 +145,11 @@ FocusScope {
                 }
             }
 
+            // Anchored, so that a mirrored page starts the chips at its right (a column places
+            // its items at the left whatever the direction).
             Row {
+                objectName: "sourceChips"
+                anchors.left: parent.left
                 spacing: 12
 
                 SourceChip {
@@ -260,6 +271,7 @@ FocusScope {
                         width: parent.width - 30
                         textStyle: ZelvoTheme.bodyMedium
                         wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignLeft
                         text: controller.errorText
                     }
                 }
@@ -283,6 +295,7 @@ FocusScope {
                         width: parent.width
                         textStyle: ZelvoTheme.titleMedium
                         wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignLeft
                         text: AppStringsX.tr("no_playlist_still_free")
                     }
                     ZelvoText {
@@ -290,10 +303,13 @@ FocusScope {
                         textStyle: ZelvoTheme.bodyMedium
                         color: ZelvoTheme.textSecondary
                         wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignLeft
                         text: AppStringsX.tr("no_playlist_still_free_body")
                     }
                     ZelvoDialogButton {
                         objectName: "exploreFreeButton"
+                        // A column places its items at the left whatever the direction.
+                        anchors.left: parent.left
                         label: AppStringsX.tr("explore_free")
                         onPressed: controller.exploreFree()
                     }
@@ -362,6 +378,7 @@ FocusScope {
                     width: parent.width - 24
                     textStyle: ZelvoTheme.bodyMedium
                     wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignLeft
                     text: controller.notice
                 }
             }

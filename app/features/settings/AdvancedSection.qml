@@ -81,15 +81,22 @@ SettingsScaffold {
             color: ZelvoTheme.bgSecondary
             radius: 8
         }
+        // The overlay lies outside the mirrored root, so the picker mirrors on its own.
         contentItem: Column {
             spacing: 8
+            LayoutMirroring.enabled: AppStringsX.rightToLeft
+            LayoutMirroring.childrenInherit: true
             ZelvoText {
                 width: parent.width
+                // Stated, so that the mirroring flips it (the English fallbacks would keep to
+                // the left).
+                horizontalAlignment: Text.AlignLeft
                 textStyle: ZelvoTheme.titleLarge
                 text: AppStringsX.tr("content_refresh")
             }
             ZelvoText {
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
                 textStyle: ZelvoTheme.bodySmall
                 color: ZelvoTheme.textTertiary
@@ -112,7 +119,9 @@ SettingsScaffold {
                         picker.close()
                     }
                     Row {
-                        x: 8
+                        objectName: "refreshOptionLine"
+                        anchors.left: parent.left
+                        anchors.leftMargin: 8
                         height: 48
                         spacing: 12
                         ZelvoIcon {

@@ -27,6 +27,7 @@ Column {
     ZelvoText {
         objectName: "selectionCount"
         width: bar.width
+        horizontalAlignment: Text.AlignLeft
         textFormat: Text.PlainText
         textStyle: ZelvoTheme.bodyMedium
         color: ZelvoTheme.textSecondary

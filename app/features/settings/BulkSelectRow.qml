@@ -29,7 +29,9 @@ ZelvoFocusable {
     ZelvoIcon {
         id: tick
         objectName: "selectTick"
-        x: 16
+        // Anchored, not placed: a right-to-left page mirrors anchors only.
+        anchors.left: parent.left
+        anchors.leftMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         name: row.selected ? "check_box" : "check_box_outline_blank"
         size: 24
@@ -45,6 +47,8 @@ ZelvoFocusable {
         elide: Text.ElideRight
         maximumLineCount: 1
         textFormat: Text.PlainText
+        // Stated, so a right-to-left page mirrors it (the English fallbacks would keep to the left).
+        horizontalAlignment: Text.AlignLeft
         textStyle: ZelvoTheme.titleMedium
         color: row.selected ? "white" : ZelvoTheme.textTertiary
         text: row.label

@@ -94,6 +94,9 @@ FocusScope {
             width: bar.width - back.width - bar.spacing
             elide: Text.ElideRight
             textFormat: Text.PlainText
+            // Stated, so a right-to-left page mirrors it (the English fallbacks would keep to
+            // the left).
+            horizontalAlignment: Text.AlignLeft
             textStyle: ZelvoTheme.displaySmall
             text: page.categoryName
         }
@@ -195,7 +198,9 @@ FocusScope {
 
                 ZelvoIcon {
                     id: eye
-                    x: 16
+                    // Anchored, not placed: a right-to-left page mirrors anchors only.
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
                     name: channelRow.shown ? "visibility" : "visibility_off"
                     size: 24
@@ -211,6 +216,7 @@ FocusScope {
                     ZelvoText {
                         objectName: "channelName"
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         textFormat: Text.PlainText
@@ -220,6 +226,7 @@ FocusScope {
                     ZelvoText {
                         objectName: "channelState"
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         elide: Text.ElideRight
                         textFormat: Text.PlainText
                         textStyle: ZelvoTheme.bodySmall
@@ -259,6 +266,7 @@ FocusScope {
             ZelvoText {
                 id: hint
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
                 textStyle: ZelvoTheme.bodySmall

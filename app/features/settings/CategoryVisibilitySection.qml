@@ -13,6 +13,8 @@ SettingsScaffold {
     header: ZelvoText {
         x: 16
         width: page.width - 32
+        // Stated, so a right-to-left page mirrors it (the English fallbacks would keep to the left).
+        horizontalAlignment: Text.AlignLeft
         bottomPadding: 8
         wrapMode: Text.Wrap
         textStyle: ZelvoTheme.bodyMedium

@@ -36,7 +36,10 @@ SettingsScaffold {
             Item {
                 width: parent.width
                 height: speed.implicitHeight
+                // Anchored, so that a mirrored page puts it at the right, opposite the verdict.
                 Row {
+                    objectName: "speedFigure"
+                    anchors.left: parent.left
                     spacing: 8
                     ZelvoText {
                         id: speed
@@ -67,6 +70,9 @@ SettingsScaffold {
                 radius: 4
                 color: ZelvoTheme.bgTertiary
                 Rectangle {
+                    objectName: "speedBarFill"
+                    // Fills from the start of the row, the right in a mirrored page.
+                    anchors.left: parent.left
                     width: parent.width * connection.barFill
                     height: parent.height
                     radius: 4
@@ -77,6 +83,7 @@ SettingsScaffold {
                 width: parent.width
                 height: latency.implicitHeight
                 Row {
+                    anchors.left: parent.left
                     spacing: 6
                     ZelvoIcon { name: "timer"; size: 16; color: ZelvoTheme.textSecondary; anchors.verticalCenter: parent.verticalCenter }
                     ZelvoText {
@@ -96,6 +103,7 @@ SettingsScaffold {
             }
             ZelvoText {
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 visible: !connection.hasResult && !connection.testing
                 wrapMode: Text.Wrap
                 textStyle: ZelvoTheme.bodySmall
@@ -110,6 +118,8 @@ SettingsScaffold {
     ZelvoFocusable {
         id: testButton
         objectName: "testSpeedButton"
+        // A column places its items at the left whatever the direction: anchored, it flips.
+        anchors.left: parent.left
         autofocus: true
         radius: 24
         width: buttonRow.implicitWidth + 40
@@ -151,6 +161,7 @@ SettingsScaffold {
 
     ZelvoText {
         width: parent.width
+        horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap
         textStyle: ZelvoTheme.bodySmall
         color: ZelvoTheme.textTertiary

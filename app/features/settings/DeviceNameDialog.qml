@@ -60,11 +60,17 @@ Popup {
         radius: 8
     }
 
+    // The overlay lies outside the mirrored root, so the dialog mirrors on its own.
     contentItem: Column {
         spacing: 12
+        LayoutMirroring.enabled: AppStringsX.rightToLeft
+        LayoutMirroring.childrenInherit: true
         ZelvoText {
             width: parent.width
             wrapMode: Text.Wrap
+            // Stated, so that the mirroring flips it (the English fallbacks would keep to the
+            // left).
+            horizontalAlignment: Text.AlignLeft
             textStyle: ZelvoTheme.titleLarge
             text: AppStringsX.trDevice("name_this_device")
         }
@@ -73,6 +79,7 @@ Popup {
             wrapMode: Text.Wrap
             textStyle: ZelvoTheme.bodyMedium
             color: ZelvoTheme.textSecondary
+            horizontalAlignment: Text.AlignLeft
             text: AppStringsX.tr("name_this_device_help")
         }
         TvTextField {

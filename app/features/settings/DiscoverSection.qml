@@ -28,6 +28,7 @@ SettingsScaffold {
     ZelvoText {
         objectName: "discoverExplanation"
         width: parent ? parent.width - 32 : 0
+        horizontalAlignment: Text.AlignLeft
         x: 16
         topPadding: 8
         bottomPadding: 8

@@ -48,6 +48,7 @@ SettingsScaffold {
             }
             ZelvoText {
                 anchors.verticalCenter: parent.verticalCenter
+                horizontalAlignment: Text.AlignLeft
                 width: parent.width - sizeIcon.width - percent.width - 32
                 elide: Text.ElideRight
                 textStyle: ZelvoTheme.titleMedium
@@ -65,6 +66,7 @@ SettingsScaffold {
         }
         ZelvoText {
             width: parent.width - 32
+            horizontalAlignment: Text.AlignLeft
             wrapMode: Text.Wrap
             textStyle: ZelvoTheme.bodySmall
             color: ZelvoTheme.textSecondary

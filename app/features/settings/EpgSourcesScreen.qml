@@ -53,6 +53,7 @@ SettingsScaffold {
     ZelvoText {
         visible: controller.playlistId !== ""
         width: page.width - 48
+        horizontalAlignment: Text.AlignLeft
         wrapMode: Text.WordWrap
         text: AppStringsX.tr("epg_intro")
         textFormat: Text.PlainText
@@ -78,6 +79,7 @@ SettingsScaffold {
         objectName: "epgNoneAdded"
         visible: controller.sources.length === 0
         width: page.width - 48
+        horizontalAlignment: Text.AlignLeft
         textFormat: Text.PlainText
         textStyle: ZelvoTheme.bodyMedium
         color: ZelvoTheme.textSecondary

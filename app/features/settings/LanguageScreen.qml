@@ -36,7 +36,10 @@ SettingsScaffold {
                 border.color: ZelvoTheme.accent
 
                 Column {
-                    x: 16
+                    objectName: "languageNames"
+                    // Anchored, not placed: a right-to-left page mirrors anchors only.
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
                     width: parent.width - 32 - check.width
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 2
@@ -56,6 +59,8 @@ SettingsScaffold {
                         textFormat: Text.PlainText
                         textStyle: ZelvoTheme.bodySmall
                         color: ZelvoTheme.textSecondary
+                        // Stated, so a right-to-left page mirrors it.
+                        horizontalAlignment: Text.AlignLeft
                         text: row.modelData.englishName
                     }
                 }

@@ -55,6 +55,7 @@ FocusScope {
                 }
                 ZelvoText {
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     wrapMode: Text.WrapAnywhere
                     textFormat: Text.PlainText
                     textStyle: cred.large ? ZelvoTheme.displaySmall : ZelvoTheme.titleLarge
@@ -132,6 +133,8 @@ FocusScope {
         id: bar
         x: 16
         y: 12
+        // As wide as the page, so that a mirrored page starts the bar at its right.
+        width: parent.width - 32
         height: 48
         spacing: 8
         ZelvoFocusable {

@@ -38,6 +38,9 @@ SettingsScaffold {
             textFormat: Text.PlainText
             textStyle: ZelvoTheme.bodyMedium
             color: ZelvoTheme.textSecondary
+            // Stated, so a right-to-left page mirrors it (the English fallbacks would keep to
+            // the left).
+            horizontalAlignment: Text.AlignLeft
             text: AppStringsX.tr("live_categories_description")
         },
         Column {
@@ -63,6 +66,7 @@ SettingsScaffold {
                 textFormat: Text.PlainText
                 textStyle: ZelvoTheme.bodySmall
                 color: ZelvoTheme.textSecondary
+                horizontalAlignment: Text.AlignLeft
                 text: AppStringsX.tr("bulk_hint")
             }
         }
@@ -78,6 +82,7 @@ SettingsScaffold {
         objectName: "categoriesError"
         visible: sectionState.listState === LiveCategoriesSectionState.Failed
         width: parent ? parent.width : 0
+        horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         textStyle: ZelvoTheme.bodyMedium
@@ -166,7 +171,9 @@ SettingsScaffold {
 
         ZelvoIcon {
             id: eye
-            x: 16
+            // Anchored, not placed: a right-to-left page mirrors anchors only.
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             name: "visibility"
             size: 24
@@ -182,6 +189,7 @@ SettingsScaffold {
             spacing: 2
             ZelvoText {
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
                 textStyle: ZelvoTheme.titleLarge
@@ -190,6 +198,7 @@ SettingsScaffold {
             ZelvoText {
                 objectName: "hiddenChannelsSubtitle"
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
                 textStyle: ZelvoTheme.bodySmall

@@ -47,6 +47,7 @@ Item {
             ZelvoText {
                 objectName: "categoryTitle"
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 textFormat: Text.PlainText
@@ -57,6 +58,7 @@ Item {
             ZelvoText {
                 objectName: "categorySubtitle"
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 textFormat: Text.PlainText

@@ -18,6 +18,7 @@ SettingsScaffold {
     ZelvoText {
         visible: controller.mode === ParentalSectionController.NoProfile
         width: page.width - 48
+        horizontalAlignment: Text.AlignLeft
         text: AppStringsX.tr("no_active_profile")
         textFormat: Text.PlainText
         color: ZelvoTheme.textPrimary
@@ -25,6 +26,8 @@ SettingsScaffold {
 
     Rectangle {
         visible: controller.mode === ParentalSectionController.Kid
+        // A column places its items at the left whatever the direction: anchored, it flips.
+        anchors.left: parent ? parent.left : undefined
         width: page.width - 48
         height: kidRow.implicitHeight + 32
         radius: 12
@@ -32,12 +35,15 @@ SettingsScaffold {
         border.color: "#1DB954"
         Row {
             id: kidRow
-            x: 16
+            // Anchored, not placed: a right-to-left page mirrors anchors only.
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             y: 16
             spacing: 12
             ZelvoIcon { name: "child_care"; color: "#1DB954"; size: 28 }
             ZelvoText {
                 width: page.width - 120
+                horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.WordWrap
                 text: AppStringsX.tr("parental_kid_blocked_full")
                 textFormat: Text.PlainText
@@ -49,6 +55,7 @@ SettingsScaffold {
     ZelvoText {
         visible: controller.mode === ParentalSectionController.GrownUp
         width: page.width - 48
+        horizontalAlignment: Text.AlignLeft
         wrapMode: Text.WordWrap
         text: controller.description
         textFormat: Text.PlainText
@@ -116,9 +123,14 @@ SettingsScaffold {
 
         background: Rectangle { color: ZelvoTheme.bgSecondary; radius: 12 }
 
-        Column {
+        // The overlay lies outside the mirrored root, so the dialog mirrors on its own.
+        contentItem: Column {
             spacing: 12
+            LayoutMirroring.enabled: AppStringsX.rightToLeft
+            LayoutMirroring.childrenInherit: true
+            // A column places its items at the left whatever the direction: anchored, they flip.
             Text {
+                anchors.left: parent.left
                 text: AppStringsX.tr("change_pin")
                 textFormat: Text.PlainText
                 color: ZelvoTheme.textPrimary
@@ -126,6 +138,7 @@ SettingsScaffold {
             }
             TextField {
                 id: first
+                anchors.left: parent.left
                 objectName: "newPinFirst"
                 font.family: ZelvoTheme.bodyLarge.family
                 font.pixelSize: ZelvoTheme.bodyLarge.pixelSize
@@ -142,6 +155,7 @@ SettingsScaffold {
             }
             TextField {
                 id: second
+                anchors.left: parent.left
                 objectName: "newPinSecond"
                 font.family: ZelvoTheme.bodyLarge.family
                 font.pixelSize: ZelvoTheme.bodyLarge.pixelSize
@@ -156,12 +170,14 @@ SettingsScaffold {
                 onAccepted: newPin.save()
             }
             ZelvoText {
+                anchors.left: parent.left
                 visible: newPin.problem !== ""
                 text: newPin.problem
                 textFormat: Text.PlainText
                 color: "#E53935"
             }
             Row {
+                anchors.left: parent.left
                 spacing: 12
                 ZelvoDialogButton { label: AppStringsX.tr("cancel"); onTap: newPin.close() }
                 ZelvoDialogButton { label: AppStringsX.tr("save"); onTap: newPin.save() }

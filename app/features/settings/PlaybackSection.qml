@@ -57,9 +57,13 @@ SettingsScaffold {
         padding: 16
         onOpened: earlyRow.forceActiveFocus()
         background: Rectangle { color: ZelvoTheme.bgSecondary; radius: 8 }
+        // The overlay lies outside the mirrored root, so the dialog mirrors on its own.
         contentItem: Column {
             spacing: 4
-            ZelvoText { textStyle: ZelvoTheme.titleLarge; text: AppStringsX.tr("recording_padding") }
+            LayoutMirroring.enabled: AppStringsX.rightToLeft
+            LayoutMirroring.childrenInherit: true
+            // A column places its items at the left whatever the direction: anchored, it flips.
+            ZelvoText { anchors.left: parent.left; textStyle: ZelvoTheme.titleLarge; text: AppStringsX.tr("recording_padding") }
             SettingsTile {
                 id: earlyRow
                 icon: "first_page"
@@ -90,7 +94,10 @@ SettingsScaffold {
         background: Rectangle { color: ZelvoTheme.bgSecondary; radius: 8 }
         contentItem: Column {
             spacing: 2
+            LayoutMirroring.enabled: AppStringsX.rightToLeft
+            LayoutMirroring.childrenInherit: true
             ZelvoText {
+                anchors.left: parent.left
                 textStyle: ZelvoTheme.titleLarge
                 text: minutes.isBefore ? "Start recording early by" : "Keep recording after by"
             }

@@ -52,13 +52,19 @@ Popup {
         radius: 8
     }
 
+    // The overlay lies outside the mirrored root, so the dialog mirrors on its own.
     contentItem: Column {
         spacing: 12
+        LayoutMirroring.enabled: AppStringsX.rightToLeft
+        LayoutMirroring.childrenInherit: true
         ZelvoText {
             objectName: "alertTitle"
             width: parent.width
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
+            // Stated, so that the mirroring flips it (the English fallbacks would keep to the
+            // left).
+            horizontalAlignment: Text.AlignLeft
             textStyle: ZelvoTheme.titleLarge
             text: dialog.title
         }
@@ -69,6 +75,7 @@ Popup {
             textFormat: Text.PlainText
             textStyle: ZelvoTheme.bodyMedium
             color: ZelvoTheme.textSecondary
+            horizontalAlignment: Text.AlignLeft
             text: dialog.body
         }
         ZelvoDialogButton {

@@ -53,7 +53,9 @@ SettingsScaffold {
                     Rectangle {
                         id: swatch
                         objectName: "themeSwatch"
-                        x: 12
+                        // Anchored, not placed: a right-to-left page mirrors anchors only.
+                        anchors.left: parent.left
+                        anchors.leftMargin: 12
                         anchors.verticalCenter: parent.verticalCenter
                         width: 64
                         height: 40
