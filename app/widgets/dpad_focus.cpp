@@ -68,10 +68,13 @@ bool DpadFocus::moveFocusDirectionally(QQuickWindow *window, Direction direction
 
 bool moveFocus(QQuickItem *item)
 {
-    if (!item || !item->window() || !item->parentItem())
+    // Qt hands the active focus to hidden and disabled items too; the keys would then go to
+    // something the user cannot see, and the caller would count the key as used.
+    if (!canTakeFocus(item) || !item->parentItem())
         return false;
     item->forceActiveFocus(Qt::OtherFocusReason);
-    return true;
+    const QQuickItem *focused = item->window()->activeFocusItem();
+    return focused == item || item->isAncestorOf(focused);
 }
 
 bool moveFocusFirst(const QList<QQuickItem *> &items)

@@ -37,7 +37,8 @@ public:
     Q_INVOKABLE bool moveFocusDirectionally(QQuickWindow *window, zv::DpadFocus::Direction direction) const;
 };
 
-// Focuses `item` when it exists, lies in a window and has a parent item; false changes nothing.
+// Focuses `item` when it can take the focus (canTakeFocus) and has a parent item; true when the
+// focus landed on it or inside it. False, changing nothing, when it cannot take the focus.
 bool moveFocus(QQuickItem *item);
 // Focuses the first entry that moveFocus accepts, skipping null entries.
 bool moveFocusFirst(const QList<QQuickItem *> &items);

@@ -30,6 +30,16 @@ Item {
             VodTabController { id: tab; kind: holder.kind }
             property int kind: 0
             VodTabHeader { id: bar; width: holder.width; controller: tab; screen: holder }
+            // A control at the top of the content under the header.
+            readonly property Item content: body
+            readonly property Item topControl: firstControl
+            Item {
+                id: body
+                y: bar.height
+                width: holder.width
+                height: holder.height - y
+                Item { id: firstControl; width: 100; height: 40; activeFocusOnTab: true }
+            }
         }
     }
 
@@ -81,6 +91,25 @@ Item {
             screen.header.width = 600
             verify(!dropdown.visible)
             verify(findChild(screen, "sectionChips").visible)
+        }
+
+        // Below 600 px the chips are hidden behind the dropdown: Up from the top of the content
+        // must not hand the focus to an invisible chip, but pass the key on.
+        function test_upFromTheTopOfTheContentReachesOnlyAShownChip_data() {
+            return [
+                { tag: "chip row", width: 600, toChip: true },
+                { tag: "dropdown", width: 599, toChip: false },
+            ]
+        }
+        function test_upFromTheTopOfTheContentReachesOnlyAShownChip(data) {
+            const screen = make(headerComponent, { width: data.width, height: 700 })
+            tryCompare(findChild(screen, "sectionChips"), "count", 6)
+            const chip = screen.nodes[screen.controller.contentUpChip()]
+            verify(chip)
+            screen.topControl.forceActiveFocus()
+            compare(SectionChipFocus.handleChipContentUp(screen.content, Qt.Key_Up, chip), data.toChip)
+            compare(chip.activeFocus, data.toChip)
+            compare(screen.topControl.activeFocus, !data.toChip)
         }
 
         function test_sixChipsShareTheRowAndNeverGoNegative() {

@@ -145,6 +145,37 @@ TEST_F(DpadFocusTest, MoveFocusNeedsAnItemInTheWindow)
     EXPECT_EQ(scene.focused(), third);
 }
 
+// Qt itself would focus these, leaving the keys with something the user cannot see.
+TEST_F(DpadFocusTest, MoveFocusRefusesWhatCannotTakeTheFocus)
+{
+    const struct
+    {
+        const char *what;
+        void (*hide)(QQuickItem *item, QQuickItem *parent);
+    } cases[] = {
+        {"hidden", [](QQuickItem *item, QQuickItem *) { item->setVisible(false); }},
+        {"inside a hidden row", [](QQuickItem *, QQuickItem *parent) { parent->setVisible(false); }},
+        {"disabled", [](QQuickItem *item, QQuickItem *) { item->setEnabled(false); }},
+        {"inside a disabled row", [](QQuickItem *, QQuickItem *parent) { parent->setEnabled(false); }},
+    };
+    for (const auto &c : cases) {
+        QQuickItem *current = scene.target({0, 300, 10, 10});
+        QQuickItem *row = scene.item({0, 0, 400, 50}, nullptr, false, false);
+        QQuickItem *chip = scene.target({0, 0, 10, 10}, row);
+        QQuickItem *next = scene.target({20, 0, 10, 10}, row);
+        c.hide(chip, row);
+        current->forceActiveFocus();
+        ASSERT_EQ(scene.focused(), current) << c.what;
+
+        EXPECT_FALSE(moveFocus(chip)) << c.what;
+        EXPECT_EQ(scene.focused(), current) << c.what;
+        EXPECT_EQ(moveFocusFirst({chip, next}), canTakeFocus(next)) << c.what;
+        EXPECT_EQ(scene.focused(), canTakeFocus(next) ? next : current) << c.what;
+        delete row;
+        delete current;
+    }
+}
+
 TEST_F(DpadFocusTest, FocusRectIsInWindowCoordinates)
 {
     QQuickItem *outer = scene.item({50, 60, 400, 400}, nullptr, false, false);
