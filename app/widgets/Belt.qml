@@ -134,6 +134,7 @@ BeltFocusReveal {
                     height: childrenRect.height
                     isFirst: slot.index === 0
                     isLast: slot.index === belt.cellCount - 1
+                    layoutDirection: list.effectiveLayoutDirection
                     Component.onCompleted: {
                         if (belt.hasViewAll && slot.index === belt.itemCount)
                             viewAllTile.createObject(stop)

@@ -39,6 +39,7 @@ Item {
         availableHeight: root.height
         padding: root.padding
         gridSpacing: root.gridSpacing
+        layoutDirection: grid.effectiveLayoutDirection
         upHandler: root.upHandler
         onRevealRequested: (index) => grid.positionViewAtIndex(index, GridView.Contain)
     }
@@ -46,10 +47,12 @@ Item {
     GridView {
         id: grid
         objectName: "posterGridView"
-        x: root.padding
+        readonly property real slack: 0.5
+        // Mirrored, the rows fill from the right and the slack lies at their left.
+        x: effectiveLayoutDirection === Qt.RightToLeft ? root.padding - slack : root.padding
         // Each cell carries its gap on the right and below; the slack keeps rounding from
         // dropping a column.
-        width: nodes.columns * cellWidth + 0.5
+        width: nodes.columns * cellWidth + slack
         height: root.height
         topMargin: root.padding
         bottomMargin: Math.max(0, root.padding - root.gridSpacing)

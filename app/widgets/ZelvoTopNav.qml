@@ -42,6 +42,7 @@ Rectangle {
     NavEndGuard {
         id: guard
         objectName: "navEndGuard"
+        layoutDirection: bar.effectiveLayoutDirection
         anchors.fill: parent
         anchors.leftMargin: 12
         anchors.rightMargin: 12

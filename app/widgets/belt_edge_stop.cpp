@@ -24,12 +24,19 @@ void EdgeStop::setIsLast(bool isLast)
     Q_EMIT edgesChanged();
 }
 
+void EdgeStop::setLayoutDirection(Qt::LayoutDirection direction)
+{
+    if (m_layoutDirection == direction)
+        return;
+    m_layoutDirection = direction;
+    Q_EMIT edgesChanged();
+}
+
 void EdgeStop::keyPressEvent(QKeyEvent *event)
 {
     // Presses and their repeats only; shortcut overrides come this way too.
-    const std::optional<DpadFocus::Direction> direction = DpadRescue::directionOf(*event);
-    const bool stops = event->type() == QEvent::KeyPress && direction
-        && ((m_isFirst && *direction == DpadFocus::Direction::Left) || (m_isLast && *direction == DpadFocus::Direction::Right));
+    const int step = DpadRescue::directionOf(*event) ? logicalStep(event->key(), m_layoutDirection) : 0;
+    const bool stops = event->type() == QEvent::KeyPress && ((m_isFirst && step < 0) || (m_isLast && step > 0));
     event->setAccepted(stops);
 }
 

@@ -7,8 +7,9 @@ class QKeyEvent;
 
 namespace zv {
 
-// Around one cell of a rail's row: Left on the first cell and Right on the last one are
-// swallowed, so the focus stays; every other key, and every key release, travels on. Never
+// Around one cell of a rail's row: the arrow that points off the row's ends is swallowed (Left
+// on the first cell and Right on the last in a left-to-right row, the other way round in a
+// mirrored one), so the focus stays; every other key, and every key release, travels on. Never
 // takes the focus itself.
 class EdgeStop : public QQuickItem
 {
@@ -16,6 +17,8 @@ class EdgeStop : public QQuickItem
     QML_ELEMENT
     Q_PROPERTY(bool isFirst READ isFirst WRITE setIsFirst NOTIFY edgesChanged FINAL)
     Q_PROPERTY(bool isLast READ isLast WRITE setIsLast NOTIFY edgesChanged FINAL)
+    // The direction the row is laid out in (its view's effectiveLayoutDirection).
+    Q_PROPERTY(Qt::LayoutDirection layoutDirection READ layoutDirection WRITE setLayoutDirection NOTIFY edgesChanged FINAL)
 
 public:
     explicit EdgeStop(QQuickItem *parent = nullptr);
@@ -24,6 +27,8 @@ public:
     void setIsFirst(bool isFirst);
     bool isLast() const { return m_isLast; }
     void setIsLast(bool isLast);
+    Qt::LayoutDirection layoutDirection() const { return m_layoutDirection; }
+    void setLayoutDirection(Qt::LayoutDirection direction);
 
 Q_SIGNALS:
     void edgesChanged();
@@ -34,6 +39,7 @@ protected:
 private:
     bool m_isFirst = false;
     bool m_isLast = false;
+    Qt::LayoutDirection m_layoutDirection = Qt::LeftToRight;
 };
 
 } // namespace zv

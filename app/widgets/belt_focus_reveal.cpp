@@ -124,9 +124,9 @@ void BeltFocusReveal::settle()
         return;
     if (QQuickItem *list = ScrollReveal::firstFlickableBelow(m_row))
         list->ensurePolished();
-    QQuickItem *leftmost = leftmostFocusable(m_row);
-    if (leftmost && !leftmost->hasActiveFocus())
-        moveFocus(leftmost);
+    QQuickItem *leading = leadingFocusable(m_row, rowDirection());
+    if (leading && !leading->hasActiveFocus())
+        moveFocus(leading);
     ScrollReveal::reveal(this, 0, kRevealMs, ScrollReveal::Rule::KeepStart);
     QQuickItem *focused = window()->activeFocusItem();
     if (beltHolds(m_row, focused))
@@ -142,35 +142,44 @@ void BeltFocusReveal::keyPressEvent(QKeyEvent *event)
     QQuickItem *focused = window()->activeFocusItem();
     QQuickItem *target = nullptr;
     if (*direction == DpadFocus::Direction::Down && beltHolds(m_header, focused))
-        target = leftmostFocusable(m_row);
+        target = leadingFocusable(m_row, rowDirection());
     else if (*direction == DpadFocus::Direction::Up && beltHolds(m_row, focused))
         target = firstFocusable(m_header);
     if (target && moveFocus(target))
         event->accept();
 }
 
-int BeltFocusReveal::leftmostIndex(const QList<std::optional<QRectF>> &rects)
+int BeltFocusReveal::leadingIndex(const QList<std::optional<QRectF>> &rects, Qt::LayoutDirection direction)
 {
+    const bool fromRight = direction == Qt::RightToLeft;
+    // The leading edge, negated right to left so that the smallest one always leads.
+    const auto lead = [fromRight](const QRectF &r) { return fromRight ? -r.right() : r.left(); };
     int best = -1;
     for (int i = 0; i < rects.size(); ++i) {
         const std::optional<QRectF> &r = rects[i];
-        if (!r || !std::isfinite(r->left()) || r->left() >= r->right() || r->top() >= r->bottom())
+        if (!r || !std::isfinite(r->left()) || !std::isfinite(r->right()) || r->left() >= r->right() || r->top() >= r->bottom())
             continue;
-        if (best < 0 || r->left() < rects[best]->left())
+        if (best < 0 || lead(*r) < lead(*rects[best]))
             best = i;
     }
     return best;
 }
 
-QQuickItem *BeltFocusReveal::leftmostFocusable(QQuickItem *part)
+QQuickItem *BeltFocusReveal::leadingFocusable(QQuickItem *part, Qt::LayoutDirection direction)
 {
     const QList<QQuickItem *> targets = focusTargetsBelow(part);
     QList<std::optional<QRectF>> rects;
     rects.reserve(targets.size());
     for (QQuickItem *target : targets)
         rects.append(focusRect(target));
-    const int index = leftmostIndex(rects);
+    const int index = leadingIndex(rects, direction);
     return index >= 0 ? targets[index] : targets.value(0);
+}
+
+Qt::LayoutDirection BeltFocusReveal::rowDirection() const
+{
+    QQuickItem *list = ScrollReveal::firstFlickableBelow(m_row);
+    return list && ScrollReveal::towardsEnd(list, Qt::Horizontal) < 0 ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
 QQuickItem *BeltFocusReveal::firstFocusable(QQuickItem *part)

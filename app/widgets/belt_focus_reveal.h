@@ -23,13 +23,14 @@ class ClockTimer;
 // part. Neither it nor its parts take the focus; they watch it and hear the keys the focused
 // item inside left alone.
 //
-// Entering the rail from outside lands on the leftmost item of the row: one turn later (if the
-// focus is still inside) the row's scroll view jumps back to its start, unless a page above this
-// one was popped less than 700 ms ago (coming back from an item's detail page keeps the row
-// where it was, for that one entry); a turn after that the leftmost row item takes the focus,
-// the rail scrolls in with its top edge kept visible and the focused item with its end edge.
-// Down from the header goes to the leftmost row item, Up from the row to the header's first
-// item; where there is none the key travels on.
+// Entering the rail from outside lands on the row's leading item, the one nearest its start on
+// screen (the leftmost, or the rightmost in a row laid out right to left): one turn later (if
+// the focus is still inside) the row's scroll view jumps back to its start, unless a page above
+// this one was popped less than 700 ms ago (coming back from an item's detail page keeps the
+// row where it was, for that one entry); a turn after that the leading row item takes the
+// focus, the rail scrolls in with its top edge kept visible and the focused item with its end
+// edge. Down from the header goes to the leading row item, Up from the row to the header's
+// first item; where there is none the key travels on.
 //
 // It also carries the rail's optional view-all action: a handler of viewAll (onViewAll in QML)
 // adds the tile. UI thread only.
@@ -62,12 +63,13 @@ public:
     // Tests move time by hand; the system clock otherwise.
     void setClock(Clock &clock);
 
-    // Of rectangles in focus order, the one with the smallest left edge, the first on a tie;
-    // empty rectangles and those without a finite left edge do not count. -1 when none does.
-    static int leftmostIndex(const QList<std::optional<QRectF>> &rects);
-    // The focus target below `part` with the leftmost on-screen rectangle, else its first
-    // focus target, else null.
-    static QQuickItem *leftmostFocusable(QQuickItem *part);
+    // Of rectangles in focus order, the one nearest the start of a row laid out in `direction`:
+    // the smallest left edge, or the greatest right edge right to left; the first on a tie.
+    // Empty rectangles and those without finite edges do not count. -1 when none does.
+    static int leadingIndex(const QList<std::optional<QRectF>> &rects, Qt::LayoutDirection direction);
+    // The focus target below `part` whose on-screen rectangle leads in `direction`, else its
+    // first focus target, else null.
+    static QQuickItem *leadingFocusable(QQuickItem *part, Qt::LayoutDirection direction);
     static QQuickItem *firstFocusable(QQuickItem *part);
 
 Q_SIGNALS:
@@ -91,6 +93,8 @@ private:
     void onEntered();
     void rewindRow();
     void settle();
+    // The direction the row's view lays its cells out in.
+    Qt::LayoutDirection rowDirection() const;
 
     QPointer<QQuickItem> m_header;
     QPointer<QQuickItem> m_row;

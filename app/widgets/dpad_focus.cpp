@@ -66,6 +66,22 @@ bool DpadFocus::moveFocusDirectionally(QQuickWindow *window, Direction direction
     return zv::moveFocusDirectionally(window, direction);
 }
 
+int DpadFocus::logicalStep(int key, Qt::LayoutDirection direction) const
+{
+    return zv::logicalStep(key, direction);
+}
+
+int logicalStep(int key, Qt::LayoutDirection direction)
+{
+    const int forward = direction == Qt::RightToLeft ? Qt::Key_Left : Qt::Key_Right;
+    const int backward = direction == Qt::RightToLeft ? Qt::Key_Right : Qt::Key_Left;
+    if (key == forward)
+        return 1;
+    if (key == backward)
+        return -1;
+    return 0;
+}
+
 bool moveFocus(QQuickItem *item)
 {
     // Qt hands the active focus to hidden and disabled items too; the keys would then go to

@@ -35,6 +35,7 @@ public:
     // The item's rectangle in window coordinates, or undefined.
     Q_INVOKABLE QVariant focusRect(QQuickItem *item) const;
     Q_INVOKABLE bool moveFocusDirectionally(QQuickWindow *window, zv::DpadFocus::Direction direction) const;
+    Q_INVOKABLE int logicalStep(int key, Qt::LayoutDirection direction) const;
 };
 
 // Focuses `item` when it can take the focus (canTakeFocus) and has a parent item; true when the
@@ -54,6 +55,13 @@ bool moveFocusDirectionally(QQuickWindow *window, DpadFocus::Direction direction
 // `from` (or `from` itself when it is a bare scope), preferring the nearest one whose band
 // across the direction overlaps `from`, else the one nearest to its centre line.
 bool moveFocusInScope(QQuickItem *from, DpadFocus::Direction direction);
+
+// Left and Right act on what the user sees, in every layout direction: the geometric searches
+// take them as screen directions, and a row walked by index (a grid, a belt, the top bar) maps
+// them here. The next entry in logical order lies to the right in a left-to-right layout and to
+// the left in a mirrored one. +1 when `key` goes to the next entry, -1 to the previous one, 0
+// for any other key.
+int logicalStep(int key, Qt::LayoutDirection direction);
 
 // Whether `item` is a focus target (see DpadFocus).
 bool isFocusTarget(const QQuickItem *item);

@@ -92,9 +92,10 @@ void PageScrollMemory::restore()
         const qreal start = ScrollReveal::startPosition(m_target, m_orientation);
         qreal offset = std::max<qreal>(0, bucket->offsets.value(m_key));
         // A list that has grown shorter meanwhile shows its end (once it knows its length).
+        const int sign = ScrollReveal::towardsEnd(m_target, m_orientation);
         if (m_target->property(horizontal ? "contentWidth" : "contentHeight").toReal() > 0)
-            offset = std::min(offset, std::max<qreal>(0, ScrollReveal::endPosition(m_target, m_orientation) - start));
-        ScrollReveal::scrollTo(m_target, m_orientation, start + offset, 0);
+            offset = std::min(offset, std::max<qreal>(0, sign * (ScrollReveal::endPosition(m_target, m_orientation) - start)));
+        ScrollReveal::scrollTo(m_target, m_orientation, start + sign * offset, 0);
     }
     m_saving = connect(m_target, horizontal ? SIGNAL(contentXChanged()) : SIGNAL(contentYChanged()), this, SLOT(save()));
     // It may have been scrolled before this turn came.

@@ -186,6 +186,14 @@ bool PosterGridState::focusFirst()
     return moveFocusFirst(built);
 }
 
+void PosterGridState::setLayoutDirection(Qt::LayoutDirection direction)
+{
+    if (m_layoutDirection == direction)
+        return;
+    m_layoutDirection = direction;
+    Q_EMIT layoutDirectionChanged();
+}
+
 bool PosterGridState::handleKey(int key)
 {
     const int i = focusedIndex();
@@ -196,16 +204,18 @@ bool PosterGridState::handleKey(int key)
     int target = -1;
     switch (key) {
     case Qt::Key_Right:
-        if (column == n - 1)
-            return true;
-        target = i + 1;
-        if (target >= m_itemCount)
-            return true;
-        break;
     case Qt::Key_Left:
-        if (column == 0)
-            return true;
-        target = i - 1;
+        if (logicalStep(key, m_layoutDirection) > 0) {
+            if (column == n - 1)
+                return true;
+            target = i + 1;
+            if (target >= m_itemCount)
+                return true;
+        } else {
+            if (column == 0)
+                return true;
+            target = i - 1;
+        }
         break;
     case Qt::Key_Down:
         target = i + n;

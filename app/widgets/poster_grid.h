@@ -37,8 +37,9 @@ struct PosterGridLayout
 // count makes new ones. Only the posters a view has built are attached (attach / detach), so the
 // state of a grid of 10,000 posters is a list of numbers and a map of the few built ones.
 //
-// handleKey moves the focus cell by cell: Left on a row's first poster and Right on its last are
-// swallowed, Up in the first row asks upHandler (passed on unless it answers true), Down leaves
+// handleKey moves the focus cell by cell. Left and Right go the way they point on screen: in a
+// left-to-right grid Right is the next index, in a mirrored one (rows filled from the right) it
+// is the previous one; the arrow that points off a row's end is swallowed, Up in the first row asks upHandler (passed on unless it answers true), Down leaves
 // the grid only from the last row (through the directional search) and otherwise falls back to
 // the last poster when the row below is short. When a target poster is not built,
 // revealRequested asks the view to build it first. UI thread only.
@@ -56,6 +57,8 @@ class PosterGridState : public QAbstractListModel
     Q_PROPERTY(int columns READ columns NOTIFY geometryChanged FINAL)
     Q_PROPERTY(double posterWidth READ posterWidth NOTIFY geometryChanged FINAL)
     Q_PROPERTY(double posterHeight READ posterHeight NOTIFY geometryChanged FINAL)
+    // The direction the view fills its rows in (its effectiveLayoutDirection).
+    Q_PROPERTY(Qt::LayoutDirection layoutDirection READ layoutDirection WRITE setLayoutDirection NOTIFY layoutDirectionChanged FINAL)
     // Called for Up in the first row; true when it moved the focus.
     Q_PROPERTY(QJSValue upHandler READ upHandler WRITE setUpHandler NOTIFY upHandlerChanged FINAL)
 
@@ -83,6 +86,8 @@ public:
     int columns() const { return m_layout.columns; }
     double posterWidth() const { return m_layout.posterWidth; }
     double posterHeight() const { return m_layout.posterHeight; }
+    Qt::LayoutDirection layoutDirection() const { return m_layoutDirection; }
+    void setLayoutDirection(Qt::LayoutDirection direction);
     QJSValue upHandler() const { return m_upHandler; }
     void setUpHandler(const QJSValue &handler);
 
@@ -109,6 +114,7 @@ Q_SIGNALS:
     void itemCountChanged();
     void geometryChanged();
     void upHandlerChanged();
+    void layoutDirectionChanged();
     // Build the poster of `index` now (scroll it into reach); handleKey waits for it.
     void revealRequested(int index);
 
@@ -125,6 +131,7 @@ private:
     double m_padding = 16;
     double m_spacing = 16;
     PosterGridLayout m_layout;
+    Qt::LayoutDirection m_layoutDirection = Qt::LeftToRight;
     QJSValue m_upHandler;
     std::vector<std::uint64_t> m_nodes;
     std::uint64_t m_nextNodeId = 1;

@@ -1,10 +1,13 @@
 #include "widgets/scroll_reveal.h"
 
 #include <QEasingCurve>
+#include <QMetaProperty>
 #include <QPropertyAnimation>
 #include <QQuickItem>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace zv {
 namespace {
@@ -44,6 +47,33 @@ void animate(QQuickItem *flickable, const char *property, qreal to, int duration
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+// The axis a view's content runs along: horizontal for a horizontal ListView or a GridView that
+// fills columns, vertical for the other views; none for a plain Flickable, which scrolls both
+// ways. Read by the enum keys, which are the QML API.
+std::optional<Qt::Orientation> contentAxis(const QQuickItem *view)
+{
+    const QMetaObject *meta = view->metaObject();
+    for (const auto &[name, sideways] : {std::pair{"orientation", "Horizontal"}, std::pair{"flow", "FlowTopToBottom"}}) {
+        const int index = meta->indexOfProperty(name);
+        if (index < 0)
+            continue;
+        const QMetaProperty property = meta->property(index);
+        if (!property.isEnumType())
+            continue;
+        const char *key = property.enumerator().valueToKey(property.read(view).toInt());
+        return key && qstrcmp(key, sideways) == 0 ? Qt::Horizontal : Qt::Vertical;
+    }
+    return std::nullopt;
+}
+
+// A view rests across its content's axis at a place of its own (a mirrored grid hugs the right
+// edge there), which a reveal leaves alone.
+bool scrollsAlong(const QQuickItem *flickable, Qt::Orientation orientation)
+{
+    const std::optional<Qt::Orientation> axis = contentAxis(flickable);
+    return !axis || *axis == orientation;
+}
+
 } // namespace
 
 qreal ScrollReveal::targetPosition(Rule rule, qreal current, qreal start, qreal end, qreal extent, qreal lowest, qreal highest)
@@ -66,23 +96,39 @@ qreal ScrollReveal::targetPosition(Rule rule, qreal current, qreal start, qreal 
     return clamped(target);
 }
 
+int ScrollReveal::towardsEnd(const QQuickItem *flickable, Qt::Orientation orientation)
+{
+    // Only the views (ListView, GridView) lay their content out mirrored, and only one whose
+    // content runs sideways scrolls that way; a plain Flickable has neither property.
+    const QVariant direction = flickable->property("effectiveLayoutDirection");
+    const bool mirrored = direction.isValid() && direction.toInt() == Qt::RightToLeft;
+    return orientation == Qt::Horizontal && mirrored && contentAxis(flickable) == Qt::Horizontal ? -1 : 1;
+}
+
 qreal ScrollReveal::startPosition(const QQuickItem *flickable, Qt::Orientation orientation)
 {
-    if (orientation == Qt::Horizontal)
-        return realProperty(flickable, "originX") - realProperty(flickable, "leftMargin");
+    if (orientation == Qt::Horizontal) {
+        const qreal left = realProperty(flickable, "originX") - realProperty(flickable, "leftMargin");
+        const qreal right = realProperty(flickable, "originX") + realProperty(flickable, "contentWidth") + realProperty(flickable, "rightMargin") - flickable->width();
+        return towardsEnd(flickable, orientation) > 0 ? left : right;
+    }
     return realProperty(flickable, "originY") - realProperty(flickable, "topMargin");
 }
 
 qreal ScrollReveal::endPosition(const QQuickItem *flickable, Qt::Orientation orientation)
 {
-    if (orientation == Qt::Horizontal)
-        return realProperty(flickable, "originX") + realProperty(flickable, "contentWidth") + realProperty(flickable, "rightMargin") - flickable->width();
+    if (orientation == Qt::Horizontal) {
+        const qreal left = realProperty(flickable, "originX") - realProperty(flickable, "leftMargin");
+        const qreal right = realProperty(flickable, "originX") + realProperty(flickable, "contentWidth") + realProperty(flickable, "rightMargin") - flickable->width();
+        return towardsEnd(flickable, orientation) > 0 ? right : left;
+    }
     return realProperty(flickable, "originY") + realProperty(flickable, "contentHeight") + realProperty(flickable, "bottomMargin") - flickable->height();
 }
 
 qreal ScrollReveal::offsetFromStart(const QQuickItem *flickable, Qt::Orientation orientation)
 {
-    return realProperty(flickable, orientation == Qt::Horizontal ? "contentX" : "contentY") - startPosition(flickable, orientation);
+    return towardsEnd(flickable, orientation)
+        * (realProperty(flickable, orientation == Qt::Horizontal ? "contentX" : "contentY") - startPosition(flickable, orientation));
 }
 
 void ScrollReveal::jumpToStart(QQuickItem *flickable)
@@ -139,13 +185,22 @@ void ScrollReveal::reveal(QQuickItem *item, double margin, int durationMs, Rule 
 
         const qreal x = realProperty(p, "contentX");
         const qreal y = realProperty(p, "contentY");
-        const qreal lowX = startPosition(p, Qt::Horizontal);
-        const qreal lowY = startPosition(p, Qt::Vertical);
-        const qreal highX = endPosition(p, Qt::Horizontal);
-        const qreal highY = endPosition(p, Qt::Vertical);
+        const qreal startX = startPosition(p, Qt::Horizontal);
+        const qreal endX = endPosition(p, Qt::Horizontal);
+        const qreal startY = startPosition(p, Qt::Vertical);
+        const qreal endY = endPosition(p, Qt::Vertical);
 
-        const qreal newX = targetPosition(rule, x, r.left(), r.right(), p->width(), lowX, highX);
-        const qreal newY = targetPosition(rule, y, r.top(), r.bottom(), p->height(), lowY, highY);
+        qreal newX = x;
+        if (scrollsAlong(p, Qt::Horizontal) && towardsEnd(p, Qt::Horizontal) > 0) {
+            newX = targetPosition(rule, x, r.left(), r.right(), p->width(), startX, endX);
+        } else if (scrollsAlong(p, Qt::Horizontal)) {
+            // A mirrored axis is solved in a mirror image of its content, where the reading
+            // start lies lowest again: content point c is -c there, and a view resting at x
+            // shows [-x - width, -x].
+            const auto flip = [&](qreal position) { return -(position + p->width()); };
+            newX = flip(targetPosition(rule, flip(x), -r.right(), -r.left(), p->width(), flip(startX), flip(endX)));
+        }
+        const qreal newY = scrollsAlong(p, Qt::Vertical) ? targetPosition(rule, y, r.top(), r.bottom(), p->height(), startY, endY) : y;
         if (!qFuzzyCompare(newX + 1, x + 1))
             animate(p, "contentX", newX, durationMs);
         if (!qFuzzyCompare(newY + 1, y + 1))

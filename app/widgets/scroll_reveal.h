@@ -7,7 +7,9 @@ class QQuickItem;
 namespace zv {
 
 // Scrolls every Flickable around an item (innermost first) so that the item and a margin
-// around it come into view, with an ease-out animation. UI thread only.
+// around it come into view, with an ease-out animation. Start and end are where the content
+// starts and ends in reading order: a view laid out right to left (its effectiveLayoutDirection)
+// starts at its right end, so there the start is the highest horizontal position. UI thread only.
 class ScrollReveal
 {
 public:
@@ -34,8 +36,11 @@ public:
     static qreal startPosition(const QQuickItem *flickable, Qt::Orientation orientation);
     // The position it rests at when scrolled to its end (below the start when the content fits).
     static qreal endPosition(const QQuickItem *flickable, Qt::Orientation orientation);
-    // How far it is scrolled from its start.
+    // How far it is scrolled from its start, towards its end.
     static qreal offsetFromStart(const QQuickItem *flickable, Qt::Orientation orientation);
+    // +1 where the content runs from the start towards higher positions, -1 along a mirrored
+    // view's horizontal axis.
+    static int towardsEnd(const QQuickItem *flickable, Qt::Orientation orientation);
     // The first Flickable below `root`, depth first, or null.
     static QQuickItem *firstFlickableBelow(QQuickItem *root);
 };

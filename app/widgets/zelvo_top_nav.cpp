@@ -85,15 +85,20 @@ NavEndGuard::NavEndGuard(QQuickItem *parent) : QQuickItem(parent)
     setActiveFocusOnTab(false);
 }
 
-bool NavEndGuard::swallows(int key, int focused, qsizetype count)
+void NavEndGuard::setLayoutDirection(Qt::LayoutDirection direction)
+{
+    if (m_layoutDirection == direction)
+        return;
+    m_layoutDirection = direction;
+    Q_EMIT layoutDirectionChanged();
+}
+
+bool NavEndGuard::swallows(int key, int focused, qsizetype count, Qt::LayoutDirection direction)
 {
     if (count <= 0 || focused < 0 || focused >= count)
         return false;
-    if (key == Qt::Key_Left)
-        return focused == 0;
-    if (key == Qt::Key_Right)
-        return focused == count - 1;
-    return false;
+    const int step = logicalStep(key, direction);
+    return (step < 0 && focused == 0) || (step > 0 && focused == count - 1);
 }
 
 void NavEndGuard::keyPressEvent(QKeyEvent *event)
@@ -115,7 +120,7 @@ void NavEndGuard::keyPressEvent(QKeyEvent *event)
         if (controls[i] == focused || controls[i]->isAncestorOf(focused))
             at = i;
     }
-    if (swallows(event->key(), int(at), controls.size()))
+    if (swallows(event->key(), int(at), controls.size(), m_layoutDirection))
         event->accept();
 }
 

@@ -57,23 +57,35 @@ private:
     int m_friendRequests = 0;
 };
 
-// The bar's row holder: it never takes the focus itself and only stops Left on the bar's first
-// control and Right on its last, so the focus cannot leave the bar sideways. Every other key
-// goes on to the directional focus handling. UI thread only.
+// The bar's row holder: it never takes the focus itself and only stops the arrow that points
+// off the bar's outer ends (Left on the first control and Right on the last in a left-to-right
+// bar, the other way round in a mirrored one), so the focus cannot leave the bar sideways.
+// Every other key goes on to the directional focus handling. UI thread only.
 class NavEndGuard : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
+    // The direction the bar's row is laid out in (its effectiveLayoutDirection).
+    Q_PROPERTY(Qt::LayoutDirection layoutDirection READ layoutDirection WRITE setLayoutDirection NOTIFY layoutDirectionChanged FINAL)
 
 public:
     explicit NavEndGuard(QQuickItem *parent = nullptr);
 
+    Qt::LayoutDirection layoutDirection() const { return m_layoutDirection; }
+    void setLayoutDirection(Qt::LayoutDirection direction);
+
     // Whether the guard swallows `key` with the focus on entry `focused` of `count` controls
-    // (-1: the focus is not among them).
-    static bool swallows(int key, int focused, qsizetype count);
+    // (-1: the focus is not among them), the controls laid out in `direction`.
+    static bool swallows(int key, int focused, qsizetype count, Qt::LayoutDirection direction);
+
+Q_SIGNALS:
+    void layoutDirectionChanged();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    Qt::LayoutDirection m_layoutDirection = Qt::LeftToRight;
 };
 
 } // namespace zv

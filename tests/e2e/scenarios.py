@@ -270,7 +270,9 @@ def pill_centre(xs, width=100):
 
 def arabic_mirrored(ctx):
     """Language "ar": the whole root is mirrored, so the top bar starts at the right and the
-    selected Home tab, the first tab, lies in the right half (in English at x 150 to 250)."""
+    selected Home tab, the first tab, lies in the right half (in English at x 150 to 250). Left
+    walks the bar from Home to Movies, whose grid starts at the right: Left from the first tile
+    reaches the second, Right comes back."""
     with Session("arabic_mirrored", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
         s.seed_prefs({"seen_disclaimer_v1": True, "app_locale": "ar"})
         app = s.start(ctx.zelvoview)
@@ -287,6 +289,25 @@ def arabic_mirrored(ctx):
             raise DriverError(f"only {len(xs)} coloured pixels in the top bar: the selected Home tab is not shown")
         if pill_centre(xs) < frame.width / 2:
             raise DriverError(f"the Home tab lies at x {pill_centre(xs):.0f}, in the left half: not mirrored")
+
+        # Each arrow goes the way it points: the first Left focuses Home at the bar's right
+        # end, two more walk left along the tabs to Movies.
+        app.keys("Left", "Left", "Left", pause=0.3)
+        app.keys("Return")
+        app.wait_screen("movies", 15)
+        app.wait_screen("catalogTiles", 30)
+        # Down: the section chip, the sort button, the playlist picker, the search box, then
+        # the first tile, at the grid's right; Left goes to its left-hand neighbour, the
+        # second, and Right comes back.
+        app.keys("Down", "Down", "Down", "Down", "Down", pause=0.4)
+        first = app.wait_screen("catalogFocus", 10)
+        app.keys("Left", pause=0.5)
+        second = app.wait_screen("catalogFocus", 10)
+        app.keys("Right", pause=0.5)
+        back = app.wait_screen("catalogFocus", 10)
+        if second == first or back != first:
+            raise DriverError(f"Left and Right in the mirrored grid gave {first!r}, {second!r}, {back!r}")
+        app.screenshot("movies-ar")
         app.stop()
 
 

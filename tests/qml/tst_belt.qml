@@ -64,7 +64,10 @@ Item {
         Component {
             id: host
             ZelvoNavigator {
+                property bool mirrored: false
                 anchors.fill: parent
+                LayoutMirroring.enabled: mirrored
+                LayoutMirroring.childrenInherit: true
                 root: true
                 focus: true
                 initialPage: railPage
@@ -80,8 +83,8 @@ Item {
 
         property ZelvoNavigator view
 
-        function make() {
-            view = createTemporaryObject(host, root)
+        function make(properties) {
+            view = createTemporaryObject(host, root, properties ?? {})
             waitForRendering(view)
             return view.navigator.currentRoute.item
         }
@@ -128,21 +131,30 @@ Item {
             settle(list)
         }
 
-        function test_edges_swallow_left_and_right_and_up_reaches_the_header() {
-            const page = make()
+        // A mirrored row starts on the right, so there Left walks it and Right is the way off.
+        function test_edges_swallow_left_and_right_and_up_reaches_the_header_data() {
+            return [
+                { tag: "left to right", mirrored: false, onward: Qt.Key_Right, back: Qt.Key_Left },
+                { tag: "right to left", mirrored: true, onward: Qt.Key_Left, back: Qt.Key_Right },
+            ]
+        }
+        function test_edges_swallow_left_and_right_and_up_reaches_the_header(data) {
+            const page = make({ mirrored: data.mirrored })
             const list = rowList(page)
             enterAtFirst(page)
-            press(list, Qt.Key_Left)
-            compare(focused().objectName, "card0", "Left on the first item goes nowhere")
+            press(list, data.back)
+            compare(focused().objectName, "card0", "the arrow off the row on the first item goes nowhere")
 
             for (let i = 1; i < 5; ++i) {
-                press(list, Qt.Key_Right)
+                press(list, data.onward)
                 compare(focused().objectName, "card" + i)
             }
-            press(list, Qt.Key_Right)
+            press(list, data.onward)
             compare(focused().objectName, "viewAllTile", "the last real item leads to the tile")
-            press(list, Qt.Key_Right)
-            compare(focused().objectName, "viewAllTile", "Right on the tile goes nowhere")
+            const tileX = focused().mapToItem(list, 0, 0).x
+            verify(tileX >= 0 && tileX + focused().width <= list.width, "the row scrolled the tile into view")
+            press(list, data.onward)
+            compare(focused().objectName, "viewAllTile", "the arrow off the row on the tile goes nowhere")
             keyClick(Qt.Key_Return)
             compare(page.viewAlls, 1)
 
@@ -168,19 +180,34 @@ Item {
             compare(focused().objectName, "card0")
         }
 
-        function test_entering_from_above_rewinds_the_row_to_its_first_item() {
-            const page = make()
+        // A mirrored row starts at its right end, where its first item lies.
+        function test_entering_from_above_rewinds_the_row_to_its_first_item_data() {
+            return [
+                { tag: "left to right", mirrored: false },
+                { tag: "right to left", mirrored: true },
+            ]
+        }
+        function test_entering_from_above_rewinds_the_row_to_its_first_item(data) {
+            const page = make({ mirrored: data.mirrored })
             enterAtFirst(page)
             const list = rowList(page)
+            const start = data.mirrored ? endX(list) : startX(list)
+            compare(list.contentX, start, "the row rests at its start")
             list.positionViewAtEnd()
             findNamed(page.belt, "viewAllTile").forceActiveFocus()
             settle(list)
-            verify(list.contentX > startX(list) + 100)
+            verify(Math.abs(list.contentX - start) > 100)
 
             page.above.forceActiveFocus()
             keyClick(Qt.Key_Down)
             tryVerify(() => focused() === findNamed(page.belt, "card0"), 1000)
-            compare(list.contentX, startX(list))
+            compare(list.contentX, start)
+            const card = findNamed(page.belt, "card0")
+            const cardX = card.mapToItem(list, 0, 0).x
+            if (data.mirrored)
+                fuzzyCompare(cardX + card.width, list.width - list.rightMargin, 0.5)
+            else
+                fuzzyCompare(cardX, list.leftMargin, 0.5)
         }
 
         function test_a_pop_keeps_the_row_for_the_next_entry_only() {

@@ -172,6 +172,27 @@ Item {
             }
         }
 
+        // The arrow pointing at the other control on screen moves to it; the one pointing away
+        // from it leaves the row alone.
+        function test_the_selector_row_arrows_follow_the_screen_data() {
+            return [
+                { tag: "left to right", mirrored: false, towardsSelector: Qt.Key_Right, towardsPicker: Qt.Key_Left },
+                { tag: "right to left", mirrored: true, towardsSelector: Qt.Key_Left, towardsPicker: Qt.Key_Right },
+            ]
+        }
+        function test_the_selector_row_arrows_follow_the_screen(data) {
+            const host = createTemporaryObject(mirroredGridComponent, root,
+                                               { model: CatalogGridProbe.makeGrid(3, ["Action"], [], false), mirrored: data.mirrored })
+            const picker = host.grid.playlistPicker
+            const selector = host.grid.categorySelector
+            picker.forceActiveFocus()
+            verify(picker.activeFocus)
+            keyClick(data.towardsSelector)
+            verify(selector.activeFocus, "the picker's neighbour on screen")
+            keyClick(data.towardsPicker)
+            verify(picker.activeFocus, "back to the picker")
+        }
+
         function test_the_header_and_tiles_lay_out_narrow_and_the_picker_picks() {
             const grid = makeGrid(120, ["Action", "Comedy", "Drama"], ["Weekend"], false)
             verify(grid.width < 600)

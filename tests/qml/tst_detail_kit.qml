@@ -210,6 +210,69 @@ Item {
             CreditRow { width: 400; label: "Director" }
         }
 
+        Component {
+            id: hostedHero
+            Item {
+                property bool mirrored: false
+                property alias hero: hero
+                property alias credit: creditRow
+                width: 1280
+                height: 900
+                LayoutMirroring.enabled: mirrored
+                LayoutMirroring.childrenInherit: true
+                DetailHero {
+                    id: hero
+                    width: parent.width
+                    title: "A Film"
+                    poster: "qrc:/no-such-poster.png"
+                    facts: ["2024", "★ 8.0"]
+                    plot: "A plot."
+                    screenWidth: 1280
+                    screenHeight: 900
+                }
+                CreditRow { id: creditRow; y: 700; width: 400; label: "Director"; value: "Jane Doe" }
+            }
+        }
+
+        // Mirrored, the page turns over as a whole: back arrow at the top right pointing right,
+        // text blocks starting on the right, the poster on the left, the credit label first on
+        // the right.
+        function test_the_hero_and_credits_mirror_as_a_whole_data() {
+            return [
+                { tag: "left to right", mirrored: false },
+                { tag: "right to left", mirrored: true },
+            ]
+        }
+        function test_the_hero_and_credits_mirror_as_a_whole(data) {
+            const host = createTemporaryObject(hostedHero, root, { mirrored: data.mirrored })
+            const hero = host.hero
+            const left = (item) => item.mapToItem(host, 0, 0).x
+            const right = (item) => left(item) + item.width
+            const back = findNamed(hero, "detailBackButton")
+            const title = findNamed(hero, "detailHeroTitle")
+            const facts = findNamed(hero, "metadataFacts")
+            const plot = findNamed(hero, "expandableBody")
+            const poster = findNamed(hero, "detailHeroPoster")
+            const label = findNamed(host.credit, "creditLabel")
+            const value = findNamed(host.credit, "creditValue")
+            const startAlign = data.mirrored ? Text.AlignRight : Text.AlignLeft
+            compare(findNamed(back, "detailBackIcon").name, data.mirrored ? "arrow_forward" : "arrow_back")
+            verify(poster.visible)
+            for (const text of [title, facts, plot, value])
+                compare(text.effectiveHorizontalAlignment, startAlign, text.objectName)
+            if (data.mirrored) {
+                fuzzyCompare(right(back), 1280 - 37, 0.5)
+                fuzzyCompare(right(title), 1280 - 40, 0.5)
+                fuzzyCompare(left(poster), 40, 0.5)
+                fuzzyCompare(right(label), 400, 0.5)
+            } else {
+                fuzzyCompare(left(back), 37, 0.5)
+                fuzzyCompare(left(title), 40, 0.5)
+                fuzzyCompare(right(poster), 1280 - 40, 0.5)
+                fuzzyCompare(left(label), 0, 0.5)
+            }
+        }
+
         function test_credit_row_blank_takes_no_room() {
             const blank = createTemporaryObject(credit, root, { value: "   " })
             compare(blank.height, 0)

@@ -31,10 +31,13 @@ Item {
             property int upCalls: 0
             property bool upMoves: true
             property bool withBelow: true
+            property bool mirrored: false
             property alias grid: grid
             property alias chip: chip
             property alias below: below
             anchors.fill: parent
+            LayoutMirroring.enabled: mirrored
+            LayoutMirroring.childrenInherit: true
 
             Keys.onPressed: (event) => { host.passedOn++; event.accepted = true }
 
@@ -131,6 +134,23 @@ Item {
             fuzzyCompare(third.mapToItem(grid, 0, 0).x + third.width, 400 - 16, 0.01)
         }
 
+        // Mirrored, the rows fill from the right with the same margins, and keep them once a
+        // focused poster has brought itself into view.
+        function test_layout_mirrored_starts_on_the_right() {
+            const host = createTemporaryObject(scene, root, { mirrored: true })
+            const grid = host.grid
+            const first = cellOf(grid, 0).poster
+            const third = cellOf(grid, 2).poster
+            for (const focused of [false, true]) {
+                if (focused) {
+                    focusPoster(grid, 2)
+                    tryVerify(() => findChild(grid.view, "zvReveal_contentX") === null && findChild(grid.view, "zvReveal_contentY") === null)
+                }
+                fuzzyCompare(first.mapToItem(grid, 0, 0).x + first.width, 400 - 16, 0.01)
+                fuzzyCompare(third.mapToItem(grid, 0, 0).x, 16, 0.01)
+            }
+        }
+
         // Seven posters in three columns: rows 0-2, 3-5 and the short row of 6.
         function test_arrow_keys_data() {
             return [
@@ -145,14 +165,30 @@ Item {
                 { tag: "right on the very last poster stays", from: 6, key: Qt.Key_Right, to: 6 },
                 { tag: "left on a row's first poster stays", from: 3, key: Qt.Key_Left, to: 3 },
                 { tag: "left on the last row's first poster stays", from: 6, key: Qt.Key_Left, to: 6 },
+                // Mirrored, rows fill from the right and each arrow still goes the way it points.
+                { tag: "mirrored: left moves along the row", mirrored: true, from: 0, key: Qt.Key_Left, to: 1 },
+                { tag: "mirrored: right moves back along the row", mirrored: true, from: 1, key: Qt.Key_Right, to: 0 },
+                { tag: "mirrored: down moves a row", mirrored: true, from: 2, key: Qt.Key_Down, to: 5 },
+                { tag: "mirrored: left on a row's last poster stays", mirrored: true, from: 5, key: Qt.Key_Left, to: 5 },
+                { tag: "mirrored: right on a row's first poster stays", mirrored: true, from: 3, key: Qt.Key_Right, to: 3 },
+                { tag: "mirrored: left on the very last poster stays", mirrored: true, from: 6, key: Qt.Key_Left, to: 6 },
             ]
         }
 
         function test_arrow_keys(data) {
-            const host = createTemporaryObject(scene, root)
+            const host = createTemporaryObject(scene, root, { mirrored: data.mirrored ?? false })
             focusPoster(host.grid, data.from)
+            const before = cellOf(host.grid, data.from).mapToItem(host.grid, 0, 0).x
             keyClick(data.key)
             compare(host.grid.gridState.focusedIndex(), data.to)
+            // The focused poster's own reveal has run out and left it in the view.
+            tryVerify(() => findChild(host.grid.view, "zvReveal_contentX") === null && findChild(host.grid.view, "zvReveal_contentY") === null)
+            const after = cellOf(host.grid, data.to).mapToItem(host.grid, 0, 0).x
+            verify(after >= 0 && after + cellOf(host.grid, data.to).width <= host.grid.width, "the poster is in view at x " + after)
+            if (data.to !== data.from && data.key === Qt.Key_Right)
+                verify(after > before, "Right went right on screen")
+            if (data.to !== data.from && data.key === Qt.Key_Left)
+                verify(after < before, "Left went left on screen")
             compare(host.passedOn, 0, "the grid consumed the key")
             compare(host.upCalls, 0)
         }

@@ -20,7 +20,10 @@ Item {
                 property alias bar: bar
                 property var chosen: []
                 property int searches: 0
+                property bool mirrored: false
                 anchors.fill: parent
+                LayoutMirroring.enabled: mirrored
+                LayoutMirroring.childrenInherit: true
                 ZelvoTopNav {
                     id: bar
                     width: parent.width
@@ -31,8 +34,8 @@ Item {
             }
         }
 
-        function make() {
-            const s = createTemporaryObject(shell, root)
+        function make(properties) {
+            const s = createTemporaryObject(shell, root, properties ?? {})
             waitForRendering(s)
             return s
         }
@@ -43,25 +46,38 @@ Item {
             tryVerify(() => tab(s, 0).activeFocus)
         }
 
-        function test_arrows_walk_the_bar_and_stop_at_its_ends() {
-            const s = make()
+        // Each arrow goes the way it points: a mirrored bar starts with Home on the right, so
+        // there Left walks towards settings.
+        function test_arrows_walk_the_bar_and_stop_at_its_ends_data() {
+            return [
+                { tag: "left to right", mirrored: false, onward: Qt.Key_Right, back: Qt.Key_Left },
+                { tag: "right to left", mirrored: true, onward: Qt.Key_Left, back: Qt.Key_Right },
+            ]
+        }
+        function test_arrows_walk_the_bar_and_stop_at_its_ends(data) {
+            const s = make({ mirrored: data.mirrored })
+            const at = (item) => item.mapToItem(s, 0, 0).x
+            if (data.mirrored)
+                verify(at(tab(s, 1)) < at(tab(s, 0)), "Live lies left of Home")
+            else
+                verify(at(tab(s, 1)) > at(tab(s, 0)), "Live lies right of Home")
             tab(s, 0).forceActiveFocus()
-            keyClick(Qt.Key_Left)
-            verify(tab(s, 0).activeFocus, "Left on Home stays")
+            keyClick(data.back)
+            verify(tab(s, 0).activeFocus, "the arrow off the bar on Home stays")
             for (let i = 1; i < 6; ++i) {
-                keyClick(Qt.Key_Right)
+                keyClick(data.onward)
                 verify(tab(s, i).activeFocus, "tab " + i)
             }
-            keyClick(Qt.Key_Right)
+            keyClick(data.onward)
             verify(findChild(s.bar, "searchButton").activeFocus, "Hub → search")
-            keyClick(Qt.Key_Right)
-            keyClick(Qt.Key_Right)
+            keyClick(data.onward)
+            keyClick(data.onward)
             const settings = findChild(s.bar, "settingsButton")
             verify(settings.activeFocus)
-            keyClick(Qt.Key_Right)
-            verify(settings.activeFocus, "Right on settings stays")
+            keyClick(data.onward)
+            verify(settings.activeFocus, "the arrow off the bar on settings stays")
             tab(s, 2).forceActiveFocus()
-            keyClick(Qt.Key_Left)
+            keyClick(data.back)
             verify(tab(s, 1).activeFocus, "Movies → Live")
         }
 

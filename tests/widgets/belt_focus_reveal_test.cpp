@@ -19,8 +19,12 @@ namespace {
 
 TEST(EdgeStop, SwallowsOnlyPressesThatWouldLeaveTheRow)
 {
+    // A mirrored row starts on the right: its first cell stops Right, its last one Left.
+    constexpr Qt::LayoutDirection ltr = Qt::LeftToRight;
+    constexpr Qt::LayoutDirection rtl = Qt::RightToLeft;
     const struct
     {
+        Qt::LayoutDirection direction;
         bool isFirst;
         bool isLast;
         QEvent::Type type;
@@ -28,24 +32,35 @@ TEST(EdgeStop, SwallowsOnlyPressesThatWouldLeaveTheRow)
         bool repeat;
         bool swallowed;
     } cases[] = {
-        {true, false, QEvent::KeyPress, Qt::Key_Left, false, true},
-        {true, false, QEvent::KeyPress, Qt::Key_Left, true, true},
-        {true, false, QEvent::KeyPress, Qt::Key_Right, false, false},
-        {false, true, QEvent::KeyPress, Qt::Key_Right, false, true},
-        {false, true, QEvent::KeyPress, Qt::Key_Right, true, true},
-        {false, true, QEvent::KeyPress, Qt::Key_Left, false, false},
+        {ltr, true, false, QEvent::KeyPress, Qt::Key_Left, false, true},
+        {ltr, true, false, QEvent::KeyPress, Qt::Key_Left, true, true},
+        {ltr, true, false, QEvent::KeyPress, Qt::Key_Right, false, false},
+        {ltr, false, true, QEvent::KeyPress, Qt::Key_Right, false, true},
+        {ltr, false, true, QEvent::KeyPress, Qt::Key_Right, true, true},
+        {ltr, false, true, QEvent::KeyPress, Qt::Key_Left, false, false},
         // One cell, the view-all tile alone: both edges.
-        {true, true, QEvent::KeyPress, Qt::Key_Left, false, true},
-        {true, true, QEvent::KeyPress, Qt::Key_Right, false, true},
-        {true, true, QEvent::KeyPress, Qt::Key_Up, false, false},
-        {true, true, QEvent::KeyPress, Qt::Key_Down, false, false},
-        {true, true, QEvent::KeyPress, Qt::Key_Return, false, false},
-        {false, false, QEvent::KeyPress, Qt::Key_Left, false, false},
-        {false, false, QEvent::KeyPress, Qt::Key_Right, false, false},
+        {ltr, true, true, QEvent::KeyPress, Qt::Key_Left, false, true},
+        {ltr, true, true, QEvent::KeyPress, Qt::Key_Right, false, true},
+        {ltr, true, true, QEvent::KeyPress, Qt::Key_Up, false, false},
+        {ltr, true, true, QEvent::KeyPress, Qt::Key_Down, false, false},
+        {ltr, true, true, QEvent::KeyPress, Qt::Key_Return, false, false},
+        {ltr, false, false, QEvent::KeyPress, Qt::Key_Left, false, false},
+        {ltr, false, false, QEvent::KeyPress, Qt::Key_Right, false, false},
+        {rtl, true, false, QEvent::KeyPress, Qt::Key_Right, false, true},
+        {rtl, true, false, QEvent::KeyPress, Qt::Key_Left, false, false},
+        {rtl, false, true, QEvent::KeyPress, Qt::Key_Left, true, true},
+        {rtl, false, true, QEvent::KeyPress, Qt::Key_Right, false, false},
+        {rtl, true, true, QEvent::KeyPress, Qt::Key_Left, false, true},
+        {rtl, true, true, QEvent::KeyPress, Qt::Key_Right, false, true},
+        {rtl, true, true, QEvent::KeyPress, Qt::Key_Down, false, false},
+        {rtl, false, false, QEvent::KeyPress, Qt::Key_Left, false, false},
+        {rtl, false, false, QEvent::KeyPress, Qt::Key_Right, false, false},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.isFirst << c.isLast << " key " << c.key << " repeat " << c.repeat);
+        SCOPED_TRACE(testing::Message() << (c.direction == rtl ? "mirrored " : "") << c.isFirst << c.isLast << " key " << c.key
+                                        << " repeat " << c.repeat);
         EdgeStop stop;
+        stop.setLayoutDirection(c.direction);
         stop.setIsFirst(c.isFirst);
         stop.setIsLast(c.isLast);
         QKeyEvent event(c.type, c.key, Qt::NoModifier, QString(), c.repeat);
@@ -68,16 +83,18 @@ TEST(EdgeStop, KeyReleasesNeverStop)
     }
 }
 
-TEST(BeltFocusReveal, LeftmostRectangleWinsAndUnusableOnesDoNotCount)
+TEST(BeltFocusReveal, TheRectangleNearestTheRowStartWinsAndUnusableOnesDoNotCount)
 {
     using R = std::optional<QRectF>;
     const qreal nan = std::numeric_limits<qreal>::quiet_NaN();
     const qreal inf = std::numeric_limits<qreal>::infinity();
+    constexpr Qt::LayoutDirection rtl = Qt::RightToLeft;
     const struct
     {
         const char *what;
         QList<R> rects;
         int winner;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
     } cases[] = {
         {"smallest left edge, wherever it is in focus order", {R({300, 0, 100, 50}), R({-120, 0, 100, 50}), R({16, 0, 100, 50})}, 1},
         {"a tie goes to the first", {R({16, 0, 100, 50}), R({16, 60, 100, 50})}, 0},
@@ -88,26 +105,32 @@ TEST(BeltFocusReveal, LeftmostRectangleWinsAndUnusableOnesDoNotCount)
         {"an item outside any window is skipped", {R(), R({16, 0, 100, 50})}, 1},
         {"none usable", {R(), R({0, 0, 0, 0})}, -1},
         {"none at all", {}, -1},
+        // A mirrored row starts on the right.
+        {"right to left: greatest right edge", {R({16, 0, 100, 50}), R({700, 0, 100, 50}), R({300, 0, 100, 50})}, 1, rtl},
+        {"right to left: a wide one reaching further right wins", {R({650, 0, 100, 50}), R({500, 0, 300, 50})}, 1, rtl},
+        {"right to left: a tie goes to the first", {R({600, 0, 100, 50}), R({600, 60, 100, 50})}, 0, rtl},
+        {"right to left: an infinite right edge is skipped", {R(QRectF(QPointF(0, 0), QPointF(inf, 50))), R({16, 0, 100, 50})}, 1, rtl},
+        {"right to left: empty width is skipped", {R({900, 0, 0, 50}), R({16, 0, 100, 50})}, 1, rtl},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(BeltFocusReveal::leftmostIndex(c.rects), c.winner) << c.what;
+        EXPECT_EQ(BeltFocusReveal::leadingIndex(c.rects, c.direction), c.winner) << c.what;
 }
 
-TEST(BeltFocusReveal, LeftmostFocusableFallsBackToTheFirstTarget)
+TEST(BeltFocusReveal, LeadingFocusableFallsBackToTheFirstTarget)
 {
     FocusScene scene;
     ASSERT_TRUE(scene.isActive());
     QQuickItem *row = scene.item({0, 0, 800, 200}, nullptr, false, false);
-    EXPECT_EQ(BeltFocusReveal::leftmostFocusable(row), nullptr);
+    EXPECT_EQ(BeltFocusReveal::leadingFocusable(row, Qt::LeftToRight), nullptr);
     EXPECT_EQ(BeltFocusReveal::firstFocusable(row), nullptr);
 
     QQuickItem *zeroWide = scene.target({200, 0, 0, 100}, row);
     QQuickItem *zeroHigh = scene.target({100, 0, 100, 0}, row);
-    EXPECT_EQ(BeltFocusReveal::leftmostFocusable(row), zeroWide) << "nothing has a usable rectangle: the first";
+    EXPECT_EQ(BeltFocusReveal::leadingFocusable(row, Qt::LeftToRight), zeroWide) << "nothing has a usable rectangle: the first";
 
     QQuickItem *right = scene.target({400, 0, 100, 100}, row);
     QQuickItem *left = scene.target({-150, 0, 100, 100}, row); // scrolled out, but still made
-    EXPECT_EQ(BeltFocusReveal::leftmostFocusable(row), left);
+    EXPECT_EQ(BeltFocusReveal::leadingFocusable(row, Qt::LeftToRight), left);
     EXPECT_EQ(BeltFocusReveal::firstFocusable(row), zeroWide);
     Q_UNUSED(zeroHigh);
     Q_UNUSED(right);

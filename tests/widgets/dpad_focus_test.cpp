@@ -16,6 +16,23 @@ protected:
     FocusScene scene;
 };
 
+TEST(DpadFocusRule, TheNextEntryLiesTheWayTheReadingGoes)
+{
+    const struct
+    {
+        Qt::LayoutDirection direction;
+        int key;
+        int step;
+    } cases[] = {
+        {Qt::LeftToRight, Qt::Key_Right, 1}, {Qt::LeftToRight, Qt::Key_Left, -1},
+        {Qt::RightToLeft, Qt::Key_Right, -1}, {Qt::RightToLeft, Qt::Key_Left, 1},
+        {Qt::LeftToRight, Qt::Key_Up, 0},    {Qt::RightToLeft, Qt::Key_Down, 0},
+        {Qt::RightToLeft, Qt::Key_Return, 0}, {Qt::LayoutDirectionAuto, Qt::Key_Right, 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(logicalStep(c.key, c.direction), c.step) << c.direction << " " << c.key;
+}
+
 TEST_F(DpadFocusTest, GeometricSearchPrefersTheCandidateInLineOverANearerDiagonalOne)
 {
     QQuickItem *current = scene.target({100, 100, 100, 100});

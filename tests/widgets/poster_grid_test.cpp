@@ -231,5 +231,36 @@ TEST_F(PosterGridKeysTest, AnUnbuiltTargetIsRequestedFromTheView)
     EXPECT_EQ(scene.focused(), state.attachedItem(0));
 }
 
+// Left and Right go the way they point on screen: a mirrored grid fills its rows from the
+// right, so there Right is the previous index. Five posters in rows of three; each case starts
+// on `from` and expects the focus on `to` (`from` itself when the key is swallowed).
+TEST_F(PosterGridKeysTest, SidewaysKeysFollowTheScreenInBothDirections)
+{
+    const struct
+    {
+        Qt::LayoutDirection direction;
+        int key;
+        int from;
+        int to;
+    } cases[] = {
+        {Qt::LeftToRight, Qt::Key_Right, 1, 2}, {Qt::LeftToRight, Qt::Key_Left, 1, 0},
+        {Qt::LeftToRight, Qt::Key_Right, 2, 2}, {Qt::LeftToRight, Qt::Key_Left, 0, 0},
+        {Qt::LeftToRight, Qt::Key_Right, 4, 4}, {Qt::LeftToRight, Qt::Key_Left, 3, 3},
+        {Qt::RightToLeft, Qt::Key_Right, 1, 0}, {Qt::RightToLeft, Qt::Key_Left, 1, 2},
+        {Qt::RightToLeft, Qt::Key_Right, 0, 0}, {Qt::RightToLeft, Qt::Key_Left, 2, 2},
+        {Qt::RightToLeft, Qt::Key_Left, 4, 4},  {Qt::RightToLeft, Qt::Key_Right, 3, 3},
+    };
+    for (int i = 3; i < 5; ++i)
+        state.attach(i, scene.target({10.0 + 130 * (i - 3), 140, 112, 100}));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.direction == Qt::RightToLeft ? "mirrored" : "left to right") << " key " << c.key
+                                        << " from " << c.from);
+        state.setLayoutDirection(c.direction);
+        state.attachedItem(c.from)->forceActiveFocus();
+        EXPECT_TRUE(state.handleKey(c.key)) << "a sideways key never leaves the grid";
+        EXPECT_EQ(state.focusedIndex(), c.to);
+    }
+}
+
 } // namespace
 } // namespace zv::test

@@ -55,22 +55,32 @@ TEST(ZelvoTopNav, FriendRequestBadge)
         EXPECT_EQ(ZelvoTopNavController::badgeTextFor(c.count), QString::fromLatin1(c.text)) << c.count;
 }
 
-TEST(ZelvoTopNav, EndGuardStopsOnlyTheOuterEnds)
+// The bar's first control (Home) lies at its left in a left-to-right bar and at its right in a
+// mirrored one: only the arrow pointing off the bar there is stopped.
+TEST(ZelvoTopNav, EndGuardStopsOnlyTheArrowPointingOffTheBar)
 {
+    constexpr Qt::LayoutDirection ltr = Qt::LeftToRight;
+    constexpr Qt::LayoutDirection rtl = Qt::RightToLeft;
     const struct
     {
+        Qt::LayoutDirection direction;
         int key;
         int focused;
         int count;
         bool swallowed;
     } cases[] = {
-        {Qt::Key_Left, 0, 9, true},    {Qt::Key_Right, 8, 9, true},   {Qt::Key_Right, 5, 9, false},
-        {Qt::Key_Left, 2, 9, false},   {Qt::Key_Right, 0, 9, false},  {Qt::Key_Up, 0, 9, false},
-        {Qt::Key_Down, 8, 9, false},   {Qt::Key_Left, -1, 9, false},  {Qt::Key_Left, 0, 0, false},
-        {Qt::Key_Right, 0, 1, true},
+        {ltr, Qt::Key_Left, 0, 9, true},   {ltr, Qt::Key_Right, 8, 9, true},  {ltr, Qt::Key_Right, 5, 9, false},
+        {ltr, Qt::Key_Left, 2, 9, false},  {ltr, Qt::Key_Right, 0, 9, false}, {ltr, Qt::Key_Left, 8, 9, false},
+        {ltr, Qt::Key_Up, 0, 9, false},    {ltr, Qt::Key_Down, 8, 9, false},  {ltr, Qt::Key_Left, -1, 9, false},
+        {ltr, Qt::Key_Left, 0, 0, false},  {ltr, Qt::Key_Right, 0, 1, true},
+        {rtl, Qt::Key_Right, 0, 9, true},  {rtl, Qt::Key_Left, 8, 9, true},   {rtl, Qt::Key_Left, 0, 9, false},
+        {rtl, Qt::Key_Right, 8, 9, false}, {rtl, Qt::Key_Left, 5, 9, false},  {rtl, Qt::Key_Right, 2, 9, false},
+        {rtl, Qt::Key_Up, 0, 9, false},    {rtl, Qt::Key_Right, -1, 9, false}, {rtl, Qt::Key_Left, 0, 1, true},
+        {rtl, Qt::Key_Right, 0, 1, true},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(NavEndGuard::swallows(c.key, c.focused, c.count), c.swallowed) << c.key << " " << c.focused;
+        EXPECT_EQ(NavEndGuard::swallows(c.key, c.focused, c.count, c.direction), c.swallowed)
+            << (c.direction == rtl ? "mirrored " : "") << c.key << " " << c.focused;
 }
 
 TEST(NavClock, TimeAndDateTexts)

@@ -210,13 +210,15 @@ FocusScope {
             visible: root.model ? root.model.showSelectors : false
 
             Keys.onPressed: (event) => {
+                // The picker comes first: it sits at the row's start, on the right when mirrored.
+                const step = DpadFocus.logicalStep(event.key, selectorRow.LayoutMirroring.enabled ? Qt.RightToLeft : Qt.LeftToRight)
                 if (event.key === Qt.Key_Up) {
                     sortPill.forceActiveFocus()
                     event.accepted = sortPill.activeFocus
-                } else if (event.key === Qt.Key_Left && categoryPill.activeFocus) {
+                } else if (step < 0 && categoryPill.activeFocus) {
                     playlistChip.forceActiveFocus()
                     event.accepted = playlistChip.activeFocus
-                } else if (event.key === Qt.Key_Right && playlistChip.activeFocus) {
+                } else if (step > 0 && playlistChip.activeFocus) {
                     categoryPill.forceActiveFocus()
                     event.accepted = categoryPill.activeFocus
                 }

@@ -20,6 +20,8 @@ Item {
     ZelvoText {
         id: labelText
         objectName: "creditLabel"
+        // Anchored, so the label starts the line on the right in a mirrored layout too.
+        anchors.left: parent.left
         y: 8
         text: root.label + ": "
         textStyle: ZelvoTheme.bodyMedium
@@ -36,11 +38,13 @@ Item {
         textStyle: ZelvoTheme.bodyMedium
         color: ZelvoTheme.textSecondary
         wrapMode: Text.Wrap
-        // The first line starts after the label; the rest use the whole width.
+        horizontalAlignment: Text.AlignLeft
+        // The first line starts after the label, to its left when mirrored; the rest use the
+        // whole width.
         onLineLaidOut: line => {
             if (line.number === 0) {
                 const indent = Math.min(labelText.implicitWidth, width)
-                line.x = indent
+                line.x = root.LayoutMirroring.enabled ? 0 : indent
                 line.width = Math.max(0, width - indent)
             }
         }

@@ -37,8 +37,10 @@ ZelvoFocusable {
                 border.color: Qt.rgba(1, 1, 1, 0.3)
 
                 ZelvoIcon {
+                    objectName: "detailBackIcon"
                     anchors.centerIn: parent
-                    name: "arrow_back"
+                    // Back points towards the reading start: right when mirrored.
+                    name: root.LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"
                     size: 20
                     Accessible.ignored: true
                 }

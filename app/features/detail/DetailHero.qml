@@ -79,9 +79,12 @@ Item {
         }
     }
 
+    // Anchored, not placed by x: only anchors follow a mirrored layout, which puts the back
+    // button, the text and the poster on the other side as a whole.
     DetailBackButton {
         id: back
-        x: hero.wide ? 37 : 8
+        anchors.left: parent.left
+        anchors.leftMargin: hero.wide ? 37 : 8
         y: hero.wide ? 16 : 8
     }
 
@@ -89,7 +92,8 @@ Item {
     Item {
         id: wideColumn
         visible: hero.wide
-        x: 37
+        anchors.left: parent.left
+        anchors.leftMargin: 37
         y: back.y + back.height + 10
         width: Math.max(0, hero.width - 37 - 40 - (hero.showsPoster ? 32 + 165 : 0))
         height: Math.max(208, textColumn.height)
@@ -105,8 +109,10 @@ Item {
         ZelvoText {
             id: titleText
             objectName: "detailHeroTitle"
-            x: hero.wide ? 3 : 0
-            width: parent.width - x
+            anchors.left: parent.left
+            anchors.leftMargin: hero.wide ? 3 : 0
+            width: parent.width - anchors.leftMargin
+            horizontalAlignment: Text.AlignLeft
             text: DetailMetrics.displayTitle(hero.title)
             textStyle: hero.wide ? ZelvoTheme.displayLarge : ZelvoTheme.displaySmall
             lineHeight: Math.round(font.pixelSize * (hero.wide ? 1.12 : 1.05))
@@ -117,8 +123,9 @@ Item {
         Item { width: 1; height: hero.wide ? 6 : 12 }
         MetadataRow {
             objectName: "detailHeroMetadata"
-            x: hero.wide ? 3 : 0
-            width: parent.width - x
+            anchors.left: parent.left
+            anchors.leftMargin: hero.wide ? 3 : 0
+            width: parent.width - anchors.leftMargin
             facts: hero.facts
             genres: hero.genres
             screenWidth: hero.screenWidth
@@ -126,8 +133,9 @@ Item {
         Item { width: 1; height: hero.hasPlot ? (hero.wide ? 10 : 12) : 0; visible: hero.hasPlot }
         ExpandableText {
             objectName: "detailHeroPlot"
-            x: hero.wide ? 3 : 0
-            width: parent.width - x
+            anchors.left: parent.left
+            anchors.leftMargin: hero.wide ? 3 : 0
+            width: parent.width - anchors.leftMargin
             visible: hero.hasPlot
             text: hero.plot.trim()
             maxLines: hero.wide ? 3 : 6
@@ -146,7 +154,8 @@ Item {
     Rectangle {
         objectName: "detailHeroPoster"
         visible: hero.showsPoster
-        x: hero.width - 40 - width
+        anchors.right: parent.right
+        anchors.rightMargin: 40
         y: 16 + 12
         width: 165
         height: 248

@@ -23,9 +23,12 @@ Item {
         id: belt
         objectName: "detailMoreLikeBelt"
         visible: rail.shown.length > 0
-        x: DetailMetrics.inset(rail.screenWidth) - 16
+        // From the page's inset on its start side to the far edge; anchored, so a mirrored
+        // page starts it on the right.
+        anchors.left: parent.left
+        anchors.leftMargin: DetailMetrics.inset(rail.screenWidth) - 16
         y: 8
-        width: Math.max(0, rail.width - x)
+        width: Math.max(0, rail.width - anchors.leftMargin)
         title: AppStringsX.tr("more_like_this")
         itemCount: rail.shown.length
         itemHeight: HubSizes.posterHeight

@@ -42,7 +42,9 @@ Item {
             decodeWidth: 360
             fit: Image.PreserveAspectCrop
         }
+        // Darkest behind the text, which starts on the right when mirrored.
         Rectangle {
+            objectName: "detailSideScrim"
             anchors.fill: parent
             gradient: Gradient {
                 orientation: Gradient.Horizontal
@@ -50,6 +52,7 @@ Item {
                 GradientStop { position: 0.55; color: Qt.rgba(ZelvoTheme.bgPrimary.r, ZelvoTheme.bgPrimary.g, ZelvoTheme.bgPrimary.b, 0.72) }
                 GradientStop { position: 1; color: Qt.rgba(ZelvoTheme.bgPrimary.r, ZelvoTheme.bgPrimary.g, ZelvoTheme.bgPrimary.b, 0.3) }
             }
+            transform: Scale { origin.x: page.width / 2; xScale: page.LayoutMirroring.enabled ? -1 : 1 }
         }
         Rectangle {
             anchors.fill: parent

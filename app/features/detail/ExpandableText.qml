@@ -38,6 +38,8 @@ Item {
         textStyle: ZelvoTheme.bodyMedium
         color: ZelvoTheme.textSecondary
         wrapMode: Text.Wrap
+        // Set, not implicit: only a set alignment follows a mirrored layout.
+        horizontalAlignment: Text.AlignLeft
         elide: Text.ElideRight
         maximumLineCount: root.expanded ? 2147483647 : Math.max(1, root.maxLines)
         Behavior on height { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
@@ -46,6 +48,7 @@ Item {
     ZelvoFocusable {
         id: link
         objectName: "expandableLink"
+        anchors.left: parent.left
         y: body.height + 4
         visible: root.overflows || root.expanded
         radius: 24

@@ -25,6 +25,8 @@ Column {
         textStyle: ZelvoTheme.bodyMedium
         color: ZelvoTheme.textSecondary
         wrapMode: Text.Wrap
+        // Set, not implicit: only a set alignment follows a mirrored layout.
+        horizontalAlignment: Text.AlignLeft
         maximumLineCount: root.wide ? 1 : 2
         elide: Text.ElideRight
     }

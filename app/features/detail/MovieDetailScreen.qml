@@ -228,6 +228,7 @@ FocusScope {
                         color: ZelvoTheme.textTertiary
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignLeft
                         text: detail.attribution
                     }
                 }

@@ -395,6 +395,7 @@ FocusScope {
                 textStyle: ZelvoTheme.labelSmall
                 color: ZelvoTheme.textTertiary
                 wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
                 text: controller.lookupCredit
             }
             ZelvoText {
@@ -405,6 +406,7 @@ FocusScope {
                 textStyle: ZelvoTheme.labelSmall
                 color: ZelvoTheme.textTertiary
                 wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
                 text: controller.wikipediaCredit
             }
             DetailMoreLikeRail {
