@@ -1127,8 +1127,8 @@ def detail_pages(ctx):
         app.wait_log(r"SCREEN detailFocus: play$", 10)
         time.sleep(1)
         app.screenshot("film-page")
-        # Right walks Favourite, My List and Share, then stays on Share.
-        for action in ("favourite", "myList", "share"):
+        # Right walks Favourite, My List, Add to group and Share, then stays on Share.
+        for action in ("favourite", "myList", "group", "share"):
             app.keys("Right", pause=0.4)
             app.wait_log(rf"SCREEN detailFocus: {action}$", 5)
         app.keys("Right", "Right", pause=0.4)
