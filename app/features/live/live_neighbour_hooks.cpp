@@ -79,6 +79,19 @@ LiveChannel favouriteRowChannel(const Favourite &row, const QString &playlistId)
     return LiveChannel(std::move(fields));
 }
 
+// Pushes a settings page on the root navigator and finishes when it closes.
+QCoro::Task<void> openLiveSettingsPage(QString page)
+{
+    Navigator *navigator = Navigator::rootNavigator();
+    if (!navigator) {
+        qCWarning(lcLiveNeighbours) << "no root navigator to show" << page << "on";
+        co_return;
+    }
+    NavRoute *route = navigator->push(QVariant(settingsPageUrl(page)));
+    auto ending = route->ended();
+    co_await std::move(ending);
+}
+
 } // namespace
 
 QCoro::Task<void> openLiveNotAvailablePage(QObject *context, QString titleKey)
@@ -97,14 +110,8 @@ QCoro::Task<void> openLiveNotAvailablePage(QObject *context, QString titleKey)
 QCoro::Task<void> openHiddenGroupsSettings(QObject *context)
 {
     Q_UNUSED(context)
-    Navigator *navigator = Navigator::rootNavigator();
-    if (!navigator) {
-        qCWarning(lcLiveNeighbours) << "no root navigator to show the live categories on";
-        co_return;
-    }
-    NavRoute *route = navigator->push(QVariant(settingsPageUrl(QStringLiteral("LiveCategoriesSection"))));
-    auto ending = route->ended();
-    co_await std::move(ending);
+    auto opening = openLiveSettingsPage(QStringLiteral("LiveCategoriesSection"));
+    co_await std::move(opening);
 }
 
 QCoro::Task<void> openFavouritesReorder(QObject *context)
@@ -122,14 +129,8 @@ QCoro::Task<void> openRecordingsPage(QObject *context)
 QCoro::Task<void> openGuideSourcesPage(QObject *context)
 {
     Q_UNUSED(context)
-    Navigator *navigator = Navigator::rootNavigator();
-    if (!navigator) {
-        qCWarning(lcLiveNeighbours) << "no root navigator to show the guide sources on";
-        co_return;
-    }
-    NavRoute *route = navigator->push(QVariant(settingsPageUrl(QStringLiteral("EpgSourcesScreen"))));
-    auto ending = route->ended();
-    co_await std::move(ending);
+    auto opening = openLiveSettingsPage(QStringLiteral("EpgSourcesScreen"));
+    co_await std::move(opening);
 }
 
 const AsyncProvider<QList<LiveChannel>> favouriteChannelsProvider =

@@ -225,6 +225,17 @@ protected:
         m_page->attach(c());
         return *m_page;
     }
+    // Another connection holds the file exclusively before the scope opens it again.
+    void reopenLockedOutBy(SqlConnection &holder)
+    {
+        holder.open(m_dir.filePath(QStringLiteral("zelvoview.sqlite")));
+        holder.execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        holder.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS hold (x)"));
+        holder.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        m_container->dispose();
+        m_busyTimeout = std::chrono::milliseconds(100);
+        m_container = makeContainer();
+    }
 
     std::unique_ptr<PlaylistsSectionController> m_page;
 };
@@ -244,15 +255,8 @@ TEST_F(PlaylistsSectionStatesTest, TheListLoadsBeforeItsRowsCome)
 
 TEST_F(PlaylistsSectionStatesTest, AListThatCannotBeReadShowsTheErrorInPlaceOfTheRows)
 {
-    // Another connection holds the file exclusively before the scope opens it.
     SqlConnection holder;
-    holder.open(m_dir.filePath(QStringLiteral("zelvoview.sqlite")));
-    holder.execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-    holder.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS hold (x)"));
-    holder.execute(QStringLiteral("BEGIN EXCLUSIVE"));
-    m_container->dispose();
-    m_busyTimeout = std::chrono::milliseconds(100);
-    m_container = makeContainer();
+    reopenLockedOutBy(holder);
 
     PlaylistsSectionController &page = attached();
     ASSERT_TRUE(waitUntil([&] { return !page.errorText().isEmpty(); }));
@@ -413,13 +417,7 @@ TEST_F(PlaylistsSectionOnScreen, TheRingShowsUntilTheRowsComeAndTheAccountsHeadi
 TEST_F(PlaylistsSectionOnScreen, AListThatCannotBeReadShowsTheErrorAndNoRing)
 {
     SqlConnection holder;
-    holder.open(m_dir.filePath(QStringLiteral("zelvoview.sqlite")));
-    holder.execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-    holder.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS hold (x)"));
-    holder.execute(QStringLiteral("BEGIN EXCLUSIVE"));
-    m_container->dispose();
-    m_busyTimeout = std::chrono::milliseconds(100);
-    m_container = makeContainer();
+    reopenLockedOutBy(holder);
 
     QQuickItem *page = openPage();
     ASSERT_TRUE(page);
