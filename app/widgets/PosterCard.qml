@@ -238,6 +238,9 @@ ZelvoFocusable {
             width: parent.width
             visible: !root.focused
             textStyle: ZelvoTheme.titleMedium
+            // Stated, so that a mirrored layout starts it on the right like the focused card's
+            // scrolling line, whatever the title's script.
+            horizontalAlignment: Text.AlignLeft
             wrapMode: Text.NoWrap
             maximumLineCount: 1
             elide: Text.ElideRight
@@ -263,6 +266,7 @@ ZelvoFocusable {
         visible: root.subtitle !== ""
         textStyle: ZelvoTheme.bodySmall
         color: ZelvoTheme.textTertiary
+        horizontalAlignment: Text.AlignLeft
         wrapMode: Text.NoWrap
         maximumLineCount: 1
         elide: Text.ElideRight

@@ -272,7 +272,9 @@ def arabic_mirrored(ctx):
     """Language "ar": the whole root is mirrored, so the top bar starts at the right and the
     selected Home tab, the first tab, lies in the right half (in English at x 150 to 250). Left
     walks the bar from Home to Movies, whose grid starts at the right: Left from the first tile
-    reaches the second, Right comes back."""
+    reaches the second, Right comes back. Started again, on the Live tab the rail lies at the
+    right: Left from a category reaches the channel column, Right goes back to the rail and Left
+    returns to the same row; Right from the preview's programmes, at the left, comes back to it."""
     with Session("arabic_mirrored", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
         s.seed_prefs({"seen_disclaimer_v1": True, "app_locale": "ar"})
         app = s.start(ctx.zelvoview)
@@ -308,6 +310,37 @@ def arabic_mirrored(ctx):
         if second == first or back != first:
             raise DriverError(f"Left and Right in the mirrored grid gave {first!r}, {second!r}, {back!r}")
         app.screenshot("movies-ar")
+        app.stop()
+
+        # A fresh start, so that the bar's focus is known: Left twice walks from Home to Live.
+        app = s.start(ctx.zelvoview)
+        app.wait_screen("shell", 60)
+        time.sleep(1.5)
+        app.keys("Left", "Left", "Return", pause=0.4)
+        app.wait_screen("live", 30)
+        wait_for_rail(app)
+        # As in live_tab: the switcher, the rail's search field, then eight rows to the second
+        # category, which Enter selects; Left, towards the column, lands on its first row.
+        app.keys("Down", "Down", pause=0.3)
+        app.keys(*(["Down"] * 8), "Return", pause=0.3)
+        time.sleep(1.5)
+        app.keys("Left", pause=0.5)
+        row = app.wait_screen("liveFocus", 10)
+        app.screenshot("live-ar")
+        # Right goes back to the rail's selected category, and Left to the same row again.
+        app.keys("Right", pause=0.5)
+        category = app.wait_screen("liveRailFocus", 10)
+        app.keys("Left", pause=0.5)
+        again = app.wait_screen("liveFocus", 10)
+        if again != row:
+            raise DriverError(f"Right to the rail ({category!r}) and Left back gave the rows {row!r} and {again!r}")
+        # Left again: the preview's full-screen button; Down twice, its guide pill and the
+        # programmes to come, from which Right returns to the row.
+        app.keys("Left", "Down", "Down", pause=0.5)
+        app.keys("Right", pause=0.5)
+        back = app.wait_screen("liveFocus", 10)
+        if back != row:
+            raise DriverError(f"Right from the programmes gave the row {back!r}, not {row!r}")
         app.stop()
 
 

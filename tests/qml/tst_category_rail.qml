@@ -24,7 +24,29 @@ Item {
                 onEntrySelected: (id, label) => screen.log.push("select " + id + ":" + label)
                 onGuideRequested: screen.log.push("guide")
                 onLeaveUp: screen.log.push("up")
-                onLeaveRight: screen.log.push("right")
+                onLeaveToColumn: screen.log.push("column")
+            }
+        }
+    }
+
+    Component {
+        id: mirroredRailComponent
+        Item {
+            property alias screen: mirroredScreen
+            width: 300
+            height: 600
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
+            DpadRescue {
+                id: mirroredScreen
+                property var log: []
+                property alias rail: mirroredRail
+                anchors.fill: parent
+                CategoryRail {
+                    id: mirroredRail
+                    anchors.fill: parent
+                    onLeaveToColumn: mirroredScreen.log.push("column")
+                }
             }
         }
     }
@@ -92,7 +114,7 @@ Item {
             keyClick(Qt.Key_Down)
             verify(findNamed(railRow(rail, "__recent__"), "railEntry").activeFocus)
             keyClick(Qt.Key_Right)
-            compare(screen.log.slice(3), ["right"])
+            compare(screen.log.slice(3), ["column"])
 
             rail.selectedId = "__recent__"
             tryVerify(() => findNamed(railRow(rail, "__recent__"), "selectedBar").visible)
@@ -101,6 +123,36 @@ Item {
             verify(findNamed(railRow(rail, "__recent__"), "railEntry").activeFocus)
             verify(rail.restoreFocus(-1))
             verify(findNamed(rail, "liveCatSearch").activeFocus)
+        }
+
+        // The selection bar marks the row's start, and only the arrow pointing at the column,
+        // which lies after the rail in the layout's direction, leaves towards it.
+        function test_theSelectionAndTheWayOutFollowTheLayoutDirection_data() {
+            return [
+                { tag: "left to right", mirrored: false, toColumn: Qt.Key_Right, away: Qt.Key_Left },
+                { tag: "right to left", mirrored: true, toColumn: Qt.Key_Left, away: Qt.Key_Right },
+            ]
+        }
+        function test_theSelectionAndTheWayOutFollowTheLayoutDirection(data) {
+            const screen = data.mirrored ? createTemporaryObject(mirroredRailComponent, root).screen
+                                         : createTemporaryObject(railComponent, root)
+            const rail = screen.rail
+            tryVerify(() => railRow(rail, "") !== null)
+            const entry = findNamed(railRow(rail, ""), "railEntry")
+            const bar = findNamed(railRow(rail, ""), "selectedBar")
+            verify(bar.visible)
+            const barLeft = bar.mapToItem(entry, 0, 0).x
+            if (data.mirrored)
+                fuzzyCompare(barLeft + bar.width, entry.width, 0.5)
+            else
+                fuzzyCompare(barLeft, 0, 0.5)
+
+            entry.forceActiveFocus()
+            keyClick(data.away)
+            compare(screen.log.filter(e => e === "column"), [])
+            entry.forceActiveFocus()
+            keyClick(data.toColumn)
+            compare(screen.log.filter(e => e === "column"), ["column"])
         }
 
         function test_chipsSelectAndThePickerSheetChooses() {

@@ -273,6 +273,73 @@ Item {
             }
         }
 
+        Component {
+            id: inkedCredit
+            Item {
+                property bool mirrored: false
+                property alias credit: inkedRow
+                width: 400
+                height: 60
+                LayoutMirroring.enabled: mirrored
+                LayoutMirroring.childrenInherit: true
+                Rectangle { anchors.fill: parent; color: "black" }
+                CreditRow { id: inkedRow; width: parent.width }
+            }
+        }
+
+        // The columns of `image` in rows top..bottom where `inked` holds for a pixel: [first, last],
+        // or null.
+        function inkSpan(image, top, bottom, inked) {
+            let first = -1
+            let last = -1
+            for (let x = 0; x < image.width; ++x) {
+                for (let y = top; y < bottom; ++y) {
+                    if (inked(image.red(x, y), image.blue(x, y))) {
+                        if (first < 0)
+                            first = x
+                        last = x
+                        break
+                    }
+                }
+            }
+            return first < 0 ? null : [first, last]
+        }
+
+        // Drawn in red and blue on black, the label's ink starts the line and the value's follows
+        // with room between them, in either direction and either script.
+        function test_the_credit_label_and_value_keep_their_gap_and_order_data() {
+            const rows = []
+            for (const mirrored of [false, true]) {
+                for (const label of ["Director", "المخرج"]) {
+                    for (const value of ["F. Director", "فلان الفلاني"])
+                        rows.push({ tag: (mirrored ? "mirrored " : "") + label + " / " + value, mirrored: mirrored, label: label, value: value })
+                }
+            }
+            return rows
+        }
+        function test_the_credit_label_and_value_keep_their_gap_and_order(data) {
+            const host = createTemporaryObject(inkedCredit, root, { mirrored: data.mirrored })
+            host.credit.label = data.label
+            host.credit.value = data.value
+            const label = findNamed(host.credit, "creditLabel")
+            const value = findNamed(host.credit, "creditValue")
+            label.color = "#ff0000"
+            value.color = "#0000ff"
+            waitForRendering(host)
+            const image = grabImage(host)
+            const top = Math.round(label.y)
+            const bottom = Math.min(image.height, Math.round(label.y + label.height))
+            const labelInk = inkSpan(image, top, bottom, (r, b) => r > 80 && r > b)
+            const valueInk = inkSpan(image, top, bottom, (r, b) => b > 80 && b > r)
+            verify(labelInk !== null && valueInk !== null)
+            const gap = data.mirrored ? labelInk[0] - valueInk[1] - 1 : valueInk[0] - labelInk[1] - 1
+            verify(gap >= 4, "label ink " + labelInk + ", value ink " + valueInk)
+            if (data.mirrored)
+                verify(labelInk[1] >= 395, "the label starts the line on the right: " + labelInk)
+            else
+                verify(labelInk[0] <= 5, "the label starts the line on the left: " + labelInk)
+        }
+
         function test_credit_row_blank_takes_no_room() {
             const blank = createTemporaryObject(credit, root, { value: "   " })
             compare(blank.height, 0)
@@ -282,7 +349,7 @@ Item {
             const value = findNamed(shown, "creditValue")
             compare(value.text, "<b>Jane</b> Doe")
             compare(value.textFormat, Text.PlainText)
-            compare(findNamed(shown, "creditLabel").text, "Director: ")
+            compare(findNamed(shown, "creditLabel").text, "\u200EDirector:")
         }
     }
 }

@@ -229,19 +229,74 @@ Item {
             verify(second.right <= first.left, "the chips run from the right too: " + second.right + " / " + first.left)
         }
 
-        function test_theRemindersPaneTakesTheRailsRightAndGivesLeftBack() {
+        // Each arrow goes to the pane that lies that way on screen: the rail, the column and the
+        // preview run from the left, or from the right on a mirrored page.
+        function test_theArrowsCrossThePanesTheWayTheyPoint_data() {
+            return [
+                { tag: "left to right", mirrored: false, toPreview: Qt.Key_Right, toRail: Qt.Key_Left },
+                { tag: "right to left", mirrored: true, toPreview: Qt.Key_Left, toRail: Qt.Key_Right },
+            ]
+        }
+        function test_theArrowsCrossThePanesTheWayTheyPoint(data) {
+            const screen = data.mirrored ? createTemporaryObject(mirroredComponent, root).screen : makeScreen(1000)
+            tryCompare(screen.controller, "body", LiveScreenController.Browser)
+            tryVerify(() => findChild(screen, "liveThreePanes") !== null)
+            const rail = findChild(screen, "liveRail")
+            const column = findChild(screen, "liveColumn")
+            const pane = findChild(screen, "livePreview")
+            const railSearch = findChild(rail, "liveCatSearch")
+            tryVerify(() => column.columnModel.count > 0 && railSearch.visible)
+            const inColumn = () => column.listView.activeFocus
+
+            verify(column.focusFirstRow())
+            tryVerify(() => pane.fullscreenButton.visible)
+            keyClick(data.toPreview)
+            tryVerify(() => pane.fullscreenButton.activeFocus, 1000, "the column's arrow towards the preview")
+            keyClick(data.toRail)
+            tryVerify(inColumn, 1000, "the full-screen button's arrow towards the column")
+
+            verify(DpadFocus.moveFocus(pane.epgPill))
+            keyClick(data.toRail)
+            tryVerify(inColumn, 1000, "the pill's arrow towards the column")
+
+            keyClick(data.toRail)
+            tryVerify(() => rail.activeFocus && !inColumn(), 1000, "the column's arrow towards the rail")
+            verify(DpadFocus.moveFocus(railSearch.buttonItem))
+            keyClick(data.toRail)
+            verify(!inColumn(), "the rail's arrow away from the column stays out of it")
+            keyClick(data.toPreview)
+            tryVerify(inColumn, 1000, "the rail's arrow towards the column")
+        }
+
+        // The arrow from the rail towards the middle enters the reminders and, from there, goes on
+        // to the preview; the opposite one gives the rail the focus back, on a mirrored page too.
+        function test_theRemindersPaneTakesTheRailsArrowAndGivesItBack_data() {
+            return [
+                { tag: "left to right", mirrored: false, fromRail: Qt.Key_Right, toRail: Qt.Key_Left },
+                { tag: "right to left", mirrored: true, fromRail: Qt.Key_Left, toRail: Qt.Key_Right },
+            ]
+        }
+        function test_theRemindersPaneTakesTheRailsArrowAndGivesItBack(data) {
             ReactiveProbe.setUpcomingReminders([{ title: "Late news", minutesAhead: 30, streamId: "3", name: "Channel 3" }])
-            const screen = makeScreen(1000)
+            const screen = data.mirrored ? createTemporaryObject(mirroredComponent, root).screen : makeScreen(1000)
+            tryCompare(screen.controller, "body", LiveScreenController.Browser)
             screen.controller.selectMode(LiveScreenController.Reminders)
             tryCompare(screen.controller, "middleIsReminders", true)
             const first = findChild(screen, "liveFirstReminder")
             tryVerify(() => first !== null && first.visible)
+            const channel = ReactiveProbe.liveChannel("12", "Channel 12", "")
+            screen.controller.tapChannel(channel, [channel], 0)
+            const fullscreen = findChild(screen, "livePreview").fullscreenButton
+            tryVerify(() => fullscreen.visible)
             const railSearch = findChild(findChild(screen, "liveRail"), "liveCatSearch")
             verify(DpadFocus.moveFocus(railSearch.buttonItem))
-            keyClick(Qt.Key_Right)
+            keyClick(data.fromRail)
             tryVerify(() => first.activeFocus)
-            keyClick(Qt.Key_Left)
+            keyClick(data.toRail)
             tryVerify(() => !first.activeFocus && findChild(screen, "liveRail").activeFocus)
+            verify(DpadFocus.moveFocus(first))
+            keyClick(data.fromRail)
+            tryVerify(() => fullscreen.activeFocus)
             ReactiveProbe.setUpcomingReminders([])
         }
     }

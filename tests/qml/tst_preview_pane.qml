@@ -26,6 +26,20 @@ Item {
             remindLabel: "Cancel reminder"
         }
     }
+    // The line of the programme on air on black, in either layout direction.
+    Component {
+        id: nowLineComponent
+        Item {
+            property bool mirrored: false
+            property alias line: nowLine
+            width: 400
+            height: 60
+            LayoutMirroring.enabled: mirrored
+            LayoutMirroring.childrenInherit: true
+            Rectangle { anchors.fill: parent; color: "black" }
+            PreviewNowLine { id: nowLine; width: parent.width }
+        }
+    }
     QtObject {
         id: choice
         property string chosen
@@ -37,6 +51,52 @@ Item {
         when: windowShown
 
         function init() { failOnWarning(/.*/) }
+
+        // The columns of `image` inside `item`'s box with ink in its rows, or null.
+        function inkSpan(image, host, item) {
+            const at = item.mapToItem(host, 0, 0)
+            let first = -1
+            let last = -1
+            for (let x = Math.max(0, Math.floor(at.x)); x < Math.min(image.width, Math.ceil(at.x + item.width)); ++x) {
+                for (let y = Math.max(0, Math.floor(at.y)); y < Math.min(image.height, Math.ceil(at.y + item.height)); ++y) {
+                    if (image.red(x, y) + image.green(x, y) + image.blue(x, y) > 150) {
+                        if (first < 0)
+                            first = x
+                        last = x
+                        break
+                    }
+                }
+            }
+            return first < 0 ? null : [first, last]
+        }
+
+        // "Now: …" starts at the layout's start and the time left sits at its end, whatever the
+        // title's script.
+        function test_the_now_line_reads_from_the_layouts_start_data() {
+            const rows = []
+            for (const mirrored of [false, true]) {
+                for (const title of ["Late news", "نشرة الأخبار"])
+                    rows.push({ tag: (mirrored ? "mirrored " : "") + title, mirrored: mirrored, title: title })
+            }
+            return rows
+        }
+        function test_the_now_line_reads_from_the_layouts_start(data) {
+            const host = createTemporaryObject(nowLineComponent, root, { mirrored: data.mirrored })
+            host.line.title = data.title
+            host.line.remaining = "29m left"
+            waitForRendering(host)
+            const image = grabImage(host)
+            const now = inkSpan(image, host, findChild(host.line, "nowText"))
+            const left = inkSpan(image, host, findChild(host.line, "nowRemaining"))
+            verify(now !== null && left !== null)
+            if (data.mirrored) {
+                verify(now[1] >= 400 - 4, "the now text's ink " + now + " starts at the right")
+                verify(left[0] <= 4 && left[1] < now[0], "the time left " + left + " sits at the left of " + now)
+            } else {
+                verify(now[0] <= 4, "the now text's ink " + now + " starts at the left")
+                verify(left[1] >= 400 - 4 && left[0] > now[1], "the time left " + left + " sits at the right of " + now)
+            }
+        }
 
         function test_without_a_channel_it_asks_for_one() {
             const pane = createTemporaryObject(paneComponent, root)

@@ -25,6 +25,17 @@ Item {
         UpcomingRemindersView { width: 600; height: 500 }
     }
     Component {
+        id: mirroredViewComponent
+        Item {
+            property alias view: mirroredView
+            width: 600
+            height: 500
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
+            UpcomingRemindersView { id: mirroredView; anchors.fill: parent }
+        }
+    }
+    Component {
         id: dialogComponent
         ReminderDialog {
             title: "Late news"
@@ -86,9 +97,9 @@ Item {
             let mayRight = false
             const view = createTemporaryObject(viewComponent, root, {
                 firstRowName: "liveFirstReminder",
-                moveLeftAction: () => moves.push("left"),
-                moveRightAction: () => moves.push("right"),
-                mayMoveRight: () => mayRight
+                moveBackAction: () => moves.push("left"),
+                moveOnAction: () => moves.push("right"),
+                mayMoveOn: () => mayRight
             })
             tryCompare(view.state, "count", 2)
             const first = findChild(view, "liveFirstReminder")
@@ -114,6 +125,43 @@ Item {
             compare(moves, ["left", "right"])
             keyClick(Qt.Key_Down)
             verify(row(view, 1).activeFocus)
+        }
+
+        // The arrow pointing before the list in the layout's direction leaves through the back
+        // action, the other through the onward one: Left and Right swap on a mirrored page.
+        function test_the_arrows_leave_the_way_they_point_data() {
+            return [
+                { tag: "left to right", mirrored: false, back: Qt.Key_Left, on: Qt.Key_Right },
+                { tag: "right to left", mirrored: true, back: Qt.Key_Right, on: Qt.Key_Left },
+            ]
+        }
+        function test_the_arrows_leave_the_way_they_point(data) {
+            ReactiveProbe.setUpcomingReminders(root.twoReminders)
+            const moves = []
+            const actions = {
+                firstRowName: "liveFirstReminder",
+                moveBackAction: () => moves.push("back"),
+                moveOnAction: () => moves.push("on")
+            }
+            let view
+            if (data.mirrored) {
+                view = createTemporaryObject(mirroredViewComponent, root).view
+                for (const name in actions)
+                    view[name] = actions[name]
+            } else {
+                view = createTemporaryObject(viewComponent, root, actions)
+            }
+            tryCompare(view.state, "count", 2)
+            const first = findChild(view, "liveFirstReminder")
+            tryVerify(() => first !== null)
+            verify(view.focusFirstRow())
+            keyClick(data.back)
+            keyClick(data.on)
+            const cancel = findChild(first, "reminderCancel")
+            verify(DpadFocus.moveFocus(cancel))
+            keyClick(data.back)
+            keyClick(data.on)
+            compare(moves, ["back", "on", "back", "on"])
         }
 
         function test_the_dialog_offers_cancel_first_and_the_guide_only_with_a_channel() {

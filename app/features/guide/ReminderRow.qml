@@ -5,7 +5,8 @@ import ZelvoView
 // One upcoming reminder as one focusable card: a ringing bell, the programme's title, its day,
 // time and countdown, the channel when known and, off TV, a button that cancels it. Activating
 // the card asks for its dialog. Left and Right leave the list through the actions the host
-// gives; without them the keys pass on.
+// gives, the one pointing before the list in the layout's direction through the back action;
+// without them the keys pass on.
 ZelvoFocusable {
     id: row
 
@@ -15,18 +16,22 @@ ZelvoFocusable {
     required property string channelName
     required property bool hasChannel
     property bool tvMode: false
-    // Functions from the host, or null: Left, Right, and whether Right may leave now.
-    property var moveLeftAction: null
-    property var moveRightAction: null
-    property var mayMoveRight: null
+    // Functions from the host, or null: the arrow before the list, the one after it, and whether
+    // the one after may leave now.
+    property var moveBackAction: null
+    property var moveOnAction: null
+    property var mayMoveOn: null
 
     signal cancelRequested()
     signal dialogRequested()
 
-    function leaveRight(): bool {
-        if (!row.moveRightAction || (row.mayMoveRight && row.mayMoveRight() !== true))
+    function step(key: int): int {
+        return DpadFocus.logicalStep(key, row.LayoutMirroring.enabled ? Qt.RightToLeft : Qt.LeftToRight)
+    }
+    function moveOn(): bool {
+        if (!row.moveOnAction || (row.mayMoveOn && row.mayMoveOn() !== true))
             return false
-        row.moveRightAction()
+        row.moveOnAction()
         return true
     }
 
@@ -37,11 +42,12 @@ ZelvoFocusable {
     onTap: row.dialogRequested()
 
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Left && row.moveLeftAction) {
-            row.moveLeftAction()
+        const step = row.step(event.key)
+        if (step < 0 && row.moveBackAction) {
+            row.moveBackAction()
             event.accepted = true
-        } else if (event.key === Qt.Key_Right) {
-            event.accepted = row.leaveRight()
+        } else if (step > 0) {
+            event.accepted = row.moveOn()
         }
     }
 
@@ -114,8 +120,8 @@ ZelvoFocusable {
             anchors.verticalCenter: parent.verticalCenter
             onTap: row.cancelRequested()
             Keys.onPressed: (event) => {
-                if (event.key === Qt.Key_Right)
-                    event.accepted = row.leaveRight()
+                if (row.step(event.key) > 0)
+                    event.accepted = row.moveOn()
             }
         }
     }

@@ -7,17 +7,18 @@ import ZelvoView
 // the first list loads, an empty state when there is none or it failed, else one row per
 // reminder, 8 px apart. The host may name the first row's focus node and give the actions that
 // leave the list; when the Live tab asks for its channel focus back, the first row takes it, or
-// the list is left to the left.
+// the list is left backwards (towards the Live tab's rail).
 FocusScope {
     id: root
     objectName: "upcomingRemindersView"
 
     // The first row's objectName; empty: the host names no first-row node.
     property string firstRowName
-    // Functions from the host, or null.
-    property var moveLeftAction: null
-    property var moveRightAction: null
-    property var mayMoveRight: null
+    // Functions from the host, or null: the arrows that leave before and after the list in the
+    // layout's direction, and whether the one after may leave now.
+    property var moveBackAction: null
+    property var moveOnAction: null
+    property var mayMoveOn: null
 
     readonly property ReminderListState state: reminders
 
@@ -36,8 +37,8 @@ FocusScope {
         onRestoreFocusRequested: {
             if (root.firstRowName === "")
                 return
-            if (!root.focusFirstRow() && root.moveLeftAction)
-                root.moveLeftAction()
+            if (!root.focusFirstRow() && root.moveBackAction)
+                root.moveBackAction()
         }
     }
 
@@ -94,9 +95,9 @@ FocusScope {
             id: reminderRow
             width: ListView.view.width
             tvMode: reminders.tvMode
-            moveLeftAction: root.moveLeftAction
-            moveRightAction: root.moveRightAction
-            mayMoveRight: root.mayMoveRight
+            moveBackAction: root.moveBackAction
+            moveOnAction: root.moveOnAction
+            mayMoveOn: root.mayMoveOn
             objectName: index === 0 && root.firstRowName !== "" ? root.firstRowName : "reminderRow:" + index
             onFocusChange: (on) => { if (on) list.currentIndex = reminderRow.index }
             onCancelRequested: reminders.cancel(reminderRow.index)

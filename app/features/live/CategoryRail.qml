@@ -19,9 +19,10 @@ FocusScope {
 
     signal entrySelected(string id, string label)
     signal guideRequested()
-    // Up on the search field, Right from the rail.
+    // Up on the search field; the arrow towards the channel column, to the rail's right or, when
+    // mirrored, its left.
     signal leaveUp()
-    signal leaveRight()
+    signal leaveToColumn()
 
     // The row of `row`, or the search field for -1 or a row that cannot take the focus.
     function restoreFocus(row: int) {
@@ -46,13 +47,13 @@ FocusScope {
     }
 
     Keys.onPressed: (event) => {
-        if (event.key !== Qt.Key_Up && event.key !== Qt.Key_Right)
+        if (event.key !== Qt.Key_Up && event.key !== Qt.Key_Left && event.key !== Qt.Key_Right)
             return
-        // Up counts the whole field; Right only its resting button (its clear button and the
-        // inline editor keep their own Right).
+        // Up counts the whole field; a side arrow only its resting button (its clear button and
+        // the inline editor keep their own arrows).
         const searchFocused = event.key === Qt.Key_Up ? search.activeFocus : search.buttonItem.activeFocus
         const atTop = !searchFocused && SectionChipFocus.atChipContentTop(list)
-        switch (railState.keyAction(event.key, event.isAutoRepeat, searchFocused, atTop)) {
+        switch (railState.keyAction(event.key, event.isAutoRepeat, searchFocused, atTop, list.effectiveLayoutDirection)) {
         case CategoryRailState.UpFromSearch:
             rail.leaveUp()
             event.accepted = true
@@ -60,8 +61,8 @@ FocusScope {
         case CategoryRailState.FocusSearch:
             event.accepted = DpadFocus.moveFocus(search.buttonItem)
             break
-        case CategoryRailState.MoveRight:
-            rail.leaveRight()
+        case CategoryRailState.ToColumn:
+            rail.leaveToColumn()
             event.accepted = true
             break
         default:
@@ -145,20 +146,13 @@ FocusScope {
             scaleOnFocus: false
             onTap: row.activated()
             onMore: row.moreRequested()
+            onFocusedChanged: if (focused) ScreenTrace.shown("liveRailFocus", row.label)
 
             Rectangle {
                 anchors.fill: parent
                 radius: 6
                 color: ZelvoTheme.accent
                 opacity: row.selected ? 0.34 : 0
-            }
-            Rectangle {
-                objectName: "selectedBar"
-                visible: row.selected
-                width: 6
-                height: parent.height
-                radius: 3
-                color: ZelvoTheme.accent
             }
 
             Row {
@@ -194,6 +188,19 @@ FocusScope {
                     text: String(row.count)
                 }
             }
+        }
+        // Over the face rather than in it: the face's implicit size follows its children, which an
+        // anchor that mirroring turns over would make depend on the face's own width. Anchored,
+        // so that it marks the row's start on the right when mirrored.
+        Rectangle {
+            objectName: "selectedBar"
+            anchors.left: face.left
+            anchors.top: face.top
+            visible: row.selected
+            width: 6
+            height: face.height
+            radius: 3
+            color: ZelvoTheme.accent
         }
     }
 }

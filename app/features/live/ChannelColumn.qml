@@ -20,15 +20,18 @@ FocusScope {
     // The favourites group selected in the favourites mode.
     property string groupEntryId
     property Component header: null
-    property bool canMoveRight: false
+    // Whether the arrow towards the preview (after the column in the layout's direction) may
+    // leave the column now.
+    property bool canMoveToPreview: false
     // Stream id to a note at the right of its row.
     property var attributions: ({})
     // The favourites bar also offers "My Favourites" and one pill per group.
     property bool offersGroups: false
     // The shared bar for the two shared selections.
     property bool showSharedBar: false
-    // Left from a row goes to the category rail (not in the narrow layout).
-    property bool railOnLeft: header === null
+    // The arrow towards the category rail (before the column in the layout's direction) goes to
+    // it from a row; not in the narrow layout.
+    property bool besideRail: header === null
 
     readonly property LiveChannelColumnModel columnModel: column
     readonly property Item searchField: search
@@ -37,7 +40,7 @@ FocusScope {
     signal channelTapped(var channel, var shownList, int index)
     signal channelBrowsed(var channel)
     signal browseCleared()
-    signal moveRight()
+    signal moveToPreview()
     signal moveUp()
     signal groupSelected(string id, string label)
     signal sharedDirectionRequested(bool byMe)
@@ -276,13 +279,13 @@ FocusScope {
                     else if (!event.isAutoRepeat)
                         root.focusAboveRows()
                     event.accepted = true
-                } else if (event.key === Qt.Key_Right) {
-                    if (root.canMoveRight) {
-                        root.moveRight()
+                } else if (DpadFocus.logicalStep(event.key, list.effectiveLayoutDirection) > 0) {
+                    if (root.canMoveToPreview) {
+                        root.moveToPreview()
                         event.accepted = true
                     }
-                } else if (event.key === Qt.Key_Left) {
-                    if (root.railOnLeft) {
+                } else if (DpadFocus.logicalStep(event.key, list.effectiveLayoutDirection) < 0) {
+                    if (root.besideRail) {
                         if (!event.isAutoRepeat)
                             column.requestRailFocus()
                         event.accepted = true
@@ -303,10 +306,12 @@ FocusScope {
                 onMore: column.openContextMenu(channelRow.index)
                 onActiveFocusChanged: {
                     column.rowFocusChanged(channelRow.index, activeFocus)
-                    if (activeFocus)
+                    if (activeFocus) {
+                        ScreenTrace.shown("liveFocus", channelRow.name)
                         root.channelBrowsed(channelRow.channel)
-                    else
+                    } else {
                         root.browseCleared()
+                    }
                 }
             }
         }

@@ -175,7 +175,7 @@ FocusScope {
                         onEntrySelected: (id, label) => live.selectCategory(id, label)
                         onGuideRequested: live.openGuideChip()
                         onLeaveUp: rescue.focusShown(header.switcher) || rescue.focusModeChip()
-                        onLeaveRight: {
+                        onLeaveToColumn: {
                             if (live.middleIsReminders)
                                 middle.item !== null && middle.item.focusFirstRow()
                             else
@@ -224,11 +224,11 @@ FocusScope {
                             showRecentsBar: live.showRecentsBar
                             groupEntryId: live.groupEntryId
                             showSharedBar: live.railSelection === "__shared_with_me__" || live.railSelection === "__shared_by_me__"
-                            canMoveRight: pane.fullscreenButton !== null && pane.fullscreenButton.visible
+                            canMoveToPreview: pane.fullscreenButton !== null && pane.fullscreenButton.visible
                             onChannelTapped: (channel, shownList, index) => live.tapChannel(channel, shownList, index)
                             onChannelBrowsed: (channel) => live.browseChannel(channel)
                             onBrowseCleared: live.clearBrowse()
-                            onMoveRight: DpadFocus.moveFocus(pane.fullscreenButton)
+                            onMoveToPreview: DpadFocus.moveFocus(pane.fullscreenButton)
                             onMoveUp: rescue.focusModeChip()
                             onGroupSelected: (id, label) => live.selectCategory(id, label)
                             onSharedDirectionRequested: (byMe) => live.selectMode(byMe ? LiveScreenController.SharedByMe
@@ -239,9 +239,9 @@ FocusScope {
                         id: remindersPane
                         UpcomingRemindersView {
                             firstRowName: "liveFirstReminder"
-                            moveRightAction: () => DpadFocus.moveFocus(pane.fullscreenButton)
-                            mayMoveRight: () => pane.fullscreenButton !== null && pane.fullscreenButton.visible
-                            moveLeftAction: () => live.restoreCategoryFocus()
+                            moveOnAction: () => DpadFocus.moveFocus(pane.fullscreenButton)
+                            mayMoveOn: () => pane.fullscreenButton !== null && pane.fullscreenButton.visible
+                            moveBackAction: () => live.restoreCategoryFocus()
                         }
                     }
                 }

@@ -59,7 +59,8 @@ Column {
             height: 32
             onTap: infoState.openChannelEpg()
             Keys.onPressed: event => {
-                if (event.key === Qt.Key_Left) {
+                // The channel column lies before the preview in the layout's direction.
+                if (DpadFocus.logicalStep(event.key, pill.LayoutMirroring.enabled ? Qt.RightToLeft : Qt.LeftToRight) < 0) {
                     infoState.restoreChannelFocus()
                     event.accepted = true
                 } else if (event.key === Qt.Key_Down) {
@@ -108,31 +109,13 @@ Column {
         text: AppStringsX.tr("guide_unavailable")
     }
 
-    Item {
+    PreviewNowLine {
         width: info.width
         visible: infoState.hasNow
-        height: visible ? nowText.height : 0
-        ZelvoText {
-            id: nowText
-            objectName: "nowText"
-            anchors.left: parent.left
-            anchors.right: remaining.left
-            anchors.rightMargin: 8
-            wrapMode: Text.Wrap
-            maximumLineCount: info.compact ? 2 : 4
-            elide: Text.ElideRight
-            textFormat: Text.PlainText
-            textStyle: ZelvoTheme.bodyMedium
-            text: AppStringsX.tr("now_prefix") + ": " + infoState.nowTitle
-        }
-        ZelvoText {
-            id: remaining
-            anchors.right: parent.right
-            anchors.top: parent.top
-            textStyle: ZelvoTheme.bodySmall
-            color: ZelvoTheme.textSecondary
-            text: infoState.remainingText
-        }
+        height: visible ? implicitHeight : 0
+        compact: info.compact
+        title: infoState.nowTitle
+        remaining: infoState.remainingText
     }
 
     Item { width: 1; height: infoState.hasNow && infoState.progress >= 0 ? 6 : 0 }
@@ -165,7 +148,7 @@ Column {
         compact: info.compact
         pill: pill
         onActivated: index => infoState.openActions(index)
-        onLeftPressed: infoState.restoreChannelFocus()
+        onTowardsColumn: infoState.restoreChannelFocus()
         onActiveFocusChanged: if (activeFocus) Qt.callLater(info.revealSchedule)
     }
 

@@ -265,12 +265,13 @@ FocusScope {
                         tooltip: AppStringsX.tr("watch_fullscreen")
                         backgroundColor: ZelvoTheme.accent
                         onTap: pane.goFullscreen()
-                        Keys.onLeftPressed: event => {
-                            if (pane.compact || event.isAutoRepeat) {
-                                event.accepted = false
+                        // The channel column lies before the preview in the layout's direction.
+                        Keys.onPressed: event => {
+                            if (pane.compact || event.isAutoRepeat
+                                    || DpadFocus.logicalStep(event.key, actions.effectiveLayoutDirection) >= 0)
                                 return
-                            }
                             paneState.restoreChannelFocus()
+                            event.accepted = true
                         }
                     }
                     OverlayActionButton {

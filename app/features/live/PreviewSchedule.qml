@@ -3,8 +3,10 @@ import QtQuick
 import ZelvoView
 
 // The preview's list of programmes to come: a box of 3 rows of 20 px (compact) or 5 of 22, the
-// cursor row highlighted while the list holds the focus, moved by keys or a click.
-FocusScope {
+// cursor row highlighted while the list holds the focus, moved by keys or a click. It takes the
+// focus itself, as one focus target: a scope holding the focus with nothing inside it counts as
+// no target, and the shell would take its arrows for the navigation bar.
+Item {
     id: schedule
 
     // One map per programme: {start, title}.
@@ -22,8 +24,9 @@ FocusScope {
 
     // OK on the cursor row, or a click on a row.
     signal activated(int index)
-    // Left: focus goes back to the channel column.
-    signal leftPressed()
+    // The arrow towards the channel column, which lies before the preview in the layout's
+    // direction.
+    signal towardsColumn()
 
     implicitHeight: cursorState.rowHeight * cursorState.visibleRows
     activeFocusOnTab: true
@@ -38,6 +41,11 @@ FocusScope {
     onActiveFocusChanged: if (activeFocus) cursorState.reveal()
 
     Keys.onPressed: event => {
+        if (DpadFocus.logicalStep(event.key, list.effectiveLayoutDirection) < 0) {
+            schedule.towardsColumn()
+            event.accepted = true
+            return
+        }
         switch (event.key) {
         case Qt.Key_Down:
             cursorState.down()
@@ -46,10 +54,6 @@ FocusScope {
         case Qt.Key_Up:
             if (!cursorState.up())
                 DpadFocus.moveFocusFirst([schedule.pill])
-            event.accepted = true
-            break
-        case Qt.Key_Left:
-            schedule.leftPressed()
             event.accepted = true
             break
         case Qt.Key_Return:
@@ -88,9 +92,11 @@ FocusScope {
             Row {
                 anchors.fill: parent
                 anchors.leftMargin: 4
+                // Stated alignments, so that a mirrored layout starts both on the right.
                 ZelvoText {
                     width: 58
                     anchors.verticalCenter: parent.verticalCenter
+                    horizontalAlignment: Text.AlignLeft
                     textStyle: ZelvoTheme.bodySmall
                     color: row.current ? "white" : ZelvoTheme.textSecondary
                     text: row.modelData.start
@@ -98,6 +104,7 @@ FocusScope {
                 ZelvoText {
                     width: parent.width - 62
                     anchors.verticalCenter: parent.verticalCenter
+                    horizontalAlignment: Text.AlignLeft
                     textStyle: ZelvoTheme.bodySmall
                     color: row.current ? "white" : ZelvoTheme.textTertiary
                     elide: Text.ElideRight

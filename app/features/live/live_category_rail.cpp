@@ -12,6 +12,7 @@
 #include "features/live/live_signals.h"
 #include "features/live/media_groups_state.h"
 #include "state/state_spine.h"
+#include "widgets/dpad_focus.h"
 
 #include <QLoggingCategory>
 
@@ -451,15 +452,16 @@ void CategoryRailState::rebuild()
     m_entries->replace(buildLiveRailEntries(source));
 }
 
-CategoryRailState::KeyAction CategoryRailState::keyAction(int key, bool autoRepeat, bool searchFocused, bool atRailTop) const
+CategoryRailState::KeyAction CategoryRailState::keyAction(int key, bool autoRepeat, bool searchFocused, bool atRailTop,
+                                                          Qt::LayoutDirection direction) const
 {
     if (key == Qt::Key_Up) {
         if (searchFocused)
             return KeyAction::UpFromSearch;
         return atRailTop ? KeyAction::FocusSearch : KeyAction::Pass;
     }
-    if (key == Qt::Key_Right)
-        return searchFocused || !autoRepeat ? KeyAction::MoveRight : KeyAction::Pass;
+    if (logicalStep(key, direction) > 0)
+        return searchFocused || !autoRepeat ? KeyAction::ToColumn : KeyAction::Pass;
     return KeyAction::Pass;
 }
 

@@ -165,8 +165,9 @@ class CategoryRailState : public zv::ContainerBoundController
     Q_PROPERTY(QAbstractItemModel *entries READ entries CONSTANT FINAL)
 
 public:
-    // What a key does at the rail.
-    enum class KeyAction { Pass, UpFromSearch, FocusSearch, MoveRight };
+    // What a key does at the rail. ToColumn: the arrow that points at the channel column, which
+    // lies after the rail in the layout's direction.
+    enum class KeyAction { Pass, UpFromSearch, FocusSearch, ToColumn };
     Q_ENUM(KeyAction)
 
     explicit CategoryRailState(QObject *parent = nullptr);
@@ -183,8 +184,10 @@ public:
     QAbstractItemModel *entries() const { return m_entries.get(); }
     const QList<LiveRailEntry> &entryList() const { return m_entries->entries(); }
 
-    // Up and Right, presses and repeats, as the rail's key handler sees them.
-    Q_INVOKABLE zv::CategoryRailState::KeyAction keyAction(int key, bool autoRepeat, bool searchFocused, bool atRailTop) const;
+    // Up and the arrow towards the column, presses and repeats, as the rail's key handler sees
+    // them in its layout direction.
+    Q_INVOKABLE zv::CategoryRailState::KeyAction keyAction(int key, bool autoRepeat, bool searchFocused, bool atRailTop,
+                                                           Qt::LayoutDirection direction) const;
     Q_INVOKABLE void activate(int row);
     Q_INVOKABLE void more(int row);
     Q_INVOKABLE int restoreRow() const;

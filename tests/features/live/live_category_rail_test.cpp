@@ -235,29 +235,39 @@ TEST(LiveRailFocus, RestoreGoesToTheSelectionElseAllElseTheSearchField)
     EXPECT_EQ(liveRailRestoreRow(few, std::nullopt), -1);
 }
 
-TEST(LiveRailKeys, UpAndRightAtTheRailsEdges)
+// The column lies to the rail's right, or to its left in a mirrored layout: only the arrow that
+// points at it leaves the rail.
+TEST(LiveRailKeys, UpAndTheArrowTowardsTheColumnAtTheRailsEdges)
 {
     using A = CategoryRailState::KeyAction;
+    constexpr Qt::LayoutDirection ltr = Qt::LeftToRight;
+    constexpr Qt::LayoutDirection rtl = Qt::RightToLeft;
     struct Case
     {
         int key;
         bool repeat;
         bool search;
         bool top;
+        Qt::LayoutDirection direction;
         A action;
     };
     const QList<Case> cases{
-        {Qt::Key_Up, false, true, false, A::UpFromSearch},  {Qt::Key_Up, true, true, false, A::UpFromSearch},
-        {Qt::Key_Up, false, false, true, A::FocusSearch},   {Qt::Key_Up, true, false, true, A::FocusSearch},
-        {Qt::Key_Up, false, false, false, A::Pass},         {Qt::Key_Right, false, false, false, A::MoveRight},
-        {Qt::Key_Right, true, false, false, A::Pass},       {Qt::Key_Right, true, true, false, A::MoveRight},
-        {Qt::Key_Right, false, true, false, A::MoveRight},  {Qt::Key_Down, false, false, true, A::Pass},
-        {Qt::Key_Left, false, true, false, A::Pass},
+        {Qt::Key_Up, false, true, false, ltr, A::UpFromSearch},  {Qt::Key_Up, true, true, false, ltr, A::UpFromSearch},
+        {Qt::Key_Up, false, false, true, ltr, A::FocusSearch},   {Qt::Key_Up, true, false, true, ltr, A::FocusSearch},
+        {Qt::Key_Up, false, false, false, ltr, A::Pass},         {Qt::Key_Up, false, true, false, rtl, A::UpFromSearch},
+        {Qt::Key_Up, false, false, true, rtl, A::FocusSearch},   {Qt::Key_Down, false, false, true, ltr, A::Pass},
+        {Qt::Key_Right, false, false, false, ltr, A::ToColumn},  {Qt::Key_Right, true, false, false, ltr, A::Pass},
+        {Qt::Key_Right, true, true, false, ltr, A::ToColumn},    {Qt::Key_Right, false, true, false, ltr, A::ToColumn},
+        {Qt::Key_Left, false, true, false, ltr, A::Pass},        {Qt::Key_Left, false, false, false, ltr, A::Pass},
+        {Qt::Key_Left, false, false, false, rtl, A::ToColumn},   {Qt::Key_Left, true, false, false, rtl, A::Pass},
+        {Qt::Key_Left, true, true, false, rtl, A::ToColumn},     {Qt::Key_Left, false, true, false, rtl, A::ToColumn},
+        {Qt::Key_Right, false, true, false, rtl, A::Pass},       {Qt::Key_Right, false, false, false, rtl, A::Pass},
     };
     CategoryRailState rail;
     for (const Case &c : cases)
-        EXPECT_EQ(rail.keyAction(c.key, c.repeat, c.search, c.top), c.action)
-            << c.key << " repeat " << c.repeat << " search " << c.search << " top " << c.top;
+        EXPECT_EQ(rail.keyAction(c.key, c.repeat, c.search, c.top, c.direction), c.action)
+            << c.key << " repeat " << c.repeat << " search " << c.search << " top " << c.top << " direction "
+            << c.direction;
 }
 
 TEST(LiveRailModel, ARebuildKeepsTheRowsThatStay)
