@@ -162,6 +162,15 @@ Item {
             keyClick(data.back)
             keyClick(data.on)
             compare(moves, ["back", "on", "back", "on"])
+
+            // The bell starts the row on its leading side, the cancel button ends it.
+            const bell = findChild(first, "reminderBell")
+            const bellX = bell.mapToItem(first, 0, 0).x
+            const cancelX = cancel.mapToItem(first, 0, 0).x
+            if (data.mirrored)
+                verify(bellX > cancelX && bellX + bell.width > first.width - 20, "the bell sits at x " + bellX)
+            else
+                verify(bellX < cancelX && bellX < 20, "the bell sits at x " + bellX)
         }
 
         function test_the_dialog_offers_cancel_first_and_the_guide_only_with_a_channel() {

@@ -61,7 +61,10 @@ ZelvoFocusable {
 
         ZelvoIcon {
             id: bell
-            x: 14
+            objectName: "reminderBell"
+            // Anchored, not placed at x 14: only anchors follow a mirrored layout.
+            anchors.left: parent.left
+            anchors.leftMargin: 14
             anchors.verticalCenter: parent.verticalCenter
             name: "notifications_active"
             size: 22
@@ -79,6 +82,7 @@ ZelvoFocusable {
 
             ZelvoText {
                 objectName: "reminderTitle"
+                horizontalAlignment: Text.AlignLeft
                 width: parent.width
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -89,6 +93,7 @@ ZelvoFocusable {
             }
             ZelvoText {
                 objectName: "reminderWhen"
+                horizontalAlignment: Text.AlignLeft
                 width: parent.width
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -100,6 +105,7 @@ ZelvoFocusable {
             }
             ZelvoText {
                 objectName: "reminderChannel"
+                horizontalAlignment: Text.AlignLeft
                 visible: row.hasChannel
                 width: parent.width
                 maximumLineCount: 1

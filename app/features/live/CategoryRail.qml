@@ -156,8 +156,12 @@ FocusScope {
             }
 
             Row {
-                x: row.indented ? 30 : 12
-                width: parent.width - x - 12
+                objectName: "railRowContent"
+                // Anchored, not placed at x: the indent follows a mirrored layout to the right.
+                anchors.left: parent.left
+                anchors.leftMargin: row.indented ? 30 : 12
+                anchors.right: parent.right
+                anchors.rightMargin: 12
                 height: parent.height
                 spacing: 10
 
