@@ -401,7 +401,9 @@ TEST_F(RecorderTest, OnRealLibmpvTheSamplingThreadReadsAndLetsItsHandleGo)
 
     rec.dispose();
     test::runTask(rec.samplerStopped());
-    EXPECT_EQ(PbMpvSampler::runningThreads(), threadsBefore);
+    // The stop is acknowledged once the handle is gone; the thread itself ends a moment later.
+    EXPECT_TRUE(test::waitUntil([&] { return PbMpvSampler::runningThreads() == threadsBefore; }))
+        << PbMpvSampler::runningThreads() << " sampling threads still run";
     EXPECT_TRUE(matching(QStringLiteral(" total .* rd=[0-9.]+/[0-9.]+h ")).size() == 1) << m_lines.join(u'\n').toStdString();
     test::runTask(core->shutdown(3s));
 }
