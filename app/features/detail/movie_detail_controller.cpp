@@ -12,7 +12,7 @@
 #include "features/detail/detail_layout.h"
 #include "features/detail/trailer.h"
 #include "features/player/play.h"
-#include "features/shell/share_placeholder.h"
+#include "features/shell/shell_routes.h"
 #include "state/preference_switches.h"
 
 #include <QLoggingCategory>

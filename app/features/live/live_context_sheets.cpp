@@ -12,7 +12,7 @@
 #include "features/live/live_neighbour_hooks.h"
 #include "features/parental/adult_filter.h"
 #include "features/player/player_entry_dialogs.h"
-#include "features/shell/share_placeholder.h"
+#include "features/shell/shell_routes.h"
 #include "state/active_content.h"
 #include "state/hidden_content_sets.h"
 #include "state/hidden_sync.h"

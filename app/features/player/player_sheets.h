@@ -3,7 +3,7 @@
 #include "core/reactive/provider.h"
 #include "features/detail/detail_routes.h"
 #include "features/detail/other_versions.h"
-#include "features/shell/share_placeholder.h"
+#include "features/shell/shell_routes.h"
 #include "player/playable.h"
 #include "player/player_engine.h"
 

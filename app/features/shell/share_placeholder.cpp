@@ -1,4 +1,4 @@
-#include "features/shell/share_placeholder.h"
+#include "features/shell/shell_routes.h"
 
 #include "core/i18n/locale_controller.h"
 #include "core/reactive/provider_container.h"

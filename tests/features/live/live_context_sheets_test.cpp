@@ -4,7 +4,7 @@
 
 #include "core/navigation/navigator.h"
 #include "features/player/play.h"
-#include "features/shell/share_placeholder.h"
+#include "features/shell/shell_routes.h"
 #include "state/hidden_content_sets.h"
 #include "state/hidden_sync.h"
 #include "state/memory_services.h"

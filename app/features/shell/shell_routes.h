@@ -14,6 +14,8 @@ namespace zv {
 
 class ProviderContainer;
 
+// What other features open of the shell: sharing content with a friend. UI thread only.
+
 // One channel, film or series as a share describes it; `extra` holds the per-kind details.
 struct ShareableContent
 {
