@@ -104,15 +104,19 @@ int main(int argc, char **argv)
     PlaylistRepositoryOptions playlists;
     playlists.preferences = &prefs;
     FakeClock wall{QDateTime::currentMSecsSinceEpoch()};
-    ProviderContainer c({
-        appDatabaseOptionsProvider.overrideWithValue(dbOptions),
-        secureStorageProvider.overrideWithValue(&secure),
-        playlistRepositoryOptionsProvider.overrideWithValue(playlists),
-        preferencesStoreProvider.overrideWithValue(&prefs),
-        healthClockProvider.overrideWithValue(static_cast<Clock *>(&wall)),
-        crossDeviceHistoryProvider.overrideWith(
-            [](Ref ref) -> QCoro::Task<QList<RemoteHistoryRow>> { co_return ref.watch(benchRemoteRows); }),
-    });
+    const auto makeContainer = [&] {
+        return std::make_unique<ProviderContainer>(std::vector<Override>{
+            appDatabaseOptionsProvider.overrideWithValue(dbOptions),
+            secureStorageProvider.overrideWithValue(&secure),
+            playlistRepositoryOptionsProvider.overrideWithValue(playlists),
+            preferencesStoreProvider.overrideWithValue(&prefs),
+            healthClockProvider.overrideWithValue(static_cast<Clock *>(&wall)),
+            crossDeviceHistoryProvider.overrideWith(
+                [](Ref ref) -> QCoro::Task<QList<RemoteHistoryRow>> { co_return ref.watch(benchRemoteRows); }),
+        });
+    };
+    auto owned = makeContainer();
+    ProviderContainer &c = *owned;
     AppDatabase &db = *c.read(appDatabaseProvider);
     bench::addPanelPlaylist(db, secure, panel);
 
@@ -191,12 +195,32 @@ int main(int argc, char **argv)
         adultRuns.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
 
+    // A new container reads the stored whole list back (decoded and mapped off the UI thread):
+    // the UI loop's longest gap between the ticks of a 1 ms timer meanwhile.
+    const int requestsBefore = panel.requestCount(QStringLiteral("get_live_streams"));
+    c.dispose();
+    owned.reset();
+    test::spin(100);
+    owned = makeContainer();
+    ProviderContainer &fresh = *owned;
+    bench::UiStallMeter stall(1);
+    QElapsedTimer storedRead;
+    storedRead.start();
+    stall.start();
+    const auto allAgain = liveChannelsProvider(QString());
+    test::waitUntil([&] { return settledNow(fresh, allAgain) && !fresh.read(allAgain).valueOr({}).isEmpty(); }, seconds(120));
+    stall.stop();
+    const double storedReadMs = double(storedRead.nsecsElapsed()) / 1e6;
+    const int storedReadRequests = panel.requestCount(QStringLiteral("get_live_streams")) - requestsBefore;
+
     std::printf("channels: %lld (shown in All: %lld)\n", static_cast<long long>(raw.size()), static_cast<long long>(shown));
     std::printf("all_list_ms: %.2f\n", bench::medianOf(allRuns));
     std::printf("category_list_ms: %.2f\n", bench::medianOf(categoryRuns));
     std::printf("recents_merge_ms: %.2f\n", bench::medianOf(recentRuns));
     std::printf("adult_filter_ms: %.2f (kept %lld)\n", bench::medianOf(adultRuns), static_cast<long long>(kept));
-    c.dispose();
+    std::printf("stored_read_ms: %.0f (%d requests)\n", storedReadMs, storedReadRequests);
+    std::printf("stored_read_ui_stall_max_ms: %.1f\n", stall.maxMs());
+    fresh.dispose();
     test::spin(100);
     return 0;
 }

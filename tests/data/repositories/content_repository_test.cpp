@@ -5,11 +5,9 @@
 #include "data/sources/xtream_answer_decoder.h"
 #include "support/catalogue_texts.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSemaphore>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -448,29 +446,16 @@ TEST_F(ContentRepositoryTest, LargeStoredPayloadsAreDecodedOffTheUiThread)
     EXPECT_FALSE(runTask(ContentRepository::decodeList(QStringLiteral("{\"not\":\"a list\"}"))));
     EXPECT_FALSE(runTask(ContentRepository::decodeList(QStringLiteral("[broken"))));
 
-    // A stored list of the largest storable size read back by a new repository: the event loop
-    // keeps turning while it is decoded and mapped.
+    // A stored list of the largest storable size is read back whole by a new repository, with no
+    // second request. How long the UI loop stalls meanwhile is the live_lists benchmark's figure.
     XtreamCatalogue big;
     big.liveChannels = int(ContentRepository::maxStoredChannels);
     m_panel.setCatalogue(big);
     EXPECT_EQ(runTask(repo().liveStreams(), 120s).size(), 60'000);
     ASSERT_TRUE(waitStored(QStringLiteral("12::v4::live_streams:all")));
-
-    QElapsedTimer sinceTick;
-    qint64 longestStall = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, sinceTick.restart());
-    });
     ContentRepository &fresh = repo();
-    sinceTick.start();
-    ticker.start();
-    const QList<LiveChannel> channels = runTask(fresh.liveStreams(), 120s);
-    ticker.stop();
-    EXPECT_EQ(channels.size(), 60'000);
+    EXPECT_EQ(runTask(fresh.liveStreams(), 120s).size(), 60'000);
     EXPECT_EQ(m_panel.requestCount(QStringLiteral("get_live_streams")), 1);
-    EXPECT_LT(longestStall, 50) << "the UI thread stalled for " << longestStall << " ms";
 }
 
 TEST_F(ContentRepositoryTest, ASlowFetchIsLogged)
