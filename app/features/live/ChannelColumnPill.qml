@@ -14,7 +14,9 @@ ZelvoFocusable {
 
     radius: 16
     showRing: true
-    implicitWidth: Math.min(190, row.implicitWidth + 24)
+    // From the icon and the whole label, not from the row: the label's width follows the
+    // pill's, so measuring the row would shrink the pill to its padding.
+    implicitWidth: Math.min(190, 24 + glyph.width + row.spacing + caption.implicitWidth)
     implicitHeight: 32
 
     Rectangle {
@@ -27,20 +29,21 @@ ZelvoFocusable {
 
         Row {
             id: row
-            x: 12
-            width: pill.width - 24
+            anchors.horizontalCenter: parent.horizontalCenter
             height: parent.height
             spacing: 6
 
             ZelvoIcon {
+                id: glyph
                 anchors.verticalCenter: parent.verticalCenter
                 name: pill.icon
                 size: 16
                 color: pill.selected ? ZelvoTheme.onAccent : ZelvoTheme.accent
             }
             ScrollingText {
+                id: caption
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, row.width - 22)
+                width: Math.max(0, Math.min(implicitWidth, pill.width - 24 - glyph.width - row.spacing))
                 textStyle: ZelvoTheme.bodySmall
                 color: pill.selected ? ZelvoTheme.onAccent : ZelvoTheme.accent
                 text: pill.label

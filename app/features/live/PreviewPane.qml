@@ -18,6 +18,9 @@ FocusScope {
     property var browsedChannel
     // The portrait layout: no focus targets of its own, no browsed channel.
     property bool compact: false
+    // Keeps the frame, the info and the schedule off the pane's borders; at the window's edge
+    // the pill and the time left would otherwise end on its last pixel.
+    readonly property real padding: 8
 
     // The screen's focus targets: the watch-full-screen button, the info pill and the schedule.
     readonly property Item fullscreenButton: frame.fullscreenButton
@@ -56,12 +59,13 @@ FocusScope {
         visible: paneState.hasChannel
         clip: true
         contentWidth: width
-        contentHeight: column.height
+        contentHeight: column.height + pane.padding
         boundsBehavior: Flickable.StopAtBounds
 
         Column {
             id: column
-            width: scroller.width
+            x: pane.padding
+            width: scroller.width - 2 * pane.padding
             spacing: pane.compact ? 8 : 14
 
             Item {
