@@ -150,10 +150,10 @@ Item {
             compare(pill.width, 12 + 16 + 6 + caption.implicitWidth + 12)
             compare(pill.height, 32)
             const box = rectIn(pill, root)
-            for (const part of [icon, caption]) {
-                const r = rectIn(part, root)
+            for (const inner of [icon, caption]) {
+                const r = rectIn(inner, root)
                 verify(r.left >= box.left + 12 - 0.5 && r.right <= box.right - 12 + 0.5 && r.top >= box.top && r.bottom <= box.bottom,
-                       (part === icon ? "the icon" : "the label") + " spans " + r.left + " to " + r.right + " in the pill's " + box.left + " to " + box.right)
+                       (inner === icon ? "the icon" : "the label") + " spans " + r.left + " to " + r.right + " in the pill's " + box.left + " to " + box.right)
             }
             const iconBox = rectIn(icon, root)
             const captionBox = rectIn(caption, root)
