@@ -19,7 +19,8 @@ Item {
     Column {
         id: column
         anchors.centerIn: parent
-        width: Math.max(0, root.width - 64)
+        // The page may go before its column when a playlist switch takes the shell down.
+        width: root ? Math.max(0, root.width - 64) : 0
 
         ZelvoIcon {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -65,8 +65,9 @@ Rectangle {
             // Takes the width the other pieces leave; the tabs shrink to it, never grow.
             Item {
                 id: tabArea
-                // Not from x: in a mirrored row x depends on this width.
-                width: Math.max(0, bar.width - logo.width - 16 - trailing.width)
+                // Not from x: in a mirrored row x depends on this width. The pieces go one by
+                // one when the shell is taken down (a playlist switch), and this is read meanwhile.
+                width: bar && logo && trailing ? Math.max(0, bar.width - logo.width - 16 - trailing.width) : 0
                 height: parent.height
                 clip: false
 

@@ -1302,7 +1302,9 @@ def settings_pages(ctx):
     stand-in M3U playlist; selecting its row restarts into the shell with that playlist active,
     which the Content row then names. Crimson paints the page in its own background colour,
     Spanish relabels the settings root in place, and ten OK presses on About's version row
-    reveal the playback diagnostics switch."""
+    reveal the playback diagnostics switch. The switch logs no binding error, and the first
+    playlist's menu leads by keys to Delete from my account, which takes it after its
+    confirmation."""
     with Session("settings_pages", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
         app = settings_content_group(ctx, s, standins)
         # Its first row is Playlists.
@@ -1342,6 +1344,10 @@ def settings_pages(ctx):
         wait_for("the shell built again", lambda: shell_count(app) > shells, 30)
         time.sleep(2)
         app.screenshot("restarted")
+        # The old shell went without a binding reading a piece of it that had already gone.
+        typeError = app.logged(r"TypeError.*")
+        if typeError:
+            raise DriverError(f"the switch logged {typeError.group(0)!r}")
 
         app.keys(*["Right"] * 9, pause=BAR_PAUSE)
         app.keys("Return")
@@ -1395,6 +1401,35 @@ def settings_pages(ctx):
         app.burst("Return", 10)
         app.wait_screen("playbackDiagTile", 5)
         app.screenshot("diagnostics-revealed")
+
+        # Back twice is the root with the focus on System; Content is eight rows up, Playlists
+        # its first row. The first playlist's "more" button has the focus; its menu opens on Set
+        # active, three rows above Delete from my account, which asks first with Cancel focused.
+        app.keys("Escape", "Escape", pause=1.0)
+        app.keys(*["Up"] * 8, pause=0.3)
+        app.keys("Return")
+        app.wait_screen("settingsContentGroup", 10)
+        app.keys("Return")
+        app.wait_screen("playlistsSection", 10)
+        time.sleep(0.8)
+        app.keys("Return", pause=0.8)
+        app.screenshot("menu")
+        app.keys("Down", "Down", "Down", pause=0.4)
+        app.screenshot("menu-delete")
+        app.keys("Return")
+        title = app.wait_screen("settingsConfirm", 10)
+        # In Spanish by now: the playlist's name closes the title.
+        if not title.endswith(" — E2E panel?"):
+            raise DriverError(f"the confirmation reads {title!r}")
+        time.sleep(0.5)
+        app.screenshot("delete-confirm")
+        if db_rows(s, "SELECT name FROM playlists ORDER BY name") != [("E2E panel",), ("Stand-in M3U",)]:
+            raise DriverError("a playlist went before the answer")
+        app.keys("Right", "Return", pause=0.5)
+        wait_for("the panel deleted",
+                 lambda: db_rows(s, "SELECT name, is_active FROM playlists") == [("Stand-in M3U", 1)], 15)
+        time.sleep(1.0)
+        app.screenshot("deleted")
         app.stop()
 
 

@@ -162,8 +162,9 @@ FocusScope {
                         }
                     }
 
+                    // Read while a playlist switch takes the shell down, parent first.
                     Rectangle {
-                        width: parent.width
+                        width: parent ? parent.width : 0
                         height: 1
                         color: ZelvoTheme.bgTertiary
                     }
@@ -172,8 +173,8 @@ FocusScope {
                     FocusScope {
                         id: tabStack
                         objectName: "tabStack"
-                        width: parent.width
-                        height: parent.height - bar.height - 1
+                        width: parent ? parent.width : 0
+                        height: parent && bar ? parent.height - bar.height - 1 : 0
                         focus: true
                         Keys.onUpPressed: (event) => event.accepted = shell.upKey(event.isAutoRepeat)
 

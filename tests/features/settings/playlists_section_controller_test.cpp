@@ -9,6 +9,7 @@
 #include "core/navigation/navigator.h"
 #include "features/settings/settings_routes.h"
 #include "support/root_navigator_scene.h"
+#include "support/xtream_panel.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -310,6 +311,95 @@ TEST_F(PlaylistsSectionStatesTest, TheAccountsPartHasItsHeadingOnlyOverPlaylists
     }
 }
 
+// Two stand-in panels added through the form's repository; the second becomes active the way
+// the page switches: the flag, then the app's scope made afresh over the same files.
+class PlaylistsSwitchTest : public PlaylistsSectionStatesTest
+{
+protected:
+    void SetUp() override
+    {
+        PlaylistsSectionStatesTest::SetUp();
+        XtreamPanelAccount first;
+        first.username = QStringLiteral("first_user");
+        first.password = QStringLiteral("first_pass");
+        m_first.setAccount(first);
+        XtreamPanelAccount second;
+        second.username = QStringLiteral("second_user");
+        second.password = QStringLiteral("second_pass");
+        // Twelve days left: the expiry line is amber.
+        second.expiry = m_wall.nowMs() / 1000 + 12 * 86'400 + 3'600;
+        m_second.setAccount(second);
+        const auto playlists = c().read(playlistRepositoryProvider);
+        m_firstId = runTask(playlists->addXtream(QStringLiteral("First"), first.password, m_first.baseUrl(), first.username)).id;
+        m_secondId = runTask(playlists->addXtream(QStringLiteral("Second"), second.password, m_second.baseUrl(), second.username)).id;
+    }
+    void restartScope()
+    {
+        const std::shared_ptr<AppDatabase> opened = c().read(appDatabaseProvider);
+        m_page.reset();
+        m_container->dispose();
+        runTask(opened->closeOnce());
+        m_container = makeContainer();
+    }
+    // Every player_api.php request that went out without the line's user name and password.
+    static QStringList bareRequests(const XtreamPanel &panel)
+    {
+        QStringList bare;
+        const XtreamPanelAccount account = panel.account();
+        for (const StandInRequest &request : panel.requests()) {
+            if (request.queryValue(QStringLiteral("username")) != account.username
+                || request.queryValue(QStringLiteral("password")) != account.password)
+                bare << QString::fromLatin1(request.rawTarget);
+        }
+        return bare;
+    }
+    QVariantMap rowOf(const QString &id) const
+    {
+        for (const QVariant &row : m_page->rows()) {
+            if (row.toMap().value(QStringLiteral("id")).toString() == id)
+                return row.toMap();
+        }
+        return {};
+    }
+
+    XtreamPanel m_first, m_second;
+    QString m_firstId, m_secondId;
+};
+
+TEST_F(PlaylistsSwitchTest, TheSecondPanelOnceActiveNamesItselfWithItsExpiryAndNoPanelIsAskedWithoutTheLogin)
+{
+    PlaylistsSectionController &before = attached();
+    ASSERT_TRUE(waitUntil([&] { return before.rows().size() == 2; }));
+    EXPECT_EQ(rowOf(m_secondId).value(QStringLiteral("subtitle")).toString(), QStringLiteral("XTREAM"));
+
+    runTask(c().read(playlistRepositoryProvider)->setActive(m_secondId));
+    m_first.clearRequests();
+    m_second.clearRequests();
+    restartScope();
+
+    FakeClock clock(m_wall.nowMs());
+    m_page = std::make_unique<PlaylistsSectionController>();
+    m_page->setClock(&clock);
+    m_page->attach(c());
+    ASSERT_TRUE(waitUntil([&] { return !rowOf(m_secondId).value(QStringLiteral("expiry")).toString().isEmpty(); }))
+        << rowOf(m_secondId).value(QStringLiteral("subtitle")).toString().toStdString();
+    const QVariantMap second = rowOf(m_secondId);
+    EXPECT_EQ(second.value(QStringLiteral("subtitle")).toString(), QStringLiteral("XTREAM · Active"));
+    EXPECT_TRUE(second.value(QStringLiteral("expiry")).toString().startsWith(QStringLiteral("Expires "))) << second.value(QStringLiteral("expiry")).toString().toStdString();
+    EXPECT_EQ(second.value(QStringLiteral("expiryTone")).toInt(), int(ExpiryTone::amber));
+    const QVariantMap first = rowOf(m_firstId);
+    EXPECT_EQ(first.value(QStringLiteral("subtitle")).toString(), QStringLiteral("XTREAM"));
+    EXPECT_TRUE(first.value(QStringLiteral("expiry")).toString().isEmpty());
+
+    // The new scope's health checks have all answered by now.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto reachable = c().read(providerReachableProvider);
+        return reachable.hasValue() && !reachable.isLoading();
+    }));
+    EXPECT_TRUE(bareRequests(m_second).isEmpty()) << bareRequests(m_second).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(bareRequests(m_first).isEmpty()) << bareRequests(m_first).join(QLatin1Char(' ')).toStdString();
+}
+
 QQuickItem *playlistsPageItem(QQuickItem *from, const QString &name)
 {
     if (!from)
@@ -457,6 +547,48 @@ TEST_F(PlaylistsSectionOnScreen, TheMenuOpensBesideItsButtonAndBackClosesOnlyThe
     EXPECT_TRUE(waitUntil([&] { return !menu->property("visible").toBool(); }));
     EXPECT_EQ(m_nav->depth(), 2) << "Back closed the menu, not the page";
     EXPECT_TRUE(waitUntil([&] { return more->hasActiveFocus(); }));
+}
+
+// The way the menu is used: by keys from the active playlist's button down to its last entry,
+// through the confirmation, to the page left with the other playlist.
+TEST_F(PlaylistsSectionOnScreen, DeleteByKeysAsksFirstAndLeavesTheOtherPlaylistActive)
+{
+    addRow(QStringLiteral("a"), true, 0);
+    addRow(QStringLiteral("b"), false, 1);
+    QQuickItem *page = openPage();
+    ASSERT_TRUE(page);
+    QQuickItem *more = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (more = playlistsPageItem(page, QStringLiteral("playlistMore_a"))) && more->hasActiveFocus(); }));
+    QObject *menu = page->findChild<QObject *>(QStringLiteral("playlistMenu"));
+    ASSERT_TRUE(menu);
+    const auto entry = [&](const char *action) {
+        return playlistsPageItem(menu->property("contentItem").value<QQuickItem *>(),
+                                 QStringLiteral("playlistMenuEntry_") + QString::fromLatin1(action));
+    };
+    const auto onScreen = [&](const char *name) { return playlistsPageItem(m_window.contentItem(), QString::fromLatin1(name)); };
+
+    QTest::keyClick(&m_window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return entry("edit") && entry("edit")->hasActiveFocus(); }));
+    QTest::keyClick(&m_window, Qt::Key_Down);
+    QTest::keyClick(&m_window, Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return entry("delete")->hasActiveFocus(); }));
+    QTest::keyClick(&m_window, Qt::Key_Return);
+
+    // Cancel has the focus first; Right leads to Confirm.
+    QQuickItem *cancel = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (cancel = onScreen("cancelButton")) && cancel->hasActiveFocus(); }));
+    EXPECT_EQ(onScreen("confirmTitle")->property("text").toString(), QStringLiteral("Delete from my account — a?"));
+    EXPECT_TRUE(runTask(db().playlistById(QStringLiteral("a"))).has_value()) << "nothing goes before the answer";
+    QTest::keyClick(&m_window, Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return onScreen("confirmButton")->hasActiveFocus(); }));
+    QTest::keyClick(&m_window, Qt::Key_Return);
+
+    ASSERT_TRUE(waitUntil([&] { return !runTask(db().playlistById(QStringLiteral("a"))).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return activePlaylistIdOf(c().read(activePlaylistProvider)) == QStringLiteral("b"); }));
+    auto *controller = page->findChild<PlaylistsSectionController *>();
+    ASSERT_TRUE(waitUntil([&] { return controller->rows().size() == 1; }));
+    EXPECT_EQ(controller->rows().first().toMap().value(QStringLiteral("subtitle")).toString(), QStringLiteral("XTREAM · Active"));
+    EXPECT_EQ(m_nav->depth(), 2) << "the page stays";
 }
 
 } // namespace
