@@ -51,7 +51,7 @@ KeepFocusedInView {
                 url: root.entry.image || ""
                 decodeWidth: 360
                 fit: root.entry.kind === "live" ? Image.PreserveAspectFit : Image.PreserveAspectCrop
-                fallbackIcon: root.entry.kind === "live" ? "live_tv" : (root.entry.kind === "movie" ? "movie" : "video_library")
+                fallbackIcon: root.entry.kind === "live" ? "live_tv" : (root.entry.kind === "movie" ? "movie" : "video_collection")
             }
 
             Column {
