@@ -1005,9 +1005,10 @@ def guide_in_player(ctx):
 def search_tab(ctx):
     """The Search tab by keys, once the panel's index is built: the bar's search button opens it
     with the box focused; "channel" gives the tab chips the panel's counts (the channels named
-    "Channel", no films or series); Down reaches the first channel row and Enter plays that
-    channel in the player from its own stream; Back returns to the answer.
-    The screen and its answer are kept as screenshots."""
+    "Channel", no films or series); Down from the box reaches the All chip, where Backspace and
+    letters go on into the box, so "channel 1" is searched; Down twice more reaches the first
+    channel row and Enter plays that channel in the player from its own stream; Back returns
+    to the answer. The screen, the focused chip and the answer are kept as screenshots."""
     with Session("search_tab", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
         app = s.start(ctx.zelvoview)
         acknowledge_disclaimer(app)
@@ -1034,12 +1035,34 @@ def search_tab(ctx):
         if stream_log(standins):
             raise DriverError(f"searching opened a stream: {stream_log(standins)}")
 
+        # The chips lie between the box and the results.
         app.keys("Down", pause=0.5)
+        app.wait_log(r"SCREEN searchFocus: searchTabAll$", 5)
+        app.screenshot("chip")
+        # Typed on the chip, Backspace and letters reach the box: "channe", then "channel 1",
+        # which only channels 1 and 11 match.
+        app.keys("BackSpace", pause=0.4)
+        app.wait_log(r"SCREEN searchFocus: searchBox$", 5)
+        app.type_text("l 1")
+        while True:
+            m = app.wait_log(r"search tabs: (.*)", 15)
+            counts = [int(n) for n in re.findall(r"(\d+)", m.group(1))]
+            if counts != [10, 10, 0, 0]:
+                break
+        if counts != [2, 2, 0, 0]:
+            raise DriverError(f"after typing on the chip the chips read {m.group(1)!r}")
+        time.sleep(0.5)
+        app.screenshot("typed-on-chip")
+
+        app.keys("Down", pause=0.5)
+        app.wait_log(r"SCREEN searchFocus: searchTabAll$", 5)
+        app.keys("Down", pause=0.5)
+        app.wait_log(r"SCREEN searchFocus: searchFirstResult$", 5)
         app.screenshot("first-row")
         app.keys("Return")
         app.wait_screen("player", 30)
         app.wait_first_frame("player")
-        wait_for_any_request(standins, [str(1000 + i) for i in range(12)])
+        wait_for_any_request(standins, ["1001", "1011"])
         wait_for_picture(app, "playing", whole=True)
         # The player lies over the shell: Back finds the answer as it was, not a new screen.
         app.keys("Escape", pause=0.8)

@@ -13,9 +13,14 @@ KeepFocusedInView {
 
     height: entry.header ? 36 : 76
 
+    // The texts set their alignment: left unset, a title in Arabic or Hebrew would take its
+    // script's side rather than the app's; a set alignment follows the layout's mirroring.
     Text {
         visible: root.entry.header === true
+        anchors.left: parent.left
+        anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
+        horizontalAlignment: Text.AlignLeft
         text: visible ? root.entry.title + "  " + root.entry.count : ""
         textFormat: Text.PlainText
         color: ZelvoTheme.textPrimary
@@ -44,7 +49,9 @@ KeepFocusedInView {
 
             Artwork {
                 id: picture
-                x: 8
+                objectName: "searchResultPicture"
+                anchors.left: parent.left
+                anchors.leftMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 width: root.entry.kind === "live" ? 96 : 42
                 height: root.entry.kind === "live" ? 54 : 62
@@ -62,7 +69,9 @@ KeepFocusedInView {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
                 Text {
+                    objectName: "searchResultTitle"
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     text: root.entry.title || ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -72,6 +81,7 @@ KeepFocusedInView {
                 }
                 Text {
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     text: root.entry.subtitle || ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight

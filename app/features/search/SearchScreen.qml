@@ -18,13 +18,26 @@ FocusScope {
         onReleaseFocus: list.forceActiveFocus()
     }
 
-    // Down from the header: the first result, else the first tab chip.
-    function moveDown() {
-        if (search.view === "list" && list.count > 0) {
-            list.currentIndex = search.firstResultRow()
-            list.forceActiveFocus()
-            return true
+    // Whole-program tests follow the focus by the name of the control holding it.
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            let name = ""
+            for (let item = root.Window.window.activeFocusItem; item; item = item.parent) {
+                if (item === root) {
+                    if (name !== "")
+                        ScreenTrace.shown("searchFocus", name)
+                    return
+                }
+                if (name === "" && item.objectName.startsWith("search"))
+                    name = item.objectName
+            }
         }
+    }
+
+    // Down from the header: the tab chips right below it while there is a query (the results
+    // lie under them), else the idle view.
+    function moveDown() {
         if (search.query !== "") {
             tabRow.focusChip(search.tab)
             return true
@@ -135,6 +148,7 @@ FocusScope {
             selected: search.tab
             onPicked: (index) => search.selectTab(index)
             onUpRequested: box.forceActiveFocus()
+            Keys.onPressed: (event) => event.accepted = TypingToField.forward(box, event.key, event.text, event.modifiers, event.isAutoRepeat)
             onDownRequested: {
                 if (search.view === "list" && list.count > 0) {
                     list.currentIndex = search.firstResultRow()
