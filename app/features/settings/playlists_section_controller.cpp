@@ -18,6 +18,7 @@
 #include "state/playlist_health.h"
 #include "state/state_spine.h"
 
+#include <QPointer>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -309,7 +310,8 @@ QCoro::Task<void> PlaylistsSectionController::reloadOffHere()
 QCoro::Task<void> PlaylistsSectionController::runAction(QString playlistId, QString action)
 {
     const auto alive = m_life.check();
-    ProviderContainer *ref = container();
+    // A restart or the end of the run may take the scope while an action still runs.
+    const QPointer<ProviderContainer> ref = container();
     if (!ref)
         co_return;
     const std::shared_ptr<PlaylistRepository> playlists = ref->read(playlistRepositoryProvider);
@@ -325,7 +327,7 @@ QCoro::Task<void> PlaylistsSectionController::runAction(QString playlistId, QStr
 
     auto gating = m_gate.pass(playlistId, alive, say);
     const PinGateResult gate = co_await std::move(gating);
-    if (!gate.ok || !alive)
+    if (!gate.ok || !alive || !ref)
         co_return;
 
     if (action == QLatin1String("edit")) {
@@ -365,7 +367,7 @@ QCoro::Task<void> PlaylistsSectionController::runAction(QString playlistId, QStr
         }
         auto deleting = playlists->deletePlaylist(playlistId);
         co_await std::move(deleting);
-        if (!ref->isDisposed())
+        if (ref && !ref->isDisposed())
             ref->invalidate(contentRepoForActivePlaylistProvider);
         co_return;
     }
@@ -383,7 +385,7 @@ QCoro::Task<void> PlaylistsSectionController::runAction(QString playlistId, QStr
         }
         auto deleting = playlists->deletePlaylist(playlistId);
         co_await std::move(deleting);
-        if (!ref->isDisposed())
+        if (ref && !ref->isDisposed())
             ref->invalidate(contentRepoForActivePlaylistProvider);
     }
 }
@@ -391,7 +393,7 @@ QCoro::Task<void> PlaylistsSectionController::runAction(QString playlistId, QStr
 QCoro::Task<void> PlaylistsSectionController::useHere(QString serverId)
 {
     const auto alive = m_life.check();
-    ProviderContainer *ref = container();
+    const QPointer<ProviderContainer> ref = container();
     if (!ref)
         co_return;
     bool switched = false;
@@ -410,7 +412,7 @@ QCoro::Task<void> PlaylistsSectionController::useHere(QString serverId)
         co_await std::move(syncing);
     } catch (...) {
     }
-    if (!ref->isDisposed())
+    if (ref && !ref->isDisposed())
         ref->invalidate(contentRepoForActivePlaylistProvider);
     if (alive) {
         auto reloading = reloadOffHere();
