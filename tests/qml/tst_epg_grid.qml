@@ -35,6 +35,22 @@ Item {
             height: 300
         }
     }
+    // The player's guide page in either layout direction.
+    Component {
+        id: playerPageHost
+        Item {
+            id: pageHost
+            property bool mirrored: false
+            width: root.width
+            height: 400
+            LayoutMirroring.enabled: mirrored
+            LayoutMirroring.childrenInherit: true
+            PlayerGuidePage {
+                objectName: "page"
+                anchors.fill: parent
+            }
+        }
+    }
     Component {
         id: sheetComponent
         ProgrammeDetailSheet {
@@ -146,6 +162,38 @@ Item {
             const grid = createTemporaryObject(gridComponent, host)
             tryVerify(() => findChild(grid, "gridEmpty").visible)
             compare(findChild(findChild(grid, "gridEmpty"), "emptyStateTitle").text, "No channels here")
+        }
+
+        // The page's bar reads from the layout's start: the back arrow, pointing towards that
+        // start, then the title; the clock at the far end, clear of both.
+        function test_the_player_page_bar_starts_on_the_leading_side_data() {
+            return [
+                { tag: "left to right", mirrored: false, arrow: "arrow_back" },
+                { tag: "right to left", mirrored: true, arrow: "arrow_forward" },
+            ]
+        }
+        function test_the_player_page_bar_starts_on_the_leading_side(data) {
+            const pageHost = createTemporaryObject(playerPageHost, root, { mirrored: data.mirrored })
+            const bar = findChild(pageHost, "playerGuideBar")
+            const back = findChild(bar, "playerGuideBack")
+            const title = findChild(bar, "playerGuideTitle")
+            const clock = findChild(bar, "playerGuideClock")
+            tryVerify(() => title.text.length > 0 && clock.width > 0)
+            const span = item => {
+                const left = item.mapToItem(bar, 0, 0).x
+                return [left, left + item.width]
+            }
+            const b = span(back)
+            const t = span(title)
+            const c = span(clock)
+            compare(back.name, data.arrow)
+            for (const [name, s] of [["back", b], ["title", t], ["clock", c]])
+                verify(s[0] >= 0 && s[1] <= bar.width, name + " " + s + " inside the bar")
+            if (data.mirrored) {
+                verify(b[1] > bar.width / 2 && t[1] <= b[0] && c[1] <= t[0], "back " + b + ", title " + t + ", clock " + c)
+            } else {
+                verify(b[0] < bar.width / 2 && t[0] >= b[1] && c[0] >= t[1], "back " + b + ", title " + t + ", clock " + c)
+            }
         }
 
         function test_the_sheet_focuses_the_first_action_that_fits() {

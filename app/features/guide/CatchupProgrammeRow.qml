@@ -33,6 +33,8 @@ ZelvoFocusable {
             objectName: "catchupRowTime"
             anchors.verticalCenter: parent.verticalCenter
             width: 116
+            // Stated, so that a mirrored layout starts both texts on the right.
+            horizontalAlignment: Text.AlignLeft
             textStyle: ZelvoTheme.bodySmall
             color: ZelvoTheme.textTertiary
             textFormat: Text.PlainText
@@ -43,6 +45,7 @@ ZelvoFocusable {
             objectName: "catchupRowTitle"
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 116 - 22 - 2 * 12 - 8
+            horizontalAlignment: Text.AlignLeft
             textStyle: ZelvoTheme.bodyMedium
             textFormat: Text.PlainText
             elide: Text.ElideRight

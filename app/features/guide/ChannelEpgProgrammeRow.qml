@@ -47,25 +47,42 @@ Item {
         }
 
         Row {
+            id: line
             x: 12
             width: parent.width - 24
             height: parent.height
             spacing: 10
 
+            // What the visible items before the description take, spacing included. Not the
+            // description's own x: a mirrored Row places it by its width, which would loop.
+            readonly property real beforeDescription: {
+                let taken = 0
+                for (const item of [startText, badge, dot, bell, titleText])
+                    if (item.visible)
+                        taken += item.width + spacing
+                return taken
+            }
+
+            // Stated alignments, so that a mirrored layout starts the texts on the right.
             ZelvoText {
+                id: startText
+                objectName: "channelEpgStart"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 58
+                horizontalAlignment: Text.AlignLeft
                 textStyle: ZelvoTheme.bodyMedium
                 font.bold: true
                 color: "white"
                 text: row.startTime
             }
             LiveBadge {
+                id: badge
                 anchors.verticalCenter: parent.verticalCenter
                 visible: row.onAir
                 label: "NOW"
             }
             Rectangle {
+                id: dot
                 objectName: "channelEpgScheduledDot"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: row.scheduled && !row.onAir
@@ -75,6 +92,7 @@ Item {
                 color: "#FFE53935"
             }
             ZelvoIcon {
+                id: bell
                 objectName: "channelEpgBell"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: row.reminded
@@ -83,8 +101,11 @@ Item {
                 color: "white"
             }
             ZelvoText {
+                id: titleText
+                objectName: "channelEpgTitle"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 210
+                horizontalAlignment: Text.AlignLeft
                 textStyle: ZelvoTheme.bodyMedium
                 color: "white"
                 textFormat: Text.PlainText
@@ -95,7 +116,8 @@ Item {
             ZelvoText {
                 id: descriptionText
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(0, parent.width - x - range.width - progressBar.width - 2 * parent.spacing)
+                width: Math.max(0, line.width - line.beforeDescription - range.width - progressBar.width - 2 * line.spacing)
+                horizontalAlignment: Text.AlignLeft
                 textStyle: ZelvoTheme.bodySmall
                 color: ZelvoTheme.textSecondary
                 textFormat: Text.PlainText

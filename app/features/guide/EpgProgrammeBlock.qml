@@ -45,6 +45,7 @@ Item {
         Behavior on border.width { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
 
         ZelvoText {
+            objectName: "blockTitle"
             anchors.fill: parent
             leftPadding: 6
             rightPadding: 6
@@ -53,6 +54,8 @@ Item {
             visible: fill.width > 14
             textStyle: ZelvoTheme.bodySmall
             color: block.kind === "ended" ? ZelvoTheme.textTertiary : "white"
+            // Stated: left alone, a title would align by its own script.
+            horizontalAlignment: Text.AlignLeft
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
             maximumLineCount: 2

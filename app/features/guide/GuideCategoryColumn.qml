@@ -86,9 +86,12 @@ Item {
             border.width: selected && column.focusedColumn ? 2 : 0
             border.color: "white"
             ZelvoText {
+                objectName: "categoryLabel"
                 anchors.verticalCenter: parent.verticalCenter
                 x: 10
                 width: parent.width - 20
+                // Stated: a provider's category name left alone would align by its own script.
+                horizontalAlignment: Text.AlignLeft
                 textStyle: ZelvoTheme.bodyMedium
                 font.weight: row.selected ? Font.Bold : Font.Normal
                 color: row.selected ? "white" : ZelvoTheme.textSecondary

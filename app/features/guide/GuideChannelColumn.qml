@@ -40,6 +40,8 @@ Item {
         x: 10
         y: 8
         width: column.width - 20
+        // Stated: the source's name, a provider's category, would align by its own script.
+        horizontalAlignment: Text.AlignLeft
         textStyle: ZelvoTheme.labelSmall
         font.weight: Font.Bold
         color: ZelvoTheme.textTertiary

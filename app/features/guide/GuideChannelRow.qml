@@ -32,9 +32,13 @@ Rectangle {
         nowMs: row.nowMs
     }
 
+    // Anchored rather than placed at fixed x, and every text with a stated alignment: only
+    // anchors follow a mirrored layout, and a text left alone aligns by its own script.
     Item {
         id: lead
-        x: 4
+        objectName: "channelNumber"
+        anchors.left: parent.left
+        anchors.leftMargin: 4
         width: 30
         height: parent.height
         ZelvoText {
@@ -54,18 +58,23 @@ Rectangle {
     GuideChannelLogo {
         id: logo
         anchors.verticalCenter: parent.verticalCenter
-        x: lead.x + lead.width + 4
+        anchors.left: lead.right
+        anchors.leftMargin: 4
         channelName: row.name
         providerUrl: row.logoUrl
         logosOn: row.logosOn
     }
     Column {
         anchors.verticalCenter: parent.verticalCenter
-        x: logo.x + logo.width + 10
-        width: row.width - x - (playMark.visible ? playMark.width + 14 : 8)
+        anchors.left: logo.right
+        anchors.leftMargin: 10
+        anchors.right: parent.right
+        anchors.rightMargin: playMark.visible ? playMark.width + 14 : 8
         spacing: 2
         ZelvoText {
+            objectName: "channelName"
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             textStyle: ZelvoTheme.bodyMedium
             font.weight: row.focusedRow ? 700 : 500
             color: row.focusedRow ? ZelvoTheme.onAccent : "white"
@@ -77,6 +86,7 @@ Rectangle {
         ZelvoText {
             width: parent.width
             visible: live.hasNow
+            horizontalAlignment: Text.AlignLeft
             textStyle: ZelvoTheme.bodySmall
             color: row.focusedRow ? "white" : ZelvoTheme.textSecondary
             text: live.nowTitle

@@ -29,9 +29,12 @@ Rectangle {
         onClicked: row.programmeTapped(row.index)
     }
 
+    // Anchored rather than placed at fixed x, and every text with a stated alignment: only
+    // anchors follow a mirrored layout, and a text left alone aligns by its own script.
     Row {
         id: marks
-        x: 8
+        anchors.left: parent.left
+        anchors.leftMargin: 8
         y: 10
         width: 26
         spacing: 2
@@ -54,9 +57,11 @@ Rectangle {
     }
     ZelvoText {
         id: time
-        x: marks.x + marks.width
+        objectName: "programmeTime"
+        anchors.left: marks.right
         y: 8
         width: 50
+        horizontalAlignment: Text.AlignLeft
         textStyle: ZelvoTheme.bodySmall
         font.weight: row.strong ? Font.Bold : Font.Normal
         color: row.selected ? "white" : (row.modelData.current ? ZelvoTheme.accentHover : ZelvoTheme.textTertiary)
@@ -64,12 +69,16 @@ Rectangle {
     }
     Column {
         id: body
-        x: time.x + time.width + 6
+        anchors.left: time.right
+        anchors.leftMargin: 6
+        anchors.right: parent.right
+        anchors.rightMargin: 8
         y: 8
-        width: row.width - x - 8
         spacing: 4
         ZelvoText {
+            objectName: "programmeTitle"
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             textStyle: ZelvoTheme.bodyMedium
             font.weight: row.strong ? 700 : Font.Normal
             color: row.strong ? "white" : ZelvoTheme.textSecondary
@@ -79,6 +88,7 @@ Rectangle {
         }
         ZelvoText {
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             visible: text.length > 0
             textStyle: ZelvoTheme.bodySmall
             color: row.selected ? "white" : ZelvoTheme.textTertiary
@@ -90,10 +100,11 @@ Rectangle {
         Row {
             id: chips
             visible: row.modelData.chips
+            anchors.left: parent.left
             spacing: 8
-            // Shrunk to fit the width.
+            // Shrunk to fit the width, towards the start of the row.
             scale: Math.min(1, parent.width / Math.max(1, implicitWidth))
-            transformOrigin: Item.Left
+            transformOrigin: row.LayoutMirroring.enabled ? Item.Right : Item.Left
             GuideActionChip {
                 objectName: "chip0"
                 icon: row.modelData.chip0Icon

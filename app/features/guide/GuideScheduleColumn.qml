@@ -36,6 +36,8 @@ Item {
         width: column.width - 24
         ZelvoText {
             width: parent.width
+            // Stated: a channel name left alone would align by its own script.
+            horizontalAlignment: Text.AlignLeft
             textStyle: ZelvoTheme.titleMedium
             font.weight: Font.Bold
             color: "white"
@@ -45,6 +47,8 @@ Item {
         }
         ZelvoText {
             objectName: "scheduleHeading"
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
             textStyle: ZelvoTheme.bodySmall
             color: ZelvoTheme.textTertiary
             text: column.heading

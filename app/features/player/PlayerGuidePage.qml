@@ -30,9 +30,13 @@ FocusScope {
 
         ZelvoIcon {
             id: backIcon
-            x: 16
+            objectName: "playerGuideBack"
+            // Anchored, not placed at x 16: only anchors follow a mirrored layout, where the
+            // arrow also turns to point at the start.
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            name: "arrow_back"
+            name: page.LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"
             size: 24
             color: "white"
             TapHandler {
@@ -40,6 +44,7 @@ FocusScope {
             }
         }
         ZelvoText {
+            objectName: "playerGuideTitle"
             anchors.left: backIcon.right
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
@@ -48,6 +53,7 @@ FocusScope {
             text: AppStringsX.tr("guide")
         }
         GuideClock {
+            objectName: "playerGuideClock"
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
