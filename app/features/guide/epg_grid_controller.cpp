@@ -835,7 +835,8 @@ void EpgGridRowModel::redraw()
             m_blocks.append(blocks[i]);
         endInsertRows();
     }
-    const bool empty = m_programmes.isEmpty();
+    // Programmes that all lie outside the window leave the row as bare as none at all.
+    const bool empty = m_blocks.isEmpty();
     if (markerX != m_markerX || empty != m_empty) {
         m_markerX = markerX;
         m_empty = empty;
