@@ -835,8 +835,7 @@ void EpgGridRowModel::redraw()
             m_blocks.append(blocks[i]);
         endInsertRows();
     }
-    // Programmes that all lie outside the window leave the row as bare as none at all.
-    const bool empty = m_blocks.isEmpty();
+    const bool empty = m_programmes.isEmpty();
     if (markerX != m_markerX || empty != m_empty) {
         m_markerX = markerX;
         m_empty = empty;

@@ -280,7 +280,7 @@ class EpgGridRowModel : public QAbstractListModel, public QQmlParserStatus
     Q_PROPERTY(zv::EpgGridController *grid READ grid WRITE setGrid NOTIFY inputsChanged FINAL)
     Q_PROPERTY(int row READ row WRITE setRow NOTIFY inputsChanged FINAL)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY inputsChanged FINAL)
-    // No programme in the window: "no_guide_data".
+    // No programmes: "no_guide_data".
     Q_PROPERTY(bool empty READ empty NOTIFY blocksChanged FINAL)
     // The cursor marker's x; -1 when not shown.
     Q_PROPERTY(int markerX READ markerX NOTIFY blocksChanged FINAL)

@@ -467,46 +467,5 @@ TEST_F(EpgGrid, TheMarkerStandsOnTheHalfHourOfACursorInAGap)
     EXPECT_FALSE(row.empty());
 }
 
-// A row says it has no guide data whenever none of its programmes reaches into the window,
-// not only when the provider sent none: a guide that ran out, or that starts only after the
-// window, would otherwise leave a blank row.
-TEST_F(EpgGrid, ARowWithNothingInTheWindowSaysItHasNoGuideData)
-{
-    openAt(at(15, 10)); // the window runs from 15:00 to 23:00
-    struct Case
-    {
-        const char *name;
-        QList<EpgProgramme> schedule;
-        bool empty;
-    };
-    const QList<Case> cases = {
-        {"no programmes", {}, true},
-        {"ended before the window", {show(QStringLiteral("Gone"), at(14, 0), at(14, 40))}, true},
-        {"ends as the window starts", {show(QStringLiteral("Edge"), at(14, 30), at(15, 0))}, true},
-        {"starts after the window", {show(QStringLiteral("Late"), at(23, 0), at(23, 30))}, true},
-        {"runs into the window", {show(QStringLiteral("Into"), at(14, 30), at(15, 1))}, false},
-        {"inside the window", {show(QStringLiteral("News"), at(20, 0), at(20, 30))}, false},
-    };
-    for (int i = 0; i < cases.size(); ++i)
-        m_world->schedules.insert(QString::number(100 + i), cases.at(i).schedule);
-    auto g = grid(gridChannels(int(cases.size())));
-    settle(*g);
-    for (int i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases.at(i).name);
-        // On the cursor row, whose schedule the grid has in once settled.
-        if (i > 0)
-            ASSERT_TRUE(g->handleKey(Qt::Key_Down));
-        settle(*g);
-        EpgGridRowModel row;
-        row.setGrid(g.get());
-        row.setRow(i);
-        row.componentComplete();
-        ASSERT_TRUE(waitUntil([&] { return row.watching(); }));
-        spin(0);
-        EXPECT_EQ(row.blocks().size(), cases.at(i).empty ? 0 : 1);
-        EXPECT_EQ(row.empty(), cases.at(i).empty);
-    }
-}
-
 } // namespace
 } // namespace zv::test
