@@ -51,6 +51,8 @@ enum Observed : quint64 {
 
 constexpr auto kConfirmDelay = 4s;
 constexpr auto kStallWatchPeriod = 2s;
+// How long a start position that has to be read on to is waited for.
+constexpr auto kStartReadLimit = 15s;
 constexpr qint64 kMuteAfterRetryUs = 2'000'000;
 
 QSet<MpvPlayerEngine *> &liveSet()
@@ -338,7 +340,7 @@ void MpvPlayerEngine::subscribe()
 {
     connect(m_core.get(), &MpvCore::propertyChanged, this, &MpvPlayerEngine::onProperty);
     connect(m_core.get(), &MpvCore::logMessage, this, &MpvPlayerEngine::onLogMessage);
-    if (m_recorder)
+    if (m_recorder || m_config.desktop)
         m_core->observe(ObsCacheTime, "demuxer-cache-time");
     m_core->observe(ObsPause, "pause");
     m_core->observe(ObsPausedForCache, "paused-for-cache");
@@ -469,10 +471,19 @@ QCoro::Task<void> MpvPlayerEngine::openSource(OpenRequest request, Source source
         }
     }
 
+    endStartRead();
+    m_cacheTime.reset();
     m_ended = false;
     m_position = Duration{0};
     m_duration = Duration{0};
     ++m_seekGeneration;
+    // A source that cannot seek is read from its beginning and moved on within what was read;
+    // until then the engine stands at the start position.
+    const bool readToStart = request.readToStart && request.startPosition > Duration{0};
+    if (readToStart) {
+        m_startRead = std::make_shared<StartRead>();
+        m_startRead->target = request.startPosition;
+    }
 
     const quint64 generation = ++m_openGeneration;
     m_requestedUrl = request.url;
@@ -514,7 +525,8 @@ QCoro::Task<void> MpvPlayerEngine::openSource(OpenRequest request, Source source
     }
     if (!alive || m_disposed)
         co_return;
-    const auto startSeconds = std::chrono::duration_cast<std::chrono::seconds>(request.startPosition);
+    const auto startSeconds = readToStart ? std::chrono::seconds(0)
+                                          : std::chrono::duration_cast<std::chrono::seconds>(request.startPosition);
     try {
         co_await m_core->setProperty("start", QString::number(std::max<qint64>(0, startSeconds.count())));
         if (alive && !m_disposed && desktop)
@@ -541,6 +553,7 @@ QCoro::Task<void> MpvPlayerEngine::openSource(OpenRequest request, Source source
         if (!alive)
             throw;
         if (!m_disposed && m_openGeneration == generation) {
+            endStartRead();
             m_firstFrameTimer.cancel();
             publishError(PlayerError(QString::fromUtf8("media_kit_error"), QString::fromUtf8(e.what()),
                                      std::current_exception()));
@@ -549,11 +562,60 @@ QCoro::Task<void> MpvPlayerEngine::openSource(OpenRequest request, Source source
     }
     if (!alive || m_disposed || m_openGeneration != generation)
         co_return;
+    if (readToStart) {
+        co_await readOnTo(generation);
+        if (!alive || m_disposed || m_openGeneration != generation)
+            co_return;
+    }
     record(QString::fromUtf8("open-returned"), QString::fromUtf8("autoplay=true"));
     startFirstFrameTimer();
-    if (request.startPosition > Duration{0})
+    if (request.startPosition > Duration{0} && !readToStart)
         seekCorrection(request.startPosition);
     bump();
+}
+
+QCoro::Task<void> MpvPlayerEngine::readOnTo(quint64 generation)
+{
+    const auto alive = m_life.check();
+    const std::shared_ptr<StartRead> read = m_startRead;
+    if (!read)
+        co_return;
+    const Duration target = read->target;
+    try {
+        co_await m_core->setProperty("pause", true);
+    } catch (const std::exception &) {
+    }
+    if (!alive || m_disposed || m_startRead != read)
+        co_return;
+    if (m_cacheTime && *m_cacheTime >= target)
+        read->reached.open();
+    // A source slower than that is not waited for past the limit: it plays from what was read.
+    m_startReadLimit.start(kStartReadLimit, [read] { read->reached.open(); });
+    co_await read->reached.wait();
+    if (!alive || m_disposed || m_startRead != read || m_openGeneration != generation)
+        co_return;
+    endStartRead();
+    const Duration to = std::min(target, m_cacheTime.value_or(Duration{0}));
+    if (to < target)
+        say(QString::fromUtf8("read only %1s of the %2s to start at").arg(wholeSeconds(to), wholeSeconds(target)));
+    try {
+        if (to > Duration{0})
+            co_await m_core->command(args(QString::fromUtf8("seek"), QString::number(to.count() / 1e6, 'f', 3),
+                                          QString::fromUtf8("absolute+exact")));
+        if (alive && !m_disposed && m_openGeneration == generation && m_wantsToPlay)
+            co_await m_core->setProperty("pause", false);
+    } catch (const std::exception &) {
+    }
+    if (alive && !m_disposed)
+        bump();
+}
+
+void MpvPlayerEngine::endStartRead()
+{
+    m_startReadLimit.cancel();
+    // Its waiter wakes and finds that it is no longer the read under way.
+    if (auto read = std::exchange(m_startRead, nullptr))
+        read->reached.open();
 }
 
 QCoro::Task<void> MpvPlayerEngine::loadSource(QString url)
@@ -647,6 +709,9 @@ void MpvPlayerEngine::onProperty(quint64 id, const QVariant &value)
     switch (id) {
     case ObsPause:
         setPaused(value.toBool());
+        // The core idles while the viewer has paused; that is no wait for the source.
+        if (m_paused && !m_pausedForCache)
+            setBuffering(false);
         bump();
         break;
     case ObsPausedForCache: {
@@ -657,17 +722,23 @@ void MpvPlayerEngine::onProperty(quint64 id, const QVariant &value)
     }
     case ObsCoreIdle: {
         const bool idle = value.toBool();
+        m_coreIdle = idle;
         if (!idle)
             setBuffering(false);
-        else if (m_coreIdleReported)
+        else if (m_coreIdleReported && !m_paused)
             setBuffering(true);
         m_coreIdleReported = true;
         bump();
         break;
     }
     case ObsCacheTime:
-        if (m_recorder && value.isValid())
-            m_recorder->onCacheEnd(Duration(static_cast<qint64>(std::llround(value.toDouble() * 1e6))));
+        if (!value.isValid())
+            break;
+        m_cacheTime = Duration(static_cast<qint64>(std::llround(value.toDouble() * 1e6)));
+        if (m_recorder)
+            m_recorder->onCacheEnd(*m_cacheTime);
+        if (m_startRead && *m_cacheTime >= m_startRead->target)
+            m_startRead->reached.open();
         break;
     case ObsSeeking: {
         const bool v = value.toBool();
@@ -1178,6 +1249,7 @@ QCoro::Task<void> MpvPlayerEngine::stop(std::source_location caller)
     m_firstPicture = false;
     m_wantsToPlay = false;
     cancelLiveTimers();
+    endStartRead();
     try {
         co_await m_core->setProperty("pause", true);
         if (!alive || m_disposed)
@@ -1246,6 +1318,7 @@ QCoro::Task<void> MpvPlayerEngine::dispose()
     releaseQuitStep();
     m_firstFrameTimer.cancel();
     cancelLiveTimers();
+    endStartRead();
     if (!m_core)
         co_return;
     // Bounded: a core that stopped answering must not hold up the quit sequence; shutdown

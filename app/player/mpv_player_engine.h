@@ -3,6 +3,7 @@
 #include "core/async/clock.h"
 #include "core/async/clock_timer.h"
 #include "core/async/life_guard.h"
+#include "core/async/ready_latch.h"
 #include "player/player_engine.h"
 
 #include <QPointer>
@@ -82,12 +83,13 @@ public:
     // name a regular file.
     QCoro::Task<void> openLocalFile(QString path, Duration startPosition = Duration{0}) override;
 
-    Duration position() const override { return m_position; }
+    // While a start position is read on to, that position: the picture held is not yet it.
+    Duration position() const override { return m_startRead ? m_startRead->target : m_position; }
     Duration duration() const override { return m_duration; }
-    bool isPlaying() const override { return !m_paused && !m_ended; }
+    bool isPlaying() const override { return !m_paused && !m_ended && !m_startRead; }
     bool wantsToPlay() const override { return m_wantsToPlay; }
     bool ended() const override { return m_ended; }
-    bool buffering() const override { return m_buffering; }
+    bool buffering() const override { return m_buffering || m_startRead; }
     bool hasRenderedFirstFrame() const override { return m_firstPicture; }
     qint64 renderedFrames() const override { return m_advances; }
     std::optional<Duration> pictureStalledFor() const override;
@@ -103,9 +105,11 @@ public:
 
     bool desktop() const { return m_config.desktop; }
     bool desktopMode() const override { return m_config.desktop; }
-    bool waitingOnSource() const override { return m_seeking || m_pausedForCache || m_buffering; }
+    bool waitingOnSource() const override { return m_seeking || m_pausedForCache || buffering(); }
     bool seeking() const { return m_seeking; }
     bool pausedForCache() const { return m_pausedForCache; }
+    // libmpv's core-idle as last reported: true while paused, buffering or idle.
+    bool coreIdle() const { return m_coreIdle; }
     bool isDisposed() const { return m_disposed; }
     // The subtitle line showing now; the video view draws it (libmpv draws no subtitles).
     QString subtitleText() const { return m_subtitleText; }
@@ -162,6 +166,9 @@ private:
     QCoro::Task<void> refreshSelection();
     QCoro::Task<void> addPendingSubtitles(quint64 generation);
     QCoro::Task<void> seekCorrection(Duration target);
+    // Holds the picture until the stream is read up to the start read's target, then moves there.
+    QCoro::Task<void> readOnTo(quint64 generation);
+    void endStartRead();
     void cancelLiveTimers();
     void publishError(std::optional<PlayerError> error);
     void bump();
@@ -184,6 +191,15 @@ private:
     ClockTimer m_firstFrameTimer{m_clock};
     ClockTimer m_liveErrorTimer{m_clock};
     ClockTimer m_stallWatch{m_clock};
+    // A start position being read on to: where, and the latch that ends the hold.
+    struct StartRead
+    {
+        Duration target{0};
+        ReadyLatch reached;
+    };
+    std::shared_ptr<StartRead> m_startRead;
+    ClockTimer m_startReadLimit{m_clock};
+    std::optional<Duration> m_cacheTime;
     std::chrono::seconds m_firstFrameLimit;
 
     QList<AudioTrackInfo> m_audioTracks;
@@ -203,6 +219,7 @@ private:
     bool m_ended = false;
     bool m_buffering = false;
     bool m_coreIdleReported = false;
+    bool m_coreIdle = false;
     bool m_seeking = false;
     bool m_pausedForCache = false;
     bool m_disposed = false;

@@ -61,24 +61,46 @@ int CatchupSlice::remainingMinutes() const
     return int(std::max<qint64>(1, minutes - whole));
 }
 
-std::optional<QString> CatchupSlice::startParam() const
+namespace {
+
+// The slice's start time in UTC; invalid when `start` is too short or cannot be read.
+QDateTime sliceStartTime(const QString &start)
 {
     if (start.size() <= 18)
-        return std::nullopt;
+        return {};
     QString iso = start;
     const qsizetype space = iso.indexOf(u' ');
     if (space >= 0)
         iso[space] = u'T';
     iso += u'Z';
     const QDateTime parsed = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    return parsed.isValid() ? parsed.toUTC() : QDateTime();
+}
+
+} // namespace
+
+std::optional<QString> CatchupSlice::startParam() const
+{
+    const QDateTime parsed = sliceStartTime(start);
     if (!parsed.isValid())
         return std::nullopt;
-    const QDateTime at = parsed.toUTC().addMSecs(duration_cast<milliseconds>(offset).count());
+    const QDateTime at = parsed.addMSecs(duration_cast<milliseconds>(offset).count());
     const QDate d = at.date();
     const QTime t = at.time();
     const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     return QString::number(d.year()) + u'-' + two(d.month()) + u'-' + two(d.day()) + u':' + two(t.hour()) + u'-'
         + two(t.minute());
+}
+
+std::optional<microseconds> CatchupSlice::streamStart() const
+{
+    const QDateTime parsed = sliceStartTime(start);
+    if (!parsed.isValid())
+        return std::nullopt;
+    // The seconds (and below) of the wanted moment are what the start parameter drops.
+    constexpr qint64 minuteUs = 60'000'000;
+    const qint64 wantedUs = parsed.toMSecsSinceEpoch() * 1000 + offset.count();
+    return offset - microseconds(((wantedUs % minuteUs) + minuteUs) % minuteUs);
 }
 
 CatchupSlice CatchupSlice::at(microseconds newOffset) const

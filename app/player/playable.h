@@ -41,6 +41,10 @@ struct CatchupSlice
     // The start moved on by the offset, as the archive wants it ("2024-05-02:00-05"); none when
     // `start` is 18 characters or shorter or cannot be read as a time.
     std::optional<QString> startParam() const;
+    // Where in the programme the stream of this slice begins: the start parameter names whole
+    // minutes, so the archive starts up to a minute before `offset`. None without a start
+    // parameter.
+    std::optional<std::chrono::microseconds> streamStart() const;
     // A copy at another offset: not before the start, and not past one minute before the end
     // when the programme is longer than a minute.
     CatchupSlice at(std::chrono::microseconds newOffset) const;

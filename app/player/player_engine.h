@@ -97,6 +97,9 @@ struct OpenRequest
     // Allows one retry with a browser agent when the caller gave no agent, and HLS fast start.
     bool uaFallback = false;
     Duration startPosition{0};
+    // The source cannot be asked for a position (a catch-up slice): the start position is
+    // reached within what has been read from the beginning, the picture held until then.
+    bool readToStart = false;
     // Added as selectable subtitle tracks once the first picture shows.
     QList<SubtitleSource> subtitles{};
 };

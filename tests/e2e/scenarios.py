@@ -887,9 +887,9 @@ def guide_in_player(ctx):
     """The guide inside the player, catch-up skipping and a reminder that pops up. A channel of
     the second category plays full screen; Left opens the guide over it and Enter on the next
     channel zaps there. Catch-up mode plays a finished programme, where five quick skips show the
-    skipping layer and ask the panel for one new slice. The rail's "EPG TV Guide" sets a reminder
-    on a channel's next programme, which begins seconds later; the shell's next tick after that
-    pops up "Starting now", and Watch plays the channel."""
+    skipping layer and ask the panel for one new slice, which plays where the bar says. The
+    rail's "EPG TV Guide" sets a reminder on a channel's next programme, which begins seconds
+    later; the shell's next tick after that pops up "Starting now", and Watch plays the channel."""
     with Session("guide_in_player", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
         app = s.start(ctx.zelvoview)
         acknowledge_disclaimer(app)
@@ -937,8 +937,14 @@ def guide_in_player(ctx):
         app.keys(*(["Right"] * 5), pause=0.08)
         time.sleep(0.3)
         app.screenshot("catch-up-skipping")
-        app.wait_log(r"CATCHUP: opening the slice at \d+s", 10)
+        target = int(app.wait_log(r"CATCHUP: opening the slice at (\d+)s", 10).group(1))
         wait_for("the new slice", lambda: len(timeshift_log(standins)) > before, timeout=10)
+        # The slice plays where the bar says: the picture is the moment its address names plus
+        # how far the engine is into it, and the bar reads the same, at the skip's target.
+        played = app.wait_log(r"CATCHUP: the slice from (-?\d+)s plays at (\d+)s into it, the bar at (\d+)s", 20)
+        address, into, bar = (int(played.group(i)) for i in (1, 2, 3))
+        if abs(address + into - bar) > 1 or not target <= bar <= target + 20 or not target - 60 < address <= target:
+            raise DriverError(f"the slice for {target} s from {address} s plays at {into} s into it, the bar at {bar} s")
         time.sleep(2)
         # One slice for the five (the player may ask for its address more than once, and a slice
         # within the same minute has the same address).

@@ -3,8 +3,8 @@
 // panel has three live categories whose channels stream, in turn, the red-over-blue pattern and
 // plain green, paced like live TV, and a guide around the real now; a control server answers, by
 // stream id, how often each stream was asked for and how many of its answers ran at once at most
-// (GET /streams), and which catch-up addresses were asked for (GET /timeshift), which play the
-// pattern, as do films and episodes; a host serves the diagnostics autoplay's stream.
+// (GET /streams), and which catch-up addresses were asked for (GET /timeshift), which play a
+// 120 s film; films and episodes play the pattern; a host serves the diagnostics autoplay's stream.
 // POST /guide/anchor?ahead=<seconds> moves the guide's programme boundaries that far past the
 // moment it is asked, for the guides asked for from then on, so a programme begins seconds after
 // a scenario has set a reminder on it; GET /guide lists the stream ids whose guide was asked
@@ -85,14 +85,17 @@ int main(int argc, char **argv)
         // Within a category the channels alternate, so a zap to the next one changes colour.
         for (int i = 0; i < catalogue.liveChannels; ++i)
             serveLive(panel.server(), streamPath(i), (i / catalogue.liveCategories) % 2 ? green : pattern);
-        // Every catch-up slice plays the pattern from its beginning.
-        const auto archive = std::make_shared<QByteArray>(readFile(media.patternLiveTs));
-        panel.server().route("GET", QStringLiteral("/timeshift/"), [archive](const StandInRequest &) {
+        // Every catch-up slice plays a 120 s film from its beginning, whole, without byte
+        // ranges, as a panel's replay does: a skip that lands late in a slice's first minute
+        // still has a minute to play.
+        const auto replay = std::make_shared<QByteArray>(readFile(media.twoAudioTs));
+        panel.server().route("GET", QStringLiteral("/timeshift/"), [replay](const StandInRequest &) {
             StandInReply reply;
-            reply.body = *archive;
+            reply.body = *replay;
             reply.headers.set("Content-Type", "video/mp2t");
             return reply;
         }, StandInServer::PathMatch::Prefix);
+        const auto archive = std::make_shared<QByteArray>(readFile(media.patternLiveTs));
         // Every film and episode plays the pattern too, whatever its container's name says.
         for (const QString &kind : {QStringLiteral("movie"), QStringLiteral("series")}) {
             panel.server().route("GET", QStringLiteral("/%1/%2/%3/").arg(kind, good.username, good.password),

@@ -27,6 +27,7 @@ public:
         Duration start{0};
         bool local = false;
         std::int64_t atMs = 0; // on the engine's clock, monotonic
+        bool readToStart = false;
     };
 
     FakePlayerEngine(Clock &clock, MpvPlayerEngine::Config config, QObject *parent = nullptr);
@@ -109,7 +110,7 @@ Q_SIGNALS:
     void opened(const QString &url);
 
 private:
-    QCoro::Task<void> record(QString url, Duration start, bool local);
+    QCoro::Task<void> record(QString url, Duration start, bool local, bool readToStart = false);
 
     Clock &m_clock;
     MpvPlayerEngine::Config m_config;

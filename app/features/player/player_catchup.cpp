@@ -29,12 +29,49 @@ Duration PlayerSession::resliceCatchup(Duration start)
     const CatchupSlice slice = m_playable.catchup->at(start + m_catchupOrigin);
     // Without a readable start the address stays, and the engine seeks on its own.
     const std::optional<QString> url = slice.timeshiftUrl();
-    if (!url)
+    const std::optional<Duration> streamStart = slice.streamStart();
+    if (!url || !streamStart)
         return start;
     m_playable = m_playable.copyWith({.url = *url, .catchup = slice});
-    m_catchupOrigin = slice.offset;
+    m_catchupOrigin = *streamStart;
+    resetCatchupReport();
     qCDebug(lcPlayer).noquote() << QStringLiteral("CATCHUP: re-sliced the open at %1s").arg(catchupSeconds(slice.offset));
-    return Duration{0};
+    // The address names whole minutes; the engine moves on to the seconds past them.
+    return slice.offset - *streamStart;
+}
+
+Duration PlayerSession::catchupPosition(Duration enginePosition) const
+{
+    return m_catchupOrigin + enginePosition;
+}
+
+void PlayerSession::reportCatchupSlice()
+{
+    // Once per slice, when it plays on: where its address begins in the programme, how far
+    // into it the engine plays, and the programme position the bar shows from the two.
+    if (m_catchupReported || !m_playable.catchup || !m_engine || !m_sawFirstFrame)
+        return;
+    const Duration position = m_engine->position();
+    if (!m_engine->isPlaying() || position <= Duration{0})
+        return;
+    if (!m_catchupReportFrom) {
+        m_catchupReportFrom = position;
+        return;
+    }
+    if (position == *m_catchupReportFrom)
+        return;
+    m_catchupReported = true;
+    const Duration addressStart = m_playable.catchup->streamStart().value_or(Duration{0});
+    qCDebug(lcPlayer).noquote() << QStringLiteral("CATCHUP: the slice from %1s plays at %2s into it, the bar at %3s")
+                                       .arg(catchupSeconds(addressStart))
+                                       .arg(catchupSeconds(position))
+                                       .arg(catchupSeconds(catchupPosition(position)));
+}
+
+void PlayerSession::resetCatchupReport()
+{
+    m_catchupReported = false;
+    m_catchupReportFrom.reset();
 }
 
 void PlayerSession::seekCatchup(Duration target)
@@ -71,10 +108,14 @@ QCoro::Task<void> PlayerSession::openCatchupSlice(CatchupSlice slice)
         rebuild();
         co_return;
     }
+    // The address begins at a whole minute; the engine is asked for the seconds past it, so the
+    // picture and the bar agree.
+    const Duration streamStart = slice.streamStart().value_or(slice.offset);
     m_playable = m_playable.copyWith({.url = *url, .catchup = slice});
-    m_catchupOrigin = slice.offset;
+    m_catchupOrigin = streamStart;
     m_sawFirstFrame = false;
     m_catchupSeekTarget.reset();
+    resetCatchupReport();
     rebuild();
     qCDebug(lcPlayer).noquote() << QStringLiteral("CATCHUP: opening the slice at %1s").arg(catchupSeconds(slice.offset));
 
@@ -82,6 +123,8 @@ QCoro::Task<void> PlayerSession::openCatchupSlice(CatchupSlice slice)
     // its error stream rather than the retried open.
     OpenRequest request;
     request.url = *url;
+    request.startPosition = slice.offset - streamStart;
+    request.readToStart = true;
     for (auto it = m_playable.headers.cbegin(); it != m_playable.headers.cend(); ++it)
         request.headers.append({it.key(), it.value()});
     request.uaFallback = m_playable.uaFallback;
@@ -110,6 +153,7 @@ void PlayerSession::resetCatchup()
     m_catchupOrigin = Duration{0};
     m_catchupSeekTarget.reset();
     m_catchupSkipping = false;
+    resetCatchupReport();
 }
 
 } // namespace zv

@@ -375,7 +375,8 @@ int PlayerScreenController::statusLayerValue() const
     in.hasError = m_session->error().has_value();
     in.catchup = item.catchup.has_value();
     in.catchupSkipping = m_session->catchupSkipping();
-    in.catchupOrigin = m_session->catchupOrigin();
+    // Where the viewer asked the slice to begin: its address may name the minute before.
+    in.catchupOrigin = item.catchup ? item.catchup->offset : Duration{0};
     in.sawFirstFrame = m_session->sawFirstFrame();
     in.live = item.kind == PlayKind::live;
     in.localFile = m_session->isLocalFile();

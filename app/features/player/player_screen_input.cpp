@@ -41,7 +41,7 @@ Duration PlayerScreenController::viewerPosition() const
     PlayerEngine *engine = this->engine();
     const Duration position = engine ? engine->position() : Duration{0};
     if (m_session && m_session->playable().catchup)
-        return m_session->catchupOrigin() + position;
+        return m_session->catchupPosition(position);
     return position;
 }
 

@@ -345,6 +345,8 @@ QCoro::Task<void> PlayerSession::tryOpen(Duration start)
                 request.headers.append({it.key(), it.value()});
             request.uaFallback = m_playable.uaFallback;
             request.startPosition = start;
+            // A re-sliced catch-up address cannot be asked for a position inside it.
+            request.readToStart = m_playable.catchup && m_playable.catchup->streamStart();
             request.subtitles = m_playable.subtitles;
             auto opening = m_engine->open(request);
             co_await opening;

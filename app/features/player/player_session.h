@@ -144,14 +144,18 @@ public:
     void replaceZapContext(LiveZapContext zap);
 
     // Catch-up moves inside the programme by opening new slices of it. The programme position
-    // at which the open slice starts; the position being skipped to; whether a skip is pending.
+    // at which the open slice's stream starts (the whole minute its address names); the position
+    // being skipped to; whether a skip is pending.
     Duration catchupOrigin() const { return m_catchupOrigin; }
     const std::optional<Duration> &catchupSeekTarget() const { return m_catchupSeekTarget; }
     bool catchupSkipping() const { return m_catchupSkipping; }
+    // The programme position shown for the engine at `enginePosition` in the open slice.
+    Duration catchupPosition(Duration enginePosition) const;
     // Moves a catch-up item to programme position `target`; a burst of seeks within 600 ms
     // opens one slice, at the last target.
     void seekCatchup(Duration target);
-    // Opens `slice` on the engine from its beginning; bounded to 20 s.
+    // Opens `slice` on the engine at its offset: the address's whole minute, and the seconds
+    // past it by the engine; bounded to 20 s.
     QCoro::Task<void> openCatchupSlice(CatchupSlice slice);
 
 Q_SIGNALS:
@@ -168,9 +172,12 @@ private:
     bool isRecordingPlayable() const;
 
     void wireEngine();
-    // The position the engine opens at; a catch-up item is rebuilt to begin at `start`.
+    // The position the engine opens at; a catch-up item is rebuilt to begin at the whole minute
+    // of `start`, and the engine opens at the seconds past it.
     Duration resliceCatchup(Duration start);
     void resetCatchup();
+    void reportCatchupSlice();
+    void resetCatchupReport();
     QCoro::Task<void> tryOpen(Duration start);
     QCoro::Task<void> probeRecordingDuration(QString url);
     void restoreBrowseChrome();
@@ -290,6 +297,9 @@ private:
     std::optional<Duration> m_catchupSeekTarget;
     bool m_catchupSkipping = false;
     ClockTimer m_catchupSeekTimer;
+    // The open slice's one log line of where it plays: written, and the position it moves on from.
+    bool m_catchupReported = false;
+    std::optional<Duration> m_catchupReportFrom;
 };
 
 } // namespace zv

@@ -349,6 +349,7 @@ void PlayerSession::trackPlaybackHealth()
         m_firstFramePosition = position;
         m_lastProgressAt = nowMs();
     }
+    reportCatchupSlice();
 
     const bool confirmed = playing && position > Duration{0} && position > m_lastPosition;
     if (!m_playbackBegan && confirmed) {

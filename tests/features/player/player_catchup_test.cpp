@@ -192,8 +192,61 @@ TEST_F(CatchupPlayerTest, AFailureMidPlayOpensASliceAtTheProgrammeTimeInsteadOfT
     runFor(600);
     ASSERT_EQ(m_engine->opens().size(), 2);
     EXPECT_EQ(openedPaths().last(), slicePath(58, QStringLiteral("2024-03-05:20-17")));
-    EXPECT_EQ(m_engine->opens().last().start, Duration{0});
+    EXPECT_EQ(m_engine->opens().last().start, 10s) << "the address names 20:17; the engine moves on to 20:17:10";
+    EXPECT_EQ(session().catchupOrigin(), 2min);
     EXPECT_FALSE(session().error());
+}
+
+TEST_F(CatchupPlayerTest, ASliceOpensAtItsAddressesMinuteAndTheEngineMovesOnToTheSecondsTheBarShows)
+{
+    // What the picture shows: the moment the address names plus how far the engine is into it.
+    // The bar must read the same.
+    struct Case
+    {
+        const char *name;
+        const char *start;
+        Duration resumeAt;
+        std::function<void()> move;
+        QString path;
+        Duration engineStart;
+        Duration origin;
+    };
+    const Case cases[] = {
+        {"three skips from 0:13 stay inside the first minute", "2024-03-05 20:15:00", Duration{0},
+         [this] {
+             runFor(13'000);
+             for (int i = 0; i < 3; ++i)
+                 press(Qt::Key_Right);
+         },
+         slicePath(60, QStringLiteral("2024-03-05:20-15")), 43s, 0s},
+        {"a seek to 30:43", "2024-03-05 20:15:00", Duration{0}, [this] { screen().seekTo(1843); },
+         slicePath(30, QStringLiteral("2024-03-05:20-45")), 43s, 30min},
+        {"resuming at 25:30", "2024-03-05 20:15:00", 25min + 30s, {}, slicePath(35, QStringLiteral("2024-03-05:20-40")), 30s,
+         25min},
+        {"a programme from 20:15:30 sought to 0:45", "2024-03-05 20:15:30", Duration{0},
+         [this] { screen().seekTo(45); }, slicePath(60, QStringLiteral("2024-03-05:20-16")), 15s, 30s},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        open(catchupProgramme(QStringLiteral("http://panel.example"), k.resumeAt, QString::fromLatin1(k.start)));
+        if (k.move) {
+            k.move();
+            spin(5);
+            runFor(600);
+        }
+        ASSERT_FALSE(session().catchupSkipping());
+        EXPECT_EQ(openedPaths().last(), k.path);
+        EXPECT_EQ(m_engine->opens().last().start, k.engineStart);
+        EXPECT_TRUE(m_engine->opens().last().readToStart) << "the address cannot be asked for a place inside it";
+        EXPECT_EQ(session().catchupOrigin(), k.origin);
+        runFor(2000);
+        const qint64 picture = duration_cast<seconds>(k.origin + m_engine->position()).count();
+        EXPECT_EQ(screen().positionSeconds(), picture);
+        EXPECT_EQ(screen().positionSeconds(), duration_cast<seconds>(k.origin + k.engineStart).count() + 2);
+        EXPECT_EQ(layer(), PlayerScreenController::None);
+        m_controller.reset();
+        spin(5);
+    }
 }
 
 TEST_F(CatchupPlayerTest, AnUnreadableStartKeepsTheAddressAndLetsTheEngineSeek)
@@ -233,22 +286,38 @@ public:
     ~DebugLinesOn() { QLoggingCategory::setFilterRules(QString()); }
 };
 
-// The same page on real libmpv and the real clock, against the stand-in panel, whose replays
-// carry real media here.
-class CatchupRealEngineTest : public CatchupPlayerTest
+// The same page on real libmpv, against the stand-in panel, whose replays carry real media
+// here: every address gets the same 120 s stream, so the picture at an engine position p of a
+// slice shows the moment its address names plus p. The page's clock stays fake.
+class CatchupOnMpvTest : public CatchupPlayerTest
 {
 protected:
     std::vector<Override> extraOverrides() override
     {
         auto overrides = CatchupPlayerTest::extraOverrides();
-        // Added last, so they win over the fake clock and engine.
-        overrides.push_back(playerClockProvider.overrideWithValue(&systemClock()));
+        // Added last, so it wins over the fake engine.
         overrides.push_back(playerEngineFactoryProvider.overrideWithValue(
             PlayerEngineFactory([](const MpvPlayerEngine::Config &config) -> std::unique_ptr<LiveSupervisable> {
                 return std::make_unique<MpvPlayerEngine>(config);
             })));
         return overrides;
     }
+
+    void SetUp() override
+    {
+        CatchupPlayerTest::SetUp();
+        const TestMedia &media = TestMedia::shared();
+        ASSERT_TRUE(media.ok());
+        const auto body = std::make_shared<QByteArray>(readFile(media.twoAudioTs));
+        m_panel.server().route("GET", QStringLiteral("/timeshift/"), [body](const StandInRequest &) {
+            StandInReply reply;
+            reply.body = *body;
+            reply.headers.set("Content-Type", "video/mp2t");
+            return reply;
+        }, StandInServer::PathMatch::Prefix);
+    }
+
+    MpvPlayerEngine *mpv() { return qobject_cast<MpvPlayerEngine *>(screen().engine()); }
 
     // The replays asked since `from`, each once, in order.
     QStringList askedSince(int from) const
@@ -261,17 +330,72 @@ protected:
     XtreamPanel m_panel;
 };
 
+TEST_F(CatchupOnMpvTest, ASeekToFortyThreeSecondsPlaysThePictureTheBarShows)
+{
+    open(catchupProgramme(m_panel.baseUrl()));
+    MpvPlayerEngine *engine = mpv();
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(waitUntil([&] { return engine->hasRenderedFirstFrame() && session().playbackBegan(); }, 15s));
+    const int before = m_panel.timeshiftPaths().size();
+
+    screen().seekTo(43);
+    spin(5);
+    runFor(600);
+    // The engine plays on past 43 s of the stream it was given: it moved there, not merely
+    // said so, and not by asking the panel for a place inside the address, which it cannot.
+    ASSERT_TRUE(waitUntil([&] { return !session().catchupSkipping() && engine->isPlaying() && engine->position() >= 44s; },
+                          15s))
+        << "at " << engine->position().count() << " us, ended " << engine->ended();
+    // The same address as the first slice, asked again from its beginning...
+    EXPECT_EQ(askedSince(before), QStringList{slicePath(60, QStringLiteral("2024-03-05:20-15"))});
+    EXPECT_EQ(session().catchupOrigin(), 0s);
+    // ...where the picture shows the programme at the engine's position: the bar reads the same.
+    EXPECT_EQ(screen().positionSeconds(), duration_cast<seconds>(engine->position()).count());
+    EXPECT_FALSE(engine->ended());
+}
+
+TEST_F(CatchupOnMpvTest, PausedByOkItShowsNoRingAndKeepsTheControlsUpUntilItPlaysAgain)
+{
+    open(catchupProgramme(m_panel.baseUrl()));
+    MpvPlayerEngine *engine = mpv();
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(waitUntil([&] { return engine->hasRenderedFirstFrame() && session().playbackBegan(); }, 15s));
+    ASSERT_FALSE(screen().controlsVisible());
+
+    press(Qt::Key_Return);
+    // libmpv reports its core idle once the pause has taken hold.
+    ASSERT_TRUE(waitUntil([&] { return !engine->isPlaying() && engine->coreIdle(); }, 10s));
+    EXPECT_FALSE(engine->buffering());
+    EXPECT_FALSE(engine->waitingOnSource());
+    EXPECT_EQ(layer(), PlayerScreenController::None);
+    EXPECT_TRUE(screen().controlsVisible());
+    runFor(20'000);
+    EXPECT_TRUE(screen().controlsVisible()) << "the controls stay up while paused";
+    EXPECT_EQ(layer(), PlayerScreenController::None);
+
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return engine->isPlaying() && !engine->coreIdle(); }, 10s));
+    runFor(5'900);
+    EXPECT_TRUE(screen().controlsVisible());
+    runFor(200);
+    EXPECT_FALSE(screen().controlsVisible()) << "playing again, they hide 6 s after the last key";
+}
+
+// On the real clock too, as the viewer meets it.
+class CatchupRealEngineTest : public CatchupOnMpvTest
+{
+protected:
+    std::vector<Override> extraOverrides() override
+    {
+        auto overrides = CatchupOnMpvTest::extraOverrides();
+        // Added last, so it wins over the fake clock.
+        overrides.push_back(playerClockProvider.overrideWithValue(&systemClock()));
+        return overrides;
+    }
+};
+
 TEST_F(CatchupRealEngineTest, ResumingSkippingAndSeekingToTheEndEachAskThePanelForOneSlice)
 {
-    const TestMedia &media = TestMedia::shared();
-    ASSERT_TRUE(media.ok());
-    const auto body = std::make_shared<QByteArray>(readFile(media.twoAudioTs));
-    m_panel.server().route("GET", QStringLiteral("/timeshift/"), [body](const StandInRequest &) {
-        StandInReply reply;
-        reply.body = *body;
-        reply.headers.set("Content-Type", "video/mp2t");
-        return reply;
-    }, StandInServer::PathMatch::Prefix);
     DebugLinesOn debugLines;
     LogCapture log;
 
@@ -280,9 +404,10 @@ TEST_F(CatchupRealEngineTest, ResumingSkippingAndSeekingToTheEndEachAskThePanelF
     EXPECT_EQ(screen().durationText(), QStringLiteral("1:00:00"));
     PlayerEngine *engine = screen().engine();
     ASSERT_TRUE(engine);
-    ASSERT_TRUE(waitUntil([&] { return engine->hasRenderedFirstFrame() && engine->isPlaying(); }, 15s));
+    ASSERT_TRUE(waitUntil([&] { return engine->hasRenderedFirstFrame() && engine->isPlaying() && engine->position() > 0s; }, 15s));
     EXPECT_EQ(askedSince(0), QStringList{slicePath(35, QStringLiteral("2024-03-05:20-40"))});
-    EXPECT_LT(engine->position(), 10s) << "the slice opens from its beginning";
+    EXPECT_GE(engine->position(), 30s) << "the address names 20:40; the engine moves on to 20:40:30";
+    EXPECT_EQ(screen().positionSeconds(), duration_cast<seconds>(25min + engine->position()).count());
     EXPECT_GE(screen().positionSeconds(), 1530);
     EXPECT_LT(screen().positionSeconds(), 1540);
 

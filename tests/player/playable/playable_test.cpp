@@ -58,26 +58,34 @@ TEST(CatchupSliceUrl, AThirtyMinuteProgrammeBuildsTheTimeshiftPathWithEncodedCre
 
 TEST(CatchupSliceUrl, SeekingMovesTheStartAndShortensTheWindow)
 {
+    // The stream of a slice begins where its start parameter says: the seconds it drops lie
+    // between that and the offset.
     const struct
     {
         CatchupSlice slice;
         std::optional<QString> startParam;
         int remaining;
+        std::optional<std::chrono::microseconds> streamStart;
     } cases[] = {
-        {slice("2024-05-01 23:50:00", 60, 15min), QStringLiteral("2024-05-02:00-05"), 45},
-        {slice("2024-05-01 23:50:00", 60, 15min + 59s), QStringLiteral("2024-05-02:00-05"), 45},
-        {slice("2024-12-31 23:59:00", 5, 2min), QStringLiteral("2025-01-01:00-01"), 3},
-        {slice("0999-01-02 03:04:05", 5), QStringLiteral("999-01-02:03-04"), 5},
-        {slice("2024-05-01 23:50:00", 10, 30min), QStringLiteral("2024-05-02:00-20"), 1},
-        {slice("2024-05-01T23:50:00", 10), QStringLiteral("2024-05-01:23-50"), 10},
-        {slice("2024-05-01 23:50:0", 10), std::nullopt, 10},
-        {slice("2024-13-01 23:50:00", 10), std::nullopt, 10},
-        {slice("not a time at all!!", 10), std::nullopt, 10},
-        {slice("2024-05-01 23:50:00 +0100", 10), std::nullopt, 10},
+        {slice("2024-05-01 23:50:00", 60, 15min), QStringLiteral("2024-05-02:00-05"), 45, 15min},
+        {slice("2024-05-01 23:50:00", 60, 15min + 59s), QStringLiteral("2024-05-02:00-05"), 45, 15min},
+        {slice("2024-05-01 23:50:00", 60, 43s), QStringLiteral("2024-05-01:23-50"), 60, 0us},
+        {slice("2024-05-01 23:50:00", 60, 90'500ms), QStringLiteral("2024-05-01:23-51"), 59, 1min},
+        {slice("2024-05-01 23:50:30", 60, 10s), QStringLiteral("2024-05-01:23-50"), 60, -30s},
+        {slice("2024-05-01 23:50:30", 60, 45s), QStringLiteral("2024-05-01:23-51"), 60, 30s},
+        {slice("2024-12-31 23:59:00", 5, 2min), QStringLiteral("2025-01-01:00-01"), 3, 2min},
+        {slice("0999-01-02 03:04:05", 5), QStringLiteral("999-01-02:03-04"), 5, -5s},
+        {slice("2024-05-01 23:50:00", 10, 30min), QStringLiteral("2024-05-02:00-20"), 1, 30min},
+        {slice("2024-05-01T23:50:00", 10), QStringLiteral("2024-05-01:23-50"), 10, 0us},
+        {slice("2024-05-01 23:50:0", 10), std::nullopt, 10, std::nullopt},
+        {slice("2024-13-01 23:50:00", 10), std::nullopt, 10, std::nullopt},
+        {slice("not a time at all!!", 10), std::nullopt, 10, std::nullopt},
+        {slice("2024-05-01 23:50:00 +0100", 10), std::nullopt, 10, std::nullopt},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.slice.startParam(), c.startParam) << c.slice.start.toStdString();
         EXPECT_EQ(c.slice.remainingMinutes(), c.remaining) << c.slice.start.toStdString();
+        EXPECT_EQ(c.slice.streamStart(), c.streamStart) << c.slice.start.toStdString() << " + " << c.slice.offset.count();
         if (c.startParam) {
             EXPECT_EQ(c.slice.timeshiftUrl(), QStringLiteral("http://panel.example:8080/timeshift/user/pass/%1/%2/1234.ts")
                                                   .arg(c.remaining)
