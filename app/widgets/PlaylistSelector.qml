@@ -71,6 +71,9 @@ ZelvoFocusable {
         ZelvoText {
             objectName: "chipLabel"
             Layout.fillWidth: true
+            // Stated, so a mirrored row keeps the label beside its mark: an implicit one follows
+            // the text's own direction, and a Latin name would cross to the far end.
+            horizontalAlignment: Text.AlignLeft
             textStyle: chip.compact ? ZelvoTheme.bodySmall : ZelvoTheme.titleMedium
             color: "white"
             elide: Text.ElideRight

@@ -55,6 +55,11 @@ void FocusableItem::requestMore()
         Q_EMIT more();
 }
 
+void FocusableItem::reveal()
+{
+    ScrollReveal::reveal(this, kRevealMargin, kRevealMs);
+}
+
 void FocusableItem::componentComplete()
 {
     QQuickItem::componentComplete();

@@ -35,6 +35,9 @@ public:
     // click. Neither moves the focus.
     Q_INVOKABLE void activate();
     Q_INVOKABLE void requestMore();
+    // Scrolls it into view as gaining the focus does, for an item that got the focus before its
+    // place was final (a positioner places its items only when it is next polished).
+    Q_INVOKABLE void reveal();
 
 Q_SIGNALS:
     void tap();

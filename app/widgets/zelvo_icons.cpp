@@ -65,6 +65,7 @@ constexpr Icon kIcons[] = {
     {"check_circle", 0xe86c, u'\u2714'},
     {"checkroom", 0xf19e, 0},
     {"chevron_right", 0xe5cc, u'\u203A'},
+    {"chevron_left", 0xe5cb, u'\u2039'},
     {"child_care", 0xeb41, 0},
     {"church", 0xeaae, 0},
     {"cleaning_services", 0xf0ff, 0},

@@ -268,13 +268,45 @@ def pill_centre(xs, width=100):
     return sum(near) / len(near)
 
 
+def white_rows(frame, top, bottom):
+    """{y: [x, ...]} of the white pixels (titles, names, the focus ring) between two rows."""
+    out = {}
+    for y in range(top, bottom):
+        row = frame.rgb[y * frame.width * 3:(y + 1) * frame.width * 3]
+        xs = [x for x in range(frame.width) if min(row[3 * x], row[3 * x + 1], row[3 * x + 2]) > 225]
+        if xs:
+            out[y] = xs
+    return out
+
+
+def expect_texts_at_the_right(frame, what, top=70):
+    """A mirrored page's titles and names start its rows at the right: below the title bar the
+    white pixels, but for the focus ring's long edges, lie in the right half, and there are
+    enough of them for texts that kept their width."""
+    left = right = 0
+    for xs in white_rows(frame, top, frame.height - 10).values():
+        if len(xs) > frame.width * 0.4:
+            continue
+        for x in xs:
+            if x < frame.width / 2:
+                left += 1
+            else:
+                right += 1
+    print(f"{what}: {right} white pixels in the right half, {left} in the left")
+    if right < 800 or right < 5 * left:
+        raise DriverError(f"{what}: {right} white pixels at the right and {left} at the left: the texts are not mirrored")
+
+
 def arabic_mirrored(ctx):
     """Language "ar": the whole root is mirrored, so the top bar starts at the right and the
     selected Home tab, the first tab, lies in the right half (in English at x 150 to 250). Left
     walks the bar from Home to Movies, whose grid starts at the right: Left from the first tile
     reaches the second, Right comes back. Started again, on the Live tab the rail lies at the
     right: Left from a category reaches the channel column, Right goes back to the rail and Left
-    returns to the same row; Right from the preview's programmes, at the left, comes back to it."""
+    returns to the same row; Right from the preview's programmes, at the left, comes back to it.
+    A third start opens Settings at the bar's left end: the settings root, the theme picker and
+    the language page show their titles and names at the right, and the language page opens on
+    Arabic, scrolled to its highlighted row, which has the focus."""
     with Session("arabic_mirrored", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
         s.seed_prefs({"seen_disclaimer_v1": True, "app_locale": "ar"})
         app = s.start(ctx.zelvoview)
@@ -341,6 +373,44 @@ def arabic_mirrored(ctx):
         back = app.wait_screen("liveFocus", 10)
         if back != row:
             raise DriverError(f"Right from the programmes gave the row {back!r}, not {row!r}")
+        app.stop()
+
+        # Settings: the first Left focuses Home, eight more reach the settings button.
+        app = s.start(ctx.zelvoview)
+        app.wait_screen("shell", 60)
+        time.sleep(1.5)
+        app.keys(*["Left"] * 9, pause=BAR_PAUSE)
+        app.keys("Return")
+        app.wait_screen("settings", 15)
+        time.sleep(0.8)
+        expect_texts_at_the_right(app.screenshot("settings-ar"), "the settings root")
+        # Theme is the sixth row.
+        app.keys(*["Down"] * 5, pause=0.3)
+        app.keys("Return")
+        app.wait_screen("themeSection", 10)
+        time.sleep(1.0)
+        expect_texts_at_the_right(app.screenshot("theme-ar"), "the theme picker")
+        # Back on Theme, Appearance is two rows down and Language the seventh row of its page.
+        app.keys("Escape", pause=1.0)
+        app.keys("Down", "Down", "Return", pause=0.5)
+        app.wait_screen("settingsAppearanceGroup", 10)
+        app.keys(*["Down"] * 6, pause=0.3)
+        app.keys("Return")
+        app.wait_screen("languageScreen", 10)
+        time.sleep(1.0)
+        frame = app.screenshot("language-ar")
+        expect_texts_at_the_right(frame, "the language page")
+        # Arabic, the fifteenth row, lies below the first screenful: its check, at the row's end
+        # on the left, is on screen only if the page scrolled to it, and the focus ring's long
+        # edges frame it.
+        accent = [y for y in range(70, frame.height - 10)
+                  if len([x for x in coloured_pixels(frame, y, y + 1) if x < frame.width * 0.1]) >= 8]
+        ring = [y for y, xs in white_rows(frame, 70, frame.height - 10).items() if len(xs) > frame.width * 0.4]
+        print(f"language page: accent rows {accent[:1]}..{accent[-1:]}, ring rows {ring[:1]}..{ring[-1:]}")
+        if not accent:
+            raise DriverError("the current language's row is not on screen")
+        if not ring or not (min(ring) <= accent[len(accent) // 2] <= max(ring)):
+            raise DriverError(f"the focus ring (rows {ring[:1]}..{ring[-1:]}) is not on the current row {accent[:1]}..{accent[-1:]}")
         app.stop()
 
 

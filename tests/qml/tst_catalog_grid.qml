@@ -172,6 +172,25 @@ Item {
             }
         }
 
+        // The chosen playlist's and category's names sit beside their marks, at the start of
+        // each pill, whichever way the row reads: left to themselves, Latin names in a mirrored
+        // row would cross to its far end.
+        function test_the_selector_names_start_their_pills_both_ways_data() {
+            return [
+                { tag: "left to right", mirrored: false },
+                { tag: "right to left", mirrored: true },
+            ]
+        }
+        function test_the_selector_names_start_their_pills_both_ways(data) {
+            const host = createTemporaryObject(mirroredGridComponent, root,
+                                               { model: CatalogGridProbe.makeGrid(3, ["Action"], [], false), mirrored: data.mirrored })
+            for (const name of ["categorySelectorLabel", "chipLabel"]) {
+                const label = findNamed(host.grid, name)
+                verify(label.width > 0, name)
+                compare(label.effectiveHorizontalAlignment, data.mirrored ? Text.AlignRight : Text.AlignLeft, name)
+            }
+        }
+
         // The arrow pointing at the other control on screen moves to it; the one pointing away
         // from it leaves the row alone.
         function test_the_selector_row_arrows_follow_the_screen_data() {

@@ -72,6 +72,25 @@ Item {
         id: catalogueComponent
         CatalogueScreen { width: 1024; height: 700 }
     }
+    // A catalogue header in either reading direction.
+    Component {
+        id: directedHost
+        Item {
+            property bool mirrored: false
+            width: 1024
+            height: 700
+            LayoutMirroring.enabled: mirrored
+            LayoutMirroring.childrenInherit: true
+        }
+    }
+    Component {
+        id: directedCatalogue
+        CatalogueScreen { anchors.fill: parent }
+    }
+    Component {
+        id: viewAllBarComponent
+        ViewAllAppBar { width: 1024; title: "Movies"; playlistName: "Panel" }
+    }
 
     TestCase {
         name: "CatalogueSmallParts"
@@ -149,6 +168,45 @@ Item {
             compare(empty.title, "Your list is empty")
             verify(!findChild(screen, "watchlistLoading").visible)
             verify(!findChild(screen, "watchlistRails").visible)
+        }
+
+        // Each header starts with its icon or Back, its texts follow with room of their own and
+        // aligned the page's way, and the expander ends it; Back points to where reading starts.
+        function test_headers_keep_their_order_in_either_direction_data() {
+            return [
+                { tag: "left to right", mirrored: false },
+                { tag: "right to left", mirrored: true },
+            ]
+        }
+        function test_headers_keep_their_order_in_either_direction(data) {
+            const host = createTemporaryObject(directedHost, root, { mirrored: data.mirrored })
+            const screen = createTemporaryObject(directedCatalogue, host)
+            const bar = createTemporaryObject(viewAllBarComponent, host)
+            const start = data.mirrored ? Text.AlignRight : Text.AlignLeft
+            const cases = [
+                { row: findChild(findChild(screen, "catalogueMovies"), "catalogueSectionHeader"),
+                  lead: "catalogueSectionIcon", texts: "catalogueSectionTexts", text: "catalogueSectionTitle", trail: "catalogueSectionExpand" },
+                { row: bar, lead: "viewAllBack", texts: "viewAllTitle", text: "viewAllTitle" },
+            ]
+            for (const c of cases) {
+                // Where an item starts and ends, counted from the row's start side.
+                const span = (item) => {
+                    const left = item.mapToItem(c.row, 0, 0).x
+                    return data.mirrored ? { from: c.row.width - left - item.width, to: c.row.width - left }
+                                         : { from: left, to: left + item.width }
+                }
+                const lead = span(findChild(c.row, c.lead))
+                const texts = span(findChild(c.row, c.texts))
+                verify(texts.to - texts.from > c.row.width / 2, c.texts + " keeps its room: " + texts.from + " to " + texts.to)
+                verify(lead.from < 24 && lead.to <= texts.from + 0.5, c.texts + " follows " + c.lead + ": " + lead.to + " / " + texts.from)
+                compare(findChild(c.row, c.text).effectiveHorizontalAlignment, start, c.text)
+                if (c.trail) {
+                    const trail = span(findChild(c.row, c.trail))
+                    verify(trail.to > c.row.width - 24 && texts.to <= trail.from + 0.5, c.texts + " comes before " + c.trail)
+                }
+            }
+            compare(findChild(screen, "catalogueTitle").effectiveHorizontalAlignment, start)
+            compare(findChild(bar, "viewAllBackIcon").name, data.mirrored ? "arrow_forward" : "arrow_back")
         }
 
         function test_my_catalogue_counts_without_a_vod_playlist() {

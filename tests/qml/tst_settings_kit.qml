@@ -59,6 +59,29 @@ Item {
                 LayoutMirroring.childrenInherit: true
             }
         }
+        // A page in either reading direction.
+        Component {
+            id: directedHost
+            Item {
+                property bool mirrored: false
+                width: 800
+                height: 600
+                LayoutMirroring.enabled: mirrored
+                LayoutMirroring.childrenInherit: true
+            }
+        }
+        Component {
+            id: tilePage
+            SettingsScaffold {
+                anchors.fill: parent
+                title: "Rows"
+                SettingsTile { objectName: "actingTile"; icon: "tune"; title: "Advanced"; action: () => {} }
+            }
+        }
+        Component { id: themePage; ThemeSection { anchors.fill: parent } }
+        Component { id: homeLayoutPage; HomeLayoutSection { anchors.fill: parent } }
+        Component { id: filledLanguagePage; LanguageScreen { anchors.fill: parent } }
+        Component { id: filledConnectionPage; ConnectionSection { anchors.fill: parent } }
         Component { id: languagePage; LanguageScreen {} }
         Component { id: alertDialog; SettingsAlertDialog { title: "Cache cleared"; body: "Done." } }
         Component { id: connectionPage; ConnectionSection {} }
@@ -81,6 +104,115 @@ Item {
                         action: () => {}
                     }
                 }
+            }
+        }
+
+        // The first item under `item` whose name starts with `prefix`.
+        function findPrefixed(item, prefix) {
+            for (let i = 0; i < item.children.length; ++i) {
+                const c = item.children[i]
+                if (c.objectName.startsWith(prefix))
+                    return c
+                const found = findPrefixed(c, prefix)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        function directions() {
+            return [
+                { tag: "left to right", mirrored: false },
+                { tag: "right to left", mirrored: true },
+            ]
+        }
+
+        // In each row the leading part starts the row, the text follows it and keeps its room,
+        // and the trailing part ends the row; a text's alignment follows the page, so that an
+        // English one does not keep to the left of a mirrored row.
+        function test_rows_keep_their_order_in_either_direction_data() { return directions() }
+        function test_rows_keep_their_order_in_either_direction(data) {
+            const cases = [
+                { page: tilePage, row: "actingTile", lead: "tileIcon", text: "tileTitle", trail: "tileTrailing" },
+                { page: themePage, row: "themeRow_", lead: "themeSwatch", text: "themeName" },
+                { page: filledLanguagePage, row: "languageRow_en", text: "nativeName", trail: "languageCheck" },
+                { page: homeLayoutPage, row: "homeBelt_", text: "beltLabel", trail: "beltSwitch" },
+                { page: filledConnectionPage, row: "speedCard", text: "speedHeading" },
+            ]
+            for (const c of cases) {
+                const host = createTemporaryObject(directedHost, root, { mirrored: data.mirrored })
+                const page = createTemporaryObject(c.page, host)
+                tryVerify(() => findPrefixed(page, c.row) !== null, 2000, c.row)
+                const row = findPrefixed(page, c.row)
+                const text = findNamed(row, c.text)
+                const what = c.row + " " + c.text
+                // Where an item starts and ends, counted from the row's start side.
+                const span = (item) => {
+                    const left = item.mapToItem(row, 0, 0).x
+                    return data.mirrored ? { from: row.width - left - item.width, to: row.width - left }
+                                         : { from: left, to: left + item.width }
+                }
+                const t = span(text)
+                verify(text.width > 0, what + " keeps its room")
+                compare(text.effectiveHorizontalAlignment, data.mirrored ? Text.AlignRight : Text.AlignLeft, what)
+                verify(t.from < row.width / 2, what + " starts in the row's first half, at " + t.from)
+                if (c.lead) {
+                    const l = span(findNamed(row, c.lead))
+                    verify(l.from < 24 && l.to <= t.from + 0.5, what + " follows " + c.lead + ": " + l.to + " / " + t.from)
+                }
+                if (c.trail) {
+                    const e = span(findNamed(row, c.trail))
+                    verify(e.to > row.width - 24 && t.to <= e.from + 0.5, what + " comes before " + c.trail + ": " + t.to + " / " + e.from)
+                }
+            }
+        }
+
+        // Back points to where reading starts, a row's chevron and an on switch to where it goes.
+        function test_arrows_and_switches_point_the_reading_way_data() { return directions() }
+        function test_arrows_and_switches_point_the_reading_way(data) {
+            const host = createTemporaryObject(directedHost, root, { mirrored: data.mirrored })
+            const page = createTemporaryObject(tilePage, host)
+            compare(findNamed(page, "settingsBackIcon").name, data.mirrored ? "arrow_forward" : "arrow_back")
+            compare(findNamed(page, "tileChevron").name, data.mirrored ? "chevron_left" : "chevron_right")
+            const back = findNamed(page, "settingsBack")
+            const backAt = () => back.mapToItem(page, 0, 0).x
+            // The title bar is a row: it places its items when it is next polished.
+            tryVerify(() => data.mirrored ? backAt() > page.width / 2 : backAt() < page.width / 2, 1000,
+                      "Back starts the title bar, at " + backAt())
+
+            const layout = createTemporaryObject(homeLayoutPage, host)
+            tryVerify(() => findPrefixed(layout, "homeBelt_") !== null)
+            const belt = findPrefixed(layout, "homeBelt_")
+            const track = findNamed(belt, "switchTrack")
+            const knob = findNamed(track, "switchKnob")
+            verify(track.checked, "the first belt is shown")
+            verify(data.mirrored ? knob.x < track.width / 2 : knob.x > track.width / 2, "on lies towards the row's end, x " + knob.x)
+        }
+
+        // The current language's row has the focus when the page opens, in view however far
+        // down the list it is; choosing another keeps the page open, its title in the chosen
+        // language, and moves the highlight.
+        function test_the_current_language_has_the_focus_and_a_choice_relabels_the_page() {
+            AppStringsX.setLanguage("ar")
+            try {
+                const host = createTemporaryObject(directedHost, root, { mirrored: true })
+                const page = createTemporaryObject(filledLanguagePage, host)
+                page.forceActiveFocus()
+                const arabic = findNamed(page, "languageRow_ar")
+                tryVerify(() => arabic.activeFocus, 2000, "Arabic has the focus")
+                verify(!findNamed(page, "languageRow_en").activeFocus)
+                tryVerify(() => {
+                    const y = arabic.mapToItem(page.list, 0, 0).y
+                    return y >= 0 && y + arabic.height <= page.list.height
+                }, 2000, "the focused row is in view")
+                const spanish = findNamed(page, "languageRow_es")
+                spanish.forceActiveFocus()
+                keyClick(Qt.Key_Return)
+                compare(AppStringsX.language, "es")
+                compare(page.titleItem.text, AppStringsX.translate("language"))
+                verify(spanish.activeFocus, "the chosen row keeps the focus")
+                verify(findNamed(spanish, "languageCheck").visible)
+            } finally {
+                AppStringsX.setLanguage("")
             }
         }
 

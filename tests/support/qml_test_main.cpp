@@ -1,6 +1,7 @@
 // Entry of the Qt Quick Test program: registers the ZelvoView module before any test file loads.
 
 #include "core/app_library.h"
+#include "core/prefs/preferences_store.h"
 #include "support/catalog_grid_probe.h"
 #include "support/qml_test_clock.h"
 #include "support/reactive_test_holders.h"
@@ -21,6 +22,9 @@ public Q_SLOTS:
         zv::test::QmlTestClock::registerType();
         zv::test::registerCatalogGridProbe();
     }
+    // The store writes a moment after a change and the program ends without its quit signal:
+    // a language a test set and then cleared would otherwise stay chosen for the next run.
+    void cleanupTestCase() { zv::PreferencesStore::instance().flush(); }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(zelvoview_qml, Setup)

@@ -40,6 +40,9 @@ ZelvoFocusable {
             objectName: "categorySelectorLabel"
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 18 - 20 - 16
+            // Stated, so a mirrored row keeps the label beside its icon: an implicit one follows
+            // the text's own direction, and an English name would cross to the far end.
+            horizontalAlignment: Text.AlignLeft
             textStyle: ZelvoTheme.titleMedium
             color: "white"
             elide: Text.ElideRight

@@ -20,6 +20,9 @@ FocusScope {
         x: 24
         y: 16
         width: parent.width - 48
+        // Stated, so a right-to-left page mirrors it: an implicit one follows the text's own
+        // direction, and the English fallbacks would stay at the left.
+        horizontalAlignment: Text.AlignLeft
         textStyle: ZelvoTheme.displayMedium
         text: AppStringsX.tr("my_catalogue")
     }
@@ -45,6 +48,7 @@ FocusScope {
             ZelvoText {
                 objectName: "catalogueIntro"
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.WordWrap
                 color: ZelvoTheme.textSecondary
                 lineHeight: Math.round(font.pixelSize * 1.35)

@@ -35,24 +35,37 @@ Rectangle {
 
             ZelvoIcon {
                 id: sectionIcon
-                x: 16
+                objectName: "catalogueSectionIcon"
+                // Anchored, not placed: a right-to-left page mirrors anchors only.
+                anchors.left: parent.left
+                anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
                 name: sectionState.icon
                 size: 24
                 color: ZelvoTheme.accent
             }
             Column {
-                x: sectionIcon.x + sectionIcon.width + 16
-                width: headerRow.width - x - 48
+                objectName: "catalogueSectionTexts"
+                anchors.left: sectionIcon.right
+                anchors.leftMargin: 16
+                anchors.right: parent.right
+                anchors.rightMargin: 48
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 ZelvoText {
+                    objectName: "catalogueSectionTitle"
                     width: parent.width
+                    // Stated, so a right-to-left page mirrors it (the English fallbacks would
+                    // keep to the left).
+                    horizontalAlignment: Text.AlignLeft
                     textStyle: ZelvoTheme.titleLarge
                     elide: Text.ElideRight
                     text: sectionState.title
                 }
                 Row {
+                    // A column places its items at the left whatever the direction: anchored,
+                    // it flips.
+                    anchors.left: parent.left
                     spacing: 8
                     visible: sectionState.status === CatalogueSectionState.Loading
                     BusyIndicator {
@@ -72,6 +85,7 @@ Rectangle {
                 ZelvoText {
                     objectName: "catalogueSummary"
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     visible: sectionState.status !== CatalogueSectionState.Loading
                     textStyle: ZelvoTheme.bodySmall
                     color: ZelvoTheme.textSecondary
@@ -80,6 +94,7 @@ Rectangle {
                 }
             }
             ZelvoIcon {
+                objectName: "catalogueSectionExpand"
                 anchors.right: parent.right
                 anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
@@ -123,9 +138,15 @@ Rectangle {
                         text: categoryRow.modelData.count
                     }
                     ZelvoText {
-                        x: 56
-                        width: categoryCount.x - 12 - x
+                        objectName: "catalogueCategoryName"
+                        // Anchored, not placed: the count sits at the row's end, the left when
+                        // mirrored, and only anchors follow it there.
+                        anchors.left: parent.left
+                        anchors.leftMargin: 56
+                        anchors.right: categoryCount.left
+                        anchors.rightMargin: 12
                         anchors.verticalCenter: parent.verticalCenter
+                        horizontalAlignment: Text.AlignLeft
                         font.pixelSize: Math.round(14 * ZelvoTheme.textScale)
                         maximumLineCount: 1
                         elide: Text.ElideRight

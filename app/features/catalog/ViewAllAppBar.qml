@@ -17,15 +17,20 @@ Item {
     ZelvoFocusable {
         id: back
         objectName: "viewAllBack"
-        x: 16
+        // Anchored, not placed: the titles are anchored to it, and only anchors follow a
+        // mirrored layout.
+        anchors.left: parent.left
+        anchors.leftMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         width: 40
         height: 40
         radius: 20
         onTap: if (bar.navigator) bar.navigator.maybePop()
         ZelvoIcon {
+            objectName: "viewAllBackIcon"
             anchors.centerIn: parent
-            name: "arrow_back"
+            // Back points towards the reading start: right when mirrored.
+            name: back.LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"
             size: 24
             color: ZelvoTheme.textSecondary
         }
@@ -41,6 +46,9 @@ Item {
         ZelvoText {
             objectName: "viewAllTitle"
             width: parent.width
+            // Stated, so a mirrored layout flips it: an implicit one follows the text's own
+            // direction.
+            horizontalAlignment: Text.AlignLeft
             textStyle: ZelvoTheme.displaySmall
             color: "white"
             elide: Text.ElideRight
@@ -50,6 +58,7 @@ Item {
         ZelvoText {
             objectName: "viewAllPlaylistName"
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             visible: bar.playlistName !== ""
             textStyle: ZelvoTheme.bodySmall
             color: ZelvoTheme.textTertiary

@@ -10,6 +10,7 @@
 #include "core/text/duration_formatter.h"
 #include "features/content_actions/content_action_hooks.h"
 #include "features/detail/other_versions.h"
+#include "features/guide/guide_days.h"
 #include "features/player/catchup_clock.h"
 #include "features/live/live_schedules.h"
 #include "features/player/pc_volume.h"
@@ -23,7 +24,6 @@
 #include "widgets/dpad_focus.h"
 
 #include <QGuiApplication>
-#include <QLocale>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -266,8 +266,9 @@ QString PlayerScreenController::clockText() const
 QString PlayerScreenController::dateText() const
 {
     const QDateTime now = m_clock ? m_clock->now() : QDateTime::currentDateTime();
-    // Qt spells the short weekday "ddd".
-    return QLocale(LocaleController::instance().language()).toString(now.toLocalTime().date(), QStringLiteral("ddd, d MMM"));
+    // English names in every language, as the top bar and the guides print their dates (Qt
+    // spells the short weekday "ddd").
+    return englishDate(now.toLocalTime().date(), QStringLiteral("ddd, d MMM"));
 }
 
 bool PlayerScreenController::resolveRoute()

@@ -83,8 +83,10 @@ FocusScope {
                     nav.maybePop()
             }
             ZelvoIcon {
+                objectName: "settingsBackIcon"
                 anchors.centerIn: parent
-                name: "arrow_back"
+                // Back points towards the reading start: right when mirrored.
+                name: back.LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"
                 color: "white"
             }
         }

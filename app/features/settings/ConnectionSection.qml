@@ -29,6 +29,11 @@ SettingsScaffold {
             width: parent.width - 32
             spacing: 10
             ZelvoText {
+                objectName: "speedHeading"
+                width: parent.width
+                // Stated, so a right-to-left page mirrors it: a column places its items at the
+                // left whatever the direction.
+                horizontalAlignment: Text.AlignLeft
                 textStyle: ZelvoTheme.bodySmall
                 color: ZelvoTheme.textSecondary
                 text: AppStringsX.tr("download_speed")

@@ -69,6 +69,8 @@ SettingsScaffold {
                 anchors.verticalCenter: parent.verticalCenter
                 elide: Text.ElideRight
                 maximumLineCount: 1
+                // Stated, so a right-to-left page mirrors it (the English fallbacks would keep to the left).
+                horizontalAlignment: Text.AlignLeft
                 textStyle: ZelvoTheme.titleMedium
                 color: row.shown ? "white" : ZelvoTheme.textTertiary
                 text: AppStringsX.tr(row.labelKey)

@@ -9,10 +9,36 @@ SettingsScaffold {
     title: AppStringsX.tr("language")
     spacing: 8
 
-    LanguageScreenState { id: languageState }
+    LanguageScreenState {
+        id: languageState
+        // The rows may be made before the state learns the chosen language, and the first of
+        // them then took the focus as English: it goes to the current row once that is known.
+        onCurrentChanged: {
+            for (let i = 0; i < rows.count; ++i)
+                screen.focusIfCurrent(rows.itemAt(i))
+        }
+    }
+
+    // Reads the code, not the row's own flag, whose binding may not have followed yet. The
+    // scroll waits until the page being made is complete: before, neither the rows' places nor
+    // the list's size are final.
+    function focusIfCurrent(row: Item) {
+        if (!row || row.modelData.code !== languageState.current)
+            return
+        row.focus = true
+        Qt.callLater(() => {
+            // Gone if the page closed meanwhile.
+            if (!row || !row.parent)
+                return
+            row.parent.forceLayout()
+            row.reveal()
+        })
+    }
 
     Repeater {
+        id: rows
         model: languageState.languages
+        onItemAdded: (index, item) => screen.focusIfCurrent(item)
 
         ZelvoFocusable {
             id: row
@@ -49,9 +75,9 @@ SettingsScaffold {
                         textFormat: Text.PlainText
                         textStyle: ZelvoTheme.titleMedium
                         font.weight: Font.Bold
-                        // The name keeps its own direction whatever the interface's is.
-                        LayoutMirroring.enabled: false
-                        horizontalAlignment: row.modelData.rightToLeft ? Text.AlignRight : Text.AlignLeft
+                        // Its script gives the name its own direction; stated, its place follows
+                        // the page's, at the row's start under the English name's.
+                        horizontalAlignment: Text.AlignLeft
                         text: row.modelData.nativeName
                     }
                     ZelvoText {

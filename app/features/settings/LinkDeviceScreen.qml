@@ -138,6 +138,7 @@ FocusScope {
         height: 48
         spacing: 8
         ZelvoFocusable {
+            id: back
             width: 40
             height: 40
             radius: 20
@@ -148,7 +149,13 @@ FocusScope {
                 if (nav)
                     nav.maybePop()
             }
-            ZelvoIcon { anchors.centerIn: parent; name: "arrow_back"; color: "white" }
+            ZelvoIcon {
+                objectName: "settingsBackIcon"
+                anchors.centerIn: parent
+                // Back points towards the reading start: right when mirrored.
+                name: back.LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"
+                color: "white"
+            }
         }
         ZelvoText {
             objectName: "settingsTitle"

@@ -13,11 +13,14 @@ Rectangle {
     radius: 12
     color: checked ? ZelvoTheme.accent : ZelvoTheme.bgTertiary
     Rectangle {
+        id: knob
+        objectName: "switchKnob"
         width: 18
         height: 18
         radius: 9
         y: 3
-        x: track.checked ? track.width - width - 3 : 3
+        // On lies toward the row's end, which a right-to-left page puts at the left.
+        x: track.checked !== knob.LayoutMirroring.enabled ? track.width - width - 3 : 3
         color: "white"
     }
 }

@@ -132,7 +132,8 @@ ZelvoFocusable {
             ZelvoIcon {
                 objectName: "tileChevron"
                 anchors.verticalCenter: parent.verticalCenter
-                name: "chevron_right"
+                // Points the reading way, as the row leads on: left when mirrored.
+                name: tile.LayoutMirroring.enabled ? "chevron_left" : "chevron_right"
                 size: 24
                 color: ZelvoTheme.textTertiary
             }

@@ -24,7 +24,10 @@ SettingsScaffold {
             height: isHeading ? 48 : 64
 
             ZelvoText {
+                objectName: "themeHeading"
                 visible: line.isHeading
+                // Anchored, not placed: a right-to-left page mirrors anchors only.
+                anchors.left: parent.left
                 y: 24
                 textStyle: ZelvoTheme.labelSmall
                 font.weight: Font.Bold
@@ -83,6 +86,7 @@ SettingsScaffold {
                         }
                     }
                     ZelvoText {
+                        objectName: "themeName"
                         anchors.left: swatch.right
                         anchors.leftMargin: 14
                         anchors.right: mark.left
@@ -91,6 +95,9 @@ SettingsScaffold {
                         maximumLineCount: 1
                         elide: Text.ElideRight
                         textFormat: Text.PlainText
+                        // Stated, so a right-to-left page mirrors it: the names are English and
+                        // would keep to the left.
+                        horizontalAlignment: Text.AlignLeft
                         textStyle: ZelvoTheme.titleLarge
                         text: row.swatchPalette.name
                     }

@@ -1,6 +1,8 @@
 #include "features/player/player_session_fixture.h"
 
 #include "core/i18n/app_strings.h"
+#include "core/i18n/locale_controller.h"
+#include "core/prefs/preferences_store.h"
 #include "data/repositories/settings_repository.h"
 #include "features/player/pc_volume.h"
 #include "features/player/player_screen_controller.h"
@@ -8,6 +10,8 @@
 #include "features/player/subtitle_prefs.h"
 #include "state/active_content.h"
 #include "state/recording_lines_placeholder.h"
+#include "support/env_override.h"
+#include "widgets/nav_clock.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -556,6 +560,25 @@ TEST_F(PlayerScreenTest, AlwaysShownSubtitlesThatLoadAfterTheViewersChoiceWaitFo
     ASSERT_EQ(m_engine->subtitleChoices().size(), 3);
     ASSERT_TRUE(m_engine->subtitleChoices().at(2));
     EXPECT_EQ(m_engine->subtitleChoices().at(2)->id, QStringLiteral("1"));
+}
+
+// Dates name their day and month in English whatever the interface language, the controls'
+// as the top bar's.
+TEST_F(PlayerScreenTest, TheControlsDateIsEnglishInEveryLanguageAsTheTopBars)
+{
+    const LocalTimeZone utc("UTC");
+    const QString chosen = LocaleController::instance().chosenLanguage();
+    open(liveItem());
+    // The fake clock reads 22:13 UTC on Tuesday 14 November 2023.
+    const QDate today(2023, 11, 14);
+    for (const char *code : {"en", "de", "fr", "ar", "ja"}) {
+        LocaleController::instance().setLanguage(QString::fromLatin1(code));
+        EXPECT_EQ(screen().dateText(), QStringLiteral("Tue, 14 Nov")) << code;
+        EXPECT_EQ(screen().dateText(), NavClockState::dateTextFor(today, NavClockState::kFullWeekdayWidth - 1)) << code;
+    }
+    // The language is process-wide and kept on disk: left as it was found.
+    LocaleController::instance().setLanguage(chosen);
+    PreferencesStore::instance().flush();
 }
 
 } // namespace
