@@ -2,7 +2,6 @@
 
 #include "core/async/clock.h"
 #include "core/http/http_error.h"
-#include "core/http/query_encoding.h"
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/holder_engine.h"
 #include "core/secure/app_secure_storage.h"
@@ -818,17 +817,6 @@ QCoro::Task<bool> PlaylistRepository::runReachCheck(Playlist playlist)
     if (rest.isEmpty())
         co_return true;
 
-    // A panel answers player_api.php without the line's login with "wrong credentials", which
-    // its owner counts against the line: that ask goes with the login or not at all, and never
-    // in the clear for an address typed with https.
-    std::optional<XtreamCreds> creds;
-    try {
-        auto reading = getCreds(playlist.id);
-        creds = co_await std::move(reading);
-    } catch (...) {
-    }
-    const bool login = creds && !creds->username.isEmpty() && !creds->password.isEmpty();
-
     HttpClientOptions httpOptions;
     httpOptions.extraCaCertificates = m_options.extraCaCertificates;
     httpOptions.connectTimeout = reachAskTimeout;
@@ -836,14 +824,8 @@ QCoro::Task<bool> PlaylistRepository::runReachCheck(Playlist playlist)
     const QStringList schemes = typed == QLatin1String("https") ? QStringList{QStringLiteral("https"), QStringLiteral("http")}
                                                                 : QStringList{QStringLiteral("http"), QStringLiteral("https")};
     for (const QString &scheme : schemes) {
-        const bool withLogin = login && (typed != QLatin1String("https") || scheme == QLatin1String("https"));
         for (const QString &path : {QStringLiteral("/player_api.php"), QStringLiteral("/")}) {
-            const bool api = path != QLatin1String("/");
-            if (api && !withLogin)
-                continue;
-            QUrl url(scheme + QStringLiteral("://") + rest + path);
-            if (api)
-                url = withQuery(url, {{QStringLiteral("username"), creds->username}, {QStringLiteral("password"), creds->password}});
+            const QUrl url(scheme + QStringLiteral("://") + rest + path);
             if (url.isValid() && !url.host().isEmpty())
                 run->asks.append(ReachAsk{url, scheme + path});
         }

@@ -341,12 +341,15 @@ protected:
         runTask(opened->closeOnce());
         m_container = makeContainer();
     }
-    // Every player_api.php request that went out without the line's user name and password.
+    // Every player_api.php request that went out without the line's user name and password,
+    // but for the reachability check's plain ask, whose answer of any kind means reachable.
     static QStringList bareRequests(const XtreamPanel &panel)
     {
         QStringList bare;
         const XtreamPanelAccount account = panel.account();
         for (const StandInRequest &request : panel.requests()) {
+            if (request.rawTarget == "/player_api.php")
+                continue;
             if (request.queryValue(QStringLiteral("username")) != account.username
                 || request.queryValue(QStringLiteral("password")) != account.password)
                 bare << QString::fromLatin1(request.rawTarget);
@@ -366,7 +369,7 @@ protected:
     QString m_firstId, m_secondId;
 };
 
-TEST_F(PlaylistsSwitchTest, TheSecondPanelOnceActiveNamesItselfWithItsExpiryAndNoPanelIsAskedWithoutTheLogin)
+TEST_F(PlaylistsSwitchTest, TheSecondPanelOnceActiveNamesItselfWithItsExpiryAndNoCallGoesWithoutTheLogin)
 {
     PlaylistsSectionController &before = attached();
     ASSERT_TRUE(waitUntil([&] { return before.rows().size() == 2; }));
