@@ -1232,11 +1232,15 @@ def movies_tab(ctx):
 
 
 def detail_pages(ctx):
-    """The film and series pages by keys, as a new user: OK on a film of the Movies tab opens
-    its page with its facts and Play focused; Right walks the action bar and stops at its end;
-    a series page lists its seasons and episodes with Play focused, Down reaches the first
-    episode, OK plays it and Back returns to it. The pages are kept as screenshots."""
-    with Session("detail_pages", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
+    """The film and series pages by keys, as a new user at 1920 x 1080: OK on a film of the
+    Movies tab opens its page with its facts and Play focused; Right walks the action bar and
+    stops at its end; OK on My List and on Favourite ticks each and a second OK takes it off,
+    the focus staying on the action; a series page lists its seasons and episodes with Play
+    focused, Down reaches the season picker, Right the order switch, Down the first episode and
+    Up from it the picker again; OK plays the episode and Back returns to it. The pages are kept
+    as screenshots."""
+    with Session("detail_pages", ctx.artefacts, width=1920, height=1080) as s, \
+            Standins(ctx.standins, s.artefacts) as standins:
         app = s.start(ctx.zelvoview)
         acknowledge_disclaimer(app)
         app.wait_screen("onboarding", 60)
@@ -1268,6 +1272,27 @@ def detail_pages(ctx):
         if app.last_log(r"SCREEN detailFocus: (\w+)$") != "share":
             raise DriverError("Right went past the end of the action bar")
         app.screenshot("film-bar-end")
+        # Left to My List, then to Favourite: OK ticks the action on the button that stays
+        # focused (its state changes in place), and a second OK takes the tick off instead of
+        # playing the film.
+        app.keys("Left", "Left", pause=0.4)
+        app.wait_log(r"SCREEN detailFocus: myList$", 5)
+        for action, kind in (("myList", "watchlist_movie"), ("favourite", "movie")):
+            if action != "myList":
+                app.keys("Left", pause=0.4)
+                app.wait_log(rf"SCREEN detailFocus: {action}$", 5)
+            for state in ("on", "off"):
+                app.keys("Return")
+                app.wait_log(rf"SCREEN detailAction: {action} {state}$", 10)
+                stored = bool(db_rows(s, "SELECT 1 FROM favourites WHERE content_type = ?", (kind,)))
+                if stored != (state == "on"):
+                    raise DriverError(f"{action} {state}: the favourites table says {stored}")
+                if app.last_log(r"SCREEN detailFocus: (\w+)$") != action:
+                    raise DriverError(f"OK on {action} gave the focus to {app.last_log(r'SCREEN detailFocus: (.+)$')}")
+                if state == "on":
+                    app.screenshot(f"film-{action}-ticked")
+        if app.logged(r"SCREEN player\b"):
+            raise DriverError("an OK on the bar played the film")
         app.keys("Escape", pause=1.0)
 
         # Back on the tab goes Home; the first Right focuses the bar, four reach Series.
@@ -1285,8 +1310,14 @@ def detail_pages(ctx):
         app.wait_log(r"SCREEN detailFocus: play$", 10)
         time.sleep(1)
         app.screenshot("series-page")
-        # Down from Play passes the season picker to the first episode; OK plays it.
-        app.keys("Down", "Down", pause=0.5)
+        # Down from Play: the season picker; Right: the order switch at the row's other end;
+        # Down: the first episode; Up from it: the picker again, with its frame; Down: back on
+        # the first episode, which OK plays.
+        for key, node in (("Down", "season"), ("Right", "sort"), ("Down", "episode S1 E1"), ("Up", "season")):
+            app.keys(key, pause=0.5)
+            app.wait_log(rf"SCREEN detailFocus: {node}$", 5)
+        app.screenshot("series-season-picker")
+        app.keys("Down", pause=0.5)
         app.wait_log(r"SCREEN detailFocus: episode S1 E1$", 5)
         app.keys("Return")
         app.wait_screen("player", 15)

@@ -122,6 +122,97 @@ Item {
         }
 
         Component {
+            id: focusedBar
+            FocusScope {
+                property alias bar: pressedBar
+                width: 1200
+                height: 200
+                focus: true
+                DetailActionBar {
+                    id: pressedBar
+                    width: parent.width
+                    screenWidth: 1200
+                }
+            }
+        }
+
+        function barActionsWith(changes) {
+            return [
+                { id: "play", icon: "play_arrow", label: "Resume · 0:35", primary: true, autofocus: true, foldPriority: 0 },
+                { id: "favourite", icon: changes.favourite ? "favorite" : "favorite_border", label: "Favourite", active: !!changes.favourite, foldPriority: 1 },
+                { id: "myList", icon: changes.myList ? "check" : "add", label: "My List", active: !!changes.myList, foldPriority: 2 },
+            ].concat(changes.group ? [{ id: "group", icon: "star_outline", label: "Add to group", foldPriority: 3, restoresFocus: true }] : [])
+             .concat([{ id: "share", icon: "ios_share", label: "Share", foldPriority: 4, restoresFocus: true }])
+        }
+
+        // The page hands the bar a new list whenever a state changes: the pressed action keeps
+        // the focus, on the same button while the ids stay, on its new button when they change,
+        // and Play's autofocus never takes it.
+        function test_a_new_action_list_leaves_the_focus_on_the_pressed_action_data() {
+            return [
+                { tag: "My List ticked", pressed: "myList", after: { myList: true } },
+                { tag: "Favourite ticked", pressed: "favourite", after: { favourite: true } },
+                { tag: "a new action before Share", pressed: "share", after: { group: true } },
+            ]
+        }
+        function test_a_new_action_list_leaves_the_focus_on_the_pressed_action(data) {
+            const host = createTemporaryObject(focusedBar, root, { })
+            const bar = host.bar
+            bar.actions = barActionsWith({})
+            tryVerify(() => bar.buttonFor("play") !== null && bar.buttonFor("play").focused, 2000, "Play takes the first focus")
+            verify(bar.focusAction(data.pressed))
+            const pressed = bar.buttonFor(data.pressed)
+            verify(pressed.focused)
+            const sameIds = !data.after.group
+            bar.actions = barActionsWith(data.after)
+            wait(0)
+            const now = bar.buttonFor(data.pressed)
+            verify(now.focused, data.pressed + " keeps the focus")
+            verify(!bar.buttonFor("play").focused)
+            compare(now === pressed, sameIds, "the same button while the ids stay")
+            if (data.after.myList)
+                compare(now.icon, "check")
+            if (data.after.favourite)
+                verify(now.active)
+            if (data.after.group)
+                verify(bar.buttonFor("group") !== null)
+        }
+
+        Component {
+            id: pickerBeside
+            FocusScope {
+                property alias picker: beside
+                property alias other: otherButton
+                width: 600
+                height: 200
+                focus: true
+                DetailAction { id: otherButton; icon: "play_arrow"; label: "Play" }
+                DetailDropdown {
+                    id: beside
+                    y: 80
+                    model: [{ value: 1, label: "Season 1" }, { value: 2, label: "Season 2" }]
+                }
+            }
+        }
+
+        // Handed the focus as a whole, the picker's own button takes it and shows its frame, and
+        // OK opens the menu.
+        function test_the_dropdown_takes_the_focus_on_its_button() {
+            const host = createTemporaryObject(pickerBeside, root)
+            host.other.takeFocus()
+            keyClick(Qt.Key_Shift)
+            verify(DpadFocus.moveFocus(host.picker))
+            verify(host.picker.focused)
+            const ring = findNamed(host.picker, "hubFrameRing")
+            tryVerify(() => Qt.colorEqual(ring.border.color, "white"), 2000, "the focus frame shows")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => host.picker.menuOpen)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !host.picker.menuOpen)
+            tryVerify(() => host.picker.focused, 2000, "the menu gives the focus back to the button")
+        }
+
+        Component {
             id: expandable
             ExpandableText { width: 300 }
         }

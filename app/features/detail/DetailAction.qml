@@ -24,6 +24,8 @@ Item {
     property string semanticLabel
     property bool autofocus: false
     readonly property bool focused: button.focused
+    // Whether its focus scope would give it the focus, also while the scope has none.
+    readonly property bool holdsFocus: button.focus
     readonly property real bodyHeight: compact ? 38 : 44
 
     signal tapped()
@@ -31,6 +33,11 @@ Item {
     function takeFocus() {
         if (root.enabled)
             button.forceActiveFocus()
+    }
+    // Makes it the focus of its scope without taking the active focus from another page.
+    function holdFocus() {
+        if (root.enabled)
+            button.focus = true
     }
 
     implicitWidth: body.width + 6

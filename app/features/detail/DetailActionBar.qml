@@ -9,7 +9,9 @@ import ZelvoView
 // (DetailMetrics.foldFor, again on every width change), and a folded button shows its label
 // under it while it has the focus from the keyboard. On a narrow screen nothing folds and the
 // row wraps. Right on the last button keeps the focus there. `footer` (an Item or a
-// Component) follows 8 px below.
+// Component) follows 8 px below. The buttons are keyed by id: a new list with the same ids
+// updates them in place, so a toggled Favourite or My List keeps the focus, and when the ids
+// change the focused action is given the focus again on its new button.
 //
 //     DetailActionBar {
 //         width: parent.width
@@ -26,6 +28,52 @@ Item {
     readonly property var folded: DetailMetrics.foldFor(bar.actions || [], bar.width, bar.screenWidth)
 
     signal activated(string id)
+
+    // The ids the buttons are made from; set only when they change, since every new list
+    // would make the buttons anew and hand the focus to Play's autofocus.
+    property var shownIds: []
+    // While the buttons are made anew for the focused action: no autofocus takes it.
+    property bool keepingFocus: false
+
+    function specOf(id: string): var {
+        const list = bar.actions || []
+        for (let i = 0; i < list.length; ++i)
+            if (String(list[i].id ?? "") === id)
+                return list[i]
+        return ({})
+    }
+    // The button its focus scope would give the focus to, also while a page lies over this one.
+    function heldButton(): Item {
+        for (let i = 0; i < buttons.count; ++i) {
+            const b = buttons.itemAt(i)
+            if (b && b.holdsFocus)
+                return b
+        }
+        return null
+    }
+    function syncIds() {
+        const ids = (bar.actions || []).map(a => String(a.id ?? ""))
+        if (ids.length === bar.shownIds.length && ids.every((id, i) => id === bar.shownIds[i]))
+            return
+        const held = bar.heldButton()
+        const kept = held ? held.actionId : ""
+        const active = held ? held.focused : false
+        bar.keepingFocus = kept !== "" && ids.indexOf(kept) >= 0
+        bar.shownIds = ids
+        const again = bar.keepingFocus ? bar.buttonFor(kept) : null
+        if (again && again.enabled) {
+            if (active)
+                again.takeFocus()
+            else
+                again.holdFocus()
+        }
+        bar.keepingFocus = false
+    }
+    onActionsChanged: syncIds()
+    Component.onCompleted: {
+        syncIds()
+        placeFooter()
+    }
 
     function buttonFor(id: string): Item {
         for (let i = 0; i < buttons.count; ++i) {
@@ -68,31 +116,33 @@ Item {
 
             Repeater {
                 id: buttons
-                model: bar.actions || []
+                model: bar.shownIds
 
                 DetailAction {
                     id: action
 
-                    required property var modelData
-                    required property int index
-                    readonly property string actionId: String(modelData.id ?? "")
+                    required property string modelData
+                    readonly property string actionId: modelData
+                    readonly property var spec: bar.specOf(actionId)
                     readonly property bool isFolded: bar.folded.indexOf(actionId) >= 0
                     readonly property bool captionShown: isFolded && action.focused && FocusHighlight.traditional
 
                     objectName: "detailAction:" + actionId
-                    icon: String(modelData.icon ?? "")
-                    label: String(modelData.label ?? "")
-                    enabled: modelData.enabled !== false
-                    primary: !!modelData.primary
-                    active: !!modelData.active
-                    autofocus: !!modelData.autofocus
-                    semanticLabel: String(modelData.semanticLabel ?? "")
+                    icon: String(spec.icon ?? "")
+                    label: String(spec.label ?? "")
+                    enabled: spec.enabled !== false
+                    primary: !!spec.primary
+                    active: !!spec.active
+                    autofocus: !!spec.autofocus && !bar.keepingFocus
+                    semanticLabel: String(spec.semanticLabel ?? "")
                     iconOnly: isFolded
                     minWidth: actionId === "play" && bar.wide ? 150 : 0
                     activeColor: actionId === "favourite" ? "#E53935" : ZelvoTheme.accent
                     onTapped: bar.activated(actionId)
-                    // The whole-program tests follow the focus along the bar.
+                    // The whole-program tests follow the focus along the bar, and a toggle on
+                    // the button that stays.
                     onFocusedChanged: if (focused) ScreenTrace.shown("detailFocus", actionId)
+                    onActiveChanged: ScreenTrace.shown("detailAction", actionId + (active ? " on" : " off"))
 
                     // Anchored under the button, over whatever lies below; takes no room.
                     Rectangle {
@@ -152,5 +202,4 @@ Item {
         }
     }
     onFooterChanged: placeFooter()
-    Component.onCompleted: placeFooter()
 }

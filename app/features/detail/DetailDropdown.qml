@@ -8,10 +8,11 @@ import ZelvoView
 // The button shows `caption` when given, else the selected label, after `icon`; its menu lists
 // the entries with a tick at the selected one, registered with the navigator so Back closes
 // it. Picking an entry emits picked(value). Without entries it takes no room. The focus frame
-// shows only while keys drive the focus.
+// shows only while keys drive the focus. Given the focus as a whole (moveFocus), its button
+// takes it.
 //
 //     DetailDropdown { model: seasons; value: controller.season; onPicked: v => controller.pickSeason(v) }
-Item {
+FocusScope {
     id: root
 
     property var model: []
@@ -48,6 +49,7 @@ Item {
     ZelvoFocusable {
         id: button
         objectName: "detailDropdownButton"
+        focus: true
         radius: 11
         showRing: false
         scaleOnFocus: false

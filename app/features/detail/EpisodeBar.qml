@@ -27,6 +27,8 @@ Item {
             model: bar.controller.seasonItems
             value: bar.controller.selectedSeason
             onPicked: (value) => bar.controller.pickSeason(value)
+            // The whole-program tests follow the focus along the page.
+            onFocusedChanged: if (focused) ScreenTrace.shown("detailFocus", "season")
         }
         ZelvoText {
             objectName: "seriesEpisodeCount"
@@ -47,6 +49,7 @@ Item {
             caption: bar.controller.orderCaption
             icon: "sort"
             onPicked: (value) => bar.controller.pickOrder(value)
+            onFocusedChanged: if (focused) ScreenTrace.shown("detailFocus", "sort")
         }
     }
 }

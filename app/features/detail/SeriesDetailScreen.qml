@@ -69,10 +69,20 @@ FocusScope {
             keyNavigationEnabled: false
             boundsBehavior: Flickable.StopAtBounds
             cacheBuffer: 2 * root.height
-            model: root.body ? controller.episodes : []
+            model: root.body ? controller.episodeRows : null
             header: pageHeader
             footer: pageFooter
             delegate: episodeRow
+
+            // The page keeps its distance from the top when the hero above the rows grows or
+            // shrinks (Play from start comes after a play, while the player lies over the page),
+            // where a list keeps its content where it was and the top would slide out of view.
+            property real fromTop: 0
+            onContentYChanged: fromTop = contentY - originY
+            onOriginYChanged: {
+                if (!moving && !pageScroll.running)
+                    contentY = originY + fromTop
+            }
 
             NumberAnimation {
                 id: pageScroll
@@ -81,6 +91,44 @@ FocusScope {
                 duration: 220
                 easing.type: Easing.OutCubic
             }
+        }
+    }
+
+    function focusRow(index: int): bool {
+        const item = page.itemAtIndex(index)
+        return item !== null && DpadFocus.moveFocus(item.card)
+    }
+
+    // The walk between the hero, the season bar and the rows, as the controller decides it; what
+    // it passes goes on to the page keys below.
+    function walk(event, from: int, index: int) {
+        const header = page.headerItem
+        if (!header)
+            return
+        const direction = root.LayoutMirroring.enabled ? Qt.RightToLeft : Qt.LeftToRight
+        const target = controller.keyTarget(from, index, event.key, direction, header.extrasShown, header.seasonPicker !== null,
+                                            header.orderSwitch !== null)
+        switch (target) {
+        case SeriesDetailController.Stay:
+            event.accepted = true
+            break
+        case SeriesDetailController.ToFirstAction:
+            event.accepted = header.focusFirstAction()
+            break
+        case SeriesDetailController.ToExtras:
+            event.accepted = header.focusExtras()
+            break
+        case SeriesDetailController.ToSeason:
+            event.accepted = DpadFocus.moveFocus(header.seasonPicker)
+            break
+        case SeriesDetailController.ToSort:
+            event.accepted = DpadFocus.moveFocus(header.orderSwitch)
+            break
+        case SeriesDetailController.ToFirstRow:
+            event.accepted = root.focusRow(0)
+            break
+        default:
+            break
         }
     }
 
@@ -123,11 +171,15 @@ FocusScope {
         Column {
             id: header
 
-            readonly property Item seasonPicker: episodeBar.visible ? episodeBar.seasonPicker : null
+            readonly property Item seasonPicker: episodeBar.visible && episodeBar.seasonPicker.visible ? episodeBar.seasonPicker : null
             readonly property Item orderSwitch: episodeBar.visible && episodeBar.orderSwitch.visible ? episodeBar.orderSwitch : null
+            readonly property bool extrasShown: extrasSlot.visible
 
-            function focusFirstAction() {
-                heroBar.focusAction(controller.hero.firstActionId)
+            function focusFirstAction(): bool {
+                return heroBar.focusAction(controller.hero.firstActionId)
+            }
+            function focusExtras(): bool {
+                return DpadFocus.moveFocusFirst([playFromStart, versionsAction.button, seriesTrailerAction])
             }
 
             width: page.width
@@ -169,6 +221,7 @@ FocusScope {
                         actions: controller.hero.actions
                         footer: controller.hero.footerText !== "" ? noEpisodesNote : null
                         onActivated: (id) => controller.hero.activate(id)
+                        Keys.onPressed: (event) => root.walk(event, SeriesDetailController.Actions, -1)
                     }
                     Row {
                         visible: controller.status === SeriesDetailController.Loading
@@ -194,6 +247,7 @@ FocusScope {
 
             // The extras row: on narrow layouts 12 px under the hero.
             Item {
+                id: extrasSlot
                 width: parent.width
                 height: extras.visible ? extras.height + (root.wide ? 0 : 12) : 0
                 visible: root.body && controller.hero.extrasShown
@@ -203,6 +257,7 @@ FocusScope {
                     x: root.inset
                     y: root.wide ? 0 : 12
                     width: parent.width - 2 * root.inset
+                    Keys.onPressed: (event) => root.walk(event, SeriesDetailController.Extras, -1)
 
                     DetailAction {
                         id: playFromStart
@@ -215,6 +270,7 @@ FocusScope {
                         onActiveFocusChanged: controller.hero.setPlayFromStartFocused(activeFocus)
                     }
                     OtherVersionsAction {
+                        id: versionsAction
                         playlistId: controller.hero.playlistId
                         itemId: controller.hero.seriesId
                         title: controller.hero.seriesName
@@ -270,6 +326,8 @@ FocusScope {
                 width: parent.width
                 inset: root.inset
                 controller: root.pageController
+                Keys.onPressed: (event) => root.walk(event, episodeBar.orderSwitch.focused ? SeriesDetailController.Sort
+                                                                                            : SeriesDetailController.Season, -1)
             }
 
             ZelvoText {
@@ -315,8 +373,9 @@ FocusScope {
         Item {
             id: row
 
-            required property var modelData
+            required property var episode
             required property int index
+            readonly property Item card: card
 
             width: page.width
             height: controller.itemExtent
@@ -327,12 +386,12 @@ FocusScope {
                 x: root.inset
                 width: row.width - 2 * root.inset
                 height: row.height - 8
-                image: row.modelData.image
-                code: row.modelData.code
-                meta: row.modelData.meta
-                title: row.modelData.title
-                plot: row.modelData.plot
-                progress: row.modelData.progress
+                image: row.episode.image
+                code: row.episode.code
+                meta: row.episode.meta
+                title: row.episode.title
+                plot: row.episode.plot
+                progress: row.episode.progress
                 thumbWidth: root.thumbWidth
                 textScale: controller.textScale
                 onPlay: controller.playEpisode(row.index)
@@ -342,27 +401,7 @@ FocusScope {
                         page.positionViewAtIndex(row.index, ListView.Contain)
                 }
 
-                // A row never lets the focus go sideways; Up from the first row goes to the bar,
-                // else to the hero's first action.
-                Keys.onPressed: (event) => {
-                    if (event.key === Qt.Key_Right) {
-                        event.accepted = true
-                        return
-                    }
-                    if (event.key !== Qt.Key_Up)
-                        return
-                    const header = page.headerItem
-                    const target = controller.upFromRow(row.index, !!(header && header.seasonPicker),
-                                                        !!(header && header.orderSwitch))
-                    if (target === "season")
-                        event.accepted = DpadFocus.moveFocus(header.seasonPicker)
-                    else if (target === "sort")
-                        event.accepted = DpadFocus.moveFocus(header.orderSwitch)
-                    else if (target === "first") {
-                        header.focusFirstAction()
-                        event.accepted = true
-                    }
-                }
+                Keys.onPressed: (event) => root.walk(event, SeriesDetailController.Row, row.index)
             }
         }
     }

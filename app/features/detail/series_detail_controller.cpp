@@ -15,6 +15,7 @@
 #include "features/shell/shell_placeholders.h"
 #include "state/preference_switches.h"
 #include "state/state_spine.h"
+#include "widgets/dpad_focus.h"
 #include "data/repositories/history_repository.h"
 
 #include <QLoggingCategory>
@@ -137,7 +138,10 @@ InitialSeason initialSeason(const Series &series, const std::optional<QString> &
 }
 
 SeriesDetailController::SeriesDetailController(QObject *parent)
-    : ContainerBoundController(parent), m_hero(new SeriesHeroActions(this)), m_tvMode(DeviceTier::tvBox())
+    : ContainerBoundController(parent)
+    , m_hero(new SeriesHeroActions(this))
+    , m_rowsModel(new EpisodeRowsModel(this))
+    , m_tvMode(DeviceTier::tvBox())
 {
 }
 
@@ -452,6 +456,7 @@ void SeriesDetailController::present()
     m_moreLike.clear();
     for (const VodTitle &title : m_moreLikeTitles)
         m_moreLike.append(seriesRailItem(title));
+    m_rowsModel->setRows(m_rows);
     Q_EMIT bodyChanged();
     if (!m_firstEpisodesShown && !m_rows.isEmpty()) {
         m_firstEpisodesShown = true;
@@ -572,13 +577,73 @@ QCoro::Task<void> SeriesDetailController::markWatchedAt(int index)
 
 QString SeriesDetailController::upFromRow(int index, bool pickerShown, bool sortShown) const
 {
-    if (index != 0)
-        return QString();
-    if (pickerShown)
+    PageShape shape;
+    shape.picker = pickerShown;
+    shape.sort = sortShown;
+    shape.rows = index + 1;
+    switch (keyTargetFor(PageNode::Row, index, Qt::Key_Up, Qt::LeftToRight, shape)) {
+    case KeyTarget::ToSeason:
         return QStringLiteral("season");
-    if (sortShown)
+    case KeyTarget::ToSort:
         return QStringLiteral("sort");
-    return QStringLiteral("first");
+    case KeyTarget::ToFirstAction:
+        return QStringLiteral("first");
+    default:
+        return QString();
+    }
+}
+
+SeriesDetailController::KeyTarget SeriesDetailController::keyTargetFor(PageNode from, int row, int key, Qt::LayoutDirection direction,
+                                                                       const PageShape &shape)
+{
+    // Down goes to the first of what lies below that the page shows.
+    const auto below = [&shape](PageNode node) {
+        if (node == PageNode::Actions && shape.extras)
+            return KeyTarget::ToExtras;
+        if ((node == PageNode::Actions || node == PageNode::Extras) && shape.picker)
+            return KeyTarget::ToSeason;
+        if ((node == PageNode::Actions || node == PageNode::Extras) && shape.sort)
+            return KeyTarget::ToSort;
+        return shape.rows > 0 ? KeyTarget::ToFirstRow : KeyTarget::Pass;
+    };
+    const int step = logicalStep(key, direction);
+    switch (from) {
+    case PageNode::Actions:
+    case PageNode::Extras:
+        return key == Qt::Key_Down ? below(from) : KeyTarget::Pass;
+    case PageNode::Season:
+        if (key == Qt::Key_Down)
+            return below(from);
+        // The order switch lies at the row's other end, past the count.
+        return step > 0 && shape.sort ? KeyTarget::ToSort : KeyTarget::Pass;
+    case PageNode::Sort:
+        if (key == Qt::Key_Down)
+            return below(from);
+        return step < 0 && shape.picker ? KeyTarget::ToSeason : KeyTarget::Pass;
+    case PageNode::Row:
+        // A row spans the page: the focus never leaves it sideways, in either direction.
+        if (step != 0)
+            return KeyTarget::Stay;
+        if (key != Qt::Key_Up || row != 0)
+            return KeyTarget::Pass;
+        if (shape.picker)
+            return KeyTarget::ToSeason;
+        if (shape.sort)
+            return KeyTarget::ToSort;
+        return KeyTarget::ToFirstAction;
+    }
+    return KeyTarget::Pass;
+}
+
+SeriesDetailController::KeyTarget SeriesDetailController::keyTarget(PageNode from, int row, int key, Qt::LayoutDirection direction,
+                                                                    bool extrasShown, bool pickerShown, bool sortShown) const
+{
+    PageShape shape;
+    shape.extras = extrasShown;
+    shape.picker = pickerShown;
+    shape.sort = sortShown;
+    shape.rows = int(m_displayed.size());
+    return keyTargetFor(from, row, key, direction, shape);
 }
 
 qreal SeriesDetailController::pageScrollTarget(qreal offset, qreal maxOffset, qreal screenHeight, bool down) const

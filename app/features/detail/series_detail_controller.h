@@ -6,6 +6,7 @@
 #include "data/models/series.h"
 #include "features/detail/detail_routes.h"
 #include "features/detail/episode_progress.h"
+#include "features/detail/episode_rows_model.h"
 #include "features/detail/series_hero_actions.h"
 #include "features/discovery/tvmaze_placeholder.h"
 #include "features/recommendations/recommendations_placeholder.h"
@@ -78,6 +79,8 @@ class SeriesDetailController : public zv::ContainerBoundController
     Q_PROPERTY(QString countText READ countText NOTIFY bodyChanged FINAL)
     // The displayed episodes as row maps (see EpisodeRowView::toMap), in displayed order.
     Q_PROPERTY(QVariantList episodes READ episodes NOTIFY bodyChanged FINAL)
+    // The same rows as a model keyed by episode id, which the page's list shows.
+    Q_PROPERTY(zv::EpisodeRowsModel *episodeRows READ episodeRows CONSTANT FINAL)
 
     Q_PROPERTY(QString director READ director NOTIFY bodyChanged FINAL)
     Q_PROPERTY(QString castText READ castText NOTIFY bodyChanged FINAL)
@@ -91,6 +94,28 @@ class SeriesDetailController : public zv::ContainerBoundController
 public:
     enum class Status { Loading, Error, Body };
     Q_ENUM(Status)
+
+    // The page's places as its key walk names them: the hero's action bar, the extras row under
+    // it, the season picker, the order switch and the episode rows.
+    enum class PageNode { Actions, Extras, Season, Sort, Row };
+    Q_ENUM(PageNode)
+    // Where an arrow key goes: nowhere but handled (Stay), the hero's first action, the first
+    // action of the extras row, the picker, the order switch, the first displayed row; Pass
+    // leaves it to the page keys (the nearest control that way, else scrolling). Named apart
+    // from PageNode's values, since QML reads both off the one type.
+    enum class KeyTarget { Pass, Stay, ToFirstAction, ToExtras, ToSeason, ToSort, ToFirstRow };
+    Q_ENUM(KeyTarget)
+    // What of the walk the page shows.
+    struct PageShape
+    {
+        bool extras = false;
+        bool picker = false;
+        bool sort = false;
+        int rows = 0;
+    };
+    // The walk between the hero, the bar and the rows: the rows are as wide as the page, so a
+    // search by geometry would pass the picker and the order switch by.
+    static KeyTarget keyTargetFor(PageNode from, int row, int key, Qt::LayoutDirection direction, const PageShape &shape);
 
     explicit SeriesDetailController(QObject *parent = nullptr);
     ~SeriesDetailController() override;
@@ -123,6 +148,7 @@ public:
     bool orderSwitchShown() const { return m_shown.size() > 1; }
     QString countText() const;
     QVariantList episodes() const { return m_rows; }
+    EpisodeRowsModel *episodeRows() const { return m_rowsModel; }
     QString director() const;
     QString castText() const { return m_castText; }
     QString lookupCredit() const { return m_show.credit; }
@@ -149,6 +175,10 @@ public:
     // Where Up from an episode row goes: "season" (the picker), "sort" (the order switch),
     // "first" (the hero's first action) from the first displayed row; "" elsewhere.
     Q_INVOKABLE QString upFromRow(int index, bool pickerShown, bool sortShown) const;
+    // keyTargetFor over the displayed rows, with what else the view shows.
+    Q_INVOKABLE zv::SeriesDetailController::KeyTarget keyTarget(zv::SeriesDetailController::PageNode from, int row, int key,
+                                                                Qt::LayoutDirection direction, bool extrasShown,
+                                                                bool pickerShown, bool sortShown) const;
     // The page offset Down (Up) scrolls to when focus cannot move on: 40 % of the height further,
     // within 0 and the end; -1 when that is less than a pixel away.
     Q_INVOKABLE qreal pageScrollTarget(qreal offset, qreal maxOffset, qreal screenHeight, bool down) const;
@@ -179,6 +209,7 @@ private:
     std::unique_ptr<ViewRef> m_ref;
     QPointer<DetailLaunch> m_launch;
     SeriesHeroActions *m_hero = nullptr;
+    EpisodeRowsModel *m_rowsModel = nullptr;
     LifeGuard m_life;
 
     qreal m_screenWidth = 1280;

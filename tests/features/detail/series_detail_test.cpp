@@ -535,5 +535,93 @@ TEST(SeriesDetailKeys, UpFromTheFirstRowAndPageScrolling)
     EXPECT_DOUBLE_EQ(page.pageScrollTarget(0.5, 2000, 1000, false), -1);
 }
 
+// The list keeps its rows by episode id: new progress changes one row in place, the other
+// order moves rows, and only another season's episodes start it afresh.
+TEST(SeriesEpisodeRows, RowsStayWithTheirEpisodeUntilTheEpisodesChange)
+{
+    const auto rowOf = [](const QString &id, double progress) {
+        return QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("code"), QStringLiteral("S1 E") + id}, {QStringLiteral("progress"), progress}};
+    };
+    EpisodeRowsModel model;
+    model.setRows({rowOf("1", -1), rowOf("2", -1), rowOf("3", -1)});
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    const auto ids = [&model] {
+        QStringList out;
+        for (int i = 0; i < model.rowCount(); ++i)
+            out.append(model.data(model.index(i), Qt::UserRole + 1).toMap().value(QStringLiteral("id")).toString());
+        return out;
+    };
+
+    model.setRows({rowOf("1", 0.4), rowOf("2", -1), rowOf("3", -1)});
+    EXPECT_EQ(changes.size(), 1) << "only the played episode's row";
+    EXPECT_EQ(changes.first().first().toModelIndex().row(), 0);
+    EXPECT_EQ(model.data(model.index(0), Qt::UserRole + 1).toMap().value(QStringLiteral("progress")).toDouble(), 0.4);
+
+    model.setRows({rowOf("3", -1), rowOf("2", -1), rowOf("1", 0.4)});
+    EXPECT_EQ(ids(), (QStringList{"3", "2", "1"}));
+    EXPECT_GT(moves.size(), 0);
+    EXPECT_EQ(resets.size(), 0) << "the other order keeps every row";
+
+    model.setRows({rowOf("4", -1), rowOf("5", -1)});
+    EXPECT_EQ(resets.size(), 1) << "another season";
+    EXPECT_EQ(ids(), (QStringList{"4", "5"}));
+    EXPECT_EQ(model.roleNames().value(Qt::UserRole + 1), QByteArray("episode"));
+}
+
+// The walk between the hero, the season bar and the rows: every row spans the page, so these
+// steps are the controller's, not the nearest control's.
+TEST(SeriesDetailKeys, TheWalkReachesThePickerAndTheOrderSwitchFromAboveAndBelow)
+{
+    using Node = SeriesDetailController::PageNode;
+    using Target = SeriesDetailController::KeyTarget;
+    using Shape = SeriesDetailController::PageShape;
+    const Shape full{false, true, true, 10};
+    const Shape withExtras{true, true, true, 10};
+    const Shape oneEpisode{false, true, false, 1};
+    const Shape noSeasons{false, false, false, 0};
+    const Shape barOnly{false, true, true, 0};
+    struct Case
+    {
+        const char *what;
+        Node from;
+        int row;
+        int key;
+        Qt::LayoutDirection direction;
+        Shape shape;
+        Target target;
+    };
+    const Qt::LayoutDirection ltr = Qt::LeftToRight;
+    const Qt::LayoutDirection rtl = Qt::RightToLeft;
+    const QList<Case> cases{
+        {"Down from the bar: the picker", Node::Actions, -1, Qt::Key_Down, ltr, full, Target::ToSeason},
+        {"Down from the bar: the extras row first", Node::Actions, -1, Qt::Key_Down, ltr, withExtras, Target::ToExtras},
+        {"Down from the extras row: the picker", Node::Extras, -1, Qt::Key_Down, ltr, withExtras, Target::ToSeason},
+        {"Down from the bar without seasons: the page keys", Node::Actions, -1, Qt::Key_Down, ltr, noSeasons, Target::Pass},
+        {"Down from the picker: the first row", Node::Season, -1, Qt::Key_Down, ltr, full, Target::ToFirstRow},
+        {"Down from the order switch: the first row", Node::Sort, -1, Qt::Key_Down, ltr, full, Target::ToFirstRow},
+        {"Down from the picker without rows: the page keys", Node::Season, -1, Qt::Key_Down, ltr, barOnly, Target::Pass},
+        {"Right from the picker: the order switch", Node::Season, -1, Qt::Key_Right, ltr, full, Target::ToSort},
+        {"Left from the order switch: the picker", Node::Sort, -1, Qt::Key_Left, ltr, full, Target::ToSeason},
+        {"mirrored, Left from the picker: the order switch", Node::Season, -1, Qt::Key_Left, rtl, full, Target::ToSort},
+        {"mirrored, Right from the order switch: the picker", Node::Sort, -1, Qt::Key_Right, rtl, full, Target::ToSeason},
+        {"mirrored, Right from the picker: the page keys", Node::Season, -1, Qt::Key_Right, rtl, full, Target::Pass},
+        {"Right from the picker of one episode: the page keys", Node::Season, -1, Qt::Key_Right, ltr, oneEpisode, Target::Pass},
+        {"Up from the picker: the page keys", Node::Season, -1, Qt::Key_Up, ltr, full, Target::Pass},
+        {"Up from the first row: the picker", Node::Row, 0, Qt::Key_Up, ltr, full, Target::ToSeason},
+        {"Up from the first row of one episode: the picker", Node::Row, 0, Qt::Key_Up, ltr, oneEpisode, Target::ToSeason},
+        {"Up from the first row without a bar: the first action", Node::Row, 0, Qt::Key_Up, ltr, Shape{false, false, false, 3},
+         Target::ToFirstAction},
+        {"Up from the second row: the page keys", Node::Row, 1, Qt::Key_Up, ltr, full, Target::Pass},
+        {"Down from a row: the page keys", Node::Row, 0, Qt::Key_Down, ltr, full, Target::Pass},
+        {"Right on a row stays", Node::Row, 3, Qt::Key_Right, ltr, full, Target::Stay},
+        {"mirrored, Left on a row stays", Node::Row, 3, Qt::Key_Left, rtl, full, Target::Stay},
+        {"Right along the bar: the page keys", Node::Actions, -1, Qt::Key_Right, ltr, full, Target::Pass},
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(SeriesDetailController::keyTargetFor(k.from, k.row, k.key, k.direction, k.shape), k.target) << k.what;
+}
+
 } // namespace
 } // namespace zv::test
