@@ -44,6 +44,14 @@ def table_names(app_dir):
         return set(TABLE_ENTRY.findall(f.read()))
 
 
+def string_end(text, i):
+    """Where the string literal that opens at `i` ends: the index just past its closing quote."""
+    quote, j, n = text[i], i + 1, len(text)
+    while j < n and text[j] != quote:
+        j += 2 if text[j] == "\\" else 1
+    return j + 1
+
+
 def strip_comments(text):
     """The text with comments blanked out (line breaks kept), strings untouched."""
     out = []
@@ -51,11 +59,9 @@ def strip_comments(text):
     while i < n:
         c = text[i]
         if c in "\"'`":
-            j = i + 1
-            while j < n and text[j] != c:
-                j += 2 if text[j] == "\\" else 1
-            out.append(text[i:j + 1])
-            i = j + 1
+            j = string_end(text, i)
+            out.append(text[i:j])
+            i = j
         elif text.startswith("//", i):
             j = text.find("\n", i)
             j = n if j < 0 else j
@@ -101,10 +107,7 @@ class QmlFile:
         while i < n:
             c = text[i]
             if c in "\"'`":
-                j = i + 1
-                while j < n and text[j] != c:
-                    j += 2 if text[j] == "\\" else 1
-                i = j + 1
+                i = string_end(text, i)
                 continue
             if c == "{":
                 before = text[max(0, text.rfind("\n", 0, i) + 1):i]
@@ -151,10 +154,7 @@ class QmlFile:
         while i < len(text):
             c = text[i]
             if c in "\"'`":
-                j = i + 1
-                while j < len(text) and text[j] != c:
-                    j += 2 if text[j] == "\\" else 1
-                i = j + 1
+                i = string_end(text, i)
                 continue
             if c in "{[(":
                 depth += 1
@@ -206,10 +206,7 @@ class QmlFile:
         while i < n:
             c = text[i]
             if c in "\"'`":
-                j = i + 1
-                while j < n and text[j] != c:
-                    j += 2 if text[j] == "\\" else 1
-                i = j + 1
+                i = string_end(text, i)
                 continue
             if c in "{[(":
                 depth += 1
@@ -239,9 +236,7 @@ def literals(value):
     while i < n:
         c = value[i]
         if c in "\"'":
-            j = i + 1
-            while j < n and value[j] != c:
-                j += 2 if value[j] == "\\" else 1
+            j = string_end(value, i) - 1
             in_call = any(calls)
             if not in_call and not COMPARISON.search(value[:i]) and not COMPARED.match(value[j + 1:]):
                 out.append(value[i + 1:j])
