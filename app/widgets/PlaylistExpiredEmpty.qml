@@ -108,6 +108,7 @@ EmptyState {
 
     // 16 × 16, a stroke of 2.
     component ProblemSpinner: Item {
+        id: spinner
         width: 16
         height: 16
         Rectangle {
@@ -130,7 +131,7 @@ EmptyState {
             to: 360
             duration: 900
             loops: Animation.Infinite
-            running: parent.visible
+            running: spinner.visible
         }
     }
 }

@@ -107,6 +107,18 @@ bool PcShellInput::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
+namespace {
+
+bool liesInPopup(const QQuickItem *item)
+{
+    for (const QQuickItem *at = item; at; at = at->parentItem())
+        if (at->inherits("QQuickPopupItem"))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void PcShellInput::keyPressEvent(QKeyEvent *event)
 {
     if (!onBackKey(event))
@@ -152,7 +164,9 @@ QCoro::Task<void> PcShellInput::runBack(QString source)
     QPointer<PcShellInput> self(this);
     QQuickWindow *watched = m_windowSeat.window();
     QQuickItem *focused = watched ? watched->activeFocusItem() : nullptr;
-    if (focused && isInsideTextEditor(focused)) {
+    // A page's field gives the focus up first; a sheet or dialog closes on Back, field or not,
+    // since a field that gave its focus up there would leave the keys with nowhere to go.
+    if (focused && isInsideTextEditor(focused) && !liesInPopup(focused)) {
         focused->setFocus(false);
         co_return;
     }

@@ -22,7 +22,8 @@ namespace zv {
 //
 // The fullscreen keys (F11, Ctrl+Super+F) are taken before any focused item sees them, so a
 // text field never gets the F. Back (Escape, the Back key, the mouse back button) first leaves
-// a text field, then on the only page leaves fullscreen, otherwise closes the top page. Back
+// a text field of a page (in a sheet or dialog it closes that at once, through the navigator's
+// dialogs), then on the only page leaves fullscreen, otherwise closes the top page. Back
 // keys that nothing handled reach it too, also when no item inside holds the focus. The item
 // itself never takes the focus. UI thread only.
 class PcShellInput : public QQuickItem

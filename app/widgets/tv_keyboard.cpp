@@ -3,6 +3,7 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/qml_container_link.h"
 #include "widgets/dpad_focus.h"
+#include "widgets/focus_return.h"
 #include "widgets/own_keyboard_switch.h"
 
 #include <QCoroSignal>
@@ -24,15 +25,19 @@ const QUrl kSheetUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/TvKeyboardSheet.qml")
 class SheetRelay : public QObject
 {
 public:
-    SheetRelay(QObject *sheet, QQuickWindow *window, QQuickItem *returnTo, std::function<void(const QString &)> onChanged,
+    SheetRelay(QObject *sheet, QQuickWindow *window, const FocusReturn &back, std::function<void(const QString &)> onChanged,
                std::function<void()> onClosed)
         : QObject(sheet)
         , m_sheet(sheet)
         , m_window(window)
-        , m_returnTo(returnTo)
+        , m_back(back)
         , m_onChanged(std::move(onChanged))
         , m_onClosed(std::move(onClosed))
     {
+        // A keyboard or popup opened from this sheet's close (a second question) hands the focus
+        // back to where this one would.
+        if (QQuickItem *item = popupItemOf(sheet))
+            m_entry = std::make_unique<OpenPopupEntry>(item, back);
         // Filters installed later run first, so this one sees Back before the shell does.
         window->installEventFilter(this);
     }
@@ -50,7 +55,7 @@ public:
         m_done = true;
         if (m_window)
             m_window->removeEventFilter(this);
-        TvKeyboard::restoreFocusAfterKeyboard(m_returnTo);
+        TvKeyboard::restoreFocusAfterKeyboard(m_window ? m_back.target(m_window) : nullptr);
         auto onClosed = std::move(m_onClosed);
         m_sheet->deleteLater();
         if (onClosed)
@@ -73,7 +78,8 @@ protected:
 private:
     QObject *m_sheet;
     QPointer<QQuickWindow> m_window;
-    QPointer<QQuickItem> m_returnTo;
+    FocusReturn m_back;
+    std::unique_ptr<OpenPopupEntry> m_entry;
     std::function<void(const QString &)> m_onChanged;
     std::function<void()> m_onClosed;
     bool m_done = false;
@@ -131,7 +137,9 @@ QObject *TvKeyboard::open(QQuickItem *context, const TvKeyboardRequest &request,
         return nullptr;
     }
     const bool own = OwnKeyboardSwitch::read(QmlContainerLink::containerOf(context));
-    QQuickItem *returnTo = window->activeFocusItem() ? window->activeFocusItem() : context;
+    FocusReturn back = FocusReturn::takeFor(window);
+    if (!back.target(window))
+        back.direct = context;
 
     QQmlComponent component(engine, kSheetUrl);
     const QVariantMap props{
@@ -152,7 +160,7 @@ QObject *TvKeyboard::open(QQuickItem *context, const TvKeyboardRequest &request,
     }
     sheet->setParent(window->contentItem());
     QQmlEngine::setObjectOwnership(sheet, QQmlEngine::CppOwnership);
-    auto *relay = new SheetRelay(sheet, window, returnTo, request.onChanged, std::move(onClosed));
+    auto *relay = new SheetRelay(sheet, window, back, request.onChanged, std::move(onClosed));
     auto *slots_ = new SheetSlots(relay);
     QObject::connect(sheet, SIGNAL(edited(QString)), slots_, SLOT(edited(QString)));
     QObject::connect(sheet, SIGNAL(finished()), slots_, SLOT(finished()));

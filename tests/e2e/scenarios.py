@@ -1426,6 +1426,84 @@ def settings_content_group(ctx, s, standins):
     return app
 
 
+def settings_focus_returns(app, s):
+    """From About's page and back to it: closing the clear-history dialog, the parental PIN
+    sheet and the two keyboards of a new TV guide hands the focus back to the row that opened
+    them, named by the focus lines of the log."""
+    # Back twice is the root with the focus on System; Clear watch history is five rows up.
+    # Escape closes its dialog with the focus on the row, from where Down moves on.
+    app.keys("Escape", pause=1.0)
+    app.keys("Escape", pause=1.0)
+    app.wait_log(r"FOCUS settingsSystemRow$", 10)
+    app.keys(*["Up"] * 5, pause=0.3)
+    app.wait_log(r"FOCUS settingsClearHistoryRow$", 10)
+    app.keys("Return")
+    app.wait_log(r"FOCUS cancelButton$", 10)
+    app.keys("Escape")
+    app.wait_log(r"FOCUS settingsClearHistoryRow$", 10)
+    app.screenshot("clear-history-closed")
+    app.keys("Down")
+    app.wait_log(r"FOCUS settingsThemeRow$", 5)
+
+    # Account is five rows up; Parental controls is its third row. The page shows its rows with
+    # the focus on Unlock, the PIN sheet takes the digits, and Escape closes it onto Unlock.
+    app.keys(*["Up"] * 5, pause=0.3)
+    app.wait_log(r"FOCUS settingsAccountRow$", 10)
+    app.keys("Return")
+    app.wait_screen("settingsAccountGroup", 10)
+    app.keys("Down", "Down", pause=0.3)
+    app.wait_log(r"FOCUS parentalRow$", 10)
+    app.keys("Return")
+    app.wait_log(r"FOCUS parentalUnlock$", 10)
+    app.screenshot("parental")
+    app.keys("Return")
+    app.wait_log(r"FOCUS pinField$", 10)
+    app.type_text("1111")
+    app.keys("Return", pause=1.0)
+    app.screenshot("pin-wrong")
+    app.keys("Escape")
+    app.wait_log(r"FOCUS parentalUnlock$", 10)
+
+    # The root again, Content, Playlists; TV guides lies below the playlists and Add playlist.
+    # A guide added through both keyboards leaves the focus on Add a guide; Down reaches Update
+    # now.
+    app.keys("Escape", pause=1.0)
+    app.keys("Escape", pause=1.0)
+    app.wait_log(r"FOCUS settingsAccountRow$", 10)
+    app.keys("Down", "Return", pause=0.5)
+    app.wait_screen("settingsContentGroup", 10)
+    app.keys("Return")
+    app.wait_screen("playlistsSection", 10)
+    time.sleep(0.8)
+    app.keys("Down", "Down", "Down", pause=0.3)
+    app.keys("Return")
+    app.wait_log(r"FOCUS epgAddRow$", 10)
+    app.keys("Return")
+    app.wait_log(r"FOCUS deviceKeyboardInput$", 10)
+    app.type_text("http://127.0.0.1:9/guide.xml")
+    app.keys("Return")
+    app.wait_log(r"FOCUS deviceKeyboardInput$", 10)
+    app.type_text("x")
+    app.keys("Return")
+    app.wait_log(r"FOCUS epgAddRow$", 10)
+    wait_for("the guide stored", lambda: db_rows(s, "SELECT label FROM epg_sources") == [("127.0.0.1x",)], 10)
+    app.keys("Down")
+    app.wait_log(r"FOCUS epgUpdateRow$", 5)
+    app.screenshot("guide-added")
+
+    # Back to the root (the focus on Content), System eight rows down, About its first row.
+    app.keys("Escape", pause=1.0)
+    app.keys("Escape", pause=1.0)
+    app.keys("Escape", pause=1.0)
+    app.wait_log(r"FOCUS settingsContentRow$", 10)
+    app.keys(*["Down"] * 8, pause=0.3)
+    app.keys("Return")
+    app.wait_screen("settingsSystemGroup", 10)
+    app.keys("Return")
+    app.wait_screen("aboutSection", 10)
+    time.sleep(0.8)
+
+
 def settings_pages(ctx):
     """The settings pages by keys, from the shell with the stand-in panel's line active: the
     Playlists page refuses the same line again with the "already added" text and adds the
@@ -1531,6 +1609,7 @@ def settings_pages(ctx):
         app.burst("Return", 10)
         app.wait_screen("playbackDiagTile", 5)
         app.screenshot("diagnostics-revealed")
+        settings_focus_returns(app, s)
 
         # Back twice is the root with the focus on System; Content is eight rows up, Playlists
         # its first row. The first playlist's "more" button has the focus; its menu opens on Set

@@ -4,7 +4,11 @@
 #include "core/shell/desktop_window.h"
 #include "widgets/focus_scene.h"
 
+#include "support/run_task.h"
+
 #include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -117,6 +121,50 @@ TEST(PcShellInput, EscapeReachesTheShellWhenNothingHoldsTheFocus)
     QTest::keyClick(scene.window(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_EQ(nav.pops, 1);
+}
+
+TEST(PcShellInput, BackLeavesAFieldOfThePageButGoesOnFromAFieldOfASheet)
+{
+    FocusScene scene;
+    ASSERT_TRUE(scene.isActive());
+    auto *shell = new PcShellInput(scene.root());
+    shell->setSize(QSizeF(800, 600));
+    FakeNavigator nav;
+    nav.depth = 3;
+    shell->setNavigator(&nav);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Controls\n"
+                      "Item { width: 800; height: 600\n"
+                      "  property Item pageField: pageInput\n"
+                      "  property Item sheetField: sheetInput\n"
+                      "  property Popup sheet: popup\n"
+                      "  TextInput { id: pageInput; width: 200; height: 30 }\n"
+                      "  Popup { id: popup; width: 300; height: 100; closePolicy: Popup.NoAutoClose\n"
+                      "    TextInput { id: sheetInput; width: 200; height: 30 } } }",
+                      QUrl(QStringLiteral("qrc:/pc_shell_input_fields.qml")));
+    std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem *>(component.create()));
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    page->setParentItem(shell);
+    auto *sheet = page->property("sheet").value<QObject *>();
+    QMetaObject::invokeMethod(sheet, "open");
+    ASSERT_TRUE(waitUntil([&] { return sheet->property("opened").toBool(); }));
+
+    const struct
+    {
+        const char *field;
+        int pops;
+        bool keepsFocus;
+    } cases[] = {{"pageField", 0, false}, {"sheetField", 1, true}};
+    for (const auto &c : cases) {
+        auto *field = page->property(c.field).value<QQuickItem *>();
+        field->forceActiveFocus();
+        ASSERT_TRUE(field->hasActiveFocus()) << c.field;
+        const int before = nav.pops;
+        QTest::keyClick(scene.window(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return nav.pops - before == c.pops && field->hasActiveFocus() == c.keepsFocus; }))
+            << c.field << ": " << nav.pops - before << " pops";
+    }
 }
 
 TEST(PcShellInput, MouseBackButtonClosesThePage)

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMutexLocker>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include <ctime>
@@ -38,6 +39,24 @@ qint64 processStartBootMs()
         return *ticks * 1000 / perSecond;
     }();
     return startMs;
+}
+
+// Which control holds the focus, by the nearest object name at or above it, so a test driving
+// the program by keys can tell where a key will land.
+void focusMoved(QQuickWindow *window)
+{
+    if (!lcUi().isInfoEnabled())
+        return;
+    QString name = QStringLiteral("none");
+    for (QQuickItem *at = window->activeFocusItem(); at; at = at->parentItem()) {
+        if (!at->objectName().isEmpty()) {
+            name = at->objectName();
+            break;
+        }
+        if (at == window->activeFocusItem())
+            name = QString::fromLatin1(at->metaObject()->className());
+    }
+    qCInfo(lcUi).noquote() << "FOCUS" << name;
 }
 
 } // namespace
@@ -107,6 +126,7 @@ void ScreenTrace::watchWindows()
             // after a frame's synchronisation waits for the next frame.
             connect(quick, &QQuickWindow::afterSynchronizing, this, [this] { synchronized(); }, Qt::DirectConnection);
             connect(quick, &QQuickWindow::frameSwapped, this, [this] { swapped(); }, Qt::DirectConnection);
+            connect(quick, &QQuickWindow::activeFocusItemChanged, this, [quick] { focusMoved(quick); });
         }
         quick->update();
     }

@@ -23,6 +23,8 @@ namespace zv {
 // logs "SCREEN shell" at once and "SCREEN shell first frame <N> ms after process start" once the
 // first frame that holds it has been swapped to the screen. The lines go to the category
 // "zv.ui" at info level, which is off unless QT_LOGGING_RULES turns it on ("zv.ui.info=true").
+// Once a screen was shown, every move of a window's focus logs "FOCUS <name>": the object name
+// of the focused item or of the nearest item above it that has one.
 //
 // Threads: shown() runs on the UI thread; the frame signals come on the render thread, so
 // the names waiting for a frame are guarded by a mutex.

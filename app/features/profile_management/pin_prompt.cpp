@@ -11,7 +11,9 @@ const QUrl kPinSheetUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/PinSheet.qml"));
 
 QCoro::Task<bool> presentPinSheet(QObject *context, QString profileId, QString title)
 {
-    auto asking = askPopup(context, kPinSheetUrl, {{QStringLiteral("profileId"), profileId}, {QStringLiteral("title"), title}});
+    // With the root navigator, so that Back closes the sheet rather than the page under it.
+    auto asking = askPopup(context, kPinSheetUrl,
+                           withRootNavigator({{QStringLiteral("profileId"), profileId}, {QStringLiteral("title"), title}}));
     const bool verified = co_await std::move(asking);
     co_return verified;
 }

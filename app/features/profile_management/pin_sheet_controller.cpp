@@ -3,6 +3,7 @@
 #include "core/async/clock_timer.h"
 #include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
+#include "core/i18n/text_placeholders.h"
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
@@ -31,6 +32,14 @@ QString digitsOf(const QString &text)
         if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9') && digits.size() < PinSheetController::kPinLength)
             digits.append(ch);
     return digits;
+}
+
+// One key per grammatical number, as the other counted texts of the table.
+QString attemptsLeftText(int left)
+{
+    if (left == 1)
+        return appText("attempts_left_one");
+    return fillPlaceholder(appText("attempts_left_many"), QStringLiteral("{n}"), QString::number(left));
 }
 
 } // namespace
@@ -157,7 +166,7 @@ QCoro::Task<void> PinSheetController::check(QString pin)
         co_return;
     }
     const int left = PinLockoutNotifier::kAttempts - lockout()->stateFor(m_profileId).failures;
-    setMessage(appText("incorrect_pin") + QLatin1Char(' ') + QString::number(left) + QLatin1Char(' ') + appText("attempts_left"));
+    setMessage(appText("incorrect_pin") + QLatin1Char(' ') + attemptsLeftText(left));
 }
 
 void PinSheetController::cancel()

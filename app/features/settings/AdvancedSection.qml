@@ -75,6 +75,7 @@ SettingsScaffold {
             id: pickerDismisser
             function close() { picker.close() }
         }
+        PopupFocusReturn { popup: picker }
         onOpened: if (navigator) navigator.addDialog(pickerDismisser)
         onClosed: if (navigator) navigator.removeDialog(pickerDismisser)
         background: Rectangle {

@@ -32,6 +32,7 @@ Popup {
         id: dismisser
         function close() { dialog.close() }
     }
+    PopupFocusReturn { popup: dialog }
 
     onOpened: {
         if (navigator)

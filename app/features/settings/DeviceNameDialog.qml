@@ -25,6 +25,7 @@ Popup {
         id: dismisser
         function close() { dialog.close() }
     }
+    PopupFocusReturn { popup: dialog }
 
     onOpened: {
         field.text = dialog.prompt.name

@@ -25,6 +25,7 @@ SettingsScaffold {
     }
 
     Rectangle {
+        objectName: "parentalKidNote"
         visible: controller.mode === ParentalSectionController.Kid
         // A column places its items at the left whatever the direction: anchored, it flips.
         anchors.left: parent ? parent.left : undefined
@@ -97,6 +98,13 @@ SettingsScaffold {
         focus: true
         padding: 24
         closePolicy: Popup.CloseOnEscape
+        PopupFocusReturn { popup: newPin }
+        // Registered, so that Back closes the dialog, not the page under it.
+        readonly property Navigator navigator: DetailMetrics.rootNavigator()
+        QtObject {
+            id: newPinDismisser
+            function close() { newPin.close() }
+        }
 
         function save() {
             newPin.problem = controller.pinProblem(first.text, second.text)
@@ -108,6 +116,8 @@ SettingsScaffold {
         }
 
         onOpened: {
+            if (navigator)
+                navigator.addDialog(newPinDismisser)
             answered = false
             problem = ""
             first.text = ""
@@ -115,6 +125,8 @@ SettingsScaffold {
             first.forceActiveFocus()
         }
         onClosed: {
+            if (navigator)
+                navigator.removeDialog(newPinDismisser)
             if (!answered)
                 controller.answerNewPin("")
             first.text = ""

@@ -56,6 +56,7 @@ SettingsScaffold {
         width: 420
         padding: 16
         onOpened: earlyRow.forceActiveFocus()
+        PopupFocusReturn { popup: sides }
         background: Rectangle { color: ZelvoTheme.bgSecondary; radius: 8 }
         // The overlay lies outside the mirrored root, so the dialog mirrors on its own.
         contentItem: Column {
@@ -91,6 +92,7 @@ SettingsScaffold {
         width: 420
         padding: 16
         onOpened: if (choices.itemAt(0)) choices.itemAt(0).forceActiveFocus()
+        PopupFocusReturn { popup: minutes }
         background: Rectangle { color: ZelvoTheme.bgSecondary; radius: 8 }
         contentItem: Column {
             spacing: 2

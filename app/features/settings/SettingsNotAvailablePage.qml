@@ -2,9 +2,11 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import ZelvoView
 
-// Stands for a settings page that comes later.
+// Stands for a settings page that comes later, under the title of the row that opens it.
 SettingsScaffold {
-    title: AppStringsX.tr("not_available_yet")
+    property string titleKey: "not_available_yet"
+
+    title: AppStringsX.tr(titleKey)
 
     EmptyState {
         objectName: "settingsNotAvailable"

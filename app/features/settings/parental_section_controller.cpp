@@ -83,13 +83,13 @@ void ParentalSectionController::rebuild()
     const auto profile = m_ref->watch(currentProfileProvider);
     const AdultVisibility visibility = m_ref->watch(adultVisibilityProvider);
     const auto *current = profile.valueOrNull();
-    Mode mode = Mode::noProfile;
+    Mode mode = Mode::NoProfile;
     QString id;
     if (current && *current) {
         id = (*current)->id;
-        mode = (*current)->isKid ? Mode::kid : Mode::grownUp;
+        mode = (*current)->isKid ? Mode::Kid : Mode::GrownUp;
     }
-    const bool unlocked = mode == Mode::grownUp && visibility == AdultVisibility::visible;
+    const bool unlocked = mode == Mode::GrownUp && visibility == AdultVisibility::visible;
     if (mode == m_mode && unlocked == m_unlocked && id == m_profileId)
         return;
     m_mode = mode;
@@ -102,7 +102,7 @@ QCoro::Task<void> ParentalSectionController::toggleUnlock()
 {
     const auto alive = m_life.check();
     ProviderContainer *ref = container();
-    if (!ref || m_mode != Mode::grownUp)
+    if (!ref || m_mode != Mode::GrownUp)
         co_return;
     if (m_unlocked) {
         lockAdult(*ref);
@@ -121,7 +121,7 @@ QCoro::Task<void> ParentalSectionController::changePin()
 {
     const auto alive = m_life.check();
     ProviderContainer *ref = container();
-    if (!ref || m_mode != Mode::grownUp)
+    if (!ref || m_mode != Mode::GrownUp)
         co_return;
     const QString profileId = m_profileId;
     auto asking = showPinPrompt(this, *ref, profileId, parentalText("enter_current_pin"));

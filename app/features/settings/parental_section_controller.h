@@ -32,7 +32,8 @@ class ParentalSectionController : public zv::ContainerBoundController
     Q_PROPERTY(QString changePinSubtitle READ changePinSubtitle NOTIFY changed FINAL)
 
 public:
-    enum class Mode { noProfile, kid, grownUp };
+    // Capitalised: QML reaches an enum value through its type only when it starts upper case.
+    enum class Mode { NoProfile, Kid, GrownUp };
     Q_ENUM(Mode)
 
     // Asks for the new PIN; none when cancelled. The dialog keeps itself open on newPinProblem.
@@ -72,7 +73,7 @@ private:
     QCoro::Task<std::optional<QString>> askNewPinInView();
 
     std::unique_ptr<ViewRef> m_ref;
-    Mode m_mode = Mode::noProfile;
+    Mode m_mode = Mode::NoProfile;
     bool m_unlocked = false;
     QString m_profileId;
     std::optional<QString> m_defaultPin;

@@ -60,7 +60,7 @@ bool SettingsKit::open(const QString &route, QObject *from)
     Navigator *nav = Navigator::rootNavigator();
     if (!nav)
         return false;
-    nav->push(target->page, {});
+    nav->push(target->page, target->properties);
     return true;
 }
 

@@ -17,9 +17,10 @@ SettingsRoute settingsPage(const char *component)
     return {settingsPageUrl(QString::fromLatin1(component)), {}};
 }
 
-SettingsRoute notBuiltYet()
+// The stand-in page, titled as the row that opens it.
+SettingsRoute notBuiltYet(const char *titleKey)
 {
-    return {kSettingsNotAvailable, {}};
+    return {kSettingsNotAvailable, {}, {{QStringLiteral("titleKey"), QString::fromLatin1(titleKey)}}};
 }
 
 // The management page of one kind's media groups, pushed over the settings.
@@ -43,8 +44,8 @@ const QHash<QString, SettingsRoute> &settingsTable()
         {QStringLiteral("device_name"), {QUrl(), &promptDeviceName}},
         {QStringLiteral("link_device"), settingsPage("LinkDeviceScreen")},
         {QStringLiteral("parental"), settingsPage("ParentalSection")},
-        {QStringLiteral("friends"), notBuiltYet()},
-        {QStringLiteral("linked_devices"), notBuiltYet()},
+        {QStringLiteral("friends"), notBuiltYet("friends")},
+        {QStringLiteral("linked_devices"), notBuiltYet("link_devices")},
         // content
         {QStringLiteral("playlists"), settingsPage("PlaylistsSection")},
         {QStringLiteral("add_playlist"), settingsPage("AddPlaylistScreen")},

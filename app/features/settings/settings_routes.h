@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -18,6 +19,8 @@ struct SettingsRoute
 {
     QUrl page;
     SettingsFlow flow;
+    // Handed to the page as it is made.
+    QVariantMap properties;
 };
 
 // Every destination of the settings tree by name, in one table (settings_routes.cpp).

@@ -47,10 +47,10 @@ TEST_F(PinSheetTest, ThreeWrongPinsLockTheProfileAndTheLockCountsDown)
     auto sheet = open();
     EXPECT_TRUE(sheet->inputEnabled());
     enter(*sheet, QStringLiteral("1111"));
-    EXPECT_EQ(sheet->message(), QStringLiteral("Incorrect PIN. 2 attempt(s) left."));
+    EXPECT_EQ(sheet->message(), QStringLiteral("Incorrect PIN. 2 attempts left."));
     EXPECT_TRUE(sheet->pin().isEmpty());
     enter(*sheet, QStringLiteral("2222"));
-    EXPECT_EQ(sheet->message(), QStringLiteral("Incorrect PIN. 1 attempt(s) left."));
+    EXPECT_EQ(sheet->message(), QStringLiteral("Incorrect PIN. 1 attempt left."));
     enter(*sheet, QStringLiteral("3333"));
     EXPECT_EQ(sheet->message(), kLockTwentyNine);
     EXPECT_TRUE(sheet->locked());
@@ -84,7 +84,7 @@ TEST_F(PinSheetTest, ThreeWrongPinsLockTheProfileAndTheLockCountsDown)
 
     // Run out: the next wrong PIN counts as the first again.
     enter(*sheet, QStringLiteral("4444"));
-    EXPECT_EQ(sheet->message(), QStringLiteral("Incorrect PIN. 2 attempt(s) left."));
+    EXPECT_EQ(sheet->message(), QStringLiteral("Incorrect PIN. 2 attempts left."));
 }
 
 TEST_F(PinSheetTest, ACorrectPinClearsTheCountAndShortEntriesCountNothing)
@@ -108,12 +108,12 @@ TEST_F(PinSheetTest, ACorrectPinClearsTheCountAndShortEntriesCountNothing)
 
     auto next = open();
     enter(*next, QStringLiteral("1111"));
-    EXPECT_EQ(next->message(), QStringLiteral("Incorrect PIN. 2 attempt(s) left."));
+    EXPECT_EQ(next->message(), QStringLiteral("Incorrect PIN. 2 attempts left."));
     // Another profile's record is its own.
     auto other = open(QStringLiteral("ghost"));
     EXPECT_TRUE(other->inputEnabled());
     enter(*other, ProfileRepository::defaultPin());
-    EXPECT_EQ(other->message(), QStringLiteral("Incorrect PIN. 2 attempt(s) left."));
+    EXPECT_EQ(other->message(), QStringLiteral("Incorrect PIN. 2 attempts left."));
 }
 
 TEST_F(PinSheetTest, CancelDuringACheckAnswersFalseAndTheLateAnswerChangesNothing)
@@ -137,7 +137,7 @@ TEST_F(PinSheetTest, CancelDuringACheckAnswersFalseAndTheLateAnswerChangesNothin
     auto again = open();
     QSignalSpy verified(again.get(), &PinSheetController::finished);
     enter(*again, ProfileRepository::defaultPin());
-    EXPECT_EQ(again->message(), QStringLiteral("Incorrect PIN. 2 attempt(s) left."));
+    EXPECT_EQ(again->message(), QStringLiteral("Incorrect PIN. 2 attempts left."));
     again->setPin(QStringLiteral("4321"));
     again->verify();
     ASSERT_TRUE(waitUntil([&] { return verified.size() == 1; }));
@@ -177,7 +177,7 @@ TEST_F(PinSheetTest, TheHashIsComparedOffTheUiThread)
     timer.restart();
     enter(*sheet, QStringLiteral("1111"));
     ticker.stop();
-    EXPECT_EQ(sheet->message(), QStringLiteral("Incorrect PIN. 2 attempt(s) left."));
+    EXPECT_EQ(sheet->message(), QStringLiteral("Incorrect PIN. 2 attempts left."));
     EXPECT_LT(longestGap, hashMs * 3 / 4) << "hash " << hashMs << " ms";
 }
 

@@ -96,7 +96,7 @@ TEST_F(PinSheetXvfb, TheSheetShowsDotsTakesDigitsOnlyAndChecksOnEnter)
     EXPECT_EQ(field()->property("text").toString(), QStringLiteral("1239"));
     EXPECT_GT(keepWindowPicture(*m_window, QStringLiteral("pin_sheet_typed.png")), 2);
     press(Qt::Key_Enter);
-    ASSERT_TRUE(waitUntil([&] { return message() == QStringLiteral("Incorrect PIN. 2 attempt(s) left."); })) << message().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return message() == QStringLiteral("Incorrect PIN. 2 attempts left."); })) << message().toStdString();
     EXPECT_TRUE(field()->property("text").toString().isEmpty());
     EXPECT_GT(keepWindowPicture(*m_window, QStringLiteral("pin_sheet_wrong.png")), 2);
 

@@ -52,7 +52,7 @@ TEST_F(ParentalSectionTest, AKidProfileOnlyGetsTheNote)
     addProfile(QStringLiteral("kid"), true);
     switchTo(QStringLiteral("kid"));
     auto p = page();
-    EXPECT_EQ(p->mode(), ParentalSectionController::Mode::kid);
+    EXPECT_EQ(p->mode(), ParentalSectionController::Mode::Kid);
     runTask(p->toggleUnlock());
     runTask(p->changePin());
     EXPECT_TRUE(m_asked.isEmpty());
@@ -64,7 +64,7 @@ TEST_F(ParentalSectionTest, UnlockAsksOnceAndReLockingNeedsNoPin)
     switchTo(QStringLiteral("default"));
     auto p = page();
     QSignalSpy notices(p.get(), &ParentalSectionController::notice);
-    ASSERT_EQ(p->mode(), ParentalSectionController::Mode::grownUp);
+    ASSERT_EQ(p->mode(), ParentalSectionController::Mode::GrownUp);
     EXPECT_FALSE(p->unlocked());
 
     runTask(p->toggleUnlock());

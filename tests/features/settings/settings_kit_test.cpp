@@ -174,6 +174,52 @@ TEST_F(SettingsOnScreen, ARoutePushesItsPageOnTheRootNavigator)
     EXPECT_EQ(m_nav->depth(), 2);
 }
 
+TEST_F(SettingsOnScreen, AStandInPageIsTitledAsTheRowThatOpensIt)
+{
+    SettingsKit kit;
+    const struct
+    {
+        const char *route, *title;
+    } rows[] = {{"friends", "Friends"}, {"linked_devices", "Link another device"}};
+    for (const auto &row : rows) {
+        ASSERT_TRUE(kit.open(QString::fromLatin1(row.route), m_opener)) << row.route;
+        NavRoute *page = m_nav->currentRoute();
+        ASSERT_TRUE(waitUntil([&] { return page->item() != nullptr; })) << row.route;
+        QQuickItem *title = namedItem(page->item(), QStringLiteral("settingsTitle"));
+        ASSERT_TRUE(title) << row.route;
+        EXPECT_EQ(title->property("text").toString(), QString::fromLatin1(row.title)) << row.route;
+        // The body still says that the feature is not there yet.
+        EXPECT_TRUE(namedItem(page->item(), QStringLiteral("settingsNotAvailable"))) << row.route;
+        m_nav->pop();
+        ASSERT_TRUE(waitUntil([&] { return m_nav->depth() == 1; })) << row.route;
+    }
+}
+
+TEST_F(SettingsOnScreen, ADialogOfTheSettingsHandsTheFocusBackToItsRowWhenItCloses)
+{
+    SettingsKit kit;
+    const struct
+    {
+        const char *route, *shown;
+        bool byEscape;
+    } dialogs[] = {{"clear_history", "cancelButton", true}, {"clear_history", "cancelButton", false},
+                   {"device_name", "saveButton", false}};
+    for (const auto &d : dialogs) {
+        m_opener->forceActiveFocus();
+        // A flow finds the scope through the engine of the page it was opened from.
+        ASSERT_TRUE(kit.open(QString::fromLatin1(d.route), m_view.get())) << d.route;
+        ASSERT_TRUE(waitUntil([&] {
+            return m_window.activeFocusItem() && m_window.activeFocusItem()->objectName() == QLatin1String(d.shown);
+        })) << d.route;
+        if (d.byEscape)
+            QTest::keyClick(&m_window, Qt::Key_Escape);
+        else
+            m_nav->maybePop();
+        EXPECT_TRUE(waitUntil([&] { return m_opener->hasActiveFocus(); })) << d.route << (d.byEscape ? " by Escape" : " by Back");
+        EXPECT_EQ(m_nav->depth(), 1) << d.route;
+    }
+}
+
 TEST_F(SettingsOnScreen, EachMediaGroupsRowOpensTheManagementPageOfItsKind)
 {
     SettingsKit kit;

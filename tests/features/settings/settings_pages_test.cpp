@@ -9,6 +9,8 @@
 #include "core/shell/my_device_name.h"
 #include "core/theme/zelvo_colors.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 namespace zv::test {
