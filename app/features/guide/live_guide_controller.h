@@ -217,7 +217,7 @@ private:
     LiveGuideArgs m_args;
 
     // Search rows above the categories and channels; OK on the day tabs does nothing.
-    GuideNavigation m_nav{GuideNavigationOptions{.searchRows = true}};
+    GuideNavigation m_nav{GuideNavigationOptions{.searchRows = true, .datesOkOpensProgrammes = false, .isOkKey = {}}};
 
     std::optional<QList<GuideSource>> m_sources;
     bool m_busy = false;

@@ -14,7 +14,7 @@ const QUrl kSettingsNotAvailable = settingsPageUrl(QStringLiteral("SettingsNotAv
 
 SettingsRoute settingsPage(const char *component)
 {
-    return {settingsPageUrl(QString::fromLatin1(component)), {}};
+    return {settingsPageUrl(QString::fromLatin1(component)), {}, {}};
 }
 
 // The stand-in page, titled as the row that opens it.
@@ -28,7 +28,7 @@ SettingsRoute mediaGroups(const char *kind)
 {
     return {QUrl(), [kind](QObject *context, ProviderContainer &) {
                 detail::detachTask(openManageMediaGroups(context, QString::fromLatin1(kind)), "media groups");
-            }};
+            }, {}};
 }
 
 // One line per destination; a page that is not built yet shows the "not available yet" page.
@@ -41,7 +41,7 @@ const QHash<QString, SettingsRoute> &settingsTable()
         {QStringLiteral("appearance_group"), settingsPage("SettingsAppearanceGroup")},
         {QStringLiteral("system_group"), settingsPage("SettingsSystemGroup")},
         // account
-        {QStringLiteral("device_name"), {QUrl(), &promptDeviceName}},
+        {QStringLiteral("device_name"), {QUrl(), &promptDeviceName, {}}},
         {QStringLiteral("link_device"), settingsPage("LinkDeviceScreen")},
         {QStringLiteral("parental"), settingsPage("ParentalSection")},
         {QStringLiteral("friends"), notBuiltYet("friends")},
@@ -57,7 +57,7 @@ const QHash<QString, SettingsRoute> &settingsTable()
         {QStringLiteral("live_groups"), mediaGroups("channel")},
         {QStringLiteral("movie_groups"), mediaGroups("movie")},
         {QStringLiteral("series_groups"), mediaGroups("series")},
-        {QStringLiteral("clear_history"), {QUrl(), &openClearHistory}},
+        {QStringLiteral("clear_history"), {QUrl(), &openClearHistory, {}}},
         // appearance
         {QStringLiteral("theme"), settingsPage("ThemeSection")},
         {QStringLiteral("home_layout"), settingsPage("HomeLayoutSection")},
