@@ -51,15 +51,18 @@ protected:
     // Whatever a logo does, the engine has nothing to warn about.
     void SetUp() override
     {
-        prepareEngine(m_engine);
+        prepareEngine(*m_engine);
         resetChannelLogoVerdictsForTests();
         m_warnings.emplace();
     }
-    // The test's tiles are gone by now. The engine gives their loads up and deletes each
-    // response once it has finished, with deleteLater(): no event loop runs here, so those
-    // deletions are let through by hand until none is left, before the next test or the exit.
+    // The test's tiles are gone by now. The engine goes too: its reader thread may still be
+    // making a request for a tile that is gone, and only its end stops that. Each response
+    // then ends with deleteLater(), by the engine or by itself: no event loop runs here, so
+    // those deletions are let through by hand until none is left, before the next test or the
+    // exit.
     void TearDown() override
     {
+        m_engine.reset();
         EXPECT_TRUE(waitUntil([] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return ArtworkImageProvider::responsesAlive() == 0;
@@ -71,7 +74,7 @@ protected:
 
     std::unique_ptr<QQuickItem> make(const QVariantMap &properties)
     {
-        QQmlComponent component(&m_engine);
+        QQmlComponent component(m_engine.get());
         component.setData("import QtQuick\nimport ZelvoView\nChannelLogoTile { width: 196; height: 110 }\n",
                           QUrl(QStringLiteral("qrc:/channel_logo_tile_test.qml")));
         QVariantMap withName{{"channelName", QStringLiteral("BBC One HD")}};
@@ -118,7 +121,7 @@ protected:
     }
 
     std::optional<test::WarningLog> m_warnings;
-    QQmlEngine m_engine;
+    std::unique_ptr<QQmlEngine> m_engine = std::make_unique<QQmlEngine>();
     FakeClock m_clock;
     test::ArtworkScope m_scope{&m_clock};
     ImageHost m_host;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMutex>
 #include <QQuickTextureFactory>
+#include <QThread>
 
 #include <atomic>
 
@@ -21,7 +22,8 @@ QString artworkRouteTag(ArtworkRoute route)
 // moved to the UI thread at once, where the load runs, so finished() is sent on the thread
 // the response lives on (the engine notices a response that finished before it listened) and
 // the engine's deleteLater() lands where the load is. The engine reads the result on its
-// reader thread, hence the lock.
+// reader thread, hence the lock. Only that thread ever deletes a response, so one still
+// alive when the thread ends (its engine went, perhaps just after making it) ends itself.
 class ArtworkImageResponse final : public QQuickImageResponse
 {
 public:
@@ -56,6 +58,17 @@ public:
             m_error = error;
         }
         Q_EMIT finished();
+        if (m_abandoned)
+            deleteLater();
+    }
+    // UI thread, once the reader thread has ended: nobody wants the picture any more.
+    void abandon()
+    {
+        m_abandoned = true;
+        if (m_finished)
+            deleteLater();
+        else
+            m_cancel.cancel();
     }
     CancelToken cancelToken() const { return m_cancel.token(); }
 
@@ -65,6 +78,7 @@ private:
     QString m_error;
     CancelSource m_cancel;
     bool m_finished = false;
+    bool m_abandoned = false;
 };
 
 QString artworkErrorText(ArtworkOutcome outcome)
@@ -125,6 +139,9 @@ QQuickImageResponse *ArtworkImageProvider::requestImageResponse(const QString &i
     Q_UNUSED(requestedSize); // the decode width travels in the id
     auto *response = new ArtworkImageResponse;
     response->moveToThread(QCoreApplication::instance()->thread());
+    // The reader thread's end is sent once nothing of the engine runs on it any more.
+    if (QThread *reader = QThread::currentThread(); reader != response->thread())
+        QObject::connect(reader, &QThread::finished, response, &ArtworkImageResponse::abandon);
     const std::optional<ArtworkImageId> parsed = parseArtworkImageId(id);
     QMetaObject::invokeMethod(response, [response = QPointer<ArtworkImageResponse>(response), parsed] {
         if (!response)

@@ -83,5 +83,41 @@ TEST(ArtworkImageProvider, AnImageThatGoesAwayAbortsItsRequest)
     EXPECT_TRUE(test::waitUntil([&] { return host.server().openConnections() == 0; }));
 }
 
+// The engine deletes a response only from its image reader thread, which ends with the engine:
+// a response still loading then is aborted and deleted all the same.
+TEST(ArtworkImageProvider, AResponseStillLoadingWhenItsEngineGoesIsAbortedAndDeleted)
+{
+    const auto responsesGone = [] {
+        return test::waitUntil([] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return ArtworkImageProvider::responsesAlive() == 0;
+        });
+    };
+    ASSERT_TRUE(responsesGone()) << "an earlier test left a response behind";
+    test::ArtworkScope scope;
+    test::ImageHost host;
+    test::StandInReply never = test::StandInReply::withStatus(200);
+    never.headDelayMs = test::kForever;
+    const QUrl url = host.serve("/stalled.png", never);
+    auto engine = std::make_unique<QQmlEngine>();
+    prepareEngine(*engine);
+    std::unique_ptr<QQuickItem> image;
+    {
+        QQmlComponent component(engine.get());
+        component.setData("import QtQuick\nImage { cache: false }\n", QUrl(QStringLiteral("qrc:/provider_engine_test.qml")));
+        image.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{"source", artworkImageSource({ArtworkRoute::Network, 360, 0, url.toString()})}})));
+    }
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(test::waitUntil([&] { return host.requestCount("/stalled.png") == 1; }));
+    EXPECT_EQ(ArtworkImageProvider::responsesAlive(), 1);
+
+    image.reset();
+    engine.reset();
+    EXPECT_TRUE(test::waitUntil([&] { return ArtworkLoader::instance().requestsInFlight() == 0; }));
+    EXPECT_TRUE(test::waitUntil([&] { return host.server().openConnections() == 0; }));
+    EXPECT_TRUE(responsesGone());
+}
+
 } // namespace
 } // namespace zv
