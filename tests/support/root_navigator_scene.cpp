@@ -34,8 +34,6 @@ Navigator *showRootNavigator(QQmlEngine &engine, ProviderContainer &container, Q
     return view->property("navigator").value<Navigator *>();
 }
 
-namespace {
-
 QQuickItem *itemNamed(QQuickItem *from, const QString &name)
 {
     if (!from)
@@ -48,7 +46,17 @@ QQuickItem *itemNamed(QQuickItem *from, const QString &name)
     return nullptr;
 }
 
-} // namespace
+QList<QQuickItem *> itemsNamed(QQuickItem *from, const QString &name)
+{
+    QList<QQuickItem *> out;
+    if (!from)
+        return out;
+    if (from->objectName() == name)
+        out.append(from);
+    for (QQuickItem *child : from->childItems())
+        out += itemsNamed(child, name);
+    return out;
+}
 
 QObject *windowPopup(QQuickWindow &window)
 {

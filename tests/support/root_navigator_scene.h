@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -21,6 +22,11 @@ namespace zv::test {
 // `view` takes the navigator's item. Answers the navigator, or null with the reason in `error`.
 Navigator *showRootNavigator(QQmlEngine &engine, ProviderContainer &container, QQuickWindow &window,
                              std::unique_ptr<QQuickItem> &view, const QString &sceneName, QString *error);
+
+// `from` or the first item below it named `name` (objectName), or null.
+QQuickItem *itemNamed(QQuickItem *from, const QString &name);
+// `from` and every item below it named `name`, in tree order.
+QList<QQuickItem *> itemsNamed(QQuickItem *from, const QString &name);
 
 // The first popup open over the window's content, or null.
 QObject *windowPopup(QQuickWindow &window);

@@ -31,34 +31,10 @@ QCoro::Task<bool> viewAgrees()
     co_return true;
 }
 
-QQuickItem *namedIn(QQuickItem *from, const QString &name)
-{
-    if (!from)
-        return nullptr;
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem *child : from->childItems())
-        if (QQuickItem *found = namedIn(child, name))
-            return found;
-    return nullptr;
-}
-
-QList<QQuickItem *> allNamedIn(QQuickItem *from, const QString &name)
-{
-    QList<QQuickItem *> out;
-    if (!from)
-        return out;
-    if (from->objectName() == name)
-        out.append(from);
-    for (QQuickItem *child : from->childItems())
-        out += allNamedIn(child, name);
-    return out;
-}
-
 // Whether the focus frame around `control` (its HubCardFrame) shows.
 bool frameShown(QQuickItem *control)
 {
-    QQuickItem *ring = namedIn(control, QStringLiteral("hubFrameRing"));
+    QQuickItem *ring = itemNamed(control, QStringLiteral("hubFrameRing"));
     return ring && ring->parentItem() && ring->parentItem()->property("focused").toBool();
 }
 
@@ -119,11 +95,11 @@ protected:
                            "series page under test");
         EXPECT_TRUE(waitUntil([&] { return m_nav->depth() == 2 && m_nav->currentRoute()->item(); }));
         QQuickItem *page = m_nav->currentRoute()->item();
-        EXPECT_TRUE(waitUntil([&] { return cards(page).size() >= 3 && holdsFocus(namedIn(page, QStringLiteral("detailAction:play"))); }))
+        EXPECT_TRUE(waitUntil([&] { return cards(page).size() >= 3 && holdsFocus(itemNamed(page, QStringLiteral("detailAction:play"))); }))
             << "the episodes and Play with the focus";
         return page;
     }
-    QList<QQuickItem *> cards(QQuickItem *page) const { return allNamedIn(page, QStringLiteral("episodeCard")); }
+    QList<QQuickItem *> cards(QQuickItem *page) const { return itemsNamed(page, QStringLiteral("episodeCard")); }
     QQuickItem *card(QQuickItem *page, const QString &code) const
     {
         for (QQuickItem *item : cards(page))
@@ -154,8 +130,8 @@ TEST_F(SeriesDetailViewTest, TheKeysReachThePickerTheOrderSwitchAndTheFirstEpiso
         const std::string what = std::to_string(size.width()) + "x" + std::to_string(size.height());
         QQuickItem *page = openSeries(size);
         ASSERT_TRUE(page) << what;
-        QQuickItem *season = namedIn(page, QStringLiteral("seriesSeason"));
-        QQuickItem *sort = namedIn(page, QStringLiteral("seriesSort"));
+        QQuickItem *season = itemNamed(page, QStringLiteral("seriesSeason"));
+        QQuickItem *sort = itemNamed(page, QStringLiteral("seriesSort"));
         ASSERT_TRUE(season && sort) << what;
 
         key(Qt::Key_Down);
@@ -193,8 +169,8 @@ TEST_F(SeriesDetailViewTest, BackFromAnEpisodesPlayerShowsThePageAsItWasWithTheF
 {
     QQuickItem *page = openSeries(QSize(1600, 720));
     ASSERT_TRUE(page);
-    QQuickItem *list = namedIn(page, QStringLiteral("seriesPage"));
-    QQuickItem *fromStart = namedIn(page, QStringLiteral("seriesFromStart"));
+    QQuickItem *list = itemNamed(page, QStringLiteral("seriesPage"));
+    QQuickItem *fromStart = itemNamed(page, QStringLiteral("seriesFromStart"));
     ASSERT_TRUE(list && fromStart);
     ASSERT_GT(list->property("contentHeight").toReal(), list->height()) << "the page scrolls, so the list keeps an offset";
     key(Qt::Key_Down);
@@ -228,7 +204,7 @@ TEST_F(SeriesDetailViewTest, BackFromAnEpisodesPlayerShowsThePageAsItWasWithTheF
     // The hero is laid out again with the new row in it: the list's start moves up.
     ASSERT_TRUE(waitUntil([&] { return list->property("originY").toReal() <= originBefore - fromStart->height(); }));
     EXPECT_NEAR(fromTop(), before, 0.5) << "the page stands where it was left";
-    const QRectF back = namedIn(page, QStringLiteral("detailBackButton"))->mapRectToScene(QRectF(0, 0, 1, 1));
+    const QRectF back = itemNamed(page, QStringLiteral("detailBackButton"))->mapRectToScene(QRectF(0, 0, 1, 1));
     EXPECT_GE(back.top(), 0) << "the back button is not cut off at the top";
     ASSERT_TRUE(waitUntil([&] { return first && holdsFocus(first); })) << "the episode's own card has the focus again";
     EXPECT_TRUE(first->property("focused").toBool());

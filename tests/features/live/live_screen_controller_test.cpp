@@ -179,7 +179,7 @@ TEST_F(LiveScreen, PlayLiveListHandsThePlayerTheWindowAroundTheTappedChannel)
         QList<LiveChannel> channels;
         for (int i = 0; i < tc.size; ++i)
             channels.append(screenChannel(QString::number(i)));
-        runTask(playLiveList(&caller, c(), channels, tc.index, PlayLiveListOptions{QStringLiteral("News"), std::nullopt, true}),
+        runTask(playLiveList(&caller, c(), channels, tc.index, PlayLiveListOptions{QStringLiteral("News"), std::nullopt, true, std::nullopt}),
                 std::chrono::seconds(60));
         ASSERT_EQ(m_world->opened.size(), 1);
         const OpenedPlayer &opened = m_world->opened.first();

@@ -225,7 +225,7 @@ TEST_F(PlayTest, ThePlayerRouteFadesInOverBlackAndOwnsItsLaunch)
     OpenPlayerOptions options;
     options.openGuide = true;
     options.recordingLiveUrl = QStringLiteral("https://panel.example/live/u/pw/101.ts");
-    options.zap = LiveZapContext{{entryChannel(QStringLiteral("News")), entryChannel(QStringLiteral("Sport"), QStringLiteral("102"))}, 1, std::nullopt};
+    options.zap = LiveZapContext{{entryChannel(QStringLiteral("News")), entryChannel(QStringLiteral("Sport"), QStringLiteral("102"))}, 1, std::nullopt, std::nullopt};
     play(entryChannel(QStringLiteral("Sport"), QStringLiteral("102")), options);
 
     ASSERT_EQ(players(), 1);

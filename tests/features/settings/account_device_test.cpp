@@ -168,8 +168,9 @@ TEST_F(AccountDeviceTest, AFailedRenameKeepsTheStoredNameAndSaysItFailed)
         EXPECT_EQ(savedWith(*prompt, QStringLiteral("Attic")), QStringLiteral("name_this_device_failed"));
         EXPECT_EQ(prompt->name(), QStringLiteral("Den"));
         EXPECT_EQ(MyDeviceName::value(), QStringLiteral("Den"));
-        if (service)
+        if (service) {
             EXPECT_EQ(service->callCount(QStringLiteral("device-rename")) > renames, c.renameAsked);
+        }
     }
     setMakerServiceBase(m_service.base());
 }

@@ -26,19 +26,6 @@
 namespace zv::test {
 namespace {
 
-QQuickItem *itemNamed(QQuickItem *from, const QString &name)
-{
-    if (!from)
-        return nullptr;
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem *child : from->childItems()) {
-        if (QQuickItem *found = itemNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 class AppearancePagesTest : public AppScopeTest
 {
 protected:

@@ -25,18 +25,6 @@
 namespace zv::test {
 namespace {
 
-QQuickItem *pageItem(QQuickItem *from, const QString &name)
-{
-    if (!from)
-        return nullptr;
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem *child : from->childItems())
-        if (QQuickItem *found = pageItem(child, name))
-            return found;
-    return nullptr;
-}
-
 class SettingsFocusTest : public ParentalScopeTest
 {
 protected:
@@ -89,16 +77,17 @@ TEST_F(SettingsFocusTest, TheParentalPageShowsTheRowsOfItsProfile)
         switchTo(QString::fromLatin1(c.profile));
         QQuickItem *page = push("ParentalSection");
         ASSERT_TRUE(page) << c.profile;
-        QQuickItem *unlock = pageItem(page, QStringLiteral("parentalUnlock"));
-        QQuickItem *change = pageItem(page, QStringLiteral("parentalChangePin"));
+        QQuickItem *unlock = itemNamed(page, QStringLiteral("parentalUnlock"));
+        QQuickItem *change = itemNamed(page, QStringLiteral("parentalChangePin"));
         ASSERT_TRUE(unlock && change) << c.profile;
         EXPECT_TRUE(waitUntil([&] { return unlock->isVisible() == c.rows; })) << c.profile;
         EXPECT_EQ(change->isVisible(), c.rows) << c.profile;
-        QQuickItem *note = pageItem(page, QStringLiteral("parentalKidNote"));
+        QQuickItem *note = itemNamed(page, QStringLiteral("parentalKidNote"));
         ASSERT_TRUE(note) << c.profile;
         EXPECT_EQ(note->isVisible(), c.kidNote) << c.profile;
-        if (c.rows)
+        if (c.rows) {
             EXPECT_TRUE(focusOn(unlock)) << "the unlock row takes the page's focus";
+        }
         m_nav->pop();
         ASSERT_TRUE(waitUntil([&] { return m_nav->depth() == 1; }));
     }
@@ -109,7 +98,7 @@ TEST_F(SettingsFocusTest, ThePinSheetTakesTheDigitsAndBackGivesTheFocusBackToThe
     switchTo(QStringLiteral("default"));
     QQuickItem *page = push("ParentalSection");
     ASSERT_TRUE(page);
-    QQuickItem *unlock = pageItem(page, QStringLiteral("parentalUnlock"));
+    QQuickItem *unlock = itemNamed(page, QStringLiteral("parentalUnlock"));
     ASSERT_TRUE(focusOn(unlock));
 
     press(Qt::Key_Return);
@@ -141,7 +130,7 @@ TEST_F(SettingsFocusTest, AGuideAddedThroughBothKeyboardsLeavesTheFocusOnAddAGui
         OwnKeyboardSwitch::store(&c(), form.ownKeyboard);
         QQuickItem *page = push("EpgSourcesScreen");
         ASSERT_TRUE(page);
-        QQuickItem *add = pageItem(page, QStringLiteral("epgAddRow"));
+        QQuickItem *add = itemNamed(page, QStringLiteral("epgAddRow"));
         ASSERT_TRUE(focusOn(add)) << form.entry;
         // The text of the keyboard on screen, as it tells its caller.
         const auto entryText = [&]() -> std::optional<QString> {
@@ -168,7 +157,7 @@ TEST_F(SettingsFocusTest, AGuideAddedThroughBothKeyboardsLeavesTheFocusOnAddAGui
         EXPECT_TRUE(focusOn(add)) << form.entry << ": focus on " << (focused() ? focused()->metaObject()->className() : "nothing");
         // The rows answer the arrows again.
         press(Qt::Key_Down);
-        EXPECT_TRUE(focusOn(pageItem(page, QStringLiteral("epgUpdateRow")))) << form.entry;
+        EXPECT_TRUE(focusOn(itemNamed(page, QStringLiteral("epgUpdateRow")))) << form.entry;
         m_nav->pop();
         ASSERT_TRUE(waitUntil([&] { return m_nav->depth() == 1; }));
     }
