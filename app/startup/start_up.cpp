@@ -14,16 +14,16 @@
 #include "features/catalog/catalogue_state.h"
 #include "features/catalog/catalogue_statistics.h"
 #include "features/live/live_data_setup.h"
-#include "features/live/live_list_holders.h"
 #include "features/live/playlist_edit_dialog.h"
 #include "features/onboarding/add_playlist_page.h"
 #include "features/parental/parental_wiring.h"
 #include "player/playback_diag.h"
+#include "startup/shell_services.h"
 #include "state/app_container.h"
 #include "state/channel_logo_state.h"
 #include "state/line_arbiter.h"
+#include "state/live/live_list_holders.h"
 #include "state/preference_switches.h"
-#include "startup/shell_services.h"
 #include "widgets/playlist_screens.h"
 
 #include <QLoggingCategory>

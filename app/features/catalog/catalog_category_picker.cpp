@@ -3,7 +3,7 @@
 #include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
 #include "features/catalog/catalogue_state.h"
-#include "features/live/media_groups_state.h"
+#include "state/live/media_groups_state.h"
 
 namespace zv {
 

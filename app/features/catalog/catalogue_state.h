@@ -8,8 +8,8 @@
 #include "data/models/category.h"
 #include "data/models/movie.h"
 #include "data/models/series.h"
-#include "features/parental/adult_filter.h"
 #include "features/recommendations/recommendations_placeholder.h"
+#include "state/parental/adult_filter.h"
 
 #include <QCoroTask>
 #include <QHashFunctions>

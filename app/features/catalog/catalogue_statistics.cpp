@@ -7,10 +7,10 @@
 #include "data/database/app_database.h"
 #include "data/repositories/content_repository.h"
 #include "features/catalog/vod_repository.h"
-#include "features/live/live_lists.h"
 #include "features/shell/shell_placeholders.h"
 #include "state/active_content.h"
 #include "state/heartbeat.h"
+#include "state/live/live_lists.h"
 #include "state/preference_switches.h"
 #include "state/state_spine.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/text/high_res_rules.h"
 #include "data/models/category.h"
-#include "features/parental/adult_filter.h"
+#include "state/parental/adult_filter.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -9,11 +9,11 @@
 #include "core/text/title_match.h"
 #include "data/database/app_database.h"
 #include "data/repositories/content_repository.h"
-#include "features/parental/adult_filter.h"
 #include "features/search/search_answering.h"
 #include "features/search/search_kind.h"
 #include "state/active_content.h"
 #include "state/hidden_content_sets.h"
+#include "state/parental/adult_filter.h"
 #include "state/state_spine.h"
 
 #include <QDate>

@@ -10,9 +10,9 @@
 #include "features/detail/episode_card.h"
 #include "features/detail/other_versions.h"
 #include "features/detail/trailer.h"
-#include "features/parental/adult_filter.h"
 #include "features/player/play.h"
 #include "features/shell/shell_routes.h"
+#include "state/parental/adult_filter.h"
 
 #include <QLoggingCategory>
 

@@ -5,10 +5,10 @@
 #include "data/database/query_stream.h"
 #include "data/repositories/content_repository.h"
 #include "data/repositories/favourites_repository.h"
-#include "features/live/live_lists.h"
-#include "features/parental/adult_filter.h"
 #include "state/active_content.h"
 #include "state/hidden_content_sets.h"
+#include "state/live/live_lists.h"
+#include "state/parental/adult_filter.h"
 #include "state/state_spine.h"
 
 #include <QJsonDocument>

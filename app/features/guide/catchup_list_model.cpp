@@ -8,13 +8,13 @@
 #include "core/reactive/qml_container_link.h"
 #include "core/reactive/view_ref.h"
 #include "features/content_actions/playable_builders.h"
-#include "features/guide/guide_days.h"
 #include "features/guide/guide_screens.h"
-#include "features/live/live_channel_variant.h"
-#include "features/live/live_clock.h"
 #include "features/live/live_play_list.h"
-#include "features/live/live_schedules.h"
 #include "features/player/play.h"
+#include "state/guide/guide_days.h"
+#include "state/live/live_channel_variant.h"
+#include "state/live/live_clock.h"
+#include "state/live/live_schedules.h"
 #include "state/preference_switches.h"
 
 #include <QDateTime>

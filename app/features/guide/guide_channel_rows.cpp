@@ -1,7 +1,7 @@
 #include "features/guide/guide_channel_rows.h"
 
 #include "core/reactive/view_ref.h"
-#include "features/live/live_schedules.h"
+#include "state/live/live_schedules.h"
 #include "state/recording_lines_placeholder.h"
 
 #include <algorithm>

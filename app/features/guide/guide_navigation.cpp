@@ -1,6 +1,6 @@
 #include "features/guide/guide_navigation.h"
 
-#include "features/guide/guide_days.h"
+#include "state/guide/guide_days.h"
 
 #include <algorithm>
 

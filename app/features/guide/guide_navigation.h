@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/guide/guide_pane.h"
-#include "features/guide/guide_sources.h"
+#include "state/guide/guide_sources.h"
 
 #include <QList>
 #include <QString>

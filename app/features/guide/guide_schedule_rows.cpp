@@ -1,6 +1,6 @@
 #include "features/guide/guide_schedule_rows.h"
 
-#include "features/guide/guide_days.h"
+#include "state/guide/guide_days.h"
 #include "state/preference_switches.h"
 
 #include <QDateTime>

@@ -1,10 +1,10 @@
 #include "features/guide/guide_source_channels.h"
 
 #include "core/reactive/provider_container.h"
-#include "features/live/live_neighbour_hooks.h"
 #include "features/content_actions/playable_builders.h"
-#include "features/live/live_lists.h"
-#include "features/live/live_recents.h"
+#include "features/live/live_neighbour_hooks.h"
+#include "state/live/live_lists.h"
+#include "state/live/live_recents.h"
 
 #include <memory>
 

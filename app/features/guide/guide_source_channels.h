@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/models/live_channel.h"
-#include "features/guide/guide_sources.h"
 #include "player/playable.h"
+#include "state/guide/guide_sources.h"
 
 #include <QCoroTask>
 #include <QList>

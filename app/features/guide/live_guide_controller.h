@@ -8,8 +8,8 @@
 #include "features/guide/guide_navigation.h"
 #include "features/guide/guide_pane.h"
 #include "features/guide/guide_screens.h"
-#include "features/guide/guide_sources.h"
 #include "player/playable.h"
+#include "state/guide/guide_sources.h"
 #include "state/recording_lines_placeholder.h"
 
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 
 #include "core/async/life_guard.h"
 #include "core/reactive/container_bound_controller.h"
-#include "features/guide/programme_reminders.h"
+#include "state/guide/programme_reminders.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>

@@ -6,7 +6,7 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
 #include "features/guide/guide_screens.h"
-#include "features/live/live_lists.h"
+#include "state/live/live_lists.h"
 #include "widgets/popup_stage.h"
 
 #include <QLoggingCategory>

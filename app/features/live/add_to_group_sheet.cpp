@@ -8,7 +8,7 @@
 #include "core/reactive/view_ref.h"
 #include "core/text/title_match.h"
 #include "data/repositories/media_groups_repository.h"
-#include "features/live/media_groups_state.h"
+#include "state/live/media_groups_state.h"
 #include "state/state_spine.h"
 #include "widgets/popup_stage.h"
 

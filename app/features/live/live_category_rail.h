@@ -4,8 +4,8 @@
 #include "core/reactive/provider.h"
 #include "data/database/db_rows.h"
 #include "data/models/category.h"
-#include "features/parental/adult_filter.h"
 #include "state/hidden_content_sets.h"
+#include "state/parental/adult_filter.h"
 #include "state/pinned_live_categories.h"
 
 #include <QAbstractListModel>

@@ -6,12 +6,12 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
 #include "features/live/live_category_rail.h"
-#include "features/live/live_lists.h"
 #include "features/live/live_neighbour_hooks.h"
-#include "features/live/media_groups_ui.h"
-#include "features/live/live_recents.h"
 #include "features/live/live_selection.h"
-#include "features/live/media_groups_state.h"
+#include "features/live/media_groups_ui.h"
+#include "state/live/live_lists.h"
+#include "state/live/live_recents.h"
+#include "state/live/media_groups_state.h"
 #include "widgets/popup_stage.h"
 
 #include <QLoggingCategory>

@@ -2,11 +2,11 @@
 
 #include "core/reactive/qml_holder_registry.h"
 #include "features/content_actions/content_action_hooks.h"
-#include "features/live/live_schedules.h"
 #include "features/live/live_routes.h"
-#include "features/live/live_signals.h"
-#include "features/live/media_groups_state.h"
 #include "state/active_content.h"
+#include "state/live/live_schedules.h"
+#include "state/live/live_signals.h"
+#include "state/live/media_groups_state.h"
 #include "state/playlist_style.h"
 #include "state/state_spine.h"
 

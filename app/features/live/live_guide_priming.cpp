@@ -6,8 +6,8 @@
 #include "core/reactive/provider_container.h"
 #include "data/repositories/content_repository.h"
 #include "data/sources/epg_ingest.h"
-#include "features/live/live_clock.h"
 #include "state/active_content.h"
+#include "state/live/live_clock.h"
 #include "state/maker_service.h"
 #include "state/state_spine.h"
 

@@ -7,11 +7,11 @@
 #include "data/repositories/content_repository.h"
 #include "data/repositories/favourites_repository.h"
 #include "features/catalog/catalogue_statistics.h"
-#include "features/live/live_lists.h"
-#include "features/parental/adult_filter.h"
 #include "features/settings/settings_routes.h"
 #include "state/active_content.h"
 #include "state/hidden_content_sets.h"
+#include "state/live/live_lists.h"
+#include "state/parental/adult_filter.h"
 #include "state/state_spine.h"
 
 #include <QHash>

@@ -6,8 +6,8 @@
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
-#include "features/live/live_recents.h"
 #include "state/cross_device_placeholder.h"
+#include "state/live/live_recents.h"
 
 #include <QLoggingCategory>
 #include <QUrl>

@@ -1,10 +1,10 @@
 #include "features/live/live_selection.h"
 
 #include "core/reactive/view_ref.h"
-#include "features/live/live_lists.h"
 #include "features/live/live_neighbour_hooks.h"
-#include "features/live/live_recents.h"
-#include "features/live/media_groups_state.h"
+#include "state/live/live_lists.h"
+#include "state/live/live_recents.h"
+#include "state/live/media_groups_state.h"
 #include "state/pinned_live_categories.h"
 
 namespace zv {

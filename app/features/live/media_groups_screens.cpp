@@ -5,8 +5,8 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
 #include "core/text/title_match.h"
-#include "features/live/media_groups_state.h"
 #include "features/live/media_groups_ui.h"
+#include "state/live/media_groups_state.h"
 
 #include <QLoggingCategory>
 #include <QSet>

@@ -7,7 +7,7 @@
 #include "core/reactive/provider_container.h"
 #include "data/repositories/media_groups_repository.h"
 #include "features/live/live_preview_pane.h"
-#include "features/live/media_groups_state.h"
+#include "state/live/media_groups_state.h"
 #include "state/maker_service.h"
 #include "widgets/popup_stage.h"
 

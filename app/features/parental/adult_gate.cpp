@@ -3,8 +3,8 @@
 #include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
 #include "core/reactive/provider_container.h"
-#include "features/parental/adult_filter.h"
 #include "features/profile_management/pin_prompt.h"
+#include "state/parental/adult_filter.h"
 #include "state/state_spine.h"
 
 #include <QPointer>

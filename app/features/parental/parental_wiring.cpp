@@ -3,7 +3,7 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/qml_holder_registry.h"
 #include "features/content_actions/content_action_hooks.h"
-#include "features/parental/adult_filter.h"
+#include "state/parental/adult_filter.h"
 
 namespace zv {
 

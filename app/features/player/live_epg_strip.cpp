@@ -5,8 +5,8 @@
 #include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
 #include "core/reactive/holder_engine.h"
-#include "features/guide/guide_days.h"
 #include "features/live/live_preview_pane.h"
+#include "state/guide/guide_days.h"
 #include "state/preference_switches.h"
 #include "widgets/popup_stage.h"
 

@@ -5,8 +5,8 @@
 #include "data/models/epg_entry.h"
 #include "features/guide/guide_channel_rows.h"
 #include "features/guide/guide_navigation.h"
-#include "features/guide/guide_sources.h"
 #include "player/playable.h"
+#include "state/guide/guide_sources.h"
 #include "state/recording_lines_placeholder.h"
 
 #include <QCoroTask>

@@ -8,11 +8,11 @@
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "features/detail/detail_routes.h"
-#include "features/guide/programme_reminders.h"
 #include "features/player/pc_volume.h"
 #include "features/player/player_guide.h"
 #include "features/player/player_sheets.h"
 #include "features/player/subtitle_prefs.h"
+#include "state/guide/programme_reminders.h"
 
 #include <QPointer>
 #include <QTimer>

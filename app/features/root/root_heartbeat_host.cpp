@@ -1,7 +1,7 @@
 #include "features/root/root_heartbeat_host.h"
 
 #include "core/shell/desktop_exit.h"
-#include "features/parental/adult_filter.h"
+#include "state/parental/adult_filter.h"
 
 namespace zv {
 

@@ -9,10 +9,10 @@
 #include "core/text/title_match.h"
 #include "data/database/app_database.h"
 #include "data/repositories/content_repository.h"
-#include "features/live/live_lists.h"
 #include "features/search/search_index_maintainer.h"
 #include "features/search/search_index_readiness.h"
 #include "state/active_content.h"
+#include "state/live/live_lists.h"
 #include "state/preference_switches.h"
 #include "state/state_spine.h"
 

@@ -9,8 +9,8 @@
 #include "data/models/movie.h"
 #include "data/models/series.h"
 #include "data/repositories/content_source.h"
-#include "features/parental/adult_filter.h"
 #include "state/hidden_content_sets.h"
+#include "state/parental/adult_filter.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -2,8 +2,8 @@
 
 #include "core/text/high_res_rules.h"
 #include "data/repositories/content_repository.h"
-#include "features/live/live_lists.h"
 #include "state/active_content.h"
+#include "state/live/live_lists.h"
 #include "state/preference_switches.h"
 #include "state/state_spine.h"
 

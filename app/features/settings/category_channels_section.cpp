@@ -5,7 +5,6 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
 #include "core/shell/beta_flag.h"
-#include "features/live/live_lists.h"
 #include "features/settings/bulk_selection.h"
 #include "features/settings/category_visibility_kit.h"
 #include "features/settings/settings_confirm.h"
@@ -13,6 +12,7 @@
 #include "state/active_content.h"
 #include "state/cross_device_placeholder.h"
 #include "state/hidden_content_sets.h"
+#include "state/live/live_lists.h"
 #include "state/state_spine.h"
 
 namespace zv {

@@ -6,7 +6,6 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
 #include "core/shell/beta_flag.h"
-#include "features/live/live_lists.h"
 #include "features/settings/bulk_selection.h"
 #include "features/settings/category_visibility_kit.h"
 #include "features/settings/settings_confirm.h"
@@ -14,6 +13,7 @@
 #include "features/settings/visibility_rows_model.h"
 #include "state/category_order.h"
 #include "state/hidden_content_sets.h"
+#include "state/live/live_lists.h"
 
 namespace zv {
 

@@ -2,9 +2,9 @@
 
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/ref.h"
-#include "features/guide/programme_reminders.h"
 #include "features/shell/shell_placeholders.h"
 #include "state/active_content.h"
+#include "state/guide/programme_reminders.h"
 
 #include <QSet>
 

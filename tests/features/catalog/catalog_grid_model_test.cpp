@@ -4,10 +4,10 @@
 #include "data/repositories/provider_health.h"
 #include "features/catalog/catalog_category_picker.h"
 #include "features/catalog/catalogue_state.h"
-#include "features/live/media_groups_state.h"
+#include "state/live/media_groups_state.h"
+#include "state/memory_scope_fixture.h"
 #include "state/playlist_health.h"
 #include "state/preference_switches.h"
-#include "state/memory_scope_fixture.h"
 
 #include <QLocale>
 #include <QSignalSpy>

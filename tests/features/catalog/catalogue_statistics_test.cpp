@@ -1,10 +1,10 @@
 #include "features/catalog/catalogue_statistics.h"
 
 #include "core/reactive/view_ref.h"
-#include "features/live/live_lists_fixture.h"
 #include "features/live/live_neighbour_hooks.h"
 #include "features/shell/shell_placeholders.h"
 #include "state/heartbeat.h"
+#include "state/live/live_lists_fixture.h"
 #include "state/preference_switches.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "features/content_actions/item_actions.h"
 #include "features/detail/series_hero_actions.h"
 #include "features/live/live_data_setup.h"
-#include "features/live/media_groups_state.h"
+#include "state/live/media_groups_state.h"
 #include "support/root_navigator_scene.h"
 
 #include <QQmlEngine>

@@ -4,9 +4,9 @@
 
 #include "core/async/clock.h"
 #include "features/detail/other_versions.h"
-#include "features/parental/adult_filter.h"
 #include "features/search/search_answering.h"
 #include "features/search/search_kind.h"
+#include "state/parental/adult_filter.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "features/favourites/favourite_lists.h"
 
-#include "features/live/live_lists_fixture.h"
+#include "state/live/live_lists_fixture.h"
 
 #include "data/repositories/favourites_repository.h"
 #include "state/hidden_content_sets.h"

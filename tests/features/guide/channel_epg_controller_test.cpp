@@ -1,14 +1,14 @@
 #include "features/guide/channel_epg_controller.h"
 
 #include "features/content_actions/content_actions_fixture.h"
-#include "features/guide/guide_days.h"
-#include "features/live/live_clock.h"
 #include "features/live/live_play_list.h"
-#include "features/live/live_schedules.h"
 #include "features/player/play.h"
+#include "state/guide/guide_days.h"
+#include "state/guide/programme_reminders.h"
+#include "state/live/live_clock.h"
+#include "state/live/live_schedules.h"
 #include "state/maker_service.h"
 #include "state/preference_switches.h"
-#include "features/guide/programme_reminders.h"
 #include "support/env_override.h"
 #include "support/memory_recorder.h"
 

@@ -1,11 +1,11 @@
 #include "state/app_scope_fixture.h"
 
 #include "features/guide/epg_grid_controller.h"
-#include "features/live/live_channel_variant.h"
-#include "features/live/live_clock.h"
 #include "features/live/live_play_list.h"
-#include "features/live/live_schedules.h"
 #include "features/player/player_launch.h"
+#include "state/live/live_channel_variant.h"
+#include "state/live/live_clock.h"
+#include "state/live/live_schedules.h"
 #include "state/recording_lines_placeholder.h"
 #include "support/env_override.h"
 

@@ -1,10 +1,10 @@
-#include "features/live/live_lists_fixture.h"
+#include "state/live/live_lists_fixture.h"
 
 #include "core/async/clock_timer.h"
 #include "core/i18n/locale_controller.h"
 #include "features/guide/programme_actions.h"
-#include "features/guide/programme_reminders.h"
-#include "features/live/live_clock.h"
+#include "state/guide/programme_reminders.h"
+#include "state/live/live_clock.h"
 #include "state/preference_switches.h"
 #include "support/memory_recorder.h"
 #include "support/root_navigator_scene.h"

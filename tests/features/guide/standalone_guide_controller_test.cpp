@@ -1,6 +1,6 @@
 #include "features/guide/standalone_guide_controller.h"
 
-#include "features/live/live_lists_fixture.h"
+#include "state/live/live_lists_fixture.h"
 
 namespace standalone_guide_test {
 

@@ -6,7 +6,7 @@
 #include "core/navigation/navigator.h"
 #include "data/database/sql_connection.h"
 #include "data/repositories/media_groups_repository.h"
-#include "features/live/media_groups_state.h"
+#include "state/live/media_groups_state.h"
 #include "support/root_navigator_scene.h"
 
 #include <QMutex>

@@ -1,11 +1,11 @@
-#include "live_lists_fixture.h"
+#include "state/live/live_lists_fixture.h"
 
 #include "data/repositories/favourites_repository.h"
 #include "data/repositories/media_groups_repository.h"
 #include "features/live/live_category_rail.h"
 #include "features/live/live_chip_strip.h"
-#include "features/live/live_signals.h"
-#include "features/live/media_groups_state.h"
+#include "state/live/live_signals.h"
+#include "state/live/media_groups_state.h"
 
 #include <QSignalSpy>
 

@@ -1,4 +1,4 @@
-#include "live_lists_fixture.h"
+#include "state/live/live_lists_fixture.h"
 
 #include "data/sources/epg_ingest.h"
 #include "features/live/live_guide_priming.h"

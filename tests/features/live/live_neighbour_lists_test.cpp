@@ -1,4 +1,4 @@
-#include "live_lists_fixture.h"
+#include "state/live/live_lists_fixture.h"
 
 #include "data/repositories/favourites_repository.h"
 #include "features/live/live_neighbour_hooks.h"

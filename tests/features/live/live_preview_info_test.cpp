@@ -1,9 +1,9 @@
 #include "state/app_scope_fixture.h"
 
-#include "features/live/live_channel_variant.h"
-#include "features/live/live_clock.h"
 #include "features/live/live_preview_info.h"
-#include "features/live/live_schedules.h"
+#include "state/live/live_channel_variant.h"
+#include "state/live/live_clock.h"
+#include "state/live/live_schedules.h"
 
 #include <QSignalSpy>
 

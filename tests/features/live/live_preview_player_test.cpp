@@ -1,10 +1,10 @@
 #include "features/live/live_preview_player.h"
 
-#include "features/live/live_clock.h"
-#include "features/live/live_signals.h"
 #include "features/player/player_session_fixture.h"
 #include "features/shell/shell_placeholders.h"
 #include "state/heartbeat.h"
+#include "state/live/live_clock.h"
+#include "state/live/live_signals.h"
 #include "state/playlist_health.h"
 #include "state/preference_switches.h"
 #include "state/state_spine.h"

@@ -1,7 +1,7 @@
-#include "live_lists_fixture.h"
+#include "state/live/live_lists_fixture.h"
 
-#include "features/live/live_recents.h"
 #include "features/live/live_recents_edit.h"
+#include "state/live/live_recents.h"
 
 #include <QSignalSpy>
 

@@ -2,10 +2,10 @@
 
 #include "data/repositories/media_groups_repository.h"
 #include "features/live/media_groups_screens.h"
-#include "features/live/media_groups_state.h"
-#include "features/parental/adult_filter.h"
 #include "state/app_scope_fixture.h"
+#include "state/live/media_groups_state.h"
 #include "state/maker_service.h"
+#include "state/parental/adult_filter.h"
 
 #include <QSignalSpy>
 

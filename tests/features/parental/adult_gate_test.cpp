@@ -1,6 +1,6 @@
 #include "features/parental/adult_gate.h"
 
-#include "parental_fixture.h"
+#include "state/parental/parental_fixture.h"
 
 #include "features/profile_management/pin_prompt.h"
 

@@ -1,10 +1,10 @@
 #include "features/player/player_session_fixture.h"
 
 #include "core/async/clock.h"
-#include "features/live/live_schedules.h"
 #include "features/player/live_epg_strip.h"
 #include "features/player/player_programme_hooks.h"
 #include "features/player/player_screen_controller.h"
+#include "state/live/live_schedules.h"
 #include "state/preference_switches.h"
 #include "state/recording_lines_placeholder.h"
 #include "support/env_override.h"

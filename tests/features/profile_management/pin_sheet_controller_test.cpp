@@ -1,6 +1,6 @@
 #include "features/profile_management/pin_sheet_controller.h"
 
-#include "../parental/parental_fixture.h"
+#include "state/parental/parental_fixture.h"
 
 #include "data/repositories/pin_hash.h"
 

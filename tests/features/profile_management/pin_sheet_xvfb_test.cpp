@@ -1,6 +1,6 @@
 #include "features/profile_management/pin_prompt.h"
 
-#include "../parental/parental_fixture.h"
+#include "state/parental/parental_fixture.h"
 #include "support/window_picture.h"
 
 #include "core/app_library.h"

@@ -3,7 +3,7 @@
 #include "../../state/heartbeat_fixture.h"
 
 #include "core/shell/remote_close.h"
-#include "features/parental/adult_filter.h"
+#include "state/parental/adult_filter.h"
 
 namespace zv::test {
 namespace {

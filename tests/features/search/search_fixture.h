@@ -5,8 +5,8 @@
 #include "core/async/clock.h"
 #include "data/repositories/content_repository.h"
 #include "data/sources/xtream_api.h"
-#include "features/parental/adult_filter.h"
 #include "features/search/search_answering.h"
+#include "state/parental/adult_filter.h"
 #include "state/preference_switches.h"
 
 #include <QJsonArray>

@@ -8,9 +8,9 @@
 
 #include "features/catalog/vod_repository.h"
 #include "features/content_actions/content_actions_fixture.h"
-#include "features/parental/adult_filter.h"
 #include "state/category_order.h"
 #include "state/hidden_content_sets.h"
+#include "state/parental/adult_filter.h"
 #include "state/preference_switches.h"
 
 #include <QJsonArray>

@@ -4,7 +4,7 @@
 #include "features/settings/category_channels_section.h"
 #include "features/settings/live_categories_section.h"
 
-#include "features/live/live_lists_fixture.h"
+#include "state/live/live_lists_fixture.h"
 
 #include "core/shell/beta_flag.h"
 #include "features/settings/bulk_selection.h"

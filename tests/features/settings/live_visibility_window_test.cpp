@@ -3,7 +3,7 @@
 
 #include "features/settings/settings_routes.h"
 
-#include "features/live/live_lists_fixture.h"
+#include "state/live/live_lists_fixture.h"
 
 #include "core/navigation/navigator.h"
 #include "features/live/live_neighbour_hooks.h"

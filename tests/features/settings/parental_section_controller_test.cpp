@@ -1,6 +1,6 @@
 #include "features/settings/parental_section_controller.h"
 
-#include "../parental/parental_fixture.h"
+#include "state/parental/parental_fixture.h"
 
 #include "features/profile_management/pin_prompt.h"
 

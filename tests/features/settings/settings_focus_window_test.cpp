@@ -3,7 +3,7 @@
 
 #include "features/settings/settings_routes.h"
 
-#include "../parental/parental_fixture.h"
+#include "state/parental/parental_fixture.h"
 #include "support/root_navigator_scene.h"
 #include "support/run_task.h"
 

@@ -5,12 +5,12 @@
 
 #include "core/navigation/navigator.h"
 #include "core/shell/recording_presence.h"
-#include "features/live/live_signals.h"
 #include "features/shell/shell_placeholders.h"
 #include "features/shell/shell_requests.h"
 #include "state/active_content.h"
 #include "state/catalogue_freshness.h"
 #include "state/heartbeat.h"
+#include "state/live/live_signals.h"
 #include "state/state_spine.h"
 
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "state/app_scope_fixture.h"
 
-#include "features/guide/programme_reminders.h"
-#include "features/live/live_clock.h"
 #include "features/shell/notification_badge.h"
 #include "features/shell/shell_placeholders.h"
+#include "state/guide/programme_reminders.h"
+#include "state/live/live_clock.h"
 
 #include <QSignalSpy>
 

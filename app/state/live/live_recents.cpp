@@ -1,4 +1,4 @@
-#include "features/live/live_recents.h"
+#include "state/live/live_recents.h"
 
 #include "core/async/cancel_token.h"
 #include "core/reactive/provider_container.h"
@@ -6,9 +6,9 @@
 #include "data/repositories/content_repository.h"
 #include "data/repositories/favourites_repository.h"
 #include "data/repositories/history_repository.h"
-#include "features/live/live_lists.h"
-#include "features/parental/adult_filter.h"
 #include "state/cross_device_placeholder.h"
+#include "state/live/live_lists.h"
+#include "state/parental/adult_filter.h"
 #include "state/state_spine.h"
 
 #include <QCoreApplication>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "features/live/live_clock.h"
+#include "state/live/live_clock.h"
 
 #include "core/reactive/family.h"
 #include "core/reactive/provider.h"
 #include "data/models/category.h"
 #include "data/models/live_channel.h"
-#include "features/parental/adult_filter.h"
 #include "state/hidden_content_sets.h"
+#include "state/parental/adult_filter.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "features/parental/adult_filter.h"
+#include "state/parental/adult_filter.h"
 
 #include "parental_fixture.h"
 

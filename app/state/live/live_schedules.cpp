@@ -1,15 +1,15 @@
-#include "features/live/live_schedules.h"
+#include "state/live/live_schedules.h"
 
-#include "features/live/live_lists.h"
-#include "features/live/live_recents.h"
+#include "state/live/live_lists.h"
+#include "state/live/live_recents.h"
 
 #include "core/async/cancel_token.h"
 #include "core/async/clock.h"
 #include "core/reactive/ref.h"
 #include "data/repositories/m3u_content_repository.h"
-#include "features/live/live_clock.h"
 #include "state/active_content.h"
 #include "state/catalogue_freshness.h"
+#include "state/live/live_clock.h"
 #include "state/maker_service.h"
 
 #include <QHash>

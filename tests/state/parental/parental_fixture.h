@@ -6,7 +6,7 @@
 #include "data/database/sql_connection.h"
 #include "data/repositories/demo_content_repository.h"
 #include "data/repositories/profile_repository.h"
-#include "features/parental/adult_filter.h"
+#include "state/parental/adult_filter.h"
 
 #include <QHash>
 

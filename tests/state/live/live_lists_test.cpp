@@ -1,7 +1,7 @@
 #include "live_lists_fixture.h"
 
-#include "features/live/live_list_holders.h"
 #include "state/hidden_content_sets.h"
+#include "state/live/live_list_holders.h"
 #include "state/pinned_live_categories.h"
 
 #include "core/reactive/qml_holder_registry.h"

@@ -1,9 +1,9 @@
-#include "features/live/live_list_holders.h"
+#include "state/live/live_list_holders.h"
 
 #include "core/reactive/qml_holder_registry.h"
 #include "data/models/category_qml_value.h"
-#include "features/live/live_lists.h"
-#include "features/live/live_recents.h"
+#include "state/live/live_lists.h"
+#include "state/live/live_recents.h"
 
 #include <QVariantList>
 #include <QVariantMap>

@@ -1,11 +1,11 @@
-#include "features/live/media_groups_state.h"
+#include "state/live/media_groups_state.h"
 
 #include "core/reactive/ref.h"
 #include "data/repositories/current_profile_resolver.h"
 #include "data/repositories/media_groups_repository.h"
-#include "features/parental/adult_filter.h"
 #include "state/hidden_content_sets.h"
 #include "state/memory_services.h"
+#include "state/parental/adult_filter.h"
 #include "state/state_spine.h"
 
 #include <utility>

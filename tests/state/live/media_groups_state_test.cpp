@@ -1,8 +1,8 @@
-#include "features/live/media_groups_state.h"
+#include "state/live/media_groups_state.h"
 
 #include "data/repositories/media_groups_repository.h"
-#include "features/parental/adult_filter.h"
 #include "state/app_scope_fixture.h"
+#include "state/parental/adult_filter.h"
 
 using namespace zv;
 using namespace zv::test;

@@ -1,4 +1,4 @@
-#include "features/live/live_clock.h"
+#include "state/live/live_clock.h"
 
 #include "core/async/clock.h"
 

@@ -1,4 +1,4 @@
-#include "features/guide/guide_sources.h"
+#include "state/guide/guide_sources.h"
 
 namespace zv {
 

@@ -6,8 +6,8 @@
 #include "core/async/ready_latch.h"
 #include "data/repositories/content_repository.h"
 #include "data/sources/xtream_api.h"
-#include "features/live/live_lists.h"
-#include "features/parental/adult_filter.h"
+#include "state/live/live_lists.h"
+#include "state/parental/adult_filter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "features/guide/guide_days.h"
+#include "state/guide/guide_days.h"
 
 #include "core/i18n/locale_controller.h"
 #include "support/env_override.h"

@@ -1,12 +1,12 @@
-#include "features/guide/programme_reminders.h"
+#include "state/guide/programme_reminders.h"
 
 #include "core/reactive/provider_container.h"
 #include "core/reactive/ref.h"
 #include "data/database/app_database.h"
 #include "data/database/query_stream.h"
-#include "features/live/live_clock.h"
-#include "features/live/live_lists.h"
 #include "state/hidden_content_sets.h"
+#include "state/live/live_clock.h"
+#include "state/live/live_lists.h"
 #include "state/state_spine.h"
 
 #include <QJsonDocument>

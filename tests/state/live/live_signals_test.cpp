@@ -1,4 +1,4 @@
-#include "features/live/live_signals.h"
+#include "state/live/live_signals.h"
 
 #include "core/reactive/provider_container.h"
 #include "support/run_task.h"

@@ -1,7 +1,7 @@
 #include "live_lists_fixture.h"
 
-#include "features/live/live_recents.h"
 #include "state/cross_device_placeholder.h"
+#include "state/live/live_recents.h"
 
 namespace zv::test {
 namespace {

@@ -1,15 +1,15 @@
-#include "features/live/live_lists.h"
+#include "state/live/live_lists.h"
 
-#include "features/live/live_clock.h"
+#include "state/live/live_clock.h"
 
 #include "core/async/cancel_token.h"
 #include "core/async/clock.h"
 #include "core/async/timeout.h"
 #include "data/database/app_database.h"
 #include "data/repositories/content_repository.h"
-#include "features/parental/adult_filter.h"
 #include "state/active_content.h"
 #include "state/category_order.h"
+#include "state/parental/adult_filter.h"
 #include "state/pinned_live_categories.h"
 #include "state/state_spine.h"
 

@@ -1,4 +1,4 @@
-#include "features/parental/adult_filter.h"
+#include "state/parental/adult_filter.h"
 
 #include "core/async/cancel_token.h"
 #include "core/async/clock_timer.h"

@@ -1,8 +1,8 @@
 #include "state/app_scope_fixture.h"
 
-#include "features/guide/programme_reminders.h"
-#include "features/live/live_clock.h"
-#include "features/live/live_lists.h"
+#include "state/guide/programme_reminders.h"
+#include "state/live/live_clock.h"
+#include "state/live/live_lists.h"
 
 #include "core/async/clock.h"
 
