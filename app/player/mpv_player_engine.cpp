@@ -340,6 +340,7 @@ void MpvPlayerEngine::subscribe()
 {
     connect(m_core.get(), &MpvCore::propertyChanged, this, &MpvPlayerEngine::onProperty);
     connect(m_core.get(), &MpvCore::logMessage, this, &MpvPlayerEngine::onLogMessage);
+    connect(m_core.get(), &MpvCore::fileLoaded, this, &MpvPlayerEngine::onFileLoaded);
     if (m_recorder || m_config.desktop)
         m_core->observe(ObsCacheTime, "demuxer-cache-time");
     m_core->observe(ObsPause, "pause");
@@ -587,22 +588,48 @@ QCoro::Task<void> MpvPlayerEngine::readOnTo(quint64 generation)
     }
     if (!alive || m_disposed || m_startRead != read)
         co_return;
-    if (m_cacheTime && *m_cacheTime >= target)
-        read->reached.open();
     // A source slower than that is not waited for past the limit: it plays from what was read.
-    m_startReadLimit.start(kStartReadLimit, [read] { read->reached.open(); });
-    co_await read->reached.wait();
-    if (!alive || m_disposed || m_startRead != read || m_openGeneration != generation)
-        co_return;
+    m_startReadLimit.start(kStartReadLimit, [read] {
+        read->limitPassed = true;
+        read->wake.open();
+    });
+    // Until this file has loaded, the reported read may still be the previous source's, which
+    // can lie far past the target; so only libmpv's answer after the load ends the hold.
+    Duration readTo{0};
+    for (;;) {
+        // Armed before asking, so a report that comes in meanwhile wakes the next look.
+        const ReadyLatch woken;
+        read->wake = woken;
+        if (read->loaded) {
+            readTo = co_await readUpTo();
+            if (!alive || m_disposed || m_startRead != read || m_openGeneration != generation)
+                co_return;
+            if (readTo >= target)
+                break;
+        }
+        if (read->limitPassed)
+            break;
+        co_await woken.wait();
+        if (!alive || m_disposed || m_startRead != read || m_openGeneration != generation)
+            co_return;
+    }
     endStartRead();
-    const Duration to = std::min(target, m_cacheTime.value_or(Duration{0}));
+    const Duration to = std::min(target, readTo);
     if (to < target)
         say(QString::fromUtf8("read only %1s of the %2s to start at").arg(wholeSeconds(to), wholeSeconds(target)));
-    try {
-        if (to > Duration{0})
+    if (to > Duration{0}) {
+        try {
             co_await m_core->command(args(QString::fromUtf8("seek"), QString::number(to.count() / 1e6, 'f', 3),
                                           QString::fromUtf8("absolute+exact")));
-        if (alive && !m_disposed && m_openGeneration == generation && m_wantsToPlay)
+        } catch (const std::exception &e) {
+            // It plays from where it stands rather than staying held.
+            say(QString::fromUtf8("could not move on to %1s: %2").arg(wholeSeconds(to), QString::fromUtf8(e.what())));
+        }
+        if (!alive)
+            co_return;
+    }
+    try {
+        if (!m_disposed && m_openGeneration == generation && m_wantsToPlay)
             co_await m_core->setProperty("pause", false);
     } catch (const std::exception &) {
     }
@@ -610,12 +637,33 @@ QCoro::Task<void> MpvPlayerEngine::readOnTo(quint64 generation)
         bump();
 }
 
+QCoro::Task<Duration> MpvPlayerEngine::readUpTo()
+{
+    QVariant value;
+    try {
+        value = co_await m_core->property("demuxer-cache-time");
+    } catch (const std::exception &) {
+        co_return Duration{0};
+    }
+    bool ok = false;
+    const double seconds = value.toDouble(&ok);
+    co_return ok && seconds > 0 ? Duration(static_cast<qint64>(std::llround(seconds * 1e6))) : Duration{0};
+}
+
+void MpvPlayerEngine::onFileLoaded()
+{
+    if (m_disposed || !m_startRead || !m_startRead->asked)
+        return;
+    m_startRead->loaded = true;
+    m_startRead->wake.open();
+}
+
 void MpvPlayerEngine::endStartRead()
 {
     m_startReadLimit.cancel();
     // Its waiter wakes and finds that it is no longer the read under way.
     if (auto read = std::exchange(m_startRead, nullptr))
-        read->reached.open();
+        read->wake.open();
 }
 
 QCoro::Task<void> MpvPlayerEngine::loadSource(QString url)
@@ -648,6 +696,8 @@ QCoro::Task<void> MpvPlayerEngine::loadSource(QString url)
     co_await m_core->command(args(QString::fromUtf8("loadfile"), url, QString::fromUtf8("replace")));
     if (!alive || m_disposed || m_openGeneration != generation)
         co_return;
+    if (m_startRead)
+        m_startRead->asked = true;
     // Once more: a file kept open at its end pauses itself again when it is unpaused, so the
     // first unpause above does not reach the next file after a source that ended.
     try {
@@ -737,8 +787,8 @@ void MpvPlayerEngine::onProperty(quint64 id, const QVariant &value)
         m_cacheTime = Duration(static_cast<qint64>(std::llround(value.toDouble() * 1e6)));
         if (m_recorder)
             m_recorder->onCacheEnd(*m_cacheTime);
-        if (m_startRead && *m_cacheTime >= m_startRead->target)
-            m_startRead->reached.open();
+        if (m_startRead && m_startRead->loaded && *m_cacheTime >= m_startRead->target)
+            m_startRead->wake.open();
         break;
     case ObsSeeking: {
         const bool v = value.toBool();

@@ -169,6 +169,9 @@ private:
     // Holds the picture until the stream is read up to the start read's target, then moves there.
     QCoro::Task<void> readOnTo(quint64 generation);
     void endStartRead();
+    void onFileLoaded();
+    // How far this file has been read, as libmpv answers now; zero when it cannot say.
+    QCoro::Task<Duration> readUpTo();
     void cancelLiveTimers();
     void publishError(std::optional<PlayerError> error);
     void bump();
@@ -191,11 +194,17 @@ private:
     ClockTimer m_firstFrameTimer{m_clock};
     ClockTimer m_liveErrorTimer{m_clock};
     ClockTimer m_stallWatch{m_clock};
-    // A start position being read on to: where, and the latch that ends the hold.
+    // A start position being read on to: where, how far the open has got, and the latch that
+    // wakes the hold to look again.
     struct StartRead
     {
         Duration target{0};
-        ReadyLatch reached;
+        // The file was asked for: the next file-loaded is its own.
+        bool asked = false;
+        // From then on what is read is this file's; before, it may be the previous source's.
+        bool loaded = false;
+        bool limitPassed = false;
+        ReadyLatch wake;
     };
     std::shared_ptr<StartRead> m_startRead;
     ClockTimer m_startReadLimit{m_clock};

@@ -165,6 +165,81 @@ TEST_F(MpvPlayerEngineTest, AStartPositionHoldsAndTheVolumeIsClamped)
     dispose(engine);
 }
 
+// Blocks until libmpv reports `name` changed on a client of its own: every other client that
+// observes it, the engine's too, then has that change waiting for it.
+bool awaitChange(MpvPlayerEngine &engine, const char *name)
+{
+    mpv_handle *reader = engine.createClientHandle("change-watch");
+    if (!reader)
+        return false;
+    mpv_observe_property(reader, 1, name, MPV_FORMAT_DOUBLE);
+    std::optional<double> first;
+    bool changed = false;
+    for (int events = 0; events < 10'000 && !changed; ++events) {
+        const mpv_event *event = mpv_wait_event(reader, 30);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        if (event->event_id != MPV_EVENT_PROPERTY_CHANGE)
+            continue;
+        const auto *property = static_cast<const mpv_event_property *>(event->data);
+        if (property->format != MPV_FORMAT_DOUBLE)
+            continue;
+        const double value = *static_cast<const double *>(property->data);
+        if (first && value != *first)
+            changed = true;
+        else if (!first)
+            first = value;
+    }
+    destroyMpvClient(reader);
+    return changed;
+}
+
+TEST_F(MpvPlayerEngineTest, AHeldStartWaitsForItsOwnSourceNotWhatTheOneBeforeItHadReadAndThenPlays)
+{
+    // The same replay twice, as a catch-up slice within the same minute is: for the first open
+    // whole at once, for the second holding after its first ten seconds until the test lets it on.
+    const QByteArray body = test::readFile(media.twoAudioTs);
+    auto gate = std::make_shared<test::StandInGate>();
+    auto held = std::make_shared<bool>(false);
+    server.route("GET", QStringLiteral("/replay.ts"), [body, gate, held](const test::StandInRequest &) {
+        StandInReply reply;
+        reply.body = body;
+        reply.headers.set("Content-Type", "video/mp2t");
+        if (*held) {
+            reply.stallAt = body.size() / 12;
+            reply.stallGate = gate;
+        }
+        return reply;
+    });
+    FakeClock clock;
+    MpvPlayerEngine engine({.deepBuffer = true, .desktop = true, .fullPlayer = true, .networkVod = true, .clock = &clock});
+    OpenRequest request{.url = url(QStringLiteral("/replay.ts"))};
+    open(engine, request);
+    ASSERT_TRUE(waitFor([&] { return engine.isPlaying() && engine.position() > 500ms; }, 15s));
+    // The first answer has been read well past where the second open starts.
+    ASSERT_TRUE(waitFor([&] { return engine.propertyText(QStringLiteral("demuxer-cache-time")).value_or(QString()).toDouble() > 40; }));
+
+    *held = true;
+    request.startPosition = 30s;
+    request.readToStart = true;
+    auto opening = engine.open(request);
+    // The first source reads on while the open begins: what it has read reaches the engine
+    // after the open has started.
+    ASSERT_TRUE(awaitChange(engine, "demuxer-cache-time"));
+    ASSERT_TRUE(waitFor([&] { return gate->reached(); }, 15s));
+    EXPECT_FALSE(engine.isPlaying()) << "held while the second source has only its first ten seconds";
+    EXPECT_EQ(engine.position(), 30s);
+
+    gate->open();
+    test::runTask(std::move(opening));
+    ASSERT_TRUE(waitFor([&] { return engine.isPlaying() && engine.position() > 30500ms; }, 15s))
+        << "playing " << engine.isPlaying() << " at " << engine.positionMs() << " ms, ended " << engine.ended()
+        << ", paused " << engine.propertyText(QStringLiteral("pause")).value_or(QString()).toStdString();
+    EXPECT_LT(engine.position(), 40s) << "played on from where it was held";
+    EXPECT_FALSE(engine.ended());
+    dispose(engine);
+}
+
 TEST_F(MpvPlayerEngineTest, AnHlsMasterStartsOnTheChosenVariantAndIsNotAskedTwice)
 {
     const auto segmentsAsked = [this] {
