@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 
 #include <chrono>
@@ -156,3 +157,6 @@ struct HistoryThrottle
 };
 
 } // namespace zv
+
+// A Playable travels in a QVariant from the guides and lists to the player page.
+Q_DECLARE_METATYPE(zv::Playable)

@@ -1,7 +1,7 @@
 #include "state/playlist_style.h"
 
 #include "data/repositories/m3u_content_repository.h"
-#include "features/content_actions/content_actions_fixture.h"
+#include "state/content_actions/content_actions_fixture.h"
 
 #include <QProcess>
 

@@ -3,7 +3,7 @@
 #include "core/crash/maker_service_base.h"
 #include "data/repositories/content_repository_fixture.h"
 #include "data/sources/provider_guard.h"
-#include "features/content_actions/content_actions_fixture.h"
+#include "state/content_actions/content_actions_fixture.h"
 #include "state/search_index_ready.h"
 #include "state/search_title_lookups.h"
 #include "support/poster_service.h"

@@ -10,7 +10,7 @@
 #include "core/reactive/qml_container_link.h"
 #include "data/repositories/content_repository_fixture.h"
 #include "data/sources/provider_guard.h"
-#include "features/content_actions/content_actions_fixture.h"
+#include "state/content_actions/content_actions_fixture.h"
 #include "state/poster_fallback_state.h"
 #include "state/search_index_ready.h"
 #include "state/search_title_lookups.h"

@@ -6,13 +6,13 @@
 #include "core/reactive/view_ref.h"
 #include "core/text/duration_formatter.h"
 #include "features/catalog/catalogue_state.h"
-#include "features/content_actions/content_action_hooks.h"
-#include "features/content_actions/item_actions.h"
-#include "features/content_actions/playable_builders.h"
 #include "features/detail/detail_layout.h"
 #include "features/detail/trailer.h"
-#include "features/player/play.h"
+#include "features/player/player_routes.h"
 #include "features/shell/shell_routes.h"
+#include "state/content_actions/content_action_hooks.h"
+#include "state/content_actions/item_actions.h"
+#include "state/content_actions/playable_builders.h"
 #include "state/preference_switches.h"
 
 #include <QLoggingCategory>

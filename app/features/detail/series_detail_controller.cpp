@@ -1,22 +1,22 @@
 #include "features/detail/series_detail_controller.h"
 
+#include "core/i18n/locale_controller.h"
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
-#include "core/i18n/locale_controller.h"
 #include "core/shell/device_tier.h"
 #include "core/text/high_res_rules.h"
+#include "data/repositories/history_repository.h"
 #include "features/catalog/catalogue_state.h"
-#include "features/content_actions/playable_builders.h"
 #include "features/detail/detail_layout.h"
 #include "features/detail/episode_card.h"
 #include "features/detail/series_hero_actions.h"
-#include "features/player/play.h"
+#include "features/player/player_routes.h"
 #include "features/shell/shell_placeholders.h"
+#include "state/content_actions/playable_builders.h"
 #include "state/preference_switches.h"
 #include "state/state_spine.h"
 #include "widgets/dpad_focus.h"
-#include "data/repositories/history_repository.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #include "features/guide/guide_source_channels.h"
 
 #include "core/reactive/provider_container.h"
-#include "features/content_actions/playable_builders.h"
 #include "features/live/live_neighbour_hooks.h"
+#include "state/content_actions/playable_builders.h"
 #include "state/live/live_lists.h"
 #include "state/live/live_recents.h"
 

@@ -6,7 +6,7 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/ref.h"
 #include "data/database/app_database.h"
-#include "features/content_actions/playable_builders.h"
+#include "state/content_actions/playable_builders.h"
 #include "state/guide/programme_reminders.h"
 #include "state/live/live_clock.h"
 #include "state/preference_switches.h"

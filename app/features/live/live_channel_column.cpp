@@ -17,7 +17,7 @@
 #include "features/live/live_recents_edit.h"
 #include "features/live/live_selection.h"
 #include "features/live/media_groups_ui.h"
-#include "features/player/play.h"
+#include "features/player/player_routes.h"
 #include "features/search/search_routes.h"
 #include "state/cross_device_placeholder.h"
 #include "state/line_ledger.h"

@@ -9,7 +9,7 @@
 #include "data/sync_signal.h"
 #include "features/guide/guide_screens.h"
 #include "features/live/live_neighbour_hooks.h"
-#include "features/player/player_entry_dialogs.h"
+#include "features/player/player_routes.h"
 #include "features/shell/shell_routes.h"
 #include "state/active_content.h"
 #include "state/hidden_content_sets.h"

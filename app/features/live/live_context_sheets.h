@@ -5,8 +5,8 @@
 #include "core/reactive/provider.h"
 #include "data/models/category.h"
 #include "data/models/live_channel.h"
-#include "features/content_actions/item_actions.h"
 #include "features/live/media_groups_ui.h"
+#include "state/content_actions/item_actions.h"
 #include "state/recording_lines_placeholder.h"
 
 #include <QCoroTask>

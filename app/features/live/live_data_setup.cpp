@@ -1,9 +1,9 @@
 #include "features/live/live_data_setup.h"
 
 #include "core/reactive/qml_holder_registry.h"
-#include "features/content_actions/content_action_hooks.h"
 #include "features/live/live_routes.h"
 #include "state/active_content.h"
+#include "state/content_actions/content_action_hooks.h"
 #include "state/live/live_schedules.h"
 #include "state/live/live_signals.h"
 #include "state/live/media_groups_state.h"

@@ -3,7 +3,7 @@
 #include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
 #include "core/reactive/provider_container.h"
-#include "features/content_actions/playable_builders.h"
+#include "state/content_actions/playable_builders.h"
 #include "state/line_coordination_placeholder.h"
 
 #include <QLoggingCategory>

@@ -2,7 +2,7 @@
 
 #include "core/reactive/provider.h"
 #include "data/models/live_channel.h"
-#include "features/player/play.h"
+#include "features/player/player_routes.h"
 #include "player/live_handoff_offer.h"
 #include "player/playable.h"
 

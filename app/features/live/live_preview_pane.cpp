@@ -7,12 +7,11 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
 #include "data/repositories/media_groups_repository.h"
-#include "features/content_actions/item_actions.h"
 #include "features/live/live_neighbour_hooks.h"
 #include "features/live/live_preview_player.h"
 #include "features/live/live_selection.h"
-#include "features/player/player_entry_dialogs.h"
-#include "features/player/subtitle_prefs.h"
+#include "features/player/player_routes.h"
+#include "state/content_actions/item_actions.h"
 #include "state/line_coordination_placeholder.h"
 #include "state/line_ledger.h"
 #include "state/live/live_channel_variant.h"
@@ -23,6 +22,7 @@
 #include "state/parental/adult_filter.h"
 #include "state/preference_switches.h"
 #include "state/recording_lines_placeholder.h"
+#include "state/subtitle_prefs.h"
 #include "widgets/popup_stage.h"
 
 #include <QLoggingCategory>

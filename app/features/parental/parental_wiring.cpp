@@ -2,7 +2,7 @@
 
 #include "core/reactive/provider_container.h"
 #include "core/reactive/qml_holder_registry.h"
-#include "features/content_actions/content_action_hooks.h"
+#include "state/content_actions/content_action_hooks.h"
 #include "state/parental/adult_filter.h"
 
 namespace zv {

@@ -2,7 +2,6 @@
 
 #include "player/playable.h"
 
-#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -49,5 +48,3 @@ QVariant playerResultToVariant(const std::optional<Playable> &result);
 std::optional<Playable> playerResultFromVariant(const QVariant &value);
 
 } // namespace zv
-
-Q_DECLARE_METATYPE(zv::Playable)

@@ -11,8 +11,8 @@
 #include "features/player/pc_volume.h"
 #include "features/player/player_guide.h"
 #include "features/player/player_sheets.h"
-#include "features/player/subtitle_prefs.h"
 #include "state/guide/programme_reminders.h"
+#include "state/subtitle_prefs.h"
 
 #include <QPointer>
 #include <QTimer>

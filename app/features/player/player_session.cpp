@@ -11,15 +11,16 @@
 #include "core/shell/screen_awake.h"
 #include "core/text/high_res_rules.h"
 #include "features/player/player_log.h"
-#include "features/player/player_services.h"
-#include "features/player/subtitle_prefs.h"
+#include "features/player/player_routes.h"
 #include "features/shell/shell_placeholders.h"
 #include "player/player_fullscreen.h"
+#include "player/player_services.h"
 #include "state/line_arbiter.h"
 #include "state/live/live_signals.h"
 #include "state/preference_switches.h"
 #include "state/recording_lines_placeholder.h"
 #include "state/state_spine.h"
+#include "state/subtitle_prefs.h"
 
 #include <QUrl>
 

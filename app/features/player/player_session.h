@@ -53,11 +53,6 @@ public:
 // moving to another window (inactive) changes nothing.
 enum class AppLifecycle { resumed, inactive, paused, detached };
 
-// Completes once every full-screen engine the viewer has left, or that is being disposed, is
-// gone (at once when there is none), so that a preview opened next does not meet the player's
-// connection on a one-stream line.
-QCoro::Task<void> playerEnginesReleased();
-
 // The state and rules of one full-screen player page: it opens the item on its own engine,
 // retries, keeps the stream playing through errors, stalls and reconnects, watches for another
 // device taking the provider line, and leaves resume points, recent channels and presence

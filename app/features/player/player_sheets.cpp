@@ -3,7 +3,7 @@
 #include "core/navigation/navigator.h"
 #include "features/detail/other_versions_sheet.h"
 #include "features/live/live_preview_pane.h"
-#include "features/player/subtitle_prefs.h"
+#include "state/subtitle_prefs.h"
 #include "widgets/popup_stage.h"
 
 #include <QUrl>

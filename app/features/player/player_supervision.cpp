@@ -4,16 +4,16 @@
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "core/text/provider_stubs.h"
-#include "features/content_actions/playable_builders.h"
 #include "features/player/player_log.h"
-#include "features/player/player_services.h"
-#include "features/player/subtitle_prefs.h"
 #include "player/playback_diag.h"
+#include "player/player_services.h"
+#include "state/content_actions/playable_builders.h"
 #include "state/maker_service.h"
 #include "state/playlist_health.h"
 #include "state/recording_lines_placeholder.h"
 #include "state/state_spine.h"
 #include "state/stream_health_memory.h"
+#include "state/subtitle_prefs.h"
 
 #include <algorithm>
 #include <array>

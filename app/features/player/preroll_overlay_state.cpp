@@ -3,7 +3,7 @@
 #include "core/async/clock_timer.h"
 #include "core/reactive/provider_container.h"
 #include "features/player/player_log.h"
-#include "features/player/player_services.h"
+#include "player/player_services.h"
 
 #include <QRandomGenerator>
 

@@ -4,7 +4,7 @@
 #include "core/async/clock_timer.h"
 #include "core/reactive/provider_container.h"
 #include "core/text/duration_formatter.h"
-#include "features/player/player_services.h"
+#include "player/player_services.h"
 
 #include <algorithm>
 #include <chrono>

@@ -4,7 +4,7 @@
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "core/shell/desktop_exit.h"
-#include "features/player/play.h"
+#include "features/player/player_routes.h"
 #include "player/pb_format.h"
 #include "player/playback_diag.h"
 

@@ -3,12 +3,12 @@
 #include "core/i18n/locale_controller.h"
 #include "core/reactive/provider_container.h"
 #include "core/text/title_match.h"
-#include "features/content_actions/playable_builders.h"
 #include "features/detail/detail_routes.h"
 #include "features/live/live_neighbour_hooks.h"
 #include "features/parental/adult_gate.h"
-#include "features/player/play.h"
+#include "features/player/player_routes.h"
 #include "features/search/recent_search_repository.h"
+#include "state/content_actions/playable_builders.h"
 
 #include <algorithm>
 #include <QPointer>

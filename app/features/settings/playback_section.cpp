@@ -3,10 +3,10 @@
 #include "core/async/clock.h"
 #include "core/reactive/provider_container.h"
 #include "data/repositories/settings_repository.h"
-#include "features/player/subtitle_prefs.h"
 #include "player/playback_diag.h"
 #include "state/recording_lines_placeholder.h"
 #include "state/state_spine.h"
+#include "state/subtitle_prefs.h"
 
 #include <QPointer>
 #include <QVariantMap>

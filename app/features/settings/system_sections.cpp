@@ -13,7 +13,7 @@
 #include "data/device/device_id_gen.h"
 #include "data/repositories/playlist_repository.h"
 #include "data/repositories/zelvonet_repository.h"
-#include "features/player/play.h"
+#include "features/player/player_routes.h"
 #include "features/settings/settings_confirm.h"
 #include "features/shell/shell_placeholders.h"
 #include "state/account_library_placeholder.h"

@@ -1,6 +1,6 @@
 #include "features/catalog/catalogue_state.h"
 
-#include "features/content_actions/content_actions_fixture.h"
+#include "state/content_actions/content_actions_fixture.h"
 
 #include "core/async/ready_latch.h"
 #include "data/repositories/content_repository_fixture.h"

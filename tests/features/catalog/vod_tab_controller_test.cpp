@@ -1,4 +1,4 @@
-#include "features/content_actions/content_actions_fixture.h"
+#include "state/content_actions/content_actions_fixture.h"
 
 #include "core/async/ready_latch.h"
 #include "core/navigation/navigator.h"

@@ -1,13 +1,13 @@
 #include "features/detail/movie_detail_controller.h"
 #include "features/detail/series_detail_controller.h"
 
-#include "features/content_actions/content_actions_fixture.h"
+#include "state/content_actions/content_actions_fixture.h"
 
 #include "core/navigation/navigator.h"
 #include "data/repositories/media_groups_repository.h"
-#include "features/content_actions/item_actions.h"
 #include "features/detail/series_hero_actions.h"
 #include "features/live/live_data_setup.h"
+#include "state/content_actions/item_actions.h"
 #include "state/live/media_groups_state.h"
 #include "support/root_navigator_scene.h"
 

@@ -1,6 +1,6 @@
 #include "features/detail/episode_progress.h"
 
-#include "features/content_actions/content_actions_fixture.h"
+#include "state/content_actions/content_actions_fixture.h"
 
 #include "data/repositories/history_repository.h"
 #include "features/catalog/catalogue_state.h"

@@ -1,17 +1,17 @@
 #include "features/detail/movie_detail_controller.h"
 
-#include "../content_actions/content_actions_fixture.h"
+#include "state/content_actions/content_actions_fixture.h"
 
 #include "core/navigation/navigator.h"
 #include "data/repositories/favourites_repository.h"
 #include "data/repositories/history_repository.h"
 #include "features/catalog/catalogue_state.h"
-#include "features/content_actions/item_actions.h"
-#include "features/player/play.h"
 #include "features/player/player_launch.h"
-#include "features/player/player_services.h"
-#include "state/line_ledger.h"
+#include "features/player/player_routes.h"
+#include "player/player_services.h"
+#include "state/content_actions/item_actions.h"
 #include "state/line_coordination_placeholder.h"
+#include "state/line_ledger.h"
 #include "state/preference_switches.h"
 
 #include <QJsonDocument>

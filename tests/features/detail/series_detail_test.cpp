@@ -1,13 +1,13 @@
 #include "features/detail/series_detail_controller.h"
 
-#include "features/content_actions/content_actions_fixture.h"
+#include "state/content_actions/content_actions_fixture.h"
 
 #include "core/navigation/navigator.h"
 #include "data/repositories/history_repository.h"
 #include "features/detail/episode_card.h"
 #include "features/detail/series_hero_actions.h"
-#include "features/player/play.h"
 #include "features/player/player_launch.h"
+#include "features/player/player_routes.h"
 #include "features/shell/shell_placeholders.h"
 #include "state/line_coordination_placeholder.h"
 

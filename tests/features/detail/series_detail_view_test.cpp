@@ -1,12 +1,12 @@
 #include "features/detail/series_detail_controller.h"
 
-#include "features/content_actions/content_actions_fixture.h"
+#include "state/content_actions/content_actions_fixture.h"
 
 #include "core/navigation/navigator.h"
 #include "core/reactive/holder_engine.h"
 #include "data/repositories/history_repository.h"
-#include "features/player/play.h"
 #include "features/player/player_launch.h"
+#include "features/player/player_routes.h"
 #include "state/line_coordination_placeholder.h"
 #include "state/state_spine.h"
 #include "support/root_navigator_scene.h"

@@ -1,8 +1,8 @@
 #include "features/guide/channel_epg_controller.h"
 
-#include "features/content_actions/content_actions_fixture.h"
 #include "features/live/live_play_list.h"
-#include "features/player/play.h"
+#include "features/player/player_routes.h"
+#include "state/content_actions/content_actions_fixture.h"
 #include "state/guide/guide_days.h"
 #include "state/guide/programme_reminders.h"
 #include "state/live/live_clock.h"

@@ -3,7 +3,7 @@
 #include "features/live/live_context_sheets.h"
 
 #include "core/navigation/navigator.h"
-#include "features/player/play.h"
+#include "features/player/player_routes.h"
 #include "features/shell/shell_routes.h"
 #include "state/hidden_content_sets.h"
 #include "state/hidden_sync.h"

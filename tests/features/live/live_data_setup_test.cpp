@@ -2,7 +2,7 @@
 
 #include "core/reactive/qml_holder_registry.h"
 #include "data/repositories/content_repository.h"
-#include "features/content_actions/content_actions_fixture.h"
+#include "state/content_actions/content_actions_fixture.h"
 
 using namespace zv;
 using namespace zv::test;

@@ -2,11 +2,11 @@
 
 #include "data/repositories/media_groups_repository.h"
 #include "features/live/live_preview_pane.h"
-#include "features/player/subtitle_prefs.h"
 #include "state/live/live_channel_variant.h"
 #include "state/live/live_signals.h"
 #include "state/live/media_groups_state.h"
 #include "state/recording_lines_placeholder.h"
+#include "state/subtitle_prefs.h"
 #include "support/fake_player_engine.h"
 
 namespace zv::test {

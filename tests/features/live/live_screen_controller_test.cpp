@@ -5,7 +5,7 @@
 #include "features/live/live_play_list.h"
 #include "features/live/live_preview_player.h"
 #include "features/live/live_screen_controller.h"
-#include "features/player/play.h"
+#include "features/player/player_routes.h"
 #include "features/settings/settings_routes.h"
 #include "state/line_coordination_placeholder.h"
 #include "state/line_ledger.h"

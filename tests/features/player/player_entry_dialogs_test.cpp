@@ -1,4 +1,4 @@
-#include "features/player/player_entry_dialogs.h"
+#include "features/player/player_routes.h"
 
 #include "core/app_library.h"
 #include "core/navigation/navigator.h"

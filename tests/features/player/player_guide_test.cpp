@@ -1,11 +1,11 @@
-#include "state/live/live_lists_fixture.h"
 #include "features/player/player_session_fixture.h"
+#include "state/live/live_lists_fixture.h"
 
 #include "core/navigation/navigator.h"
-#include "features/content_actions/playable_builders.h"
 #include "features/player/player_guide.h"
 #include "features/player/player_programme_hooks.h"
 #include "features/player/player_screen_controller.h"
+#include "state/content_actions/playable_builders.h"
 #include "state/guide/guide_days.h"
 #include "state/live/live_recents.h"
 #include "state/preference_switches.h"

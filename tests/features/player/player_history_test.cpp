@@ -2,6 +2,7 @@
 
 #include "data/database/sql_connection.h"
 #include "data/repositories/history_repository.h"
+#include "features/player/player_routes.h"
 #include "state/heartbeat.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "core/async/clock.h"
 #include "core/reactive/provider_container.h"
-#include "features/player/player_services.h"
+#include "player/player_services.h"
 
 #include <QSet>
 #include <QSignalSpy>

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "features/content_actions/content_actions_fixture.h"
+#include "state/content_actions/content_actions_fixture.h"
 
 #include "core/async/clock.h"
 #include "core/reactive/ref.h"
-#include "data/repositories/content_repository_fixture.h"
 #include "data/repositories/content_repository.h"
+#include "data/repositories/content_repository_fixture.h"
+#include "data/repositories/playlist_repository.h"
 #include "data/sources/xtream_api.h"
 #include "features/search/search_index_build.h"
 #include "features/search/search_index_maintainer.h"
 #include "features/search/search_index_readiness.h"
-#include "data/repositories/playlist_repository.h"
 #include "state/state_spine.h"
 
 namespace zv::test {

@@ -7,8 +7,8 @@
 #include "support/root_navigator_scene.h"
 
 #include "features/catalog/vod_repository.h"
-#include "features/content_actions/content_actions_fixture.h"
 #include "state/category_order.h"
+#include "state/content_actions/content_actions_fixture.h"
 #include "state/hidden_content_sets.h"
 #include "state/parental/adult_filter.h"
 #include "state/preference_switches.h"

@@ -4,8 +4,8 @@
 
 #include "../../state/app_scope_fixture.h"
 
-#include "features/player/subtitle_prefs.h"
 #include "player/playback_diag.h"
+#include "state/subtitle_prefs.h"
 
 #include <QProcessEnvironment>
 

@@ -1,11 +1,11 @@
 #include "features/shell/due_reminders.h"
 
-#include "features/content_actions/content_actions_fixture.h"
+#include "state/content_actions/content_actions_fixture.h"
 
 #include "core/async/clock.h"
 #include "core/i18n/locale_controller.h"
 #include "features/live/live_play_list.h"
-#include "features/player/play.h"
+#include "features/player/player_routes.h"
 #include "features/shell/main_scaffold_controller.h"
 #include "state/hidden_content_sets.h"
 #include "state/live/live_lists.h"

@@ -1,6 +1,6 @@
 #include "features/watchlist/watchlist_state.h"
 
-#include "features/content_actions/content_actions_fixture.h"
+#include "state/content_actions/content_actions_fixture.h"
 
 #include "data/repositories/favourites_repository.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/content_actions/content_actions_fixture.h"
+#include "state/content_actions/content_actions_fixture.h"
 
 #include "core/async/clock.h"
 #include "core/async/ready_latch.h"

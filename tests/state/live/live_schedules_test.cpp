@@ -2,7 +2,7 @@
 
 #include "data/playlist_secret_key.h"
 #include "data/repositories/m3u_content_repository.h"
-#include "features/content_actions/content_actions_fixture.h"
+#include "state/content_actions/content_actions_fixture.h"
 #include "state/live/live_clock.h"
 #include "state/maker_service.h"
 #include "support/stand_in_server.h"

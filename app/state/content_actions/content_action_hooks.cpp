@@ -1,4 +1,4 @@
-#include "features/content_actions/content_action_hooks.h"
+#include "state/content_actions/content_action_hooks.h"
 
 #include "core/reactive/provider_container.h"
 #include "data/repositories/content_repository.h"

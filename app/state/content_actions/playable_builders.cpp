@@ -1,4 +1,4 @@
-#include "features/content_actions/playable_builders.h"
+#include "state/content_actions/playable_builders.h"
 
 #include "core/async/timeout.h"
 #include "core/reactive/provider_container.h"
@@ -7,8 +7,8 @@
 #include "data/repositories/content_repository.h"
 #include "data/repositories/history_repository.h"
 #include "data/repositories/playlist_repository.h"
-#include "features/content_actions/content_action_hooks.h"
-#include "features/content_actions/item_actions.h"
+#include "state/content_actions/content_action_hooks.h"
+#include "state/content_actions/item_actions.h"
 #include "state/preference_switches.h"
 #include "state/state_spine.h"
 

@@ -4,7 +4,7 @@
 #include "core/reactive/family.h"
 #include "core/reactive/provider.h"
 #include "data/database/db_rows.h"
-#include "features/content_actions/content_action_hooks.h"
+#include "state/content_actions/content_action_hooks.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "features/player/play.h"
+#include "features/player/player_routes.h"
 
 #include "core/async/clock.h"
 #include "core/i18n/app_strings.h"
@@ -6,10 +6,9 @@
 #include "core/navigation/navigator.h"
 #include "core/reactive/provider_container.h"
 #include "core/shell/decoder_barrier.h"
-#include "features/player/player_entry_dialogs.h"
 #include "features/player/player_launch.h"
-#include "features/player/player_services.h"
 #include "player/live_handoff.h"
+#include "player/player_services.h"
 #include "state/line_ledger.h"
 #include "state/recording_lines_placeholder.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/text/stream_url_builder.h"
 #include "data/playlist_secret_key.h"
-#include "features/content_actions/content_action_hooks.h"
+#include "state/content_actions/content_action_hooks.h"
 #include "support/xtream_panel.h"
 
 namespace zv::test {

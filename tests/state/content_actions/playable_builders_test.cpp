@@ -1,4 +1,4 @@
-#include "features/content_actions/playable_builders.h"
+#include "state/content_actions/playable_builders.h"
 
 #include "content_actions_fixture.h"
 

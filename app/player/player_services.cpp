@@ -1,4 +1,4 @@
-#include "features/player/player_services.h"
+#include "player/player_services.h"
 
 #include "core/async/clock.h"
 #include "core/reactive/ref.h"

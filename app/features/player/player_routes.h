@@ -107,4 +107,19 @@ extern const Provider<PlayerSnack> playerSnackProvider;
 using PlayerCast = std::function<QCoro::Task<bool>(ProviderContainer &ref, CastMediaRequest request)>;
 extern const Provider<PlayerCast> playerCastProvider;
 
+// The player entry's own pieces of view, shown over the window of the calling screen (or, for
+// a caller without a window of its own, the root navigator's). UI thread only.
+
+// PlayerLineLimitDialog; true when the viewer chose Continue. Cancel, Back, Escape, a press
+// outside, the window closing or `context` going away all answer false.
+QCoro::Task<bool> showLineLimitDialog(QObject *context, QString title, QString body);
+
+// PlayerSnackBar, which goes by itself after `shownFor`.
+void showPlayerSnack(QObject *context, QString text, std::chrono::milliseconds shownFor);
+
+// Completes once every full-screen engine the viewer has left, or that is being disposed, is
+// gone (at once when there is none), so that a preview opened next does not meet the player's
+// connection on a one-stream line.
+QCoro::Task<void> playerEnginesReleased();
+
 } // namespace zv

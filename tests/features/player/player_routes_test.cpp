@@ -1,12 +1,12 @@
-#include "features/player/play.h"
+#include "features/player/player_routes.h"
 
 #include "../../state/app_scope_fixture.h"
 
 #include "core/app_library.h"
+#include "core/async/ready_latch.h"
 #include "core/navigation/navigator.h"
 #include "features/player/player_launch.h"
-#include "features/player/player_services.h"
-#include "core/async/ready_latch.h"
+#include "player/player_services.h"
 #include "state/line_ledger.h"
 #include "state/recording_lines_placeholder.h"
 

@@ -1,4 +1,4 @@
-#include "features/content_actions/item_actions.h"
+#include "state/content_actions/item_actions.h"
 
 #include "content_actions_fixture.h"
 

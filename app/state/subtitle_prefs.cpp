@@ -1,15 +1,19 @@
-#include "features/player/subtitle_prefs.h"
+#include "state/subtitle_prefs.h"
 
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/ref.h"
-#include "features/player/player_log.h"
 #include "state/active_content.h"
+
+#include <QLoggingCategory>
 
 #include <nlohmann/json.hpp>
 
 namespace zv {
 
 namespace {
+
+// The player session's category, where these lines have always been logged.
+Q_LOGGING_CATEGORY(lcSubtitlePrefs, "zv.player.session")
 
 using subtitle_json = nlohmann::ordered_json;
 
@@ -45,7 +49,7 @@ void SubtitlePrefs::load()
                 m_order = std::move(order);
             }
         } catch (const std::exception &error) {
-            qCInfo(lcPlayer) << "stored subtitle choices not read:" << error.what();
+            qCInfo(lcSubtitlePrefs) << "stored subtitle choices not read:" << error.what();
         }
     }
     m_loaded = true;
@@ -72,7 +76,7 @@ void SubtitlePrefs::write()
         m_prefs.setString(kByShowKey, QString::fromStdString(object.dump()));
     } catch (const std::exception &error) {
         // The choices in memory still serve this run.
-        qCInfo(lcPlayer) << "subtitle choices not written:" << error.what();
+        qCInfo(lcSubtitlePrefs) << "subtitle choices not written:" << error.what();
     }
 }
 

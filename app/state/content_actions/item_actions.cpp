@@ -1,4 +1,4 @@
-#include "features/content_actions/item_actions.h"
+#include "state/content_actions/item_actions.h"
 
 #include "core/async/timeout.h"
 #include "core/reactive/holder_engine.h"

@@ -1,4 +1,4 @@
-#include "features/player/subtitle_prefs.h"
+#include "state/subtitle_prefs.h"
 
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
