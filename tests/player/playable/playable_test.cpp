@@ -272,7 +272,7 @@ TEST(PlayQueues, EpisodesFollowAndZappingStaysInTheList)
     EXPECT_FALSE(last.nextImage().has_value());
     EXPECT_FALSE((EpisodeQueue{Series(), queue.episodeList, -1}.nextEpisode().has_value()));
 
-    LiveZapContext zap{{film(), film(), film()}, 1, QStringLiteral("News")};
+    LiveZapContext zap{{film(), film(), film()}, 1, QStringLiteral("News"), std::nullopt};
     EXPECT_EQ(zap.at(-3).index, 0);
     EXPECT_EQ(zap.at(2).index, 2);
     EXPECT_EQ(zap.at(3 + 5).index, 2);
