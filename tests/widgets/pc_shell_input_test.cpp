@@ -85,15 +85,22 @@ public:
     }
 };
 
+// The shell over the whole scene, driving `nav`.
+PcShellInput *shellOver(FocusScene &scene, FakeNavigator &nav)
+{
+    auto *shell = new PcShellInput(scene.root());
+    shell->setSize(QSizeF(800, 600));
+    shell->setNavigator(&nav);
+    return shell;
+}
+
 TEST(PcShellInput, EscapeClosesTheTopPageWhileOneIsAbove)
 {
     FocusScene scene;
     ASSERT_TRUE(scene.isActive());
-    auto *shell = new PcShellInput(scene.root());
-    shell->setSize(QSizeF(800, 600));
     FakeNavigator nav;
     nav.depth = 2;
-    shell->setNavigator(&nav);
+    auto *shell = shellOver(scene, nav);
     auto *scope = scene.scope(QRectF(0, 0, 800, 600), shell);
     QQuickItem *page = scene.target(QRectF(0, 0, 100, 100), scope);
     page->forceActiveFocus();
@@ -113,11 +120,9 @@ TEST(PcShellInput, EscapeReachesTheShellWhenNothingHoldsTheFocus)
 {
     FocusScene scene;
     ASSERT_TRUE(scene.isActive());
-    auto *shell = new PcShellInput(scene.root());
-    shell->setSize(QSizeF(800, 600));
     FakeNavigator nav;
     nav.depth = 3;
-    shell->setNavigator(&nav);
+    shellOver(scene, nav);
     QTest::keyClick(scene.window(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_EQ(nav.pops, 1);
@@ -127,11 +132,9 @@ TEST(PcShellInput, BackLeavesAFieldOfThePageButGoesOnFromAFieldOfASheet)
 {
     FocusScene scene;
     ASSERT_TRUE(scene.isActive());
-    auto *shell = new PcShellInput(scene.root());
-    shell->setSize(QSizeF(800, 600));
     FakeNavigator nav;
     nav.depth = 3;
-    shell->setNavigator(&nav);
+    auto *shell = shellOver(scene, nav);
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport QtQuick.Controls\n"
@@ -171,11 +174,9 @@ TEST(PcShellInput, MouseBackButtonClosesThePage)
 {
     FocusScene scene;
     ASSERT_TRUE(scene.isActive());
-    auto *shell = new PcShellInput(scene.root());
-    shell->setSize(QSizeF(800, 600));
     FakeNavigator nav;
     nav.depth = 2;
-    shell->setNavigator(&nav);
+    shellOver(scene, nav);
     QTest::mousePress(scene.window(), Qt::BackButton, Qt::NoModifier, QPoint(50, 50));
     QTest::mouseRelease(scene.window(), Qt::BackButton, Qt::NoModifier, QPoint(50, 50));
     QCoreApplication::processEvents();
