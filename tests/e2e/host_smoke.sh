@@ -18,7 +18,8 @@ start() {
   pid=$!
   window=""
   for _ in $(seq 1 300); do
-    window="$(xdotool search --name '^ZelvoView Pro$' 2>/dev/null | head -1 || true)"
+    # Once shown, not merely made: before it is mapped the window stands at 1x1.
+    window="$(xdotool search --onlyvisible --name '^ZelvoView Pro$' 2>/dev/null | head -1 || true)"
     [[ -n "$window" ]] && break
     sleep 0.1
   done
