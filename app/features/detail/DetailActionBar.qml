@@ -35,7 +35,7 @@ Item {
     // While the buttons are made anew for the focused action: no autofocus takes it.
     property bool keepingFocus: false
 
-    function specOf(id: string): var {
+    function actionOf(id: string): var {
         const list = bar.actions || []
         for (let i = 0; i < list.length; ++i)
             if (String(list[i].id ?? "") === id)
@@ -123,18 +123,18 @@ Item {
 
                     required property string modelData
                     readonly property string actionId: modelData
-                    readonly property var spec: bar.specOf(actionId)
+                    readonly property var entry: bar.actionOf(actionId)
                     readonly property bool isFolded: bar.folded.indexOf(actionId) >= 0
                     readonly property bool captionShown: isFolded && action.focused && FocusHighlight.traditional
 
                     objectName: "detailAction:" + actionId
-                    icon: String(spec.icon ?? "")
-                    label: String(spec.label ?? "")
-                    enabled: spec.enabled !== false
-                    primary: !!spec.primary
-                    active: !!spec.active
-                    autofocus: !!spec.autofocus && !bar.keepingFocus
-                    semanticLabel: String(spec.semanticLabel ?? "")
+                    icon: String(entry.icon ?? "")
+                    label: String(entry.label ?? "")
+                    enabled: entry.enabled !== false
+                    primary: !!entry.primary
+                    active: !!entry.active
+                    autofocus: !!entry.autofocus && !bar.keepingFocus
+                    semanticLabel: String(entry.semanticLabel ?? "")
                     iconOnly: isFolded
                     minWidth: actionId === "play" && bar.wide ? 150 : 0
                     activeColor: actionId === "favourite" ? "#E53935" : ZelvoTheme.accent
