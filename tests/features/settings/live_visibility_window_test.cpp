@@ -20,30 +20,6 @@ namespace {
 
 const QString windowLiveCategoriesAction = QStringLiteral("get_live_categories");
 
-QQuickItem *named(QQuickItem *from, const QString &name)
-{
-    if (!from)
-        return nullptr;
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem *child : from->childItems())
-        if (QQuickItem *found = named(child, name))
-            return found;
-    return nullptr;
-}
-
-QList<QQuickItem *> allNamed(QQuickItem *from, const QString &name)
-{
-    QList<QQuickItem *> out;
-    if (!from)
-        return out;
-    if (from->objectName() == name)
-        out.append(from);
-    for (QQuickItem *child : from->childItems())
-        out += allNamed(child, name);
-    return out;
-}
-
 // A preferences file that outlives the test, for the process-wide beta switch.
 PreferencesStore &parkedBetaPrefs()
 {
@@ -98,11 +74,11 @@ TEST_F(LiveVisibilityOnScreen, AnEmptyListShowsTheBarAndTheHiddenChannelsTileOnl
 {
     serve({});
     QQuickItem *page = push(QStringLiteral("LiveCategoriesSection"));
-    ASSERT_TRUE(waitUntil([&] { return named(page, QStringLiteral("categoriesBar"))->isVisible(); }));
-    EXPECT_TRUE(allNamed(page, QStringLiteral("categoryRow")).isEmpty());
-    EXPECT_TRUE(named(page, QStringLiteral("hiddenChannelsTile"))->isVisible());
-    EXPECT_FALSE(named(page, QStringLiteral("unhideAllButton"))->isVisible());
-    EXPECT_FALSE(named(page, QStringLiteral("selectButton"))->isVisible()) << "beta features are off";
+    ASSERT_TRUE(waitUntil([&] { return itemNamed(page, QStringLiteral("categoriesBar"))->isVisible(); }));
+    EXPECT_TRUE(itemsNamed(page, QStringLiteral("categoryRow")).isEmpty());
+    EXPECT_TRUE(itemNamed(page, QStringLiteral("hiddenChannelsTile"))->isVisible());
+    EXPECT_FALSE(itemNamed(page, QStringLiteral("unhideAllButton"))->isVisible());
+    EXPECT_FALSE(itemNamed(page, QStringLiteral("selectButton"))->isVisible()) << "beta features are off";
     EXPECT_EQ(page->property("title").toString(), QStringLiteral("Live TV categories"));
 }
 
@@ -127,36 +103,36 @@ TEST_F(LiveVisibilityOnScreen, OneCategoryHasNoArrows)
 {
     serve({{"10", "X"}});
     QQuickItem *page = push(QStringLiteral("LiveCategoriesSection"));
-    ASSERT_TRUE(waitUntil([&] { return allNamed(page, QStringLiteral("categoryRow")).size() == 1; }));
-    EXPECT_FALSE(named(page, QStringLiteral("reorderArrows"))->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return itemsNamed(page, QStringLiteral("categoryRow")).size() == 1; }));
+    EXPECT_FALSE(itemNamed(page, QStringLiteral("reorderArrows"))->isVisible());
 }
 
 TEST_F(LiveVisibilityOnScreen, KeysFlipASwitchAndAnInertArrowStaysADimStop)
 {
     serve({{"10", "X"}, {"20", "Y"}, {"30", "Z"}});
     QQuickItem *page = push(QStringLiteral("LiveCategoriesSection"));
-    ASSERT_TRUE(waitUntil([&] { return allNamed(page, QStringLiteral("categoryRow")).size() == 3; }));
-    const QList<QQuickItem *> rows = allNamed(page, QStringLiteral("categoryRow"));
-    QQuickItem *firstName = named(rows[0], QStringLiteral("categoryName"));
+    ASSERT_TRUE(waitUntil([&] { return itemsNamed(page, QStringLiteral("categoryRow")).size() == 3; }));
+    const QList<QQuickItem *> rows = itemsNamed(page, QStringLiteral("categoryRow"));
+    QQuickItem *firstName = itemNamed(rows[0], QStringLiteral("categoryName"));
     ASSERT_TRUE(waitUntil([&] { return firstName->hasActiveFocus(); })) << "the first row's name opens focused";
 
-    QQuickItem *inertUp = named(rows[0], QStringLiteral("moveUpButton"));
+    QQuickItem *inertUp = itemNamed(rows[0], QStringLiteral("moveUpButton"));
     EXPECT_TRUE(inertUp->activeFocusOnTab() && inertUp->isEnabled());
-    EXPECT_DOUBLE_EQ(named(inertUp, QStringLiteral("reorderGlyph"))->opacity(), 0.35);
+    EXPECT_DOUBLE_EQ(itemNamed(inertUp, QStringLiteral("reorderGlyph"))->opacity(), 0.35);
     inertUp->forceActiveFocus();
     key(Qt::Key_Return);
     spin(50);
     EXPECT_FALSE(m_prefs->contains(QStringLiteral("category_order_live")));
 
-    named(rows[1], QStringLiteral("visibilitySwitch"))->forceActiveFocus();
+    itemNamed(rows[1], QStringLiteral("visibilitySwitch"))->forceActiveFocus();
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return hiddenCategories() == QStringList{"20"}; }));
     EXPECT_TRUE(waitUntil([&] {
-        return named(rows[1], QStringLiteral("categorySubtitle"))->property("text").toString() == QStringLiteral("Hidden — toggle on to show");
+        return itemNamed(rows[1], QStringLiteral("categorySubtitle"))->property("text").toString() == QStringLiteral("Hidden — toggle on to show");
     }));
 
     // Moving a row keeps its delegate, and with it the focus.
-    QQuickItem *secondUp = named(rows[1], QStringLiteral("moveUpButton"));
+    QQuickItem *secondUp = itemNamed(rows[1], QStringLiteral("moveUpButton"));
     secondUp->forceActiveFocus();
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return m_prefs->getString(QStringLiteral("category_order_live")) == QStringLiteral(R"(["20","10","30"])"); }));
@@ -164,7 +140,7 @@ TEST_F(LiveVisibilityOnScreen, KeysFlipASwitchAndAnInertArrowStaysADimStop)
     EXPECT_TRUE(secondUp->hasActiveFocus());
 
     // OK on a name opens that category's channels.
-    named(rows[0], QStringLiteral("categoryName"))->forceActiveFocus();
+    itemNamed(rows[0], QStringLiteral("categoryName"))->forceActiveFocus();
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return m_nav->depth() == 3 && m_nav->currentRoute()->item(); }));
     QQuickItem *channels = m_nav->currentRoute()->item();
@@ -179,30 +155,30 @@ TEST_F(LiveVisibilityOnScreen, CategorySelectionShowsTickRowsOnlyAndLeftReachesH
     BetaFlag::set(true);
     serve({{"10", "X"}, {"20", "Y"}});
     QQuickItem *page = push(QStringLiteral("LiveCategoriesSection"));
-    ASSERT_TRUE(waitUntil([&] { return allNamed(page, QStringLiteral("categoryRow")).size() == 2; }));
-    QQuickItem *select = named(page, QStringLiteral("selectButton"));
+    ASSERT_TRUE(waitUntil([&] { return itemsNamed(page, QStringLiteral("categoryRow")).size() == 2; }));
+    QQuickItem *select = itemNamed(page, QStringLiteral("selectButton"));
     ASSERT_TRUE(select->isVisible());
     select->forceActiveFocus();
     key(Qt::Key_Return);
-    QQuickItem *bar = named(page, QStringLiteral("categorySelectBar"));
+    QQuickItem *bar = itemNamed(page, QStringLiteral("categorySelectBar"));
     ASSERT_TRUE(waitUntil([&] { return bar->isVisible(); }));
-    EXPECT_EQ(named(bar, QStringLiteral("selectionCount"))->property("text").toString(), QStringLiteral("2 of 2 selected"));
+    EXPECT_EQ(itemNamed(bar, QStringLiteral("selectionCount"))->property("text").toString(), QStringLiteral("2 of 2 selected"));
     ASSERT_TRUE(waitUntil([&] {
-        const QList<QQuickItem *> rows = allNamed(page, QStringLiteral("categorySelectRow"));
+        const QList<QQuickItem *> rows = itemsNamed(page, QStringLiteral("categorySelectRow"));
         return rows.size() == 2 && rows.first()->hasActiveFocus();
     }));
-    EXPECT_TRUE(allNamed(page, QStringLiteral("categoryRow")).isEmpty());
-    EXPECT_FALSE(named(page, QStringLiteral("categoriesBar"))->isVisible());
-    EXPECT_FALSE(named(page, QStringLiteral("hiddenChannelsTile"))->isVisible());
-    EXPECT_FALSE(named(page, QStringLiteral("liveCategoriesDescription"))->isVisible());
+    EXPECT_TRUE(itemsNamed(page, QStringLiteral("categoryRow")).isEmpty());
+    EXPECT_FALSE(itemNamed(page, QStringLiteral("categoriesBar"))->isVisible());
+    EXPECT_FALSE(itemNamed(page, QStringLiteral("hiddenChannelsTile"))->isVisible());
+    EXPECT_FALSE(itemNamed(page, QStringLiteral("liveCategoriesDescription"))->isVisible());
 
     key(Qt::Key_Return);
-    EXPECT_EQ(named(bar, QStringLiteral("selectionCount"))->property("text").toString(), QStringLiteral("1 of 2 selected"));
+    EXPECT_EQ(itemNamed(bar, QStringLiteral("selectionCount"))->property("text").toString(), QStringLiteral("1 of 2 selected"));
     key(Qt::Key_Left);
-    EXPECT_TRUE(named(bar, QStringLiteral("hideSelectedButton"))->hasActiveFocus());
-    QMetaObject::invokeMethod(named(bar, QStringLiteral("cancelSelectionButton")), "activate");
-    ASSERT_TRUE(waitUntil([&] { return allNamed(page, QStringLiteral("categoryRow")).size() == 2; }));
-    EXPECT_TRUE(named(page, QStringLiteral("hiddenChannelsTile"))->isVisible());
+    EXPECT_TRUE(itemNamed(bar, QStringLiteral("hideSelectedButton"))->hasActiveFocus());
+    QMetaObject::invokeMethod(itemNamed(bar, QStringLiteral("cancelSelectionButton")), "activate");
+    ASSERT_TRUE(waitUntil([&] { return itemsNamed(page, QStringLiteral("categoryRow")).size() == 2; }));
+    EXPECT_TRUE(itemNamed(page, QStringLiteral("hiddenChannelsTile"))->isVisible());
     EXPECT_TRUE(hiddenCategories().isEmpty());
 }
 
@@ -212,12 +188,12 @@ TEST_F(LiveVisibilityOnScreen, TheChannelsPageOpensOnItsFirstChannelAndSelection
     BetaFlag::set(true);
     serve({{"10", "X"}});
     QQuickItem *page = push(QStringLiteral("CategoryChannelsSection"), {{"categoryId", "10"}, {"categoryName", "X"}});
-    EXPECT_EQ(named(page, QStringLiteral("settingsTitle"))->property("text").toString(), QStringLiteral("X"));
+    EXPECT_EQ(itemNamed(page, QStringLiteral("settingsTitle"))->property("text").toString(), QStringLiteral("X"));
     ASSERT_TRUE(waitUntil([&] {
-        const QList<QQuickItem *> rows = allNamed(page, QStringLiteral("channelRow"));
+        const QList<QQuickItem *> rows = itemsNamed(page, QStringLiteral("channelRow"));
         return rows.size() == 2 && rows.first()->hasActiveFocus();
     })) << "the Select button leads the list, yet the first channel has the focus";
-    QQuickItem *select = named(page, QStringLiteral("selectChannelsButton"));
+    QQuickItem *select = itemNamed(page, QStringLiteral("selectChannelsButton"));
     ASSERT_TRUE(select && select->isVisible());
 
     key(Qt::Key_Return);
@@ -225,28 +201,28 @@ TEST_F(LiveVisibilityOnScreen, TheChannelsPageOpensOnItsFirstChannelAndSelection
     key(Qt::Key_Up);
     EXPECT_TRUE(select->hasActiveFocus());
     key(Qt::Key_Return);
-    QQuickItem *bar = named(page, QStringLiteral("channelSelectBar"));
+    QQuickItem *bar = itemNamed(page, QStringLiteral("channelSelectBar"));
     ASSERT_TRUE(waitUntil([&] { return bar->isVisible(); }));
-    EXPECT_EQ(named(bar, QStringLiteral("selectionCount"))->property("text").toString(), QStringLiteral("2 of 2 selected"));
+    EXPECT_EQ(itemNamed(bar, QStringLiteral("selectionCount"))->property("text").toString(), QStringLiteral("2 of 2 selected"));
     ASSERT_TRUE(waitUntil([&] {
-        const QList<QQuickItem *> rows = allNamed(page, QStringLiteral("channelSelectRow"));
+        const QList<QQuickItem *> rows = itemsNamed(page, QStringLiteral("channelSelectRow"));
         return rows.size() == 2 && rows.first()->hasActiveFocus();
     }));
 
     // Nothing selected: Left still lands on Hide, which then does nothing.
-    QMetaObject::invokeMethod(named(bar, QStringLiteral("selectNoneButton")), "activate");
-    EXPECT_EQ(named(bar, QStringLiteral("selectionCount"))->property("text").toString(), QStringLiteral("0 of 2 selected"));
+    QMetaObject::invokeMethod(itemNamed(bar, QStringLiteral("selectNoneButton")), "activate");
+    EXPECT_EQ(itemNamed(bar, QStringLiteral("selectionCount"))->property("text").toString(), QStringLiteral("0 of 2 selected"));
     key(Qt::Key_Down);
     key(Qt::Key_Left);
-    QQuickItem *hide = named(bar, QStringLiteral("hideSelectedButton"));
+    QQuickItem *hide = itemNamed(bar, QStringLiteral("hideSelectedButton"));
     EXPECT_TRUE(hide->hasActiveFocus());
-    EXPECT_EQ(named(hide, QStringLiteral("actionLabel"))->property("text").toString(), QStringLiteral("Hide (0)"));
+    EXPECT_EQ(itemNamed(hide, QStringLiteral("actionLabel"))->property("text").toString(), QStringLiteral("Hide (0)"));
     key(Qt::Key_Return);
     spin(100);
     EXPECT_FALSE(windowPopup(m_window));
 
     // One ticked, Hide asks; Cancel (focused first) keeps the selection and the mode.
-    allNamed(page, QStringLiteral("channelSelectRow")).last()->forceActiveFocus();
+    itemsNamed(page, QStringLiteral("channelSelectRow")).last()->forceActiveFocus();
     key(Qt::Key_Return);
     key(Qt::Key_Left);
     key(Qt::Key_Return);
@@ -255,7 +231,7 @@ TEST_F(LiveVisibilityOnScreen, TheChannelsPageOpensOnItsFirstChannelAndSelection
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !windowPopup(m_window) || !windowPopup(m_window)->property("opened").toBool(); }));
     EXPECT_TRUE(bar->isVisible());
-    EXPECT_EQ(named(bar, QStringLiteral("selectionCount"))->property("text").toString(), QStringLiteral("1 of 2 selected"));
+    EXPECT_EQ(itemNamed(bar, QStringLiteral("selectionCount"))->property("text").toString(), QStringLiteral("1 of 2 selected"));
     EXPECT_EQ(hiddenChannels(), QStringList{"101"});
 
     // A count that fails refuses with the alert, whose OK has the focus.
