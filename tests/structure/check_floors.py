@@ -4,6 +4,10 @@
     check_floors.py APP_DIR        prints every include that reaches up a floor; exit 1 if any
     check_floors.py --self-test    shows on a small made-up tree that such includes are caught
 
+A feature folder (features/<a>/) is a room of its own: of another feature it may include only
+that feature's routes header, features/<b>/<b>_routes.h, so one feature meets another through
+what that one offers to others, never through its insides.
+
 An include is resolved the way the compiler would find it: beside the including file, then
 from app/, then by bare file name (the QML header folders are on the include path too), so a
 short include cannot slip past the rule.
@@ -23,6 +27,9 @@ ALLOWED = {
     "features": {"core", "data", "player", "state", "widgets", "features"},
     "startup": {"core", "data", "player", "state", "widgets", "features", "startup"},
 }
+# Includes into another feature's folder that stand, each with its reason (see
+# docs/architecture.md, "Floors"). Keyed by (including file, included file), both from app/.
+LISTED = {}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 SOURCES = (".h", ".hpp", ".cpp", ".cc")
 
@@ -30,6 +37,22 @@ SOURCES = (".h", ".hpp", ".cpp", ".cc")
 def floor_of(app_dir, path):
     rel = os.path.relpath(path, app_dir).split(os.sep)
     return rel[0] if len(rel) > 1 else None
+
+
+def feature_of(app_dir, path):
+    rel = os.path.relpath(path, app_dir).split(os.sep)
+    return rel[1] if len(rel) > 2 and rel[0] == "features" else None
+
+
+def crosses_rooms(app_dir, path, found):
+    """Whether an include of `found` from `path` reaches into another feature's insides."""
+    own, theirs = feature_of(app_dir, path), feature_of(app_dir, found)
+    if own is None or theirs is None or own == theirs:
+        return False
+    if os.path.basename(found) == f"{theirs}_routes.h":
+        return False
+    key = (os.path.relpath(path, app_dir), os.path.relpath(found, app_dir))
+    return key not in LISTED
 
 
 def scan(app_dir):
@@ -62,9 +85,14 @@ def scan(app_dir):
                 found = same[0] if len(same) == 1 else None
             if found is None:
                 continue  # generated (.moc, registrar output) or outside app/
-            theirs = floor_of(app_dir, os.path.abspath(found))
+            found = os.path.abspath(found)
+            theirs = floor_of(app_dir, found)
             if theirs is not None and theirs not in ALLOWED[own]:
                 problems.append(f"{os.path.relpath(path, app_dir)}:{number}: {own} includes {target} ({theirs})")
+            elif crosses_rooms(app_dir, path, found):
+                problems.append(
+                    f"{os.path.relpath(path, app_dir)}:{number}: features/{feature_of(app_dir, path)} includes {target},"
+                    f" which is not the routes header of features/{feature_of(app_dir, found)}")
     return problems
 
 
@@ -77,6 +105,12 @@ def self_test():
         "core/up.cpp": '#include "data/db.h"\n',
         "core/bare.cpp": '#include "s.h"\n',
         "data/side.cpp": '#include "../state/s.h"\n',
+        "features/live/live_routes.h": "#pragma once\n",
+        "features/live/list.h": "#pragma once\n",
+        "features/live/own.cpp": '#include "list.h"\n#include "features/live/list.h"\n',
+        "features/guide/route.cpp": '#include "features/live/live_routes.h"\n#include "state/s.h"\n',
+        "features/guide/inside.cpp": '#include "features/live/list.h"\n',
+        "features/guide/sideways.cpp": '#include "../live/list.h"\n',
     }
     with tempfile.TemporaryDirectory() as top:
         for rel, body in tree.items():
@@ -84,11 +118,11 @@ def self_test():
             with open(os.path.join(top, rel), "w") as f:
                 f.write(body)
         found = sorted(p.split(":")[0] for p in scan(top))
-    expected = ["core/bare.cpp", "core/up.cpp", "data/side.cpp"]
+    expected = ["core/bare.cpp", "core/up.cpp", "data/side.cpp", "features/guide/inside.cpp", "features/guide/sideways.cpp"]
     if found != expected:
         print(f"self-test: caught {found}, expected {expected}")
         return 1
-    print("self-test: upward includes are caught")
+    print("self-test: upward includes and includes into another feature's insides are caught")
     return 0
 
 
@@ -102,9 +136,9 @@ def main(argv):
     for p in problems:
         print(p)
     if problems:
-        print(f"{len(problems)} include(s) reach up a floor; see docs/architecture.md, 'Floors'")
+        print(f"{len(problems)} include(s) reach up a floor or into another feature; see docs/architecture.md, 'Floors'")
         return 1
-    print("every include stays on its floor or below")
+    print("every include stays on its floor or below, and features meet only through routes headers")
     return 0
 
 

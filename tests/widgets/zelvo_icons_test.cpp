@@ -1,9 +1,9 @@
 #include "widgets/zelvo_icons.h"
 
 #include "core/theme/app_fonts.h"
-#include "features/profile_management/profile_avatar.h"
-#include "widgets/channel_genre_icon.h"
 #include "state/playlist_style.h"
+#include "widgets/channel_genre_icon.h"
+#include "widgets/profile_avatar.h"
 #include "widgets/tv_keyboard_controller.h"
 #include "widgets/zelvo_top_nav.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
-#include "features/catalog/catalogue_state.h"
+#include "state/catalog/catalogue_state.h"
 #include "state/live/media_groups_state.h"
 
 namespace zv {

@@ -5,7 +5,7 @@
 #include "data/database/db_rows.h"
 #include "data/models/category.h"
 #include "features/catalog/catalog_sort.h"
-#include "features/catalog/catalogue_stats.h"
+#include "state/catalog/catalogue_stats.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>

@@ -3,7 +3,7 @@
 #include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
 #include "core/reactive/view_ref.h"
-#include "features/catalog/catalogue_statistics.h"
+#include "state/catalog/catalogue_statistics.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "core/reactive/async_value.h"
 #include "core/reactive/container_bound_controller.h"
-#include "features/catalog/catalogue_stats.h"
+#include "state/catalog/catalogue_stats.h"
 
 #include <QString>
 #include <QVariantList>

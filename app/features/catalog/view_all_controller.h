@@ -6,7 +6,7 @@
 #include "data/models/series.h"
 #include "features/catalog/catalog_grid_model.h"
 #include "features/catalog/catalog_sort.h"
-#include "features/recommendations/recommendations_placeholder.h"
+#include "state/recommendations_placeholder.h"
 
 #include <QCoroTask>
 #include <QList>

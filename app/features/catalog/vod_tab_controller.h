@@ -7,7 +7,8 @@
 #include "data/models/series.h"
 #include "features/catalog/catalog_grid_model.h"
 #include "features/catalog/catalog_sort.h"
-#include "features/shell/shell_placeholders.h"
+#include "state/continue_watching_placeholder.h"
+#include "state/sharing_placeholder.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -2,9 +2,11 @@
 
 #include "data/models/movie.h"
 #include "data/models/series.h"
-#include "features/recommendations/recommendations_placeholder.h"
+#include "state/catalog/other_versions.h"
+#include "state/recommendations_placeholder.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -62,5 +64,9 @@ QCoro::Task<void> openMovieDetail(QObject *context, MovieDetailArgs args, Detail
 QCoro::Task<void> openSeriesDetail(QObject *context, SeriesDetailArgs args, DetailOpen how = DetailOpen::push);
 // The page of a film or a series, opened with the title alone.
 QCoro::Task<void> openTitleDetail(QObject *context, VodTitle title, DetailOpen how = DetailOpen::push);
+
+// Opens the other-versions bottom sheet over `context`'s window; completes with the version
+// picked, or none when the sheet was dismissed.
+QCoro::Task<std::optional<TitleVersion>> showOtherVersionsSheet(QObject *context, QList<TitleVersion> versions);
 
 } // namespace zv

@@ -2,7 +2,7 @@
 
 #include "data/models/episode.h"
 #include "data/models/series.h"
-#include "features/discovery/tvmaze_placeholder.h"
+#include "state/tvmaze_placeholder.h"
 
 #include <QList>
 #include <QObject>

@@ -6,8 +6,8 @@
 #include "core/reactive/provider.h"
 #include "data/models/movie.h"
 #include "features/detail/detail_routes.h"
-#include "features/detail/other_versions.h"
-#include "features/recommendations/recommendations_placeholder.h"
+#include "state/catalog/other_versions.h"
+#include "state/recommendations_placeholder.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "core/async/life_guard.h"
 #include "core/reactive/container_bound_controller.h"
-#include "features/detail/other_versions.h"
+#include "state/catalog/other_versions.h"
 
 #include <QCoroTask>
 #include <QObject>

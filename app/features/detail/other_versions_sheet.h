@@ -1,6 +1,7 @@
 #pragma once
 
-#include "features/detail/other_versions.h"
+#include "features/detail/detail_routes.h"
+#include "state/catalog/other_versions.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -13,9 +14,6 @@
 
 namespace zv {
 
-// Opens the other-versions bottom sheet over `context`'s window; completes with the version
-// picked, or none when the sheet was dismissed.
-QCoro::Task<std::optional<TitleVersion>> showOtherVersionsSheet(QObject *context, QList<TitleVersion> versions);
 
 // The words a language or label tag stands for ("fr" is "French", "4k" "4K Ultra HD"), any
 // case; none for a blank or unknown tag.

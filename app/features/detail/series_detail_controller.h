@@ -8,8 +8,8 @@
 #include "features/detail/episode_progress.h"
 #include "features/detail/episode_rows_model.h"
 #include "features/detail/series_hero_actions.h"
-#include "features/discovery/tvmaze_placeholder.h"
-#include "features/recommendations/recommendations_placeholder.h"
+#include "state/recommendations_placeholder.h"
+#include "state/tvmaze_placeholder.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -6,16 +6,16 @@
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
-#include "features/guide/guide_screens.h"
-#include "features/guide/programme_actions.h"
-#include "features/live/live_guide_priming.h"
-#include "features/live/live_play_list.h"
+#include "features/guide/guide_routes.h"
+#include "features/player/player_routes.h"
 #include "state/guide/guide_days.h"
 #include "state/guide/programme_reminders.h"
 #include "state/live/live_channel_variant.h"
 #include "state/live/live_clock.h"
+#include "state/live/live_guide_priming.h"
 #include "state/live/live_schedules.h"
 #include "state/preference_switches.h"
+#include "widgets/programme_actions.h"
 
 #include <QLoggingCategory>
 #include <QQuickItem>

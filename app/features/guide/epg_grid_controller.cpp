@@ -6,19 +6,17 @@
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
-#include "features/live/live_channel_column.h"
-#include "features/live/live_guide_priming.h"
-#include "features/live/live_play_list.h"
-#include "features/live/live_preview_pane.h"
 #include "features/player/player_routes.h"
 #include "state/channel_logo_state.h"
 #include "state/content_actions/playable_builders.h"
 #include "state/live/live_channel_variant.h"
 #include "state/live/live_clock.h"
+#include "state/live/live_guide_priming.h"
 #include "state/live/live_lists.h"
 #include "state/live/live_schedules.h"
 #include "state/preference_switches.h"
 #include "state/recording_lines_placeholder.h"
+#include "widgets/popup_choice.h"
 #include "widgets/popup_stage.h"
 
 #include <QDateTime>
@@ -41,8 +39,8 @@ QString epgClockText(qint64 seconds)
 
 QCoro::Task<QString> epgAskSheet(QObject *context, EpgSheetAsk ask)
 {
-    auto *choice = new PreviewPopupChoice;
-    std::unique_ptr<PreviewPopupChoice> owned(choice);
+    auto *choice = new PopupChoice;
+    std::unique_ptr<PopupChoice> owned(choice);
     const EpgProgramme &p = ask.programme;
     QVariantMap properties{
         {QStringLiteral("channelName"), ask.channelName},

@@ -5,7 +5,7 @@
 #include "core/reactive/provider.h"
 #include "data/models/epg_entry.h"
 #include "data/models/live_channel.h"
-#include "features/guide/programme_actions.h"
+#include "widgets/programme_actions.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/guide/guide_pane.h"
+#include "state/guide/guide_pane.h"
 
 #include <QList>
 #include <QObject>

@@ -7,14 +7,14 @@
 #include "core/reactive/view_ref.h"
 #include "core/shell/device_tier.h"
 #include "data/database/app_database.h"
-#include "features/guide/guide_screens.h"
-#include "features/live/live_preview_pane.h"
-#include "features/shell/shell_placeholders.h"
+#include "features/guide/guide_routes.h"
 #include "state/guide/guide_days.h"
 #include "state/live/live_clock.h"
 #include "state/live/live_signals.h"
 #include "state/preference_switches.h"
+#include "state/sharing_placeholder.h"
 #include "state/state_spine.h"
+#include "widgets/popup_choice.h"
 #include "widgets/popup_stage.h"
 
 #include <QLoggingCategory>
@@ -256,7 +256,7 @@ QCoro::Task<void> ReminderListState::askDialog(UpcomingReminder entry, ReminderR
 {
     const LifeCheck alive = m_life.check();
     m_dialogOpen = true;
-    auto choice = std::make_unique<PreviewPopupChoice>();
+    auto choice = std::make_unique<PopupChoice>();
     QObject *over = m_view ? static_cast<QObject *>(m_view.data()) : this;
     QVariantMap properties{{QStringLiteral("title"), texts.title},
                            {QStringLiteral("content"), texts.dialogContent},

@@ -5,7 +5,7 @@
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
-#include "features/guide/guide_screens.h"
+#include "features/guide/guide_routes.h"
 #include "state/live/live_lists.h"
 #include "widgets/popup_stage.h"
 

@@ -8,6 +8,7 @@
 #include "features/live/live_context_sheets.h"
 #include "features/live/live_neighbour_hooks.h"
 #include "features/live/live_selection.h"
+#include "state/favourites/favourite_lists.h"
 #include "state/live/live_lists.h"
 #include "state/live/live_signals.h"
 #include "state/live/media_groups_state.h"

@@ -12,17 +12,16 @@
 #include "data/database/app_database.h"
 #include "data/repositories/history_repository.h"
 #include "features/live/live_context_sheets.h"
-#include "features/live/live_guide_priming.h"
 #include "features/live/live_neighbour_hooks.h"
 #include "features/live/live_recents_edit.h"
 #include "features/live/live_selection.h"
 #include "features/live/media_groups_ui.h"
 #include "features/player/player_routes.h"
-#include "features/search/search_routes.h"
 #include "state/cross_device_placeholder.h"
 #include "state/line_ledger.h"
 #include "state/live/live_channel_variant.h"
 #include "state/live/live_clock.h"
+#include "state/live/live_guide_priming.h"
 #include "state/live/live_lists.h"
 #include "state/live/live_recents.h"
 #include "state/live/live_signals.h"
@@ -31,6 +30,7 @@
 #include "state/playlist_health.h"
 #include "state/playlist_style.h"
 #include "state/recording_lines_placeholder.h"
+#include "state/search/visible_live_search.h"
 #include "state/state_spine.h"
 #include "widgets/popup_stage.h"
 
@@ -72,25 +72,6 @@ std::optional<std::pair<int, int>> advanceLivePrimingWindow(LivePrimingWindow &w
     window.start = std::clamp(d - livePrimingReach, 0, rowCount);
     window.end = std::clamp(d + livePrimingReach, 0, rowCount);
     return std::make_pair(window.start, window.end);
-}
-
-QList<int> livePrimingOrder(int focus, int start, int end)
-{
-    QList<int> order;
-    if (end <= start)
-        return order;
-    order.reserve(end - start);
-    const auto inside = [&](int i) { return i >= start && i < end; };
-    const int reach = std::max(focus - start, end - 1 - focus);
-    if (inside(focus))
-        order.append(focus);
-    for (int step = 1; step <= reach; ++step) {
-        if (inside(focus + step))
-            order.append(focus + step);
-        if (inside(focus - step))
-            order.append(focus - step);
-    }
-    return order;
 }
 
 bool isStaleLiveList(const QString &selectionId, bool searching, const std::optional<QString> &firstPlaylistId,

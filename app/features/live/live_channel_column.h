@@ -4,6 +4,7 @@
 #include "core/reactive/async_value.h"
 #include "core/reactive/provider.h"
 #include "data/models/live_channel.h"
+#include "state/live/live_guide_priming.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -51,10 +52,6 @@ inline constexpr int livePrimingReach = 150;
 // window holds the row. Pure apart from `window`.
 std::optional<std::pair<int, int>> advanceLivePrimingWindow(LivePrimingWindow &window, const QString &selection,
                                                             int lastFocused, int rowCount);
-
-// The rows of [start, end) from the focused row outward: focus, focus + 1, focus - 1, … so
-// that a capped fill covers the rows on screen first.
-QList<int> livePrimingOrder(int focus, int start, int end);
 
 // Whether a list that is reloading belongs to another playlist than the active one, so the
 // skeleton shows instead of it: only for a plain category selection outside a search, when

@@ -3,11 +3,12 @@
 #include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
 #include "core/navigation/navigator.h"
+#include "core/navigation/not_available_page.h"
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
 #include "data/sync_signal.h"
-#include "features/guide/guide_screens.h"
+#include "features/guide/guide_routes.h"
 #include "features/live/live_neighbour_hooks.h"
 #include "features/player/player_routes.h"
 #include "features/shell/shell_routes.h"
@@ -94,7 +95,7 @@ const Provider<LiveContextSheetFollowUps> liveContextSheetFollowUpsProvider =
         LiveContextSheetFollowUps followUps;
         followUps.addToGroup = &showAddToGroupSheet;
         followUps.notAvailable = [](QObject *context, QString titleKey) {
-            detail::detachTask(openLiveNotAvailablePage(context, std::move(titleKey)), "live sheet follow-up");
+            detail::detachTask(openNotAvailablePage(context, std::move(titleKey)), "live sheet follow-up");
         };
         followUps.channelGuide = [](QObject *context, LiveChannel channel) {
             detail::detachTask(openChannelEpgScreen(context, std::move(channel)), "channel guide");

@@ -1,14 +1,15 @@
 #include "features/live/live_neighbour_hooks.h"
 
 #include "core/navigation/navigator.h"
+#include "core/navigation/not_available_page.h"
 #include "core/reactive/ref.h"
 #include "core/reactive/view_ref.h"
 #include "data/database/query_stream.h"
 #include "data/repositories/content_repository.h"
 #include "data/repositories/favourites_repository.h"
-#include "features/catalog/catalogue_statistics.h"
 #include "features/settings/settings_routes.h"
 #include "state/active_content.h"
+#include "state/catalog/catalogue_statistics.h"
 #include "state/hidden_content_sets.h"
 #include "state/live/live_lists.h"
 #include "state/parental/adult_filter.h"
@@ -27,58 +28,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcLiveNeighbours, "zv.live.neighbours")
 
-const QUrl kLiveNotAvailablePageUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/LiveNotAvailablePage.qml"));
-
-const QString favouriteChannelType = QStringLiteral("channel");
-
-// One playlist's channels by stream id and its adult category ids, as favourites resolve them.
-struct FavouriteCatalogue
-{
-    QHash<QString, LiveChannel> channels;
-    QSet<QString> adultIds;
-};
-
-// An unreadable list resolves nothing (rows then show from their own fields); unknown adult
-// categories leave the flags and names to judge.
-QCoro::Task<FavouriteCatalogue> loadFavouriteCatalogue(Ref ref, QString playlistId, AdultVisibility visibility)
-{
-    FavouriteCatalogue catalogue;
-    try {
-        auto repoPending = ref.watch(contentRepoForPlaylistProvider(playlistId).future());
-        const std::shared_ptr<ContentRepository> repo = co_await std::move(repoPending);
-        if (repo) {
-            auto fetching = repo->liveStreams(std::nullopt);
-            catalogue.channels = indexLiveByStreamId(co_await std::move(fetching));
-        }
-    } catch (const HolderDisposedError &) {
-        throw;
-    } catch (...) {
-        qCDebug(lcLiveNeighbours).noquote() << "favourites of" << playlistId << "unresolved:" << describeError(std::current_exception());
-    }
-    if (visibility == AdultVisibility::hidden) {
-        try {
-            auto idsPending = ref.watch(adultCategoryIdsForPlaylistProvider(playlistId).future());
-            catalogue.adultIds = (co_await std::move(idsPending)).value_or(QSet<QString>{});
-        } catch (const HolderDisposedError &) {
-            throw;
-        } catch (...) {
-        }
-    }
-    co_return catalogue;
-}
-
-LiveChannel favouriteRowChannel(const Favourite &row, const QString &playlistId)
-{
-    LiveChannelFields fields;
-    fields.streamId = row.contentId;
-    fields.name = *row.title;
-    fields.streamIcon = row.imageUrl;
-    fields.isAdult = row.isAdult;
-    fields.categoryId = row.categoryId;
-    fields.playlistId = playlistId;
-    return LiveChannel(std::move(fields));
-}
-
 // Pushes a settings page on the root navigator and finishes when it closes.
 QCoro::Task<void> openLiveSettingsPage(QString page)
 {
@@ -94,19 +43,6 @@ QCoro::Task<void> openLiveSettingsPage(QString page)
 
 } // namespace
 
-QCoro::Task<void> openLiveNotAvailablePage(QObject *context, QString titleKey)
-{
-    Q_UNUSED(context)
-    Navigator *navigator = Navigator::rootNavigator();
-    if (!navigator) {
-        qCWarning(lcLiveNeighbours) << "no root navigator to show" << titleKey << "on";
-        co_return;
-    }
-    NavRoute *route = navigator->push(QVariant(kLiveNotAvailablePageUrl), {{QStringLiteral("titleKey"), titleKey}});
-    auto ending = route->ended();
-    co_await std::move(ending);
-}
-
 QCoro::Task<void> openHiddenGroupsSettings(QObject *context)
 {
     Q_UNUSED(context)
@@ -116,13 +52,13 @@ QCoro::Task<void> openHiddenGroupsSettings(QObject *context)
 
 QCoro::Task<void> openFavouritesReorder(QObject *context)
 {
-    auto opening = openLiveNotAvailablePage(context, QStringLiteral("favourites"));
+    auto opening = openNotAvailablePage(context, QStringLiteral("favourites"));
     co_await std::move(opening);
 }
 
 QCoro::Task<void> openRecordingsPage(QObject *context)
 {
-    auto opening = openLiveNotAvailablePage(context, QStringLiteral("recordings"));
+    auto opening = openNotAvailablePage(context, QStringLiteral("recordings"));
     co_await std::move(opening);
 }
 
@@ -132,44 +68,6 @@ QCoro::Task<void> openGuideSourcesPage(QObject *context)
     auto opening = openLiveSettingsPage(QStringLiteral("EpgSourcesScreen"));
     co_await std::move(opening);
 }
-
-const AsyncProvider<QList<LiveChannel>> favouriteChannelsProvider =
-    AsyncProvider<QList<LiveChannel>>([](Ref ref) -> QCoro::Task<QList<LiveChannel>> {
-        auto rowsPending = watchFavouriteRows(ref, favouriteChannelType);
-        const AdultVisibility visibility = ref.watch(adultVisibilityProvider);
-        const bool strict = ref.watch(adultStrictProvider);
-        auto hiddenChannelsPending = hiddenByPlaylistOrNone(ref.watch(hiddenByPlaylistProvider(hiddenChannelsKey).future()));
-        auto hiddenCategoriesPending = hiddenByPlaylistOrNone(ref.watch(hiddenByPlaylistProvider(hiddenLiveCategoriesKey).future()));
-        const QList<Favourite> rows = co_await std::move(rowsPending);
-        const HiddenByPlaylist hiddenChannels = co_await std::move(hiddenChannelsPending);
-        const HiddenByPlaylist hiddenCategories = co_await std::move(hiddenCategoriesPending);
-
-        // Each playlist's whole list and adult categories, read once however many rows it has.
-        QHash<QString, FavouriteCatalogue> catalogues;
-        QList<LiveChannel> shown;
-        for (const Favourite &row : rows) {
-            const QString playlistId = row.playlistId.trimmed();
-            if (!catalogues.contains(playlistId)) {
-                auto loading = loadFavouriteCatalogue(ref, playlistId, visibility);
-                catalogues.insert(playlistId, co_await std::move(loading));
-            }
-            const FavouriteCatalogue &catalogue = catalogues[playlistId];
-            std::optional<LiveChannel> channel;
-            if (const auto found = catalogue.channels.constFind(row.contentId); found != catalogue.channels.constEnd())
-                channel = found->withPlaylist(playlistId);
-            else if (row.title && !row.title->isEmpty())
-                channel = favouriteRowChannel(row, playlistId);
-            if (!channel)
-                continue;
-            const std::optional<QString> categoryId = channel->categoryId() ? channel->categoryId() : row.categoryId;
-            if (liveHiddenOnOwnLine(hiddenCategories, categoryId, hiddenChannels, playlistId, channel->streamId()))
-                continue;
-            if (filterAdultChannels({*channel}, visibility, catalogue.adultIds, strict).isEmpty())
-                continue;
-            shown.append(*channel);
-        }
-        co_return shown;
-    }).named("favouriteChannelsProvider");
 
 const AsyncProvider<QList<LiveChannel>> sharedWithMeChannelsProvider =
     AsyncProvider<QList<LiveChannel>>([](Ref) -> QCoro::Task<QList<LiveChannel>> { co_return QList<LiveChannel>{}; })

@@ -5,7 +5,6 @@
 #include "data/database/db_rows.h"
 #include "data/models/category.h"
 #include "data/models/live_channel.h"
-#include "features/favourites/favourite_lists.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -24,9 +23,6 @@ class ViewRef;
 // recordings pages open a "not available yet" page; the lists answer what can be known here.
 // Each is replaced by the work that brings it.
 
-// Pushes the "not available yet" page titled by the translation key; completes when it closes.
-QCoro::Task<void> openLiveNotAvailablePage(QObject *context, QString titleKey);
-
 // "Live TV categories" and the guide sources of the active playlist, pages of the settings;
 // the favourite channels' order and recordings are not built yet. Each completes when its
 // page closes.
@@ -35,9 +31,6 @@ QCoro::Task<void> openGuideSourcesPage(QObject *context);
 QCoro::Task<void> openFavouritesReorder(QObject *context);
 QCoro::Task<void> openRecordingsPage(QObject *context);
 
-// The stored channel favourites of the current profile as channels, hidden and adult rules
-// applied, in the favourites' order.
-extern const AsyncProvider<QList<LiveChannel>> favouriteChannelsProvider;
 // Channels shared with and by the user; nothing is shared yet.
 extern const AsyncProvider<QList<LiveChannel>> sharedWithMeChannelsProvider;
 extern const AsyncProvider<QList<LiveChannel>> sharedByMeChannelsProvider;

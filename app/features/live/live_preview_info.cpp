@@ -8,7 +8,7 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
 #include "data/database/app_database.h"
-#include "features/guide/guide_screens.h"
+#include "features/guide/guide_routes.h"
 #include "features/live/live_neighbour_hooks.h"
 #include "features/live/live_preview_pane.h"
 #include "state/guide/programme_reminders.h"
@@ -19,6 +19,7 @@
 #include "state/preference_switches.h"
 #include "state/recording_lines_placeholder.h"
 #include "state/state_spine.h"
+#include "widgets/popup_choice.h"
 #include "widgets/popup_stage.h"
 
 #include <QDateTime>
@@ -47,8 +48,8 @@ QString infoClockText(qint64 epochSeconds)
 
 QCoro::Task<QString> infoAskActions(QObject *context, ProgrammeActionsAsk ask)
 {
-    auto *choice = new PreviewPopupChoice;
-    std::unique_ptr<PreviewPopupChoice> owned(choice);
+    auto *choice = new PopupChoice;
+    std::unique_ptr<PopupChoice> owned(choice);
     QVariantMap properties{{QStringLiteral("title"), ask.title},
                            {QStringLiteral("content"), ask.content},
                            {QStringLiteral("remindLabel"), infoText(ask.remindKey.toLatin1().constData())},

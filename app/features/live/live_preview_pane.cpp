@@ -23,6 +23,7 @@
 #include "state/preference_switches.h"
 #include "state/recording_lines_placeholder.h"
 #include "state/subtitle_prefs.h"
+#include "widgets/popup_choice.h"
 #include "widgets/popup_stage.h"
 
 #include <QLoggingCategory>
@@ -66,8 +67,8 @@ QCoro::Task<std::optional<int>> panePickSubtitle(QObject *context, QList<Subtitl
     QVariantList rows;
     for (const SubtitleTrackInfo &track : tracks)
         rows.append(QVariantMap{{QStringLiteral("label"), track.label()}, {QStringLiteral("selected"), track.selected}});
-    auto *choice = new PreviewPopupChoice;
-    std::unique_ptr<PreviewPopupChoice> owned(choice);
+    auto *choice = new PopupChoice;
+    std::unique_ptr<PopupChoice> owned(choice);
     auto asking = askPopup(context, kPaneSubtitleSheetUrl,
                            withRootNavigator({{QStringLiteral("tracks"), rows},
                                               {QStringLiteral("choice"), QVariant::fromValue<QObject *>(choice)}}));

@@ -47,19 +47,6 @@ std::optional<LiveChannel> previewShownChannel(const std::optional<LiveChannel> 
 // A recording's title counts as adult by its name, or by a file-name prefix marked adult.
 bool isAdultRecordingTitle(const QString &title, const QSet<QString> &adultPrefixes);
 
-// What a popup answered beyond yes or no: it calls choose() before it answers yes.
-class PreviewPopupChoice : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    Q_INVOKABLE void choose(const QVariant &value) { m_value = value; }
-    const QVariant &value() const { return m_value; }
-
-private:
-    QVariant m_value;
-};
-
 // The views the pane's actions open, replaceable in tests.
 struct PreviewPaneDialogs
 {

@@ -8,7 +8,6 @@
 #include "core/reactive/view_ref.h"
 #include "core/shell/decoder_barrier.h"
 #include "features/player/player_routes.h"
-#include "features/shell/shell_placeholders.h"
 #include "player/live_handoff.h"
 #include "player/player_services.h"
 #include "state/heartbeat.h"

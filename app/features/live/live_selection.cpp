@@ -2,6 +2,7 @@
 
 #include "core/reactive/view_ref.h"
 #include "features/live/live_neighbour_hooks.h"
+#include "state/favourites/favourite_channels.h"
 #include "state/live/live_lists.h"
 #include "state/live/live_recents.h"
 #include "state/live/media_groups_state.h"

@@ -9,6 +9,7 @@
 #include "features/live/live_preview_pane.h"
 #include "state/live/media_groups_state.h"
 #include "state/maker_service.h"
+#include "widgets/popup_choice.h"
 #include "widgets/popup_stage.h"
 
 #include <QLoggingCategory>
@@ -34,8 +35,8 @@ QString groupsText(const char *key)
 
 QCoro::Task<std::optional<QString>> groupsAskName(QObject *context, QString title, QString initial)
 {
-    auto *choice = new PreviewPopupChoice;
-    std::unique_ptr<PreviewPopupChoice> owned(choice);
+    auto *choice = new PopupChoice;
+    std::unique_ptr<PopupChoice> owned(choice);
     auto asking = askPopup(context, kGroupNamePromptUrl,
                            withRootNavigator({{QStringLiteral("title"), title},
                                               {QStringLiteral("initial"), initial},

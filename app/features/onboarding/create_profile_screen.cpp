@@ -5,8 +5,8 @@
 #include "core/reactive/ref.h"
 #include "core/reactive/view_ref.h"
 #include "data/repositories/profile_repository.h"
-#include "features/profile_management/profile_avatar.h"
 #include "state/state_spine.h"
+#include "widgets/profile_avatar.h"
 
 #include <QRegularExpression>
 

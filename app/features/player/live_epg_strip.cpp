@@ -5,9 +5,9 @@
 #include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
 #include "core/reactive/holder_engine.h"
-#include "features/live/live_preview_pane.h"
 #include "state/guide/guide_days.h"
 #include "state/preference_switches.h"
+#include "widgets/popup_choice.h"
 #include "widgets/popup_stage.h"
 
 #include <QUrl>
@@ -37,7 +37,7 @@ bool isStripOkKey(int key) { return key == Qt::Key_Select || key == Qt::Key_Retu
 
 QCoro::Task<QString> askStripActionInDialog(QObject *context, EpgStripActionAsk ask)
 {
-    auto choice = std::make_unique<PreviewPopupChoice>();
+    auto choice = std::make_unique<PopupChoice>();
     QVariantMap properties{{QStringLiteral("title"), ask.title},
                            {QStringLiteral("content"), ask.label},
                            {QStringLiteral("shareShown"), ask.share},

@@ -3,9 +3,9 @@
 #include "core/async/life_guard.h"
 #include "core/reactive/container_bound_controller.h"
 #include "data/models/epg_entry.h"
-#include "features/guide/guide_channel_rows.h"
-#include "features/guide/guide_navigation.h"
 #include "player/playable.h"
+#include "state/guide/guide_channel_rows.h"
+#include "state/guide/guide_navigation.h"
 #include "state/guide/guide_sources.h"
 #include "state/recording_lines_placeholder.h"
 

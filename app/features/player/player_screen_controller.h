@@ -4,10 +4,10 @@
 #include "core/async/life_guard.h"
 #include "core/reactive/container_bound_controller.h"
 #include "data/models/epg_entry.h"
-#include "features/detail/other_versions.h"
 #include "features/player/live_epg_strip.h"
 #include "features/player/player_launch.h"
 #include "features/player/player_session.h"
+#include "state/catalog/other_versions.h"
 #include "state/playlist_health.h"
 
 #include <QHash>

@@ -1,9 +1,9 @@
 #include "features/player/player_sheets.h"
 
 #include "core/navigation/navigator.h"
-#include "features/detail/other_versions_sheet.h"
-#include "features/live/live_preview_pane.h"
+#include "features/detail/detail_routes.h"
 #include "state/subtitle_prefs.h"
+#include "widgets/popup_choice.h"
 #include "widgets/popup_stage.h"
 
 #include <QUrl>
@@ -31,7 +31,7 @@ QCoro::Task<std::optional<int>> pickChannelInSheet(QObject *context, QList<Playa
     for (const Playable &channel : channels)
         rows.append(QVariantMap{{QStringLiteral("title"), channel.title},
                                 {QStringLiteral("subtitle"), channel.subtitle.value_or(QString())}});
-    auto choice = std::make_unique<PreviewPopupChoice>();
+    auto choice = std::make_unique<PopupChoice>();
     auto asking = askPopup(context, kChannelPickerUrl,
                            sheetProperties({{QStringLiteral("channels"), rows},
                                             {QStringLiteral("current"), current},
@@ -70,7 +70,7 @@ QCoro::Task<std::optional<TrackChoice>> pickTrackInSheet(QObject *context, QList
     case TrackSheetFocus::none:
         break;
     }
-    auto choice = std::make_unique<PreviewPopupChoice>();
+    auto choice = std::make_unique<PopupChoice>();
     auto asking = askPopup(context, kTrackSheetUrl,
                            sheetProperties({{QStringLiteral("audio"), trackRows(audio)},
                                             {QStringLiteral("subtitles"), trackRows(subtitles)},

@@ -2,10 +2,10 @@
 
 #include "core/reactive/provider.h"
 #include "features/detail/detail_routes.h"
-#include "features/detail/other_versions.h"
 #include "features/shell/shell_routes.h"
 #include "player/playable.h"
 #include "player/player_engine.h"
+#include "state/catalog/other_versions.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -8,9 +8,9 @@
 #include "core/secure/secure_backend.h"
 #include "core/secure/secure_store.h"
 #include "data/repositories/profile_repository.h"
-#include "features/onboarding/migration_service.h"
-#include "features/profile_management/profiles_switch.h"
 #include "state/active_content.h"
+#include "state/migration_service.h"
+#include "state/profiles_switch.h"
 #include "state/state_spine.h"
 
 #include <QJsonDocument>

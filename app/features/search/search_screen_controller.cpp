@@ -4,11 +4,10 @@
 #include "core/reactive/provider_container.h"
 #include "core/text/title_match.h"
 #include "features/detail/detail_routes.h"
-#include "features/live/live_neighbour_hooks.h"
-#include "features/parental/adult_gate.h"
 #include "features/player/player_routes.h"
 #include "features/search/recent_search_repository.h"
 #include "state/content_actions/playable_builders.h"
+#include "widgets/adult_gate.h"
 
 #include <algorithm>
 #include <QPointer>

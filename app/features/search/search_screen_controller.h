@@ -3,7 +3,7 @@
 #include "core/async/clock_timer.h"
 #include "core/reactive/container_bound_controller.h"
 #include "core/reactive/view_ref.h"
-#include "features/search/search_answering.h"
+#include "state/search/search_answering.h"
 
 #include <QObject>
 #include <QString>

@@ -3,8 +3,8 @@
 #include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
 #include "core/reactive/view_ref.h"
-#include "features/catalog/catalogue_state.h"
 #include "features/settings/settings_confirm.h"
+#include "state/catalog/catalogue_state.h"
 #include "state/category_order.h"
 #include "state/hidden_content_sets.h"
 

@@ -8,9 +8,9 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
 #include "data/repositories/profile_repository.h"
-#include "features/profile_management/pin_prompt.h"
 #include "state/parental/adult_filter.h"
 #include "state/state_spine.h"
+#include "widgets/pin_prompt.h"
 
 namespace zv {
 

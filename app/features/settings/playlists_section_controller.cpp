@@ -12,7 +12,7 @@
 #include "data/database/app_database.h"
 #include "data/models/xtream_account.h"
 #include "data/repositories/playlist_repository.h"
-#include "features/onboarding/add_playlist_page.h"
+#include "features/onboarding/onboarding_routes.h"
 #include "features/settings/settings_confirm.h"
 #include "state/active_content.h"
 #include "state/playlist_health.h"

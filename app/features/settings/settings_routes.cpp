@@ -1,7 +1,7 @@
 #include "features/settings/settings_routes.h"
 
 #include "core/reactive/holder_engine.h"
-#include "features/live/media_groups_ui.h"
+#include "features/live/live_routes.h"
 #include "features/settings/account_device.h"
 #include "features/settings/clear_history_flow.h"
 

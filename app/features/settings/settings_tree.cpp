@@ -6,8 +6,8 @@
 #include "core/reactive/view_ref.h"
 #include "core/shell/my_device_name.h"
 #include "core/theme/theme_choice_notifier.h"
-#include "features/shell/shell_placeholders.h"
 #include "state/preference_switches.h"
+#include "state/sharing_placeholder.h"
 #include "state/state_spine.h"
 
 namespace zv {

@@ -15,13 +15,13 @@
 #include "data/repositories/zelvonet_repository.h"
 #include "features/player/player_routes.h"
 #include "features/settings/settings_confirm.h"
-#include "features/shell/shell_placeholders.h"
 #include "state/account_library_placeholder.h"
 #include "state/active_content.h"
 #include "state/channel_logo_state.h"
 #include "state/maker_service.h"
 #include "state/state_spine.h"
 #include "state/stream_health_memory.h"
+#include "state/update_check_placeholder.h"
 
 #include <QDesktopServices>
 #include <QFile>

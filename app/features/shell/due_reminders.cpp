@@ -7,7 +7,6 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/ref.h"
 #include "data/database/app_database.h"
-#include "features/live/live_play_list.h"
 #include "features/player/player_routes.h"
 #include "state/content_actions/playable_builders.h"
 #include "state/guide/programme_reminders.h"

@@ -14,7 +14,9 @@
 #include "state/heartbeat.h"
 #include "state/live/live_signals.h"
 #include "state/parental/adult_filter.h"
+#include "state/sharing_placeholder.h"
 #include "state/state_spine.h"
+#include "state/update_check_placeholder.h"
 #include "widgets/dpad_focus.h"
 
 #include <QCoroSignal>

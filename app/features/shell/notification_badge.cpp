@@ -2,9 +2,10 @@
 
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/ref.h"
-#include "features/shell/shell_placeholders.h"
 #include "state/active_content.h"
 #include "state/guide/programme_reminders.h"
+#include "state/sharing_placeholder.h"
+#include "state/update_check_placeholder.h"
 
 #include <QSet>
 

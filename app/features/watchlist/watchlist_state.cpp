@@ -5,7 +5,6 @@
 #include "core/reactive/ref.h"
 #include "core/reactive/view_ref.h"
 #include "features/detail/detail_routes.h"
-#include "features/favourites/favourite_lists.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
@@ -31,20 +30,6 @@ bool watchlistUnsettled(const AsyncValue<T> &value)
 }
 
 } // namespace
-
-const AsyncProvider<QList<Movie>> watchlistMoviesProvider =
-    AsyncProvider<QList<Movie>>([](Ref ref) { return watchFavouriteMovies(std::move(ref), QStringLiteral("watchlist_movie")); })
-        .named("watchlistMoviesProvider");
-
-const AsyncProvider<QList<Series>> watchlistSeriesProvider =
-    AsyncProvider<QList<Series>>([](Ref ref) { return watchFavouriteSeries(std::move(ref), QStringLiteral("watchlist_series")); })
-        .named("watchlistSeriesProvider");
-
-const Provider<bool> hasAnyWatchlistProvider = Provider<bool>([](Ref &ref) {
-    const AsyncValue<QList<Movie>> movies = ref.watch(watchlistMoviesProvider);
-    const AsyncValue<QList<Series>> series = ref.watch(watchlistSeriesProvider);
-    return !movies.valueOr({}).isEmpty() || !series.valueOr({}).isEmpty();
-}).named("hasAnyWatchlistProvider");
 
 NavRoute *openWatchlistScreen(Navigator *navigator)
 {

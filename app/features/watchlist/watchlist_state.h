@@ -4,7 +4,9 @@
 #include "core/reactive/provider.h"
 #include "data/models/movie.h"
 #include "data/models/series.h"
-#include "features/recommendations/recommendations_placeholder.h"
+#include "features/watchlist/watchlist_routes.h"
+#include "state/favourites/watchlist_lists.h"
+#include "state/recommendations_placeholder.h"
 
 #include <QList>
 #include <QString>
@@ -15,20 +17,7 @@
 
 namespace zv {
 
-class Navigator;
-class NavRoute;
 class ViewRef;
-
-// My List: the films and series of the current profile's "watchlist_movie" and
-// "watchlist_series" rows, resolved like favourites and kept for the whole run.
-extern const AsyncProvider<QList<Movie>> watchlistMoviesProvider;
-extern const AsyncProvider<QList<Series>> watchlistSeriesProvider;
-// Either list holds a title; a list still loading or failed counts as empty.
-extern const Provider<bool> hasAnyWatchlistProvider;
-
-// Pushes the My List page on `navigator` (the root navigator when null); null when there is
-// none to push on. The shell's My List action calls it.
-NavRoute *openWatchlistScreen(Navigator *navigator = nullptr);
 
 // The poster of a film or series as the rails show it: {name, posterUrl, year, rating,
 // contentId, isSeries, playlistId}; the rating with one decimal, empty without one.

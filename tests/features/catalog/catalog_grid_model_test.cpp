@@ -3,7 +3,7 @@
 #include "core/reactive/provider_container.h"
 #include "data/repositories/provider_health.h"
 #include "features/catalog/catalog_category_picker.h"
-#include "features/catalog/catalogue_state.h"
+#include "state/catalog/catalogue_state.h"
 #include "state/live/media_groups_state.h"
 #include "state/memory_scope_fixture.h"
 #include "state/playlist_health.h"

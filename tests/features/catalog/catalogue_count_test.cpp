@@ -1,4 +1,4 @@
-#include "features/catalog/catalogue_stats.h"
+#include "state/catalog/catalogue_stats.h"
 
 #include "core/async/clock.h"
 #include "data/database/app_database.h"

@@ -2,7 +2,7 @@
 
 #include "state/app_scope_fixture.h"
 
-#include "features/catalog/catalogue_statistics.h"
+#include "state/catalog/catalogue_statistics.h"
 
 #include <gtest/gtest.h>
 

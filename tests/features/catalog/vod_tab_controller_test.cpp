@@ -6,8 +6,8 @@
 #include "data/repositories/favourites_repository.h"
 #include "data/repositories/media_groups_repository.h"
 #include "features/catalog/vod_tab_controller.h"
-#include "features/search/search_tabs.h"
 #include "state/live/media_groups_state.h"
+#include "state/search/search_tabs.h"
 #include "state/state_spine.h"
 
 #include <QSignalSpy>

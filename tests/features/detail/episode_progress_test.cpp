@@ -3,9 +3,9 @@
 #include "state/content_actions/content_actions_fixture.h"
 
 #include "data/repositories/history_repository.h"
-#include "features/catalog/catalogue_state.h"
-#include "features/catalog/vod_repository.h"
-#include "features/shell/shell_placeholders.h"
+#include "state/catalog/catalogue_state.h"
+#include "state/catalog/vod_repository.h"
+#include "state/continue_watching_placeholder.h"
 #include "state/cross_device_placeholder.h"
 #include "state/preference_switches.h"
 

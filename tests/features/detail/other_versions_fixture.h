@@ -3,10 +3,10 @@
 #include "state/content_actions/content_actions_fixture.h"
 
 #include "core/async/clock.h"
-#include "features/detail/other_versions.h"
-#include "features/search/search_answering.h"
-#include "features/search/search_kind.h"
+#include "state/catalog/other_versions.h"
 #include "state/parental/adult_filter.h"
+#include "state/search/search_answering.h"
+#include "state/search/search_kind.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

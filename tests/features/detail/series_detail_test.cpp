@@ -8,7 +8,7 @@
 #include "features/detail/series_hero_actions.h"
 #include "features/player/player_launch.h"
 #include "features/player/player_routes.h"
-#include "features/shell/shell_placeholders.h"
+#include "state/continue_watching_placeholder.h"
 #include "state/line_coordination_placeholder.h"
 
 #include <QJsonArray>

@@ -1,6 +1,5 @@
 #include "features/guide/catchup_list_model.h"
 
-#include "features/live/live_play_list.h"
 #include "features/player/player_routes.h"
 #include "state/content_actions/content_actions_fixture.h"
 #include "state/live/live_clock.h"

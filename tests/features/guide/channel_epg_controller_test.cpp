@@ -1,6 +1,5 @@
 #include "features/guide/channel_epg_controller.h"
 
-#include "features/live/live_play_list.h"
 #include "features/player/player_routes.h"
 #include "state/content_actions/content_actions_fixture.h"
 #include "state/guide/guide_days.h"

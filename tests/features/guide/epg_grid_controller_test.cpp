@@ -1,8 +1,8 @@
 #include "state/app_scope_fixture.h"
 
 #include "features/guide/epg_grid_controller.h"
-#include "features/live/live_play_list.h"
 #include "features/player/player_launch.h"
+#include "features/player/player_routes.h"
 #include "state/live/live_channel_variant.h"
 #include "state/live/live_clock.h"
 #include "state/live/live_schedules.h"

@@ -1,11 +1,11 @@
 #include "state/live/live_lists_fixture.h"
 
 #include "features/guide/guide_hints.h"
-#include "features/guide/guide_schedule_rows.h"
 #include "features/guide/live_guide_controller.h"
-#include "features/live/live_play_list.h"
+#include "features/player/player_routes.h"
 #include "state/cross_device_placeholder.h"
 #include "state/guide/guide_days.h"
+#include "state/guide/guide_schedule_rows.h"
 #include "state/live/live_recents.h"
 #include "state/recording_lines_placeholder.h"
 #include "support/memory_recorder.h"

@@ -1,9 +1,6 @@
 #include "state/live/live_lists_fixture.h"
 
 #include "features/live/live_channel_column.h"
-#include "features/search/search_answering.h"
-#include "features/search/search_index_build.h"
-#include "features/search/search_routes.h"
 #include "state/cross_device_placeholder.h"
 #include "state/hidden_content_sets.h"
 #include "state/live/live_channel_variant.h"
@@ -12,6 +9,9 @@
 #include "state/maker_service.h"
 #include "state/preference_switches.h"
 #include "state/recording_lines_placeholder.h"
+#include "state/search/search_answering.h"
+#include "state/search/search_index_build.h"
+#include "state/search/visible_live_search.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -2,6 +2,7 @@
 
 #include "data/repositories/favourites_repository.h"
 #include "features/live/live_neighbour_hooks.h"
+#include "state/favourites/favourite_channels.h"
 #include "state/hidden_content_sets.h"
 
 namespace zv::test {

@@ -1,7 +1,6 @@
 #include "features/live/live_preview_player.h"
 
 #include "features/player/player_session_fixture.h"
-#include "features/shell/shell_placeholders.h"
 #include "state/heartbeat.h"
 #include "state/live/live_clock.h"
 #include "state/live/live_signals.h"

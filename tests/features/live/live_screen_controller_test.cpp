@@ -2,7 +2,6 @@
 
 #include "core/navigation/navigator.h"
 #include "data/repositories/media_groups_repository.h"
-#include "features/live/live_play_list.h"
 #include "features/live/live_preview_player.h"
 #include "features/live/live_screen_controller.h"
 #include "features/player/player_routes.h"

@@ -1,4 +1,4 @@
-#include "features/onboarding/add_playlist_page.h"
+#include "features/onboarding/onboarding_routes.h"
 
 #include "../../state/app_scope_fixture.h"
 

@@ -3,7 +3,6 @@
 #include "state/app_scope_fixture.h"
 
 #include "features/player/player_session.h"
-#include "features/shell/shell_placeholders.h"
 #include "player/player_services.h"
 #include "state/cross_device_placeholder.h"
 #include "state/maker_service.h"

@@ -1,4 +1,4 @@
-#include "features/profile_management/pin_prompt.h"
+#include "widgets/pin_prompt.h"
 
 #include "state/parental/parental_fixture.h"
 #include "support/window_picture.h"

@@ -2,12 +2,12 @@
 
 #include "../../data/db_test_util.h"
 #include "../../state/app_scope_fixture.h"
-#include "../onboarding/refusing_secure_backend.h"
+#include "support/refusing_secure_backend.h"
 
 #include "data/database/sql_connection.h"
 #include "data/playlist_secret_key.h"
 #include "data/repositories/playlist_repository.h"
-#include "features/onboarding/migration_service.h"
+#include "state/migration_service.h"
 
 #include <mutex>
 

@@ -8,9 +8,9 @@
 #include "data/repositories/content_repository_fixture.h"
 #include "data/repositories/playlist_repository.h"
 #include "data/sources/xtream_api.h"
-#include "features/search/search_index_build.h"
-#include "features/search/search_index_maintainer.h"
-#include "features/search/search_index_readiness.h"
+#include "state/search/search_index_build.h"
+#include "state/search/search_index_maintainer.h"
+#include "state/search/search_index_readiness.h"
 #include "state/state_spine.h"
 
 namespace zv::test {

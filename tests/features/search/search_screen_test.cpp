@@ -1,4 +1,4 @@
-#include "search_fixture.h"
+#include "state/search/search_fixture.h"
 
 #include "features/search/recent_search_repository.h"
 #include "features/search/search_screen_controller.h"

@@ -1,6 +1,6 @@
 // The search screen in a window, driven by keys over the stand-in panel's index.
 
-#include "search_fixture.h"
+#include "state/search/search_fixture.h"
 
 #include "core/app_library.h"
 #include "core/navigation/navigator.h"

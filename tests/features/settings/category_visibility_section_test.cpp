@@ -6,7 +6,7 @@
 #include "core/navigation/navigator.h"
 #include "support/root_navigator_scene.h"
 
-#include "features/catalog/vod_repository.h"
+#include "state/catalog/vod_repository.h"
 #include "state/category_order.h"
 #include "state/content_actions/content_actions_fixture.h"
 #include "state/hidden_content_sets.h"

@@ -2,7 +2,7 @@
 
 #include "state/parental/parental_fixture.h"
 
-#include "features/profile_management/pin_prompt.h"
+#include "widgets/pin_prompt.h"
 
 #include <QSignalSpy>
 

@@ -4,7 +4,6 @@
 
 #include "core/async/clock.h"
 #include "core/i18n/locale_controller.h"
-#include "features/live/live_play_list.h"
 #include "features/player/player_routes.h"
 #include "features/shell/main_scaffold_controller.h"
 #include "state/hidden_content_sets.h"

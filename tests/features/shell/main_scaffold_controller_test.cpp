@@ -11,7 +11,9 @@
 #include "state/catalogue_freshness.h"
 #include "state/heartbeat.h"
 #include "state/live/live_signals.h"
+#include "state/sharing_placeholder.h"
 #include "state/state_spine.h"
+#include "state/update_check_placeholder.h"
 
 #include <QKeyEvent>
 

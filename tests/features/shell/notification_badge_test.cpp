@@ -1,9 +1,10 @@
 #include "state/app_scope_fixture.h"
 
 #include "features/shell/notification_badge.h"
-#include "features/shell/shell_placeholders.h"
 #include "state/guide/programme_reminders.h"
 #include "state/live/live_clock.h"
+#include "state/sharing_placeholder.h"
+#include "state/update_check_placeholder.h"
 
 #include <QSignalSpy>
 

@@ -1,0 +1,102 @@
+#include "state/continue_watching_placeholder.h"
+
+#include "core/reactive/provider_container.h"
+#include "data/repositories/history_repository.h"
+#include "state/active_content.h"
+#include "state/state_spine.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <memory>
+
+namespace zv {
+
+QString ContinueItem::subtitle() const
+{
+    if (series)
+        return episodeLabel;
+    if (movie && movie->year())
+        return *movie->year();
+    return {};
+}
+
+QList<ContinueItem> continueItemsOf(const QList<WatchHistoryData> &rows, int limit)
+{
+    QList<ContinueItem> out;
+    QSet<QString> seriesSeen;
+    for (const WatchHistoryData &row : rows) {
+        if (out.size() >= limit)
+            break;
+        ContinueItem item;
+        item.positionSeconds = row.positionSeconds;
+        item.playlistId = row.playlistId;
+        item.watchedAtMs = row.watchedAt;
+        if (row.durationSeconds && *row.durationSeconds > 0)
+            item.progress = std::clamp(double(row.positionSeconds) / double(*row.durationSeconds), 0.0, 1.0);
+        if (row.contentType == QLatin1String("movie")) {
+            MovieFields f;
+            f.streamId = row.contentId;
+            f.name = row.title.value_or(QString());
+            f.streamIcon = row.imageUrl;
+            f.year = row.year;
+            f.categoryId = row.categoryId;
+            f.containerExtension = row.containerExt;
+            f.playlistId = row.playlistId;
+            item.movie = Movie(std::move(f));
+        } else if (row.contentType == QLatin1String("episode") && row.seriesId && !row.seriesId->isEmpty()) {
+            // A series shows once, from its newest episode.
+            const QString key = row.playlistId + u'|' + *row.seriesId;
+            if (seriesSeen.contains(key))
+                continue;
+            seriesSeen.insert(key);
+            SeriesFields f;
+            f.seriesId = *row.seriesId;
+            f.name = row.title.value_or(QString());
+            f.cover = row.imageUrl;
+            f.year = row.year;
+            f.categoryId = row.categoryId;
+            f.playlistId = row.playlistId;
+            item.series = Series(std::move(f));
+            item.episodeId = row.contentId;
+            item.episodeLabel = row.episodeLabel.value_or(QString());
+        } else {
+            continue;
+        }
+        out.append(std::move(item));
+    }
+    return out;
+}
+
+namespace {
+
+constexpr int kContinueLimit = 25;
+
+QCoro::Task<QList<ContinueItem>> continueFromHistory(std::shared_ptr<HistoryRepository> history)
+{
+    auto reading = history->continueWatchingVod();
+    QList<WatchHistoryData> rows = co_await std::move(reading);
+    rows.removeIf([](const WatchHistoryData &row) { return row.completed; });
+    co_return continueItemsOf(rows, kContinueLimit);
+}
+
+QCoro::Task<QList<ContinueItem>> recentFromHistory(std::shared_ptr<HistoryRepository> history, QString playlistId)
+{
+    auto reading = history->recent(100);
+    QList<WatchHistoryData> rows = co_await std::move(reading);
+    rows.removeIf([&](const WatchHistoryData &row) { return row.playlistId != playlistId; });
+    co_return continueItemsOf(rows, kContinueLimit);
+}
+
+} // namespace
+
+const AsyncProvider<QList<ContinueItem>> continueWatchingProvider =
+    AsyncProvider<QList<ContinueItem>>([](Ref ref) { return continueFromHistory(ref.watch(historyRepositoryProvider)); })
+        .named("continueWatchingProvider");
+const AsyncProvider<QList<ContinueItem>> recentlyWatchedVodProvider =
+    AsyncProvider<QList<ContinueItem>>([](Ref ref) {
+        const QString active = activePlaylistIdOf(ref.watch(activePlaylistProvider));
+        return recentFromHistory(ref.watch(historyRepositoryProvider), active);
+    }).named("recentlyWatchedVodProvider");
+
+} // namespace zv

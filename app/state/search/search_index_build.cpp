@@ -1,0 +1,698 @@
+#include "state/search/search_index_build.h"
+
+#include "core/async/clock.h"
+#include "core/async/timeout.h"
+#include "core/reactive/ref.h"
+#include "data/database/app_database.h"
+#include "data/database/sql_connection.h"
+#include "data/models/cache_json_writer.h"
+#include "data/repositories/content_repository.h"
+#include "data/sources/credential_scrub.h"
+#include "data/sources/xtream_api.h"
+#include "data/sources/xtream_errors.h"
+#include "state/hidden_content_sets.h"
+#include "state/recording_lines_placeholder.h"
+#include "state/search/search_index_readiness.h"
+
+#include <QCoroFuture>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcSearchIndex, "zv.search.index")
+
+namespace zv {
+
+namespace {
+
+constexpr int kWholeListBatch = 2'000;
+constexpr int kDoneSaveEvery = 5;
+constexpr std::chrono::milliseconds kSettleDelay{8'000};
+constexpr std::chrono::milliseconds kCategoryGap{200};
+constexpr std::chrono::milliseconds kRoomCheckSpacing{3'000};
+constexpr std::chrono::milliseconds kWholeListLimit{90'000};
+constexpr qint64 kRoomFloorBytes = 943'718'400;
+constexpr int kRoomFloorMb = 900;
+
+SearchIndexLogSink &logSink()
+{
+    static SearchIndexLogSink sink;
+    return sink;
+}
+
+QSet<QString> &buildingIds()
+{
+    static QSet<QString> ids;
+    return ids;
+}
+
+// Abandons a build when free storage falls below the floor; the build catches it itself.
+struct OutOfRoom
+{
+};
+
+// The per-build state shared by one build's passes.
+struct BuildRun
+{
+    std::shared_ptr<AppDatabase> db;
+    std::shared_ptr<ContentRepository> repo;
+    QString playlistId;
+    HiddenFolders hidden;
+    SearchIndexBuildEnv env;
+    Clock *clock = nullptr;
+    int failedCategories = 0;
+    bool outOfRoom = false;
+    qint64 lastRoomCheckMicros = 0;
+    QString username;
+    QString password;
+
+    QString line(const QString &rest) const { return QStringLiteral("SEARCHINDEX ") + playlistId + u' ' + rest; }
+    QString scrubbed(const QString &text) const { return scrubCredentials(text, username, password); }
+};
+
+ListOptions backgroundList()
+{
+    ListOptions options;
+    options.priority = FetchPriority::background;
+    options.revalidate = false;
+    return options;
+}
+
+template<typename T>
+SearchIndexRow rowOf(const QString &playlistId, SearchKind kind, const QString &id, const QString &name, const T &item,
+                     void (*write)(const T &, CacheJsonWriter &))
+{
+    QByteArray json;
+    CacheJsonWriter writer(json);
+    write(item, writer);
+    SearchIndexRow row;
+    row.playlistId = playlistId;
+    row.kind = static_cast<qint64>(kind);
+    row.itemId = id;
+    row.nameLower = name.toLower();
+    row.summaryJson = QString::fromUtf8(json);
+    return row;
+}
+
+QCoro::Task<void> checkRoom(BuildRun &run)
+{
+    if (run.outOfRoom)
+        throw OutOfRoom{};
+    const qint64 now = run.clock->monotonicMicros();
+    if (now - run.lastRoomCheckMicros < std::chrono::microseconds(kRoomCheckSpacing).count())
+        co_return;
+    run.lastRoomCheckMicros = now;
+    qint64 free = -1;
+    if (run.env.freeBytes) {
+        try {
+            auto asking = run.env.freeBytes();
+            free = co_await std::move(asking);
+        } catch (...) {
+            free = -1; // a failing question lets the build go on
+        }
+    }
+    if (free < 0 || free >= kRoomFloorBytes)
+        co_return;
+    run.outOfRoom = true;
+    searchIndexLog(run.line(QStringLiteral("ABANDONING build — free fell to %1 MB, under the %2 MB floor. Keeping the rows "
+                                           "already written and marking the index HOLED so search still falls through.")
+                                .arg(roundedMegabytes(free))
+                                .arg(kRoomFloorMb)));
+    throw OutOfRoom{};
+}
+
+void throwIfPaused(const BuildRun &run)
+{
+    if (std::optional<ProviderPausedException> pause = run.repo->backgroundPause())
+        throw *pause;
+}
+
+QCoro::Task<void> putJsonList(AppDatabase &db, QString key, QStringList ids)
+{
+    QJsonArray array;
+    for (const QString &id : ids)
+        array.append(id);
+    auto writing = db.putCache(key, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+    co_await std::move(writing);
+}
+
+QSet<QString> textSetOf(const std::optional<QString> &payload)
+{
+    QSet<QString> out;
+    if (!payload || payload->isEmpty())
+        return out;
+    const QJsonDocument doc = QJsonDocument::fromJson(payload->toUtf8());
+    if (!doc.isArray())
+        return out;
+    for (const QJsonValue &v : doc.array()) {
+        if (v.isString())
+            out.insert(v.toString());
+        else if (v.isDouble())
+            out.insert(QString::number(v.toDouble(), 'g', 17));
+        else if (v.isBool())
+            out.insert(v.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+    return out;
+}
+
+// The done set keeps the walk's order, so a saved list reads like the walk that made it.
+struct DoneSet
+{
+    QStringList order;
+    QSet<QString> ids;
+
+    void add(const QString &id)
+    {
+        if (!ids.contains(id)) {
+            ids.insert(id);
+            order.append(id);
+        }
+    }
+};
+
+QCoro::Task<DoneSet> doneCategories(AppDatabase &db, QString key)
+{
+    DoneSet done;
+    try {
+        auto reading = db.getCache(key, SearchIndexKeys::doneAge);
+        const std::optional<QString> payload = co_await std::move(reading);
+        if (payload) {
+            const QJsonDocument doc = QJsonDocument::fromJson(payload->toUtf8());
+            if (doc.isArray()) {
+                for (const QJsonValue &v : doc.array())
+                    done.add(v.isString() ? v.toString() : QString::number(v.toDouble(), 'g', 17));
+            }
+        }
+    } catch (...) {
+        // An unreadable set counts as none.
+    }
+    co_return done;
+}
+
+QCoro::Task<void> saveDoneCategories(AppDatabase &db, QString key, QStringList ids)
+{
+    try {
+        auto saving = putJsonList(db, key, ids);
+        co_await std::move(saving);
+    } catch (...) {
+        // A lost save repeats a few categories at most.
+    }
+}
+
+// Rows of one whole list are made on a worker and inserted in batches of 2,000, each after a
+// storage check; the last batch goes in without one.
+template<typename T>
+QCoro::Task<bool> indexWhole(BuildRun &run, SearchKind kind, std::function<QCoro::Task<QList<T>>()> fetchWhole)
+{
+    const int k = static_cast<int>(kind);
+    if (run.env.memory == MemoryTier::low)
+        co_return false;
+    searchIndexLog(run.line(QStringLiteral("kind=%1 asking for the whole list").arg(k)));
+    QList<T> items;
+    try {
+        auto fetching = withTimeout(fetchWhole(), kWholeListLimit, *run.clock);
+        items = co_await std::move(fetching);
+    } catch (const ProviderPausedException &) {
+        throw;
+    } catch (...) {
+        searchIndexLog(run.line(QStringLiteral("kind=%1 whole-list failed: %2").arg(k).arg(run.scrubbed(searchIndexErrorText(std::current_exception())))));
+        co_return false;
+    }
+    if (items.isEmpty())
+        co_return false;
+
+    const QString playlistId = run.playlistId;
+    QFuture<QList<SearchIndexRow>> making = QtConcurrent::run([playlistId, items] { return searchIndexRowsOf(playlistId, items); });
+    const QList<SearchIndexRow> rows = co_await making;
+
+    try {
+        qsizetype start = 0;
+        while (rows.size() - start >= kWholeListBatch) {
+            auto checking = checkRoom(run);
+            co_await std::move(checking);
+            auto inserting = run.db->searchIndexInsert(rows.mid(start, kWholeListBatch));
+            co_await std::move(inserting);
+            start += kWholeListBatch;
+        }
+        auto last = run.db->searchIndexInsert(rows.mid(start));
+        co_await std::move(last);
+
+        // Titles the provider no longer lists leave the index with this pass.
+        QFuture<QSet<QString>> collecting = QtConcurrent::run([rows] {
+            QSet<QString> ids;
+            ids.reserve(rows.size());
+            for (const SearchIndexRow &row : rows)
+                ids.insert(row.itemId);
+            return ids;
+        });
+        const QSet<QString> kept = co_await collecting;
+        auto pruning = run.db->run([playlistId, k, kept](SqlConnection &c) {
+            QStringList gone;
+            c.forEachRow(QStringLiteral("SELECT item_id FROM search_index WHERE playlist_id = ? AND kind = ?"), {playlistId, k},
+                         [&](const SqlRow &row) {
+                             const QString id = row.text(QStringLiteral("item_id"));
+                             if (!kept.contains(id))
+                                 gone.append(id);
+                             return true;
+                         });
+            if (gone.isEmpty())
+                return;
+            c.transaction([&] {
+                for (const QString &id : gone)
+                    c.execute(QStringLiteral("DELETE FROM search_index WHERE playlist_id = ? AND kind = ? AND item_id = ?"),
+                              {playlistId, k, id});
+            });
+        });
+        co_await std::move(pruning);
+
+        auto clearing = run.db->putCache(SearchIndexKeys::leftOut(k, playlistId), QStringLiteral("[]"));
+        co_await std::move(clearing);
+    } catch (const OutOfRoom &) {
+        throw;
+    } catch (const ProviderPausedException &) {
+        throw;
+    } catch (...) {
+        searchIndexLog(run.line(QStringLiteral("kind=%1 whole-list failed: %2").arg(k).arg(run.scrubbed(searchIndexErrorText(std::current_exception())))));
+        co_return false;
+    }
+    searchIndexLog(run.line(QStringLiteral("kind=%1 whole-list pass: %2 items in one request").arg(k).arg(items.size())));
+    co_return true;
+}
+
+template<typename T>
+QCoro::Task<void> indexKind(BuildRun &run, SearchKind kind, QStringList categoryIds,
+                            std::function<QCoro::Task<QList<T>>(QString)> fetchCategory,
+                            std::function<QCoro::Task<QList<T>>(QString)> fetchHidden)
+{
+    const int k = static_cast<int>(kind);
+    const QString doneKey = SearchIndexKeys::done(run.playlistId, k);
+    auto reading = doneCategories(*run.db, doneKey);
+    DoneSet done = co_await std::move(reading);
+
+    const QSet<QString> &hidden = run.hidden.ofKind(k);
+    QStringList leftOut;
+    if (!fetchHidden) {
+        for (const QString &id : categoryIds)
+            if (hidden.contains(id) && !done.ids.contains(id) && !leftOut.contains(id))
+                leftOut.append(id);
+    }
+
+    int doneThisWalk = 0;
+    bool first = true;
+    for (const QString &categoryId : categoryIds) {
+        if (done.ids.contains(categoryId) || leftOut.contains(categoryId))
+            continue;
+        if (!first) {
+            auto gap = run.clock->sleep(kCategoryGap);
+            co_await std::move(gap);
+        }
+        first = false;
+
+        auto checking = checkRoom(run);
+        co_await std::move(checking);
+        if (std::optional<ProviderPausedException> pause = run.repo->backgroundPause()) {
+            auto saving = saveDoneCategories(*run.db, doneKey, done.order);
+            co_await std::move(saving);
+            throw *pause;
+        }
+
+        QList<T> items;
+        std::exception_ptr paused;
+        bool failed = false;
+        try {
+            const bool hiddenLive = fetchHidden && hidden.contains(categoryId);
+            auto fetching = hiddenLive ? fetchHidden(categoryId) : fetchCategory(categoryId);
+            items = co_await std::move(fetching);
+        } catch (const OutOfRoom &) {
+            throw;
+        } catch (const ProviderPausedException &) {
+            paused = std::current_exception();
+        } catch (...) {
+            failed = true;
+        }
+        if (paused) {
+            auto saving = saveDoneCategories(*run.db, doneKey, done.order);
+            co_await std::move(saving);
+            std::rethrow_exception(paused);
+        }
+        if (failed) {
+            ++run.failedCategories;
+            first = true; // the next category goes at once
+            continue;
+        }
+
+        const QString playlistId = run.playlistId;
+        QFuture<QList<SearchIndexRow>> making = QtConcurrent::run([playlistId, items] { return searchIndexRowsOf(playlistId, items); });
+        const QList<SearchIndexRow> rows = co_await making;
+        auto inserting = run.db->searchIndexInsert(rows);
+        co_await std::move(inserting);
+
+        done.add(categoryId);
+        if (++doneThisWalk % kDoneSaveEvery == 0) {
+            auto saving = saveDoneCategories(*run.db, doneKey, done.order);
+            co_await std::move(saving);
+        }
+    }
+
+    auto counting = run.db->searchIndexCount(run.playlistId);
+    const qint64 rowsSoFar = co_await std::move(counting);
+    searchIndexLog(run.line(QStringLiteral("kind=%1 category walk: %2 categories, %3 hidden left out, %4 rows so far")
+                                .arg(k)
+                                .arg(done.ids.size())
+                                .arg(leftOut.size())
+                                .arg(rowsSoFar)));
+    auto saving = saveDoneCategories(*run.db, doneKey, done.order);
+    co_await std::move(saving);
+    auto storing = putJsonList(*run.db, SearchIndexKeys::leftOut(k, run.playlistId), leftOut);
+    co_await std::move(storing);
+}
+
+QStringList idsOf(const QList<Category> &categories)
+{
+    QStringList ids;
+    ids.reserve(categories.size());
+    for (const Category &c : categories)
+        ids.append(c.categoryId());
+    return ids;
+}
+
+QCoro::Task<void> buildKinds(BuildRun &run)
+{
+    const std::shared_ptr<ContentRepository> repo = run.repo;
+
+    // Live channels: hidden categories are indexed too, from the saved copy when there is one.
+    throwIfPaused(run);
+    auto wholeLive = indexWhole<LiveChannel>(run, SearchKind::live, [repo] { return repo->liveStreams(std::nullopt, backgroundList()); });
+    if (!co_await std::move(wholeLive)) {
+        throwIfPaused(run);
+        auto listing = repo->liveCategories();
+        const QStringList ids = idsOf(co_await std::move(listing));
+        auto walking = indexKind<LiveChannel>(
+            run, SearchKind::live, ids,
+            [repo](QString id) { return repo->liveStreams(id, backgroundList()); },
+            [repo](QString id) -> QCoro::Task<QList<LiveChannel>> {
+                ListOptions saved = backgroundList();
+                saved.savedOnly = true;
+                auto reading = repo->liveStreams(id, saved);
+                QList<LiveChannel> list = co_await std::move(reading);
+                if (!list.isEmpty())
+                    co_return list;
+                auto fetching = repo->liveStreams(id, backgroundList());
+                QList<LiveChannel> fetched = co_await std::move(fetching);
+                co_return fetched;
+            });
+        co_await std::move(walking);
+    }
+
+    throwIfPaused(run);
+    auto wholeFilms = indexWhole<Movie>(run, SearchKind::movie, [repo] { return repo->vodStreams(std::nullopt, backgroundList()); });
+    if (!co_await std::move(wholeFilms)) {
+        throwIfPaused(run);
+        auto listing = repo->vodCategories();
+        const QStringList ids = idsOf(co_await std::move(listing));
+        auto walking = indexKind<Movie>(run, SearchKind::movie, ids,
+                                        [repo](QString id) { return repo->vodStreams(id, backgroundList()); }, {});
+        co_await std::move(walking);
+    }
+
+    throwIfPaused(run);
+    auto wholeSeries = indexWhole<Series>(run, SearchKind::series, [repo] { return repo->series(std::nullopt, backgroundList()); });
+    if (!co_await std::move(wholeSeries)) {
+        throwIfPaused(run);
+        auto listing = repo->seriesCategories();
+        const QStringList ids = idsOf(co_await std::move(listing));
+        auto walking = indexKind<Series>(run, SearchKind::series, ids,
+                                         [repo](QString id) { return repo->series(id, backgroundList()); }, {});
+        co_await std::move(walking);
+    }
+}
+
+QString secondsSince(const Clock &clock, qint64 startMicros)
+{
+    return QString::number((clock.monotonicMicros() - startMicros) / 1'000'000);
+}
+
+} // namespace
+
+QString searchIndexErrorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const XtreamException &e) {
+        return e.toString();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+qint64 roundedMegabytes(qint64 bytes)
+{
+    return std::llround(static_cast<double>(bytes) / 1'048'576.0);
+}
+
+QString SearchIndexKeys::built(const QString &playlistId) { return QStringLiteral("search_index_built::") + playlistId; }
+QString SearchIndexKeys::ver(const QString &playlistId) { return QStringLiteral("search_index_ver::") + playlistId; }
+QString SearchIndexKeys::full(const QString &playlistId) { return QStringLiteral("search_index_full::") + playlistId; }
+QString SearchIndexKeys::done(const QString &playlistId, int kind)
+{
+    return QStringLiteral("search_index_done::") + playlistId + QStringLiteral("::") + QString::number(kind);
+}
+QString SearchIndexKeys::leftOut(int kind, const QString &playlistId)
+{
+    return QStringLiteral("search_index_left_out:") + QString::number(kind) + u':' + playlistId;
+}
+QString SearchIndexKeys::ensured(const QString &playlistId) { return QStringLiteral("search_index_ensured:") + playlistId; }
+
+const QSet<QString> &HiddenFolders::ofKind(int kind) const
+{
+    switch (kind) {
+    case 1:
+        return movie;
+    case 2:
+        return series;
+    default:
+        return live;
+    }
+}
+
+void setSearchIndexLogSink(SearchIndexLogSink sink)
+{
+    logSink() = std::move(sink);
+}
+
+void searchIndexLog(const QString &line)
+{
+    if (const SearchIndexLogSink &sink = logSink())
+        sink(line);
+    else
+        qCInfo(lcSearchIndex).noquote() << line;
+}
+
+const Provider<Clock *> searchIndexClockProvider =
+    Provider<Clock *>([](Ref &) -> Clock * { return &systemClock(); }).named("searchIndexClockProvider");
+
+const Provider<FreeBytesSource> searchIndexFreeBytesProvider = Provider<FreeBytesSource>([](Ref &ref) -> FreeBytesSource {
+                                                                   const std::shared_ptr<ScheduleService> recorder =
+                                                                       ref.watch(scheduleServiceProvider);
+                                                                   return [recorder]() -> QCoro::Task<qint64> {
+                                                                       if (!recorder)
+                                                                           co_return -1;
+                                                                       auto asking = recorder->internalFreeBytes();
+                                                                       const qint64 free = co_await std::move(asking);
+                                                                       co_return free;
+                                                                   };
+                                                               }).named("searchIndexFreeBytesProvider");
+
+const Provider<MemoryTier> searchIndexMemoryTierProvider =
+    Provider<MemoryTier>([](Ref &) { return currentMemoryTier(); }).named("searchIndexMemoryTierProvider");
+
+SearchIndexBuildEnv searchIndexBuildEnv(const Ref &ref)
+{
+    SearchIndexBuildEnv env;
+    env.clock = ref.read(searchIndexClockProvider);
+    env.freeBytes = ref.read(searchIndexFreeBytesProvider);
+    env.memory = ref.read(searchIndexMemoryTierProvider);
+    return env;
+}
+
+QList<SearchIndexRow> searchIndexRowsOf(const QString &playlistId, const QList<LiveChannel> &items)
+{
+    QList<SearchIndexRow> rows;
+    rows.reserve(items.size());
+    for (const LiveChannel &c : items)
+        if (!c.streamId().isEmpty() && !c.name().isEmpty())
+            rows.append(rowOf<LiveChannel>(playlistId, SearchKind::live, c.streamId(), c.name(), c, &ContentRepository::liveToCache));
+    return rows;
+}
+
+QList<SearchIndexRow> searchIndexRowsOf(const QString &playlistId, const QList<Movie> &items)
+{
+    QList<SearchIndexRow> rows;
+    rows.reserve(items.size());
+    for (const Movie &m : items)
+        if (!m.streamId().isEmpty() && !m.name().isEmpty())
+            rows.append(rowOf<Movie>(playlistId, SearchKind::movie, m.streamId(), m.name(), m, &ContentRepository::movieStreamToCache));
+    return rows;
+}
+
+QList<SearchIndexRow> searchIndexRowsOf(const QString &playlistId, const QList<Series> &items)
+{
+    QList<SearchIndexRow> rows;
+    rows.reserve(items.size());
+    for (const Series &s : items)
+        if (!s.seriesId().isEmpty() && !s.name().isEmpty())
+            rows.append(rowOf<Series>(playlistId, SearchKind::series, s.seriesId(), s.name(), s, &ContentRepository::seriesSummaryToCache));
+    return rows;
+}
+
+QCoro::Task<void> buildSearchIndex(std::shared_ptr<AppDatabase> database, std::shared_ptr<ContentRepository> repository,
+                                   QString playlistId, HiddenFolders hidden, SearchIndexBuildEnv env)
+{
+    BuildRun run;
+    run.db = database;
+    run.repo = repository;
+    run.playlistId = playlistId;
+    run.hidden = std::move(hidden);
+    run.env = env;
+    run.clock = env.clock ? env.clock : &systemClock();
+    run.lastRoomCheckMicros = run.clock->monotonicMicros();
+    run.username = repository->api().username();
+    run.password = repository->api().password();
+
+    try {
+        auto building = buildKinds(run);
+        co_await std::move(building);
+    } catch (const OutOfRoom &) {
+        // Stamped below as not complete; the rows written so far stay.
+    }
+
+    auto built = database->putCache(SearchIndexKeys::built(playlistId), QString::number(run.clock->nowMs()));
+    co_await std::move(built);
+    const bool full = run.failedCategories == 0 && !run.outOfRoom;
+    auto fullStamp = database->putCache(SearchIndexKeys::full(playlistId), full ? QStringLiteral("1") : QStringLiteral("0"));
+    co_await std::move(fullStamp);
+    auto ver = database->putCache(SearchIndexKeys::ver(playlistId), SearchIndexKeys::version);
+    co_await std::move(ver);
+}
+
+bool searchIndexBuilding(const QString &playlistId)
+{
+    return buildingIds().contains(playlistId);
+}
+
+QCoro::Task<bool> maybeBuild(std::shared_ptr<AppDatabase> database, std::shared_ptr<ContentRepository> repository,
+                             QString playlistId, HiddenFolders hidden, SearchIndexResume resume,
+                             std::function<void()> onBuilt, SearchIndexBuildEnv env)
+{
+    if (buildingIds().contains(playlistId))
+        co_return true;
+    buildingIds().insert(playlistId);
+    Clock &clock = env.clock ? *env.clock : systemClock();
+    const qint64 start = clock.monotonicMicros();
+    const QString prefix = QStringLiteral("SEARCHINDEX ") + playlistId + u' ';
+    const QString username = repository->api().username();
+    const QString password = repository->api().password();
+
+    bool answer = false;
+    try {
+        auto checking = searchIndexReady(database, playlistId);
+        if (co_await std::move(checking)) {
+            searchIndexLog(prefix + QStringLiteral("ready — no build needed"));
+            answer = true;
+        } else {
+            auto settling = clock.sleep(kSettleDelay);
+            co_await std::move(settling);
+            auto again = searchIndexReady(database, playlistId);
+            if (co_await std::move(again)) {
+                searchIndexLog(prefix + QStringLiteral("ready after settle — no build needed"));
+                answer = true;
+            } else {
+                searchIndexLog(prefix + QStringLiteral("building — search is on the live-scan fallback until this finishes"));
+                auto building = buildSearchIndex(database, repository, playlistId, std::move(hidden), env);
+                co_await std::move(building);
+                searchIndexLog(prefix + QStringLiteral("built in %1s").arg(secondsSince(clock, start)));
+                if (onBuilt)
+                    onBuilt();
+                auto counting = searchIndexHasRows(database, playlistId);
+                answer = co_await std::move(counting);
+            }
+        }
+    } catch (const ProviderPausedException &paused) {
+        searchIndexLog(prefix + QStringLiteral("PAUSED after %1s — %2; rows and resume notes kept, NOT stamped, so the next build "
+                                               "carries on")
+                                    .arg(secondsSince(clock, start), scrubCredentials(paused.message(), username, password)));
+        if (resume)
+            resume(repository->backgroundResumeIn());
+        answer = false;
+    } catch (...) {
+        searchIndexLog(prefix + QStringLiteral("FAILED after %1s: %2")
+                                    .arg(secondsSince(clock, start), scrubCredentials(searchIndexErrorText(std::current_exception()), username, password)));
+        answer = false;
+    }
+    buildingIds().remove(playlistId);
+    co_return answer;
+}
+
+QCoro::Task<HiddenFolders> hiddenFoldersOf(Ref ref, QString playlistId)
+{
+    HiddenFolders out;
+    const std::pair<const char *, QSet<QString> HiddenFolders::*> sets[] = {
+        {"hidden_live_categories", &HiddenFolders::live},
+        {"hidden_vod_categories", &HiddenFolders::movie},
+        {"hidden_series_categories", &HiddenFolders::series},
+    };
+    for (const auto &[base, member] : sets) {
+        try {
+            auto reading = ref.read(hiddenByPlaylistProvider(QString::fromLatin1(base)).future());
+            const HiddenByPlaylist hidden = co_await std::move(reading);
+            out.*member = hidden.forPlaylist(playlistId);
+        } catch (...) {
+            // A set that cannot be read hides nothing.
+        }
+    }
+    co_return out;
+}
+
+QCoro::Task<bool> reopenIfShown(Ref ref, std::shared_ptr<AppDatabase> database, QString playlistId)
+{
+    try {
+        QSet<QString> leftOut[3];
+        bool any = false;
+        for (int kind = 0; kind < 3; ++kind) {
+            auto reading = database->getCache(SearchIndexKeys::leftOut(kind, playlistId), SearchIndexKeys::everAge);
+            leftOut[kind] = textSetOf(co_await std::move(reading));
+            any = any || !leftOut[kind].isEmpty();
+        }
+        if (!any)
+            co_return false;
+        auto hiding = hiddenFoldersOf(ref, playlistId);
+        const HiddenFolders hidden = co_await std::move(hiding);
+        for (int kind = 0; kind < 3; ++kind) {
+            const QSet<QString> &stillHidden = hidden.ofKind(kind);
+            const bool shownAgain =
+                std::any_of(leftOut[kind].cbegin(), leftOut[kind].cend(), [&](const QString &id) { return !stillHidden.contains(id); });
+            if (!shownAgain)
+                continue;
+            auto ver = database->putCache(SearchIndexKeys::ver(playlistId), QString());
+            co_await std::move(ver);
+            auto full = database->putCache(SearchIndexKeys::full(playlistId), QStringLiteral("0"));
+            co_await std::move(full);
+            auto ensured = database->putCache(SearchIndexKeys::ensured(playlistId), QString());
+            co_await std::move(ensured);
+            searchIndexLog(QStringLiteral("SEARCHINDEX %1 reopened — a folder it left out as hidden is shown again (kind=%2)")
+                               .arg(playlistId)
+                               .arg(kind));
+            co_return true;
+        }
+    } catch (...) {
+    }
+    co_return false;
+}
+
+} // namespace zv
