@@ -30,7 +30,7 @@
 #include "data/database/sql_connection.h"
 #include "data/sources/epg_ingest.h"
 #include "data/sync_signal.h"
-#include "features/guide/guide_screens.h"
+#include "features/guide/guide_routes.h"
 #include "state/active_content.h"
 #include "state/live/live_lists.h"
 #include "state/playlist_health.h"

@@ -16,7 +16,7 @@
 #include "data/playlist_secret_key.h"
 #include "data/sync_signal.h"
 #include "features/live/live_channel_column.h"
-#include "features/live/live_play_list.h"
+#include "features/player/player_routes.h"
 #include "features/live/live_preview_player.h"
 #include "player/mpv_player_engine.h"
 #include "player/mpv_software_surface.h"
