@@ -1,4 +1,4 @@
-#include "features/search/search_index_fixture.h"
+#include "state/search/search_index_fixture.h"
 
 #include "data/database/app_database.h"
 #include "data/database/sql_connection.h"

@@ -1,4 +1,4 @@
-#include "features/search/search_index_fixture.h"
+#include "state/search/search_index_fixture.h"
 
 #include "core/reactive/view_ref.h"
 #include "data/sources/xtream_errors.h"
