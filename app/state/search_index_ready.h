@@ -13,7 +13,7 @@ namespace zv {
 class AppDatabase;
 
 // Whether a playlist's search index is usable (built within the last 12 h, current format, at
-// least one row), as the state layer asks it. Answered by features/search; tests override it.
+// least one row), as the state layer asks it. Answered by app/state/search; tests override it.
 using SearchIndexReadyCheck = std::function<QCoro::Task<bool>(std::shared_ptr<AppDatabase> database, QString playlistId)>;
 extern const Provider<SearchIndexReadyCheck> searchIndexReadyProvider;
 

@@ -15,7 +15,7 @@ extern const SettableProvider<QString> seriesTabQueryProvider;
 extern const AsyncProvider<QList<Movie>> catalogMovieResultsProvider;
 extern const AsyncProvider<QList<Series>> catalogSeriesResultsProvider;
 // Adult-filtered channels of the search scope by name; dividers and hidden channels included.
-// visibleLiveSearchProvider (search_routes.h) is this without them.
+// visibleLiveSearchProvider (visible_live_search.h) is this without them.
 extern const Family<QString, AsyncProvider<QList<LiveChannel>>> catalogLiveSearchProvider;
 
 // Index hits of the playlists, then (with `allowNetworkScan`) scans of those without a
