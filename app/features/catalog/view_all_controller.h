@@ -4,6 +4,7 @@
 #include "core/reactive/container_bound_controller.h"
 #include "data/models/movie.h"
 #include "data/models/series.h"
+#include "features/catalog/catalog_routes.h"
 #include "features/catalog/catalog_grid_model.h"
 #include "features/catalog/catalog_sort.h"
 #include "state/recommendations_placeholder.h"
@@ -24,24 +25,6 @@
 namespace zv {
 
 class ViewRef;
-
-// The list a view-all page shows: a function that watches the list's holder through the page's
-// ViewRef, so the page redraws when the list loads or changes.
-//     ViewAllSource::ofMovies([](const ViewRef &r) { return r.watch(cinemaRailProvider); })
-struct ViewAllSource
-{
-    std::function<AsyncValue<QList<Movie>>(const ViewRef &)> movies;
-    std::function<AsyncValue<QList<Series>>(const ViewRef &)> series;
-
-    static ViewAllSource ofMovies(std::function<AsyncValue<QList<Movie>>(const ViewRef &)> watch);
-    static ViewAllSource ofSeries(std::function<AsyncValue<QList<Series>>(const ViewRef &)> watch);
-    bool isSeries() const { return bool(series); }
-};
-
-// Pushes ViewAllMoviesScreen (ViewAllSeriesScreen for a series source) with the title, the list
-// and, for a list of one playlist, that playlist's id. Completes when the page has closed.
-QCoro::Task<void> openViewAllScreen(QObject *context, QString title, ViewAllSource source,
-                                    std::optional<QString> playlistId = std::nullopt);
 
 // The state of a view-all page: the chosen sort (recently added at first, never reversed), the
 // watched list sorted by it and handed to the grid without selectors, marks, statistics or
