@@ -7,7 +7,7 @@
 #include "core/shell/recording_presence.h"
 #include "features/shell/due_reminders.h"
 #include "features/shell/shell_placeholders.h"
-#include "features/shell/shell_requests.h"
+#include "features/shell/shell_routes.h"
 #include "state/account_library_placeholder.h"
 #include "state/active_content.h"
 #include "state/catalogue_freshness.h"

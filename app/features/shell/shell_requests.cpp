@@ -1,4 +1,4 @@
-#include "features/shell/shell_requests.h"
+#include "features/shell/shell_routes.h"
 
 namespace zv {
 

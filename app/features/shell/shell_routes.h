@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/reactive/provider.h"
 #include "data/models/live_channel.h"
 #include "data/models/movie.h"
 #include "data/models/series.h"
@@ -8,13 +9,23 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 class QObject;
 
 namespace zv {
 
 class ProviderContainer;
 
-// What other features open of the shell: sharing content with a friend. UI thread only.
+// What other features open of the shell: a tab, the top bar's focus, and sharing content with a
+// friend. UI thread only.
+
+// Any screen asks the navigation shell for a tab (0 Home, 1 Live, 2 Movies, 3 Series, 4 Radio,
+// 5 Hub, 6 Search) by setting it; the shell empties it at once and switches after the next
+// frame, unless the tab is shut.
+extern const SettableProvider<std::optional<int>> requestShellTabProvider;
+// Any change puts the focus on the top bar's current tab after the next frame; writers add one.
+extern const SettableProvider<int> requestNavFocusProvider;
 
 // One channel, film or series as a share describes it; `extra` holds the per-kind details.
 struct ShareableContent

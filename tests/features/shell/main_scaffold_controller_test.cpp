@@ -6,7 +6,7 @@
 #include "core/navigation/navigator.h"
 #include "core/shell/recording_presence.h"
 #include "features/shell/shell_placeholders.h"
-#include "features/shell/shell_requests.h"
+#include "features/shell/shell_routes.h"
 #include "state/active_content.h"
 #include "state/catalogue_freshness.h"
 #include "state/heartbeat.h"
