@@ -17,11 +17,6 @@ Q_LOGGING_CATEGORY(lcWatchlist, "zv.watchlist")
 
 const QUrl kWatchlistScreenUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/WatchlistScreen.qml"));
 
-QString watchlistRatingText(std::optional<double> rating)
-{
-    return rating ? QString::number(*rating, 'f', 1) : QString();
-}
-
 // A list that has not settled yet: loading with nothing to show.
 template<typename T>
 bool watchlistUnsettled(const AsyncValue<T> &value)
@@ -39,32 +34,6 @@ NavRoute *openWatchlistScreen(Navigator *navigator)
         return nullptr;
     }
     return target->push(QVariant(kWatchlistScreenUrl));
-}
-
-QVariantMap watchlistPoster(const Movie &movie)
-{
-    return {
-        {QStringLiteral("name"), movie.name()},
-        {QStringLiteral("posterUrl"), movie.streamIcon().value_or(QString())},
-        {QStringLiteral("year"), movie.year().value_or(QString())},
-        {QStringLiteral("rating"), watchlistRatingText(movie.rating())},
-        {QStringLiteral("contentId"), movie.streamId()},
-        {QStringLiteral("isSeries"), false},
-        {QStringLiteral("playlistId"), movie.playlistId().value_or(QString())},
-    };
-}
-
-QVariantMap watchlistPoster(const Series &series)
-{
-    return {
-        {QStringLiteral("name"), series.name()},
-        {QStringLiteral("posterUrl"), series.cover().value_or(QString())},
-        {QStringLiteral("year"), series.year().value_or(QString())},
-        {QStringLiteral("rating"), watchlistRatingText(series.rating())},
-        {QStringLiteral("contentId"), series.seriesId()},
-        {QStringLiteral("isSeries"), true},
-        {QStringLiteral("playlistId"), series.playlistId().value_or(QString())},
-    };
 }
 
 WatchlistScreenState::WatchlistScreenState(QObject *parent) : ContainerBoundController(parent) {}

@@ -19,11 +19,6 @@ namespace zv {
 
 class ViewRef;
 
-// The poster of a film or series as the rails show it: {name, posterUrl, year, rating,
-// contentId, isSeries, playlistId}; the rating with one decimal, empty without one.
-QVariantMap watchlistPoster(const Movie &movie);
-QVariantMap watchlistPoster(const Series &series);
-
 // The state of the My List page: its two rails, or why it has none. It shows the loading state,
 // not "empty", until both lists have settled, since a list that is still loading may yet hold
 // titles. UI thread only.

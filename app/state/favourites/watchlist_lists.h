@@ -5,6 +5,7 @@
 #include "data/models/series.h"
 
 #include <QList>
+#include <QVariantMap>
 
 namespace zv {
 
@@ -14,5 +15,10 @@ extern const AsyncProvider<QList<Movie>> watchlistMoviesProvider;
 extern const AsyncProvider<QList<Series>> watchlistSeriesProvider;
 // Either list holds a title; a list still loading or failed counts as empty.
 extern const Provider<bool> hasAnyWatchlistProvider;
+
+// The poster of a film or series as the rails show it: {name, posterUrl, year, rating,
+// contentId, isSeries, playlistId}; the rating with one decimal, empty without one.
+QVariantMap watchlistPoster(const Movie &movie);
+QVariantMap watchlistPoster(const Series &series);
 
 } // namespace zv
