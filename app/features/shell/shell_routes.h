@@ -3,6 +3,7 @@
 #include "data/models/live_channel.h"
 #include "data/models/movie.h"
 #include "data/models/series.h"
+#include "features/shell/shell_requests.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -14,7 +15,8 @@ namespace zv {
 
 class ProviderContainer;
 
-// What other features open of the shell: sharing content with a friend. UI thread only.
+// What other features open of the shell: a tab (shell_requests.h) and sharing content with a
+// friend. UI thread only.
 
 // One channel, film or series as a share describes it; `extra` holds the per-kind details.
 struct ShareableContent

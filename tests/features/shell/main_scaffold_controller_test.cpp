@@ -5,6 +5,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/shell/recording_presence.h"
+#include "features/home/home_routes.h"
 #include "features/shell/shell_placeholders.h"
 #include "features/shell/shell_requests.h"
 #include "state/active_content.h"
@@ -81,6 +82,8 @@ protected:
                 ref.watch(testHomeRun);
                 return warmUp(ref.read(testClockProvider), homeMs);
             }));
+        else
+            extra.push_back(homeReadyProvider.overrideWithValue(true));
         extra.push_back(friendsListProvider.overrideWith([this](Ref) {
             ++m_friendLoads;
             return noFriends();
