@@ -33,12 +33,9 @@ HeroSectionController::HeroSectionController(QObject *parent) : ContainerBoundCo
 
 HeroSectionController::~HeroSectionController() = default;
 
-QVariantList HeroSectionController::items() const
+QList<QObject *> HeroSectionController::items() const
 {
-    QVariantList out;
-    for (HeroItem *slide : m_slides)
-        out.append(QVariant::fromValue(slide));
-    return out;
+    return {m_slides.cbegin(), m_slides.cend()};
 }
 
 double HeroSectionController::heightFor(double windowHeight) const

@@ -3,7 +3,7 @@
 #include "core/reactive/container_bound_controller.h"
 
 #include <QList>
-#include <QVariantList>
+#include <QObject>
 #include <QtQml/qqmlregistration.h>
 
 namespace zv {
@@ -17,13 +17,13 @@ class HeroSectionController : public zv::ContainerBoundController
     Q_OBJECT
     QML_ELEMENT
     // HeroItem objects, the free hub slide first.
-    Q_PROPERTY(QVariantList items READ items NOTIFY itemsChanged FINAL)
+    Q_PROPERTY(QList<QObject *> items READ items NOTIFY itemsChanged FINAL)
 
 public:
     explicit HeroSectionController(QObject *parent = nullptr);
     ~HeroSectionController() override;
 
-    QVariantList items() const;
+    QList<QObject *> items() const;
     const QList<HeroItem *> &slides() const { return m_slides; }
 
     // 0.57 of the window's height within 250..380.
