@@ -319,15 +319,17 @@ TEST_F(HomeFeedsTest, FilingTagTitlesAlwaysGoEvenWhereTheFilterWouldFallOpen)
 
 TEST_F(HomeFeedsTest, NewestFilmsLeaveOutCoolingStreamsOfTheirOwnPlaylistUnlessThatLeavesNone)
 {
+    // The films come from playlist "a" behind the active M3U list "m".
     serve(m_panel, {{QStringLiteral("101"), QStringLiteral("Drama"), idRange(1, 30)}});
-    addPanel();
-    waitForPlaylists(1);
+    addM3u(QStringLiteral("m"), true, 0);
+    addPanel(QStringLiteral("a"), false, 1);
+    waitForPlaylists(2);
     const auto key = [](int id, const QString &playlistId) {
         return streamHealthKey(QString::number(id), playlistId, QStringLiteral("movie"));
     };
     QSet<QString> everyFilm;
     for (int id = 1; id <= 30; ++id)
-        everyFilm.insert(key(id, QStringLiteral("p")));
+        everyFilm.insert(key(id, QStringLiteral("a")));
     struct Case
     {
         const char *what;
@@ -336,8 +338,8 @@ TEST_F(HomeFeedsTest, NewestFilmsLeaveOutCoolingStreamsOfTheirOwnPlaylistUnlessT
     };
     const QList<Case> cases = {
         {"nothing cooling", {}, "30"},
-        {"the newest cooling", {key(30, QStringLiteral("p"))}, "29"},
-        {"the same stream of another playlist cooling", {key(30, QStringLiteral("q"))}, "30"},
+        {"the newest cooling on its own playlist", {key(30, QStringLiteral("a"))}, "29"},
+        {"the same stream id cooling on the active playlist", {key(30, QStringLiteral("m"))}, "30"},
         {"every film cooling", everyFilm, "30"},
     };
     for (const Case &row : cases) {
