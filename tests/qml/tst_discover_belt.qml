@@ -75,6 +75,13 @@ Item {
             compare(fifth.mapToItem(page.belt, fifth.width, 0).x, 900 - 10, "five cards fill the width up to its side padding")
         }
 
+        // As the home list gives a row the focus.
+        function test_the_row_taking_the_focus_lands_on_the_first_card() {
+            const page = make()
+            page.belt.forceActiveFocus()
+            tryVerify(() => focused() === card(page, "hub"), 1000)
+        }
+
         function test_back_from_radio_focuses_it_again_centred() {
             const page = make()
             page.above.forceActiveFocus()

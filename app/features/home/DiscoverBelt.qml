@@ -28,6 +28,8 @@ FocusScope {
     Belt {
         id: belt
         width: root.width
+        // The row's focus goes on into the belt, which hands it to its first card.
+        focus: root.hasContent
         itemCount: discover.cards.length
         itemHeight: discover.cardHeight
         itemSpacing: discover.gap
