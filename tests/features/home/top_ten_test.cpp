@@ -161,8 +161,15 @@ protected:
     std::vector<Override> extraOverrides() override
     {
         return {
-            allMoviesProvider.overrideWith([this](Ref) -> QCoro::Task<QList<Movie>> { co_return m_films; }),
-            allSeriesProvider.overrideWith([this](Ref) -> QCoro::Task<QList<Series>> { co_return m_series; }),
+            // Copies: co_return moves from an lvalue.
+            allMoviesProvider.overrideWith([this](Ref) -> QCoro::Task<QList<Movie>> {
+                QList<Movie> films = m_films;
+                co_return films;
+            }),
+            allSeriesProvider.overrideWith([this](Ref) -> QCoro::Task<QList<Series>> {
+                QList<Series> series = m_series;
+                co_return series;
+            }),
             adultCategoryIdsProvider.overrideWithValue(QSet<QString>{}),
         };
     }
