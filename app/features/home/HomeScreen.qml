@@ -46,8 +46,22 @@ FocusScope {
             return emptyStateRow
         case "belt":
             switch (belt) {
+            case "top10":
+                return topTenRow
             case "cinema":
                 return cinemaRow
+            case "watchlist":
+                return myListRow
+            case "movies":
+                return recentlyAddedRow
+            case "series":
+                return recentSeriesRow
+            case "shared_with_me":
+                return sharedRow
+            case "movie_categories":
+                return movieCategoriesRow
+            case "series_categories":
+                return seriesCategoriesRow
             default:
                 return nothingRow
             }
@@ -63,13 +77,16 @@ FocusScope {
         model: home.rows
         cacheBuffer: 900
         bottomMargin: 24
-        focus: true
+        // Not focused at first, so that the first arrow on a fresh shell goes to the top bar, as
+        // on every tab; Down from there brings the focus into the list.
         keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
         highlightFollowsCurrentItem: false
         Keys.onDownPressed: (event) => event.accepted = root.step(1)
         Keys.onUpPressed: (event) => event.accepted = root.step(-1)
 
+        // Each row's item takes the focus inside its Loader, so that a row given the focus hands
+        // it on to the belt.
         delegate: Loader {
             id: row
             required property int index
@@ -85,7 +102,14 @@ FocusScope {
             focus: ListView.isCurrentItem
             sourceComponent: root.rowFor(kind, belt)
             // A click inside a row makes it the row Up and Down start from.
-            onActiveFocusChanged: if (activeFocus) list.currentIndex = index
+            onActiveFocusChanged: {
+                if (!activeFocus)
+                    return
+                list.currentIndex = index
+                ScreenTrace.shown("homeFocus", rowKey)
+            }
+            onHasContentChanged: if (hasContent) ScreenTrace.shown("homeRow", rowKey)
+            onLoaded: if (hasContent) ScreenTrace.shown("homeRow", rowKey)
         }
     }
 
@@ -98,9 +122,16 @@ FocusScope {
 
     Component {
         id: discoverRow
-        Item {
-            readonly property bool hasContent: false
-            height: 0
+        DiscoverBelt {
+            focus: true
+        }
+    }
+
+    Component {
+        id: topTenRow
+        TopTenBelt {
+            focus: true
+            rowHeight: home.topTenRowHeight
         }
     }
 
@@ -112,7 +143,63 @@ FocusScope {
         }
     }
 
-    // Rows whose feature draws nothing yet (continue watching, shorts, the free-hub rails).
+    Component {
+        id: myListRow
+        MyListBelt {
+            focus: true
+            posterWidth: home.posterWidth
+            beltHeight: home.posterBeltHeight
+        }
+    }
+
+    Component {
+        id: recentlyAddedRow
+        RecentlyAddedBelt {
+            focus: true
+            posterWidth: home.posterWidth
+            beltHeight: home.posterBeltHeight
+        }
+    }
+
+    Component {
+        id: recentSeriesRow
+        RecentSeriesBelt {
+            focus: true
+            posterWidth: home.posterWidth
+            beltHeight: home.posterBeltHeight
+        }
+    }
+
+    Component {
+        id: sharedRow
+        SharedWithMeBelt {
+            focus: true
+            tileWidth: home.sharedTileWidth
+            tileHeight: home.sharedTileHeight
+        }
+    }
+
+    Component {
+        id: movieCategoriesRow
+        CategoryBelts {
+            focus: true
+            kind: "movie"
+            posterWidth: home.posterWidth
+            beltHeight: home.posterBeltHeight
+        }
+    }
+
+    Component {
+        id: seriesCategoriesRow
+        CategoryBelts {
+            focus: true
+            kind: "series"
+            posterWidth: home.posterWidth
+            beltHeight: home.posterBeltHeight
+        }
+    }
+
+    // Rows whose feature draws nothing yet: continue watching, shorts and the free-hub rails.
     Component {
         id: nothingRow
         Item {

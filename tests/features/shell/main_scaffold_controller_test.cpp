@@ -245,6 +245,17 @@ TEST_F(MainScaffoldTest, AStuckHomeWarmUpGivesWayAfter90SecondsAndAReadyHomeNeve
     EXPECT_EQ(s.screen(), Screen::Shell) << "home was ready once";
 }
 
+// The view builds the screen the controller names as soon as it is made, before the controller
+// is attached: a shell body made then would reach the display for a frame ahead of the splash.
+TEST_F(MainScaffoldTest, BeforeItsFirstDecisionTheShellShowsTheSplashNotItsTabs)
+{
+    MainScaffoldController undecided;
+    EXPECT_EQ(undecided.screen(), Screen::Splash);
+    ProviderContainer &c = shellScope(true, 10'000);
+    MainScaffoldController &s = shell(c);
+    EXPECT_EQ(s.screen(), Screen::Splash);
+}
+
 TEST_F(MainScaffoldTest, NoPlaylistWithoutDemoShowsAddPlaylistWhoseBackTurnsDemoOn)
 {
     ProviderContainer &c = shellScope(true);
