@@ -11,7 +11,7 @@ FocusScope {
     required property string kind
     required property real posterWidth
     required property real beltHeight
-    readonly property bool hasContent: state.belts.length > 0
+    readonly property bool hasContent: root.beltsState.belts.length > 0
     readonly property HomeCategoryBeltsState beltsState: state
     property int currentBelt: 0
 
@@ -25,7 +25,7 @@ FocusScope {
     BeltSkeleton {
         id: skeleton
         width: root.width
-        visible: root.kind === "movie" && state.loading && !root.hasContent
+        visible: root.kind === "movie" && root.beltsState.loading && !root.hasContent
         title: AppStringsX.tr("movies")
         rowHeight: root.beltHeight - 50
         itemWidth: root.posterWidth
@@ -37,7 +37,7 @@ FocusScope {
         visible: root.hasContent
 
         Repeater {
-            model: state.belts
+            model: root.beltsState.belts
             delegate: Belt {
                 id: belt
                 required property int index
@@ -63,13 +63,13 @@ FocusScope {
                         focus: index === belt.openedIndex
                         onTap: {
                             belt.openedIndex = index
-                            state.open(belt.beltIndex, index)
+                            root.beltsState.open(belt.beltIndex, index)
                         }
                     }
                 }
-                onViewAll: state.viewAll(belt.beltIndex)
+                onViewAll: root.beltsState.viewAll(belt.beltIndex)
                 Keys.onDownPressed: (event) => {
-                    event.accepted = index + 1 < state.belts.length
+                    event.accepted = index + 1 < root.beltsState.belts.length
                     if (event.accepted)
                         root.currentBelt = index + 1
                 }

@@ -28,8 +28,8 @@ FocusScope {
     BeltSkeleton {
         id: skeleton
         width: root.width
-        visible: root.skeletonWhileLoading && state.loading && !root.hasContent
-        title: state.title
+        visible: root.skeletonWhileLoading && root.beltState.loading && !root.hasContent
+        title: root.beltState.title
         rowHeight: root.beltHeight - 50
         itemWidth: root.posterWidth
     }
@@ -40,8 +40,8 @@ FocusScope {
         width: root.width
         visible: root.hasContent
         focus: root.hasContent
-        title: state.title
-        itemCount: state.posters.length
+        title: root.beltState.title
+        itemCount: root.beltState.posters.length
         itemHeight: root.beltHeight
         itemSpacing: 12
         sideInset: 16
@@ -50,14 +50,14 @@ FocusScope {
             HomePosterCard {
                 required property int index
                 width: root.posterWidth
-                poster: state.posters[index]
+                poster: root.beltState.posters[index]
                 focus: index === root.openedIndex
                 onTap: {
                     root.openedIndex = index
-                    state.open(index)
+                    root.beltState.open(index)
                 }
             }
         }
-        onViewAll: state.viewAll()
+        onViewAll: root.beltState.viewAll()
     }
 }

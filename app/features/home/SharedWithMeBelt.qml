@@ -8,7 +8,7 @@ FocusScope {
 
     required property real tileWidth
     required property real tileHeight
-    readonly property bool hasContent: state.tiles.length > 0
+    readonly property bool hasContent: root.beltState.tiles.length > 0
     readonly property SharedWithMeBeltState beltState: state
     property int openedIndex: -1
 
@@ -30,7 +30,7 @@ FocusScope {
             size: 16
             color: ZelvoTheme.accent
         }
-        itemCount: state.tiles.length
+        itemCount: root.beltState.tiles.length
         itemHeight: root.tileHeight
         itemSpacing: 12
         sideInset: 16
@@ -40,14 +40,14 @@ FocusScope {
                 required property int index
                 width: root.tileWidth
                 height: root.tileHeight
-                share: state.tiles[index]
+                share: root.beltState.tiles[index]
                 focus: index === root.openedIndex
                 onTap: {
                     root.openedIndex = index
-                    state.open(index)
+                    root.beltState.open(index)
                 }
             }
         }
-        onViewAll: state.viewAll()
+        onViewAll: root.beltState.viewAll()
     }
 }
