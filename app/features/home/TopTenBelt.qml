@@ -13,6 +13,37 @@ FocusScope {
     required property real rowHeight
     readonly property bool hasContent: belt.itemCount > 0
     readonly property TopTenBeltController controller: topTen
+    // The poster last opened, so Back from its page gives it the focus again.
+    property int openedIndex: -1
+
+    // Back hands the focus to the opened poster, but the belt's entry then moves it to the
+    // leading one, a turn after its return mark clears: take it back one turn later still.
+    function restoreOpened() {
+        Qt.callLater(root.focusOpened)
+    }
+    function focusOpened() {
+        const opened = root.openedIndex >= 0 ? findPoster(belt, "topTen-" + root.openedIndex) : null
+        if (opened && root.activeFocus && !opened.activeFocus)
+            opened.forceActiveFocus()
+    }
+    function findPoster(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.objectName === name)
+                return child
+            const below = findPoster(child, name)
+            if (below)
+                return below
+        }
+        return null
+    }
+    Connections {
+        target: belt
+        function onCameBackFromRouteChanged() {
+            if (!belt.cameBackFromRoute && root.openedIndex >= 0)
+                Qt.callLater(root.restoreOpened)
+        }
+    }
 
     objectName: "topTenBelt"
     enabled: hasContent
@@ -48,18 +79,35 @@ FocusScope {
                 id: cell
                 required property int index
                 readonly property var entry: topTen.cells[cell.index] ?? ({})
+                objectName: "topTen-" + cell.index
+                focus: cell.index === root.openedIndex
                 height: root.rowHeight
                 rank: cell.entry.rank ?? cell.index + 1
                 image: cell.entry.image ?? ""
                 fallbackIcon: cell.entry.fallbackIcon ?? "movie"
-                onActivated: topTen.open(cell.index)
+                onActivated: {
+                    root.openedIndex = cell.index
+                    topTen.open(cell.index)
+                }
             }
         }
     }
-    // The tile is there only while a handler listens: with 15 entries or fewer there is none.
-    Connections {
-        target: belt
-        enabled: topTen.hasViewAll
-        function onViewAll() { topTen.openViewAll() }
+    // The belt shows its view-all tile while anything listens to viewAll, and a disabled
+    // Connections still does: the handler is wired only while there are more than 15 entries.
+    property bool viewAllWired: false
+    function openAll() { topTen.openViewAll() }
+    function wireViewAll() {
+        if (topTen.hasViewAll === viewAllWired)
+            return
+        if (topTen.hasViewAll)
+            belt.viewAll.connect(openAll)
+        else
+            belt.viewAll.disconnect(openAll)
+        viewAllWired = topTen.hasViewAll
     }
+    Connections {
+        target: topTen
+        function onStateChanged() { root.wireViewAll() }
+    }
+    Component.onCompleted: wireViewAll()
 }

@@ -10,15 +10,16 @@
 #include "data/repositories/history_repository.h"
 #include "features/home/home_feeds.h"
 #include "features/home/top_ten_belt_controller.h"
-#include "features/home/trending_entries.h"
 #include "state/parental/adult_filter.h"
 #include "support/maker_service_standin.h"
 #include "support/root_navigator_scene.h"
 #include "support/xtream_panel.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -154,6 +155,7 @@ protected:
             m_nav->popToFirst();
         spin(20);
         m_view.reset();
+        m_page.reset();
         AppScopeTest::TearDown();
         setMakerServiceBase(QUrl());
     }
@@ -224,6 +226,31 @@ protected:
         return uids;
     }
 
+    bool showNavigator()
+    {
+        QString error;
+        m_nav = showRootNavigator(m_engine, c(), m_window, m_view, QStringLiteral("top_ten_test"), &error);
+        EXPECT_TRUE(m_nav) << error.toStdString();
+        return m_nav != nullptr;
+    }
+
+    // A page holding the belt as the home list holds it, pushed over the navigator's first one.
+    QQuickItem *pushBelt()
+    {
+        if (!m_page) {
+            m_page = std::make_unique<QQmlComponent>(&m_engine);
+            m_page->setData("import QtQuick\nimport ZelvoView\n"
+                            "FocusScope { focus: true\n"
+                            "  TopTenBelt { objectName: \"topTenBelt\"; width: 800; rowHeight: 260; focus: true } }",
+                            QUrl(QStringLiteral("qrc:/top_ten_test_page.qml")));
+            EXPECT_TRUE(m_page->isReady()) << m_page->errorString().toStdString();
+        }
+        NavRoute *route = m_nav->push(QVariant::fromValue<QObject *>(m_page.get()));
+        if (!waitUntil([&] { return route->item() != nullptr; }))
+            return nullptr;
+        return itemNamed(route->item(), QStringLiteral("topTenBelt"));
+    }
+
     static QStringList sorted(QStringList list)
     {
         list.sort();
@@ -236,6 +263,7 @@ protected:
     QQmlEngine m_engine;
     QQuickWindow m_window;
     std::unique_ptr<QQuickItem> m_view;
+    std::unique_ptr<QQmlComponent> m_page;
     Navigator *m_nav = nullptr;
 };
 
@@ -244,6 +272,7 @@ TEST_F(TopTenTest, HowManyTitlesArePlacedDecidesTheBeltAndTheGrid)
     struct Case
     {
         int placed;
+        bool history;
         QStringList list; // uids, sorted for the most watched
         int shown;
         bool viewAll;
@@ -254,13 +283,17 @@ TEST_F(TopTenTest, HowManyTitlesArePlacedDecidesTheBeltAndTheGrid)
             uids.append(QStringLiteral("M%1").arg(i));
         return uids;
     };
+    // The history is the database's: the case without it comes first.
     const QList<Case> cases = {
-        {2, {"M101", "M102", "M103"}, 3, false},
-        {3, films(1, 3), 3, false},
-        {16, films(1, 16), 15, true},
+        {2, false, {}, 0, false},
+        {2, true, {"M101", "M102", "M103"}, 3, false},
+        {3, true, films(1, 3), 3, false},
+        {16, true, films(1, 16), 15, true},
     };
+    ASSERT_TRUE(showNavigator());
     for (const Case &row : cases) {
         SCOPED_TRACE(row.placed);
+        m_nav->popToFirst();
         m_films.clear();
         QStringList titles;
         for (int i = 1; i <= 30; ++i) {
@@ -271,23 +304,27 @@ TEST_F(TopTenTest, HowManyTitlesArePlacedDecidesTheBeltAndTheGrid)
         for (int i = 101; i <= 103; ++i)
             m_films.append(film(QString::number(i), QStringLiteral("Watched %1").arg(i)));
         trending(titles);
-        watched({"101", "102", "103"});
+        if (row.history)
+            watched({"101", "102", "103"});
         c().invalidate(allMoviesProvider);
 
         const QStringList list = topTen();
         EXPECT_EQ(joined(row.placed < 3 ? sorted(list) : list), joined(row.list));
-        TopTenBeltController belt;
-        belt.attach(c());
-        ASSERT_TRUE(waitUntil([&] { return !belt.loading(); }));
-        EXPECT_EQ(belt.cells().size(), row.shown);
-        EXPECT_EQ(belt.hasViewAll(), row.viewAll);
+        QQuickItem *belt = pushBelt();
+        ASSERT_TRUE(belt);
+        ASSERT_TRUE(waitUntil([&] { return !belt->property("controller").value<TopTenBeltController *>()->loading(); }));
+        EXPECT_EQ(belt->property("hasContent").toBool(), row.shown > 0);
+        QQuickItem *rankRow = itemNamed(belt, QStringLiteral("topTenRow"));
+        ASSERT_TRUE(rankRow);
+        EXPECT_EQ(rankRow->property("itemCount").toInt(), row.shown);
+        EXPECT_EQ(rankRow->property("hasViewAll").toBool(), row.viewAll);
+        if (row.shown == 0)
+            EXPECT_EQ(belt->height(), 0);
         if (row.viewAll) {
-            QString error;
-            m_nav = showRootNavigator(m_engine, c(), m_window, m_view, QStringLiteral("top_ten_test"), &error);
-            ASSERT_TRUE(m_nav) << error.toStdString();
-            belt.openViewAll();
-            ASSERT_TRUE(waitUntil([&] { return m_nav->depth() == 2 && itemNamed(m_view.get(), QStringLiteral("trendingCell15")); }));
-            auto *grid = qobject_cast<QQuickItem *>(itemNamed(m_view.get(), QStringLiteral("trendingGrid")));
+            // As the view-all tile does.
+            QMetaObject::invokeMethod(rankRow, "viewAll");
+            ASSERT_TRUE(waitUntil([&] { return m_nav->depth() == 3 && itemNamed(m_view.get(), QStringLiteral("trendingCell15")); }));
+            auto *grid = itemNamed(m_view.get(), QStringLiteral("trendingGrid"));
             ASSERT_TRUE(grid);
             EXPECT_EQ(grid->property("count").toInt(), 16);
         }
@@ -295,6 +332,51 @@ TEST_F(TopTenTest, HowManyTitlesArePlacedDecidesTheBeltAndTheGrid)
     const QList<ServiceCall> asked = m_service.calls(QStringLiteral("top10"));
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_EQ(asked.last().queryValue(QStringLiteral("panel")), QUrl(XtreamPanel::refusedBaseUrl()).host());
+}
+
+TEST_F(TopTenTest, BackFromATitlesPageFocusesThePosterThatOpenedIt)
+{
+    QStringList titles;
+    for (int i = 1; i <= 5; ++i) {
+        titles.append(QStringLiteral("Title Number %1 (2011)").arg(i));
+        m_films.append(film(QString::number(i), QStringLiteral("Title Number %1 (2011)").arg(i)));
+    }
+    trending(titles);
+    ASSERT_TRUE(showNavigator());
+    QQuickItem *belt = pushBelt();
+    ASSERT_TRUE(belt);
+    ASSERT_TRUE(waitUntil([&] { return itemNamed(belt, QStringLiteral("topTen-2")) != nullptr; }));
+    QQuickItem *third = itemNamed(belt, QStringLiteral("topTen-2"));
+    third->forceActiveFocus();
+    ASSERT_TRUE(third->hasActiveFocus());
+
+    const auto focusIn = [&](QQuickItem *scope) {
+        for (QQuickItem *item = m_window.activeFocusItem(); item; item = item->parentItem()) {
+            if (item == scope)
+                return true;
+        }
+        return false;
+    };
+    QMetaObject::invokeMethod(third, "tap");
+    ASSERT_TRUE(waitUntil([&] { return m_nav->depth() == 3; }));
+    // Back once the film's page has settled (its info fails: nothing answers) and holds the
+    // focus, as a viewer would.
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *page = m_nav->currentRoute()->item();
+        QObject *detail = page ? page->property("controller").value<QObject *>() : nullptr;
+        return detail && detail->property("status").toString() != QLatin1String("loading") && focusIn(page);
+    }));
+    m_nav->pop();
+    QQuickItem *rankRow = itemNamed(belt, QStringLiteral("topTenRow"));
+    const auto focusInBelt = [&] { return focusIn(belt); };
+    // The focus comes back once the page has gone; the belt's entry rule has run when its
+    // return mark is cleared.
+    ASSERT_TRUE(waitUntil(focusInBelt));
+    ASSERT_TRUE(waitUntil([&] { return !rankRow->property("cameBackFromRoute").toBool(); }));
+    // The entry's moves follow in the next turns of the loop.
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(third->hasActiveFocus()) << (m_window.activeFocusItem() ? m_window.activeFocusItem()->objectName().toStdString() : "none");
 }
 
 TEST_F(TopTenTest, OneEntryPerTitleAFilmBeforeItsSeriesAndOnlyWithArtwork)
