@@ -95,7 +95,10 @@ FocusScope {
     // The belt shows its view-all tile while anything listens to viewAll, and a disabled
     // Connections still does: the handler is wired only while there are more than 15 entries.
     property bool viewAllWired: false
-    function openAll() { topTen.openViewAll() }
+    function openAll() {
+        root.openedIndex = -1
+        topTen.openViewAll()
+    }
     function wireViewAll() {
         if (topTen.hasViewAll === viewAllWired)
             return
