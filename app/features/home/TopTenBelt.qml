@@ -15,6 +15,9 @@ FocusScope {
     readonly property TopTenBeltController controller: topTen
     // The poster last opened, so Back from its page gives it the focus again.
     property int openedIndex: -1
+    // The belt shows its view-all tile while anything listens to viewAll, and a disabled
+    // Connections still does: the handler is wired only while there are more than 15 entries.
+    property bool viewAllWired: false
 
     // Back hands the focus to the opened poster, but the belt's entry then moves it to the
     // leading one, a turn after its return mark clears: take it back one turn later still.
@@ -44,6 +47,25 @@ FocusScope {
                 Qt.callLater(root.restoreOpened)
         }
     }
+
+    function openAll() {
+        root.openedIndex = -1
+        topTen.openViewAll()
+    }
+    function wireViewAll() {
+        if (topTen.hasViewAll === viewAllWired)
+            return
+        if (topTen.hasViewAll)
+            belt.viewAll.connect(openAll)
+        else
+            belt.viewAll.disconnect(openAll)
+        viewAllWired = topTen.hasViewAll
+    }
+    Connections {
+        target: topTen
+        function onStateChanged() { root.wireViewAll() }
+    }
+    Component.onCompleted: wireViewAll()
 
     objectName: "topTenBelt"
     enabled: hasContent
@@ -92,25 +114,4 @@ FocusScope {
             }
         }
     }
-    // The belt shows its view-all tile while anything listens to viewAll, and a disabled
-    // Connections still does: the handler is wired only while there are more than 15 entries.
-    property bool viewAllWired: false
-    function openAll() {
-        root.openedIndex = -1
-        topTen.openViewAll()
-    }
-    function wireViewAll() {
-        if (topTen.hasViewAll === viewAllWired)
-            return
-        if (topTen.hasViewAll)
-            belt.viewAll.connect(openAll)
-        else
-            belt.viewAll.disconnect(openAll)
-        viewAllWired = topTen.hasViewAll
-    }
-    Connections {
-        target: topTen
-        function onStateChanged() { root.wireViewAll() }
-    }
-    Component.onCompleted: wireViewAll()
 }
