@@ -20,7 +20,8 @@
 #include <stdexcept>
 
 namespace zv::test {
-namespace {
+// Named, so that a unity batch of this folder's tests sees no clash of helper names.
+namespace home_frame {
 
 // How the active playlist's content repository answers.
 enum class Repo { ready, none, failed, neverComes };
@@ -305,5 +306,5 @@ TEST_F(HomeFrameTest, TheFreeHubSlideOpensTheHubAndUpLeavesForTheTopBar)
         EXPECT_DOUBLE_EQ(hero.heightFor(window), height) << window;
 }
 
-} // namespace
+} // namespace home_frame
 } // namespace zv::test
