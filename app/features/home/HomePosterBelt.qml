@@ -16,6 +16,21 @@ FocusScope {
     readonly property HomePosterBeltState beltState: state
     // The card last opened, so the belt's focus comes back to it.
     property int openedIndex: -1
+    property Item openedCard
+
+    // Back hands the focus to the belt, whose entry then moves it to the leading card a turn
+    // after its return mark clears: the opened card takes it back one turn later still.
+    function focusOpened() {
+        if (root.openedCard && root.activeFocus && !root.openedCard.activeFocus)
+            root.openedCard.forceActiveFocus()
+    }
+    Connections {
+        target: belt
+        function onCameBackFromRouteChanged() {
+            if (!belt.cameBackFromRoute && root.openedCard)
+                Qt.callLater(() => Qt.callLater(root.focusOpened))
+        }
+    }
 
     height: hasContent ? belt.implicitHeight + 16 : (skeleton.visible ? skeleton.implicitHeight : 0)
     activeFocusOnTab: hasContent
@@ -54,6 +69,7 @@ FocusScope {
                 focus: index === root.openedIndex
                 onTap: {
                     root.openedIndex = index
+                    root.openedCard = this
                     root.beltState.open(index)
                 }
             }
