@@ -15,6 +15,7 @@
 #include "state/hidden_content_sets.h"
 #include "state/playlist_health.h"
 
+#include <QCoreApplication>
 #include <QPersistentModelIndex>
 
 #include <stdexcept>
@@ -89,12 +90,19 @@ protected:
         return scope(setup.playlists, std::move(extra));
     }
 
-    // Rows once every list that will come has come.
-    QList<HomeRow> settledRows(ProviderContainer &c)
+    // The rows' keys once both lists have come (unless the setup holds one back) and the rows
+    // are `expected`, or after waiting for that in vain. Waiting for the lists first keeps a
+    // list still loading from passing for its result.
+    QString rowsOnceThey(ProviderContainer &c, const Setup &setup, const QString &expected)
     {
         auto keep = c.listen(homeRowsProvider, [](const QList<HomeRow> *, const QList<HomeRow> &) {});
-        spin(20);
-        return c.read(homeRowsProvider);
+        if (setup.films != kLoading && setup.series != kLoading && setup.repo != Repo::failed) {
+            EXPECT_TRUE(waitUntil([&] {
+                return !c.read(allMoviesProvider).isLoading() && !c.read(allSeriesProvider).isLoading();
+            }));
+        }
+        waitUntil([&] { return keysOf(c.read(homeRowsProvider)) == expected; }, std::chrono::seconds(5));
+        return keysOf(c.read(homeRowsProvider));
     }
 
     QCoro::Task<std::shared_ptr<ContentRepository>> repository(Ref ref, Repo repo)
@@ -155,7 +163,7 @@ TEST_F(HomeFrameTest, RowsFollowThePlaylistTheRepositoryAndTheCatalogue)
         else
             m_prefs->remove(QStringLiteral("hidden_home_belts"));
         ProviderContainer &scope = home(c.setup);
-        EXPECT_EQ(keysOf(settledRows(scope)).toStdString(), c.rows.toStdString()) << c.name;
+        EXPECT_EQ(rowsOnceThey(scope, c.setup, c.rows).toStdString(), c.rows.toStdString()) << c.name;
     }
 }
 
@@ -163,11 +171,12 @@ TEST_F(HomeFrameTest, LiveAndRecordingsNeverMakeARowWhereverTheyStand)
 {
     storeHiddenBelts({});
     m_prefs->setStringList(kHomeBeltOrderPreference, {QStringLiteral("live"), QStringLiteral("movies"), QStringLiteral("recordings")});
-    ProviderContainer &c = home({{playlist("p1", true)}, Repo::ready, false, 3, 2});
-    const QString rows = keysOf(settledRows(c));
-    EXPECT_TRUE(rows.startsWith(QStringLiteral("hero belt:movies belt:continue_watching"))) << rows.toStdString();
-    EXPECT_FALSE(rows.contains(QStringLiteral("live"))) << rows.toStdString();
-    EXPECT_FALSE(rows.contains(QStringLiteral("recordings"))) << rows.toStdString();
+    const Setup setup{{playlist("p1", true)}, Repo::ready, false, 3, 2};
+    ProviderContainer &c = home(setup);
+    const QString expected = QStringLiteral(
+        "hero belt:movies belt:continue_watching belt:shorts belt:top10 belt:cinema belt:watchlist belt:series "
+        "belt:shared_with_me belt:movie_categories belt:series_categories");
+    EXPECT_EQ(rowsOnceThey(c, setup, expected).toStdString(), expected.toStdString());
 }
 
 TEST_F(HomeFrameTest, HomeLayoutSettingsChangeTheRowsAtOnceAndAMovedRowKeepsItsIdentity)
@@ -187,6 +196,7 @@ TEST_F(HomeFrameTest, HomeLayoutSettingsChangeTheRowsAtOnceAndAMovedRowKeepsItsI
     EXPECT_EQ(series.data(HomeRowsModel::RowKeyRole).toString(), QStringLiteral("belt:series"));
 
     runTask(c.read(hiddenHomeBeltsProvider.notifier()).hide(QStringLiteral("movies")));
+    waitUntil([&] { return !keysOf(*controller.rows()).contains(QStringLiteral("belt:movies")); });
     EXPECT_FALSE(keysOf(*controller.rows()).contains(QStringLiteral("belt:movies")))
         << keysOf(*controller.rows()).toStdString();
     EXPECT_EQ(keysOf(*controller.rows()).toStdString(), keysOf(c.read(homeRowsProvider)).toStdString());
@@ -239,18 +249,28 @@ protected:
         return home({{playlist("p1", true)}, Repo::ready, false, 0, 0}, std::move(extra));
     }
 
-    // "loading", "true" or the failure's text, `second` seconds after the start.
-    QString readinessAt(ProviderContainer &c, int second)
+    static QString readiness(ProviderContainer &c)
     {
-        m_clock.advanceMs(second * 1000LL - m_elapsedMs);
-        m_elapsedMs = second * 1000LL;
-        spin(5);
         const auto ready = c.read(homeReadyProvider);
         if (ready.isLoading())
             return QStringLiteral("loading");
         if (ready.hasError())
             return ready.errorText();
         return *ready.valueOrNull() ? QStringLiteral("true") : QStringLiteral("false");
+    }
+
+    // "loading", "true" or the failure's text, `second` seconds after the start. Whatever the
+    // woken work posted runs first: a fixed number of turns, since everything still to come
+    // sleeps on the fake clock.
+    QString readinessAt(ProviderContainer &c, int second, const QString &expected)
+    {
+        m_clock.advanceMs(second * 1000LL - m_elapsedMs);
+        m_elapsedMs = second * 1000LL;
+        for (int turn = 0; turn < 50; ++turn)
+            QCoreApplication::processEvents();
+        if (expected != QStringLiteral("loading"))
+            waitUntil([&] { return readiness(c) == expected; }, std::chrono::seconds(5));
+        return readiness(c);
     }
 
     std::int64_t m_elapsedMs = 0;
@@ -276,7 +296,7 @@ TEST_F(HomeReadyTest, ReadyWhenTheFeedsHaveComeOrAtNinetySeconds)
         ProviderContainer &scope = timed(c.timing);
         auto keep = scope.listen(homeReadyProvider, [](const AsyncValue<bool> *, const AsyncValue<bool> &) {});
         for (const auto &[second, state] : c.readiness)
-            EXPECT_EQ(readinessAt(scope, second).toStdString(), state.toStdString()) << c.name << " at " << second << " s";
+            EXPECT_EQ(readinessAt(scope, second, state).toStdString(), state.toStdString()) << c.name << " at " << second << " s";
     }
 }
 
