@@ -109,7 +109,6 @@ FocusScope {
                 ScreenTrace.shown("homeFocus", rowKey)
             }
             onHasContentChanged: if (hasContent) ScreenTrace.shown("homeRow", rowKey)
-            onLoaded: if (hasContent) ScreenTrace.shown("homeRow", rowKey)
         }
     }
 
