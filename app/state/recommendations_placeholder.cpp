@@ -24,6 +24,9 @@ QString vodTitleId(const VodTitle &title)
 
 const AsyncProvider<QList<Movie>> cinemaRailProvider =
     AsyncProvider<QList<Movie>>([](Ref) -> QCoro::Task<QList<Movie>> { co_return QList<Movie>(); }).named("cinemaRailProvider");
+const AsyncProvider<QList<CinemaHero>> cinemaHeroesProvider =
+    AsyncProvider<QList<CinemaHero>>([](Ref) -> QCoro::Task<QList<CinemaHero>> { co_return QList<CinemaHero>(); })
+        .named("cinemaHeroesProvider");
 
 const Provider<FranchiseLookup> franchiseLookupProvider =
     Provider<FranchiseLookup>([](Ref &) { return FranchiseLookup(&noSiblings); }).named("franchiseLookupProvider");

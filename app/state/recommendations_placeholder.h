@@ -24,6 +24,18 @@ QString vodTitleId(const VodTitle &title);
 // The user's films that are on in cinemas now; kept once computed.
 extern const AsyncProvider<QList<Movie>> cinemaRailProvider;
 
+// A catalogue film now showing in cinemas, as the home hero shows it.
+struct CinemaHero
+{
+    QString backdrop;
+    int runtimeSecs = 0;
+    Movie film;
+    QString synopsis;
+    bool operator==(const CinemaHero &) const = default;
+};
+// The home hero's cinema films; none yet.
+extern const AsyncProvider<QList<CinemaHero>> cinemaHeroesProvider;
+
 struct FranchiseQuery
 {
     QString id;

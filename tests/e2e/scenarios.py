@@ -1332,6 +1332,60 @@ def detail_pages(ctx):
         app.stop()
 
 
+def home_screen(ctx):
+    """Home as a new user sees it: with the stand-in line added through onboarding, the library
+    splash lifts once the home's first feeds have come, so the shell's first frame already
+    holds the hero and Recently Added; from the bar, Down steps row by row to Recently Added,
+    whose films and series alternate: two steps Right reach its second film, OK opens that
+    film's page and Back returns to that poster. Home and the film page are kept as
+    screenshots."""
+    with Session("home_screen", ctx.artefacts, width=1920, height=1080) as s, \
+            Standins(ctx.standins, s.artefacts) as standins:
+        app = s.start(ctx.zelvoview)
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        reach_shell_with_line(app, standins, shots=False)
+        # Home is the shell's first tab; it may be made before or after the shell says so.
+        if not app.logged(r"\bSCREEN home$"):
+            app.wait_screen("home", 10)
+        lines = app.log_lines()
+        first_frame = next(i for i, line in enumerate(lines) if "SCREEN shell first frame" in line)
+        for row in ("hero", "belt:movies"):
+            shown = [i for i, line in enumerate(lines) if line.endswith(f"SCREEN homeRow: {row}")]
+            if not shown or shown[0] > first_frame:
+                raise DriverError(f"the shell's first frame came without the {row} row")
+        time.sleep(1.5)
+        app.screenshot("home")
+
+        # The first arrow focuses the bar's Home; Down enters the hero, then each Down the next
+        # row that shows something, until Recently Added.
+        app.keys("Down", pause=0.4)
+        app.wait_log(r"FOCUS tab0$", 5)
+        for _ in range(8):
+            app.keys("Down", pause=0.5)
+            if app.last_log(r"SCREEN homeFocus: (\S+)$") == "belt:movies":
+                break
+        else:
+            raise DriverError("Down never reached Recently Added")
+        app.keys("Right", "Right", pause=0.5)
+        app.keys("Return")
+        film = app.wait_screen("movieDetail", 15)
+        time.sleep(1)
+        app.screenshot("film-page")
+        app.keys("Escape", pause=1.0)
+        time.sleep(0.5)
+        if app.last_log(r"SCREEN homeFocus: (\S+)$") != "belt:movies":
+            raise DriverError("Back did not return to Recently Added")
+        app.screenshot("back-on-poster")
+        # OK opens the same film again: the focus came back to the poster that opened it.
+        app.keys("Return")
+        again = app.wait_screen("movieDetail", 15)
+        if again != film:
+            raise DriverError(f"Back returned to another poster: {film!r}, then {again!r}")
+        app.keys("Escape", pause=1.0)
+        app.stop()
+
+
 def wait_service_call(standins, path, accept, timeout):
     """The first call to `path` whose body `accept` takes, waiting up to `timeout` s."""
     deadline = time.monotonic() + timeout
@@ -1736,8 +1790,8 @@ def visibility_pages(ctx):
 
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
-                                     search_tab, movies_tab, detail_pages, maker_service, settings_pages,
-                                     visibility_pages)}
+                                     search_tab, movies_tab, detail_pages, home_screen, maker_service,
+                                     settings_pages, visibility_pages)}
 
 
 class Context:

@@ -147,6 +147,9 @@ public:
     QCoro::Task<std::optional<QString>> searchIndexSummary(QString playlistId, int kind, QString itemId);
     QCoro::Task<QStringList> searchIndexQuery(QString playlistId, int kind, QString query,
                                               QStringList alsoLike = {}, int limit = 200);
+    // Names holding every segment in the given order, anything between them: each segment is
+    // matched literally, so text from outside can never act as a wildcard.
+    QCoro::Task<QStringList> searchIndexQuerySequence(QString playlistId, int kind, QStringList segments, int limit = 200);
     QCoro::Task<QList<SearchIndexName>> searchIndexNamesAfter(QString playlistId, QString afterItemId);
 
     // --- Favourites --------------------------------------------------------------------

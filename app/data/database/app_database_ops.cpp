@@ -368,6 +368,25 @@ QCoro::Task<QStringList> AppDatabase::searchIndexQuery(QString playlistId, int k
     });
 }
 
+QCoro::Task<QStringList> AppDatabase::searchIndexQuerySequence(QString playlistId, int kind, QStringList segments, int limit)
+{
+    QStringList escaped;
+    escaped.reserve(segments.size());
+    for (const QString &segment : std::as_const(segments))
+        escaped.append(likeEscaped(segment));
+    const QString pattern = QStringLiteral("%") + escaped.join(QLatin1Char('%')) + QStringLiteral("%");
+    return call<QStringList>([=](SqlConnection &c) {
+        QStringList out;
+        c.forEachRow(QStringLiteral("SELECT summary_json FROM search_index WHERE playlist_id = ? AND kind = ? AND "
+                                    "name_lower LIKE ? ESCAPE '\\' LIMIT ?"),
+                     {playlistId, kind, pattern, limit}, [&out](const SqlRow &row) {
+                         out << row.text(QStringLiteral("summary_json"));
+                         return true;
+                     });
+        return out;
+    });
+}
+
 QCoro::Task<QList<SearchIndexName>> AppDatabase::searchIndexNamesAfter(QString playlistId, QString afterItemId)
 {
     return call<QList<SearchIndexName>>([playlistId, afterItemId](SqlConnection &c) {

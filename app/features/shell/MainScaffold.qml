@@ -76,6 +76,14 @@ FocusScope {
     }
 
     Component {
+        id: homeTab
+        HomeScreen {
+            objectName: "homeTab"
+            focus: true
+        }
+    }
+
+    Component {
         id: liveTab
         LiveScreen {
             objectName: "liveTab"
@@ -186,7 +194,7 @@ FocusScope {
                             anchors.fill: parent
                             focus: true
                             function screenFor(tab: int): Component {
-                                return tab === 1 ? liveTab : tab === 2 ? moviesTab : tab === 3 ? seriesTab : (tab === 6 ? searchTab : tabScreen)
+                                return tab === 0 ? homeTab : tab === 1 ? liveTab : tab === 2 ? moviesTab : tab === 3 ? seriesTab : (tab === 6 ? searchTab : tabScreen)
                             }
                             Component.onCompleted: sourceComponent = screenFor(shell.tab)
                             Connections {

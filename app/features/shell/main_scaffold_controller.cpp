@@ -5,6 +5,7 @@
 #include "core/shell/desktop_exit.h"
 #include "core/shell/fullscreen_player.h"
 #include "core/shell/recording_presence.h"
+#include "features/home/home_routes.h"
 #include "features/shell/due_reminders.h"
 #include "features/shell/shell_placeholders.h"
 #include "features/shell/shell_routes.h"

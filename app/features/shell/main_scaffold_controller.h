@@ -173,7 +173,9 @@ private:
     std::unique_ptr<DueReminders> m_reminders;
     LifeGuard m_life;
     int m_tab = kHome;
-    Screen m_screen = Screen::Shell;
+    // The view makes this screen at once: until the first decision it is the splash, so the
+    // tabs never come up for a frame before it.
+    Screen m_screen = Screen::Splash;
     QPointer<QQuickItem> m_view;
     QPointer<QQuickItem> m_topNav;
     WindowEventFilterSeat m_windowSeat{this};

@@ -14,8 +14,6 @@ QCoro::Task<T> answer(T value)
 
 } // namespace
 
-const AsyncProvider<bool> homeReadyProvider =
-    AsyncProvider<bool>([](Ref) { return answer(true); }).named("homeReadyProvider");
 const SettableProvider<std::optional<QString>> heroPreviewSlotProvider =
     SettableProvider<std::optional<QString>>(std::optional<QString>()).named("heroPreviewSlotProvider");
 

@@ -14,8 +14,6 @@ class ProviderContainer;
 // What the navigation shell needs of subsystems that are not built yet, answered neutrally.
 // Each holder or function here is replaced by the work that brings its subsystem.
 
-// The home screen's warm-up; stands in as ready at once.
-extern const AsyncProvider<bool> homeReadyProvider;
 // Which live hero preview owns the preview player (home screen); the shell empties it off Home.
 extern const SettableProvider<std::optional<QString>> heroPreviewSlotProvider;
 

@@ -5,6 +5,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/shell/recording_presence.h"
+#include "features/home/home_routes.h"
 #include "features/shell/shell_placeholders.h"
 #include "features/shell/shell_routes.h"
 #include "state/active_content.h"
@@ -83,6 +84,8 @@ protected:
                 ref.watch(testHomeRun);
                 return warmUp(ref.read(testClockProvider), homeMs);
             }));
+        else
+            extra.push_back(homeReadyProvider.overrideWithValue(true));
         extra.push_back(friendsListProvider.overrideWith([this](Ref) {
             ++m_friendLoads;
             return noFriends();
@@ -242,6 +245,17 @@ TEST_F(MainScaffoldTest, AStuckHomeWarmUpGivesWayAfter90SecondsAndAReadyHomeNeve
     c.set(testHomeRun, 1);
     spin(5);
     EXPECT_EQ(s.screen(), Screen::Shell) << "home was ready once";
+}
+
+// The view builds the screen the controller names as soon as it is made, before the controller
+// is attached: a shell body made then would reach the display for a frame ahead of the splash.
+TEST_F(MainScaffoldTest, BeforeItsFirstDecisionTheShellShowsTheSplashNotItsTabs)
+{
+    MainScaffoldController undecided;
+    EXPECT_EQ(undecided.screen(), Screen::Splash);
+    ProviderContainer &c = shellScope(true, 10'000);
+    MainScaffoldController &s = shell(c);
+    EXPECT_EQ(s.screen(), Screen::Splash);
 }
 
 TEST_F(MainScaffoldTest, NoPlaylistWithoutDemoShowsAddPlaylistWhoseBackTurnsDemoOn)

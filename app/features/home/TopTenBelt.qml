@@ -1,0 +1,117 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import ZelvoView
+
+// The home's "Trending Now" row: the first 15 entries of the top ten as ranked posters, with a
+// view-all tile when there are more. The skeleton while the first list loads; nothing, and no
+// height, on a failure or a list too short to rank.
+//
+//     TopTenBelt { width: parent.width; rowHeight: 260 * scale }
+FocusScope {
+    id: root
+
+    required property real rowHeight
+    readonly property bool hasContent: belt.itemCount > 0
+    readonly property TopTenBeltController controller: topTen
+    // The poster last opened, so Back from its page gives it the focus again.
+    property int openedIndex: -1
+    // The belt shows its view-all tile while anything listens to viewAll, and a disabled
+    // Connections still does: the handler is wired only while there are more than 15 entries.
+    property bool viewAllWired: false
+
+    // Back hands the focus to the opened poster, but the belt's entry then moves it to the
+    // leading one, a turn after its return mark clears: take it back one turn later still.
+    function restoreOpened() {
+        Qt.callLater(root.focusOpened)
+    }
+    function focusOpened() {
+        const opened = root.openedIndex >= 0 ? findPoster(belt, "topTen-" + root.openedIndex) : null
+        if (opened && root.activeFocus && !opened.activeFocus)
+            opened.forceActiveFocus()
+    }
+    function findPoster(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.objectName === name)
+                return child
+            const below = findPoster(child, name)
+            if (below)
+                return below
+        }
+        return null
+    }
+    Connections {
+        target: belt
+        function onCameBackFromRouteChanged() {
+            if (!belt.cameBackFromRoute && root.openedIndex >= 0)
+                Qt.callLater(root.restoreOpened)
+        }
+    }
+
+    function openAll() {
+        root.openedIndex = -1
+        topTen.openViewAll()
+    }
+    function wireViewAll() {
+        if (topTen.hasViewAll === viewAllWired)
+            return
+        if (topTen.hasViewAll)
+            belt.viewAll.connect(openAll)
+        else
+            belt.viewAll.disconnect(openAll)
+        viewAllWired = topTen.hasViewAll
+    }
+    Connections {
+        target: topTen
+        function onStateChanged() { root.wireViewAll() }
+    }
+    Component.onCompleted: wireViewAll()
+
+    objectName: "topTenBelt"
+    enabled: hasContent
+    height: topTen.loading ? skeleton.implicitHeight : (hasContent ? belt.implicitHeight + 16 : 0)
+
+    TopTenBeltController {
+        id: topTen
+    }
+
+    BeltSkeleton {
+        id: skeleton
+        width: root.width
+        visible: topTen.loading
+        title: AppStringsX.tr("trending_now")
+        rowHeight: root.rowHeight
+        itemWidth: 200
+    }
+
+    Belt {
+        id: belt
+        objectName: "topTenRow"
+        width: root.width
+        visible: root.hasContent
+        focus: true
+        title: AppStringsX.tr("trending_now")
+        viewAllLabel: AppStringsX.tr("view_all")
+        itemCount: topTen.cells.length
+        itemHeight: root.rowHeight
+        itemSpacing: 8
+        sideInset: 16
+        itemBuilder: Component {
+            RankedPoster {
+                id: cell
+                required property int index
+                readonly property var entry: topTen.cells[cell.index] ?? ({})
+                objectName: "topTen-" + cell.index
+                focus: cell.index === root.openedIndex
+                height: root.rowHeight
+                rank: cell.entry.rank ?? cell.index + 1
+                image: cell.entry.image ?? ""
+                fallbackIcon: cell.entry.fallbackIcon ?? "movie"
+                onActivated: {
+                    root.openedIndex = cell.index
+                    topTen.open(cell.index)
+                }
+            }
+        }
+    }
+}
