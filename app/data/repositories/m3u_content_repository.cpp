@@ -7,6 +7,7 @@
 #include "data/sources/shared_outcome.h"
 #include "data/sources/xtream_api.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCryptographicHash>
 #include <QLoggingCategory>
@@ -28,10 +29,12 @@ struct M3uContentRepository::State
 {
     State(AppDatabase &db, QString url, Clock &c) : database(&db), m3uUrl(std::move(url)), clock(&c) {}
     // Freeing a million channels takes a noticeable moment, which the UI thread need not wait
-    // for. Whatever screens still hold of them stays theirs.
+    // for. Whatever screens still hold of them stays theirs. Once the application has gone (the
+    // app's holders are disposed as the process exits) the thread pool is no longer there to take
+    // it: handing it over then hangs or crashes the exit, so it is freed here.
     ~State()
     {
-        if (catalogue) {
+        if (catalogue && QCoreApplication::instance()) {
             auto freeing = QtConcurrent::run([dropped = std::move(catalogue)]() mutable { dropped.reset(); });
             Q_UNUSED(freeing);
         }
