@@ -59,7 +59,7 @@ FocusScope {
                     HomePosterCard {
                         required property int index
                         width: root.posterWidth
-                        poster: belt.modelData.posters[index]
+                        poster: belt.modelData.posters[index] ?? ({})
                         focus: index === belt.openedIndex
                         onTap: {
                             belt.openedIndex = index

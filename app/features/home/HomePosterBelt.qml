@@ -65,7 +65,7 @@ FocusScope {
             HomePosterCard {
                 required property int index
                 width: root.posterWidth
-                poster: root.beltState.posters[index]
+                poster: root.beltState.posters[index] ?? ({})
                 focus: index === root.openedIndex
                 onTap: {
                     root.openedIndex = index

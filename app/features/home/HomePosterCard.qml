@@ -6,12 +6,13 @@ import ZelvoView
 PosterCard {
     required property var poster
 
-    name: poster.name
-    titleOverride: poster.titleOverride
-    posterUrl: poster.posterUrl
-    subtitle: poster.year
-    rating: poster.rating
-    contentId: poster.contentId
-    isSeries: poster.isSeries
-    playlistId: poster.playlistId
+    // A belt whose list just shrank can still hold a cell past its end, given an empty map.
+    name: poster.name ?? ""
+    titleOverride: poster.titleOverride ?? ""
+    posterUrl: poster.posterUrl ?? ""
+    subtitle: poster.year ?? ""
+    rating: poster.rating ?? ""
+    contentId: poster.contentId ?? ""
+    isSeries: poster.isSeries ?? false
+    playlistId: poster.playlistId ?? ""
 }

@@ -22,8 +22,8 @@ ZelvoFocusable {
         Artwork {
             objectName: "sharedTilePicture"
             anchors.fill: parent
-            visible: tile.share.pictureUrl !== ""
-            url: tile.share.pictureUrl
+            visible: (tile.share.pictureUrl ?? "") !== ""
+            url: tile.share.pictureUrl ?? ""
             fallbackIcon: "movie_outlined"
             fit: Image.PreserveAspectCrop
             decodeWidth: 220
@@ -31,7 +31,7 @@ ZelvoFocusable {
         ZelvoIcon {
             objectName: "sharedTilePlaceholder"
             anchors.centerIn: parent
-            visible: tile.share.pictureUrl === ""
+            visible: (tile.share.pictureUrl ?? "") === ""
             name: "movie_outlined"
             size: 40
             color: ZelvoTheme.textSecondary
@@ -59,7 +59,7 @@ ZelvoFocusable {
                 color: "white"
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                text: tile.share.title
+                text: tile.share.title ?? ""
             }
             ZelvoText {
                 objectName: "sharedTileSender"
@@ -69,7 +69,7 @@ ZelvoFocusable {
                 color: Qt.rgba(1, 1, 1, 0.7)
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                text: tile.share.sender
+                text: tile.share.sender ?? ""
             }
         }
     }

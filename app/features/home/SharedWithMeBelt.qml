@@ -40,7 +40,7 @@ FocusScope {
                 required property int index
                 width: root.tileWidth
                 height: root.tileHeight
-                share: root.beltState.tiles[index]
+                share: root.beltState.tiles[index] ?? ({})
                 focus: index === root.openedIndex
                 onTap: {
                     root.openedIndex = index
