@@ -96,8 +96,8 @@ Item {
             keyClick(Qt.Key_Return)
             compare(view.navigator.depth, 2)
             const opened = view.navigator.currentRoute.item
-            tryVerify(() => findChild(opened, "liveNotAvailablePage") !== null, 1000)
-            compare(findChild(opened, "liveNotAvailablePage").title, "Radio")
+            tryVerify(() => findChild(opened, "notAvailablePage") !== null, 1000)
+            compare(findChild(opened, "notAvailablePage").title, "Radio")
 
             view.navigator.pop()
             verify(page.belt.controller.restoringFocus)

@@ -15,6 +15,11 @@ const QUrl kNotAvailablePageUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/NotAvailab
 
 } // namespace
 
+NavRoute *pushNotAvailablePage(Navigator &navigator, const QString &titleKey)
+{
+    return navigator.push(QVariant(kNotAvailablePageUrl), {{QStringLiteral("titleKey"), titleKey}});
+}
+
 QCoro::Task<void> openNotAvailablePage(QObject *context, QString titleKey)
 {
     Q_UNUSED(context)
@@ -23,7 +28,7 @@ QCoro::Task<void> openNotAvailablePage(QObject *context, QString titleKey)
         qCWarning(lcNotAvailable) << "no root navigator to show" << titleKey << "on";
         co_return;
     }
-    NavRoute *route = navigator->push(QVariant(kNotAvailablePageUrl), {{QStringLiteral("titleKey"), titleKey}});
+    NavRoute *route = pushNotAvailablePage(*navigator, titleKey);
     auto ending = route->ended();
     co_await std::move(ending);
 }

@@ -1,6 +1,7 @@
 #include "features/home/vertical_openers.h"
 
 #include "core/navigation/navigator.h"
+#include "core/navigation/not_available_page.h"
 #include "core/reactive/provider_container.h"
 #include "state/heartbeat.h"
 
@@ -14,8 +15,6 @@ namespace zv {
 namespace {
 
 Q_LOGGING_CATEGORY(lcVerticalOpeners, "zv.home.verticals")
-
-const QUrl kVerticalNotAvailableUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/LiveNotAvailablePage.qml"));
 
 // A vertical's page once its screen has landed; until then `page` stays empty.
 struct VerticalPage
@@ -52,13 +51,6 @@ VerticalPage verticalPage(Vertical vertical)
         return {QStringLiteral("Earth & Satellites"), QStringLiteral("space_hub_title"), {}, {}};
     }
     return {};
-}
-
-// The "not available yet" page the Live tab shows for its own missing pages, under `titleKey`
-// (a text that is no key shows as it stands).
-NavRoute *pushNotAvailablePage(Navigator &navigator, const QString &titleKey)
-{
-    return navigator.push(QVariant(kVerticalNotAvailableUrl), {{QStringLiteral("titleKey"), titleKey}});
 }
 
 // The page's activity scope ends when the page's pop begins, so the activity named before

@@ -231,7 +231,7 @@ TEST_F(DiscoverOpenersTest, ACardOfAVerticalNotBuiltYetShowsNotAvailableUnderIts
         ASSERT_EQ(nav.depth(), 2) << card.id;
         NavRoute *route = nav.currentRoute();
         ASSERT_TRUE(waitUntil([&] { return route->item() != nullptr; })) << card.id;
-        QQuickItem *page = itemNamed(route->item(), QStringLiteral("liveNotAvailablePage"));
+        QQuickItem *page = itemNamed(route->item(), QStringLiteral("notAvailablePage"));
         ASSERT_TRUE(page) << card.id;
         EXPECT_EQ(page->property("title").toString(), QString::fromUtf8(card.title)) << card.id;
         EXPECT_EQ(activity(), std::optional<QString>(QString::fromUtf8(card.activity))) << card.id;
