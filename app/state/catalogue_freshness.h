@@ -24,12 +24,10 @@ int maxFreshCategories();
 // in any case, as a whole word anywhere in the name.
 bool isFreshCategoryName(const QString &name);
 
-// The fresh items (at most maxFreshCategories(), the first ones found) and the rest, both in
-// input order.
+// The fresh items (at most `limit`, the first ones found) and the rest, both in input order.
 template<typename T, typename NameOf>
-std::pair<QList<T>, QList<T>> splitFreshCategories(const QList<T> &items, NameOf nameOf)
+std::pair<QList<T>, QList<T>> splitFreshCategories(const QList<T> &items, NameOf nameOf, int limit = maxFreshCategories())
 {
-    const int limit = maxFreshCategories();
     std::pair<QList<T>, QList<T>> split;
     for (const T &item : items) {
         if (split.first.size() < limit && isFreshCategoryName(nameOf(item)))

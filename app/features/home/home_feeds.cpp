@@ -119,14 +119,7 @@ QList<Category> homeCategoriesOf(const QList<Category> &listed, const QSet<QStri
 std::pair<QList<Category>, QList<Category>> splitFresh(const QList<Category> &categories, MemoryTier memory)
 {
     const int limit = memory == MemoryTier::low ? kMaxFreshCategoriesLowMemory : kMaxFreshCategories;
-    std::pair<QList<Category>, QList<Category>> split;
-    for (const Category &category : categories) {
-        if (split.first.size() < limit && isFreshCategoryName(category.categoryName()))
-            split.first.append(category);
-        else
-            split.second.append(category);
-    }
-    return split;
+    return splitFreshCategories(categories, [](const Category &c) { return c.categoryName(); }, limit);
 }
 
 template<typename K>

@@ -140,14 +140,7 @@ QCoro::Task<QList<T>> cappedByCategory(QList<Category> categories, int categoryL
 
 std::pair<QList<Category>, QList<Category>> splitFresh(const QList<Category> &categories, int limit)
 {
-    std::pair<QList<Category>, QList<Category>> split;
-    for (const Category &category : categories) {
-        if (split.first.size() < limit && isFreshCategoryName(category.categoryName()))
-            split.first.append(category);
-        else
-            split.second.append(category);
-    }
-    return split;
+    return splitFreshCategories(categories, [](const Category &c) { return c.categoryName(); }, limit);
 }
 
 QList<Category> withoutHiddenCategories(const QList<Category> &categories, const QSet<QString> &hidden)
