@@ -30,6 +30,22 @@ void stayCurrent(const Ref &ref)
         throw Superseded();
 }
 
+// Counts a walk from its start to its end, however it ends.
+class WalkUnderWay
+{
+public:
+    explicit WalkUnderWay(std::shared_ptr<Observable<int>> count) : m_count(std::move(count))
+    {
+        m_count->setValue(m_count->value() + 1);
+    }
+    ~WalkUnderWay() { m_count->setValue(m_count->value() - 1); }
+    WalkUnderWay(const WalkUnderWay &) = delete;
+    WalkUnderWay &operator=(const WalkUnderWay &) = delete;
+
+private:
+    std::shared_ptr<Observable<int>> m_count;
+};
+
 qint64 numericId(const QString &id)
 {
     bool ok = false;
@@ -308,6 +324,7 @@ template<typename K>
 QCoro::Task<QList<typename K::Title>> allTitles(Ref ref, bool awaitRepository)
 {
     using T = typename K::Title;
+    const WalkUnderWay underWay(ref.read(homeWalksUnderWayProvider));
     const QString activeId = ref.watch(activePlaylistProvider.select([](const AsyncValue<std::optional<Playlist>> &active) {
                                   return activePlaylistIdOf(active).trimmed();
                               }));
@@ -360,6 +377,7 @@ QCoro::Task<QList<typename K::Title>> allTitles(Ref ref, bool awaitRepository)
 
 QCoro::Task<QList<Series>> newestSeries(Ref ref)
 {
+    const WalkUnderWay underWay(ref.read(homeWalksUnderWayProvider));
     const QString activeId = ref.watch(activePlaylistProvider.select([](const AsyncValue<std::optional<Playlist>> &active) {
                                   return activePlaylistIdOf(active).trimmed();
                               }));
@@ -410,6 +428,10 @@ int homeCategoriesBudget(MemoryTier memory)
 
 const Provider<MemoryTier> homeMemoryTierProvider =
     Provider<MemoryTier>([](Ref &) { return currentMemoryTier(); }).named("homeMemoryTierProvider");
+
+const Provider<std::shared_ptr<Observable<int>>> homeWalksUnderWayProvider =
+    Provider<std::shared_ptr<Observable<int>>>([](Ref &) { return std::make_shared<Observable<int>>(0); })
+        .named("homeWalksUnderWayProvider");
 
 const AsyncProvider<QList<Movie>> allMoviesProvider = AsyncProvider<QList<Movie>>([](Ref ref) {
                                                           return home_feeds::allTitles<home_feeds::FilmKind>(std::move(ref), true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/reactive/observable.h"
 #include "core/reactive/provider.h"
 #include "core/text/high_res_rules.h"
 #include "data/models/movie.h"
@@ -9,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace zv {
@@ -36,6 +38,11 @@ int homeCategoriesBudget(MemoryTier memory);
 // The memory tier the home's caps follow. The desktop never reads its memory size; tests put
 // `low` here.
 extern const Provider<MemoryTier> homeMemoryTierProvider;
+
+// How many walks of the home's lists have not ended yet, overtaken ones included: an
+// overtaken walk still finishes the request it waits on before it stops. For tests and
+// diagnostics.
+extern const Provider<std::shared_ptr<Observable<int>>> homeWalksUnderWayProvider;
 
 // Fresh categories are requested with this cache lifetime, every other one with the
 // repository's own.

@@ -174,6 +174,8 @@ protected:
         return out;
     }
 
+    int walksUnderWay() { return c().read(homeWalksUnderWayProvider)->value(); }
+
     static QStringList categoryRequests(const XtreamPanel &panel)
     {
         QStringList categories;
@@ -296,10 +298,36 @@ TEST_F(HomeFeedsTest, APlaylistSwitchMidWalkSendsNothingMoreToTheOldPanel)
         return !v.isLoading() && v.hasValue() && v.valueOrNull()->size() == 15;
     }));
     gate->open();
-    spin(300);
+    ASSERT_TRUE(waitUntil([&] { return walksUnderWay() == 0; }));
 
     EXPECT_EQ(categoryRequests(m_panel), (QStringList{"101", "102", "103"}));
     EXPECT_EQ(categoryRequests(second).size(), 3);
+}
+
+TEST_F(HomeFeedsTest, AWalkOvertakenByAWatchedChangeSendsNothingMoreToItsStillOpenPanel)
+{
+    // The normal tier walks 20 categories, the low one 10; the panel stays the active one.
+    serve(m_panel, plainCategories(30, 5));
+    const auto gate = std::make_shared<StandInGate>();
+    m_panel.queueFaults(QStringLiteral("get_vod_streams"), {PanelFault::none(), PanelFault::none(), PanelFault::stallBody(0, gate)});
+    addPanel();
+    waitForPlaylists(1);
+    auto watching = c().listen(allMoviesProvider, [](const auto *, const auto &) {});
+    ASSERT_TRUE(waitUntil([&] { return gate->reached(); }));
+
+    c().set(feedsTestMemory, MemoryTier::low);
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto v = c().read(allMoviesProvider);
+        return !v.isLoading() && v.hasValue() && v.valueOrNull()->size() == 50 && walksUnderWay() == 0;
+    }));
+
+    // The new walk finds the first three cached or on their way; none of the old walk's other
+    // ten categories is asked for.
+    QStringList expected;
+    for (int id = 101; id <= 110; ++id)
+        expected.append(QString::number(id));
+    EXPECT_EQ(categoryRequests(m_panel).join(u' ').toStdString(), expected.join(u' ').toStdString());
 }
 
 TEST_F(HomeFeedsTest, FilingTagTitlesAlwaysGoEvenWhereTheFilterWouldFallOpen)
