@@ -47,6 +47,14 @@ void BeltFocusReveal::setRow(QQuickItem *row)
     Q_EMIT partsChanged();
 }
 
+void BeltFocusReveal::setKeepsFocusOnReturn(bool keeps)
+{
+    if (m_keepsFocusOnReturn == keeps)
+        return;
+    m_keepsFocusOnReturn = keeps;
+    Q_EMIT keepsFocusOnReturnChanged();
+}
+
 void BeltFocusReveal::setClock(Clock &clock)
 {
     m_cameBackTimer = std::make_unique<ClockTimer>(clock);
@@ -107,7 +115,7 @@ void BeltFocusReveal::onEntered()
         setCameBack(false);
         if (!cameBack)
             rewindRow();
-        QTimer::singleShot(0, this, &BeltFocusReveal::settle);
+        QTimer::singleShot(0, this, [this, cameBack] { settle(cameBack); });
     });
 }
 
@@ -118,13 +126,17 @@ void BeltFocusReveal::rewindRow()
         ScrollReveal::jumpToStart(list);
 }
 
-void BeltFocusReveal::settle()
+void BeltFocusReveal::settle(bool cameBack)
 {
     if (!window() || !m_watch.holdsFocus())
         return;
     if (QQuickItem *list = ScrollReveal::firstFlickableBelow(m_row))
         list->ensurePolished();
-    QQuickItem *leading = leadingFocusable(m_row, rowDirection());
+    // The focus scopes of the page below bring the focus back to the item that had it; only when
+    // that item went with a rebuilt row does it land on a scope, which is no place to stay.
+    QQuickItem *returned = window()->activeFocusItem();
+    const bool keep = cameBack && m_keepsFocusOnReturn && beltHolds(m_row, returned) && isFocusTarget(returned);
+    QQuickItem *leading = keep ? nullptr : leadingFocusable(m_row, rowDirection());
     if (leading && !leading->hasActiveFocus())
         moveFocus(leading);
     ScrollReveal::reveal(this, 0, kRevealMs, ScrollReveal::Rule::KeepStart);

@@ -30,7 +30,9 @@ class ClockTimer;
 // row where it was, for that one entry); a turn after that the leading row item takes the
 // focus, the rail scrolls in with its top edge kept visible and the focused item with its end
 // edge. Down from the header goes to the leading row item, Up from the row to the header's
-// first item; where there is none the key travels on.
+// first item; where there is none the key travels on. A rail that keepsFocusOnReturn leaves the
+// focus, on that one entry after a pop, on the row item the focus came back to (the one that
+// opened the page), as long as it is still there to take it.
 //
 // It also carries the rail's optional view-all action: a handler of viewAll (onViewAll in QML)
 // adds the tile. UI thread only.
@@ -43,6 +45,7 @@ class BeltFocusReveal : public QQuickItem, private RouteAware
     // Set by a pop above this rail's page, cleared 700 ms later or by the next entry.
     Q_PROPERTY(bool cameBackFromRoute READ cameBackFromRoute NOTIFY cameBackFromRouteChanged FINAL)
     Q_PROPERTY(bool hasViewAll READ hasViewAll NOTIFY hasViewAllChanged FINAL)
+    Q_PROPERTY(bool keepsFocusOnReturn READ keepsFocusOnReturn WRITE setKeepsFocusOnReturn NOTIFY keepsFocusOnReturnChanged FINAL)
 
 public:
     static constexpr int kCameBackMs = 700;
@@ -57,6 +60,8 @@ public:
     void setRow(QQuickItem *row);
     bool cameBackFromRoute() const { return m_cameBack; }
     bool hasViewAll() const { return m_hasViewAll; }
+    bool keepsFocusOnReturn() const { return m_keepsFocusOnReturn; }
+    void setKeepsFocusOnReturn(bool keeps);
     // The page route this rail heard pops for, once found.
     NavRoute *route() const { return m_route; }
 
@@ -77,6 +82,7 @@ Q_SIGNALS:
     void partsChanged();
     void cameBackFromRouteChanged();
     void hasViewAllChanged();
+    void keepsFocusOnReturnChanged();
 
 protected:
     void componentComplete() override;
@@ -92,7 +98,7 @@ private:
     void updateHasViewAll();
     void onEntered();
     void rewindRow();
-    void settle();
+    void settle(bool cameBack);
     // The direction the row's view lays its cells out in.
     Qt::LayoutDirection rowDirection() const;
 
@@ -103,6 +109,7 @@ private:
     std::unique_ptr<ClockTimer> m_cameBackTimer;
     bool m_cameBack = false;
     bool m_hasViewAll = false;
+    bool m_keepsFocusOnReturn = false;
 };
 
 } // namespace zv

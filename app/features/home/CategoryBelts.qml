@@ -43,12 +43,12 @@ FocusScope {
                 required property int index
                 required property var modelData
                 readonly property int beltIndex: index
-                property int openedIndex: -1
 
                 objectName: "categoryBelt_" + index
                 width: column.width
                 height: implicitHeight + 16
                 focus: index === root.currentBelt
+                keepsFocusOnReturn: true
                 title: modelData.title
                 itemCount: modelData.posters.length
                 itemHeight: root.beltHeight
@@ -60,11 +60,7 @@ FocusScope {
                         required property int index
                         width: root.posterWidth
                         poster: belt.modelData.posters[index] ?? ({})
-                        focus: index === belt.openedIndex
-                        onTap: {
-                            belt.openedIndex = index
-                            root.beltsState.open(belt.beltIndex, index)
-                        }
+                        onTap: root.beltsState.open(belt.beltIndex, index)
                     }
                 }
                 onViewAll: root.beltsState.viewAll(belt.beltIndex)

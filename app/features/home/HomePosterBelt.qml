@@ -14,23 +14,6 @@ FocusScope {
     property bool skeletonWhileLoading: true
     readonly property bool hasContent: belt.itemCount > 0
     readonly property HomePosterBeltState beltState: state
-    // The card last opened, so the belt's focus comes back to it.
-    property int openedIndex: -1
-    property Item openedCard
-
-    // Back hands the focus to the belt, whose entry then moves it to the leading card a turn
-    // after its return mark clears: the opened card takes it back one turn later still.
-    function focusOpened() {
-        if (root.openedCard && root.activeFocus && !root.openedCard.activeFocus)
-            root.openedCard.forceActiveFocus()
-    }
-    Connections {
-        target: belt
-        function onCameBackFromRouteChanged() {
-            if (!belt.cameBackFromRoute && root.openedCard)
-                Qt.callLater(() => Qt.callLater(root.focusOpened))
-        }
-    }
 
     height: hasContent ? belt.implicitHeight + 16 : (skeleton.visible ? skeleton.implicitHeight : 0)
     activeFocusOnTab: hasContent
@@ -55,6 +38,7 @@ FocusScope {
         width: root.width
         visible: root.hasContent
         focus: root.hasContent
+        keepsFocusOnReturn: true
         title: root.beltState.title
         itemCount: root.beltState.posters.length
         itemHeight: root.beltHeight
@@ -66,12 +50,7 @@ FocusScope {
                 required property int index
                 width: root.posterWidth
                 poster: root.beltState.posters[index] ?? ({})
-                focus: index === root.openedIndex
-                onTap: {
-                    root.openedIndex = index
-                    root.openedCard = this
-                    root.beltState.open(index)
-                }
+                onTap: root.beltState.open(index)
             }
         }
         onViewAll: root.beltState.viewAll()

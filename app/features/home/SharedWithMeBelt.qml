@@ -10,7 +10,6 @@ FocusScope {
     required property real tileHeight
     readonly property bool hasContent: root.beltState.tiles.length > 0
     readonly property SharedWithMeBeltState beltState: state
-    property int openedIndex: -1
 
     height: hasContent ? belt.implicitHeight + 16 : 0
 
@@ -24,6 +23,7 @@ FocusScope {
         width: root.width
         visible: root.hasContent
         focus: root.hasContent
+        keepsFocusOnReturn: true
         title: AppStringsX.tr("shared_with_me")
         leadingIcon: ZelvoIcon {
             name: "people"
@@ -41,11 +41,7 @@ FocusScope {
                 width: root.tileWidth
                 height: root.tileHeight
                 share: root.beltState.tiles[index] ?? ({})
-                focus: index === root.openedIndex
-                onTap: {
-                    root.openedIndex = index
-                    root.beltState.open(index)
-                }
+                onTap: root.beltState.open(index)
             }
         }
         onViewAll: root.beltState.viewAll()

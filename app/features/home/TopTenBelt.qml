@@ -13,43 +13,11 @@ FocusScope {
     required property real rowHeight
     readonly property bool hasContent: belt.itemCount > 0
     readonly property TopTenBeltController controller: topTen
-    // The poster last opened, so Back from its page gives it the focus again.
-    property int openedIndex: -1
     // The belt shows its view-all tile while anything listens to viewAll, and a disabled
     // Connections still does: the handler is wired only while there are more than 15 entries.
     property bool viewAllWired: false
 
-    // Back hands the focus to the opened poster, but the belt's entry then moves it to the
-    // leading one, a turn after its return mark clears: take it back one turn later still.
-    function restoreOpened() {
-        Qt.callLater(root.focusOpened)
-    }
-    function focusOpened() {
-        const opened = root.openedIndex >= 0 ? findPoster(belt, "topTen-" + root.openedIndex) : null
-        if (opened && root.activeFocus && !opened.activeFocus)
-            opened.forceActiveFocus()
-    }
-    function findPoster(item, name) {
-        for (let i = 0; i < item.children.length; ++i) {
-            const child = item.children[i]
-            if (child.objectName === name)
-                return child
-            const below = findPoster(child, name)
-            if (below)
-                return below
-        }
-        return null
-    }
-    Connections {
-        target: belt
-        function onCameBackFromRouteChanged() {
-            if (!belt.cameBackFromRoute && root.openedIndex >= 0)
-                Qt.callLater(root.restoreOpened)
-        }
-    }
-
     function openAll() {
-        root.openedIndex = -1
         topTen.openViewAll()
     }
     function wireViewAll() {
@@ -90,6 +58,7 @@ FocusScope {
         width: root.width
         visible: root.hasContent
         focus: true
+        keepsFocusOnReturn: true
         title: AppStringsX.tr("trending_now")
         viewAllLabel: AppStringsX.tr("view_all")
         itemCount: topTen.cells.length
@@ -102,15 +71,11 @@ FocusScope {
                 required property int index
                 readonly property var entry: topTen.cells[cell.index] ?? ({})
                 objectName: "topTen-" + cell.index
-                focus: cell.index === root.openedIndex
                 height: root.rowHeight
                 rank: cell.entry.rank ?? cell.index + 1
                 image: cell.entry.image ?? ""
                 fallbackIcon: cell.entry.fallbackIcon ?? "movie"
-                onActivated: {
-                    root.openedIndex = cell.index
-                    topTen.open(cell.index)
-                }
+                onActivated: topTen.open(cell.index)
             }
         }
     }
