@@ -17,7 +17,7 @@ FocusScope {
     // Play takes the focus once the page is on the stack (the page is made before it is shown).
     Component.onCompleted: {
         ScreenTrace.shown("movieDetail", detail.name)
-        Qt.callLater(() => actionBar.focusAction("play"))
+        Qt.callLater(root.focusAction, "play")
     }
 
     MovieDetailController {
@@ -30,10 +30,10 @@ FocusScope {
         label: detail.activityLabel
     }
 
-    // Gives an action the focus back after the next frame, unless the page went or the action
-    // already has it.
+    // Gives an action the focus back after the next frame, unless the page went (a page popped
+    // while it loads lives on a while) or the action already has it.
     function focusAction(id: string) {
-        if (!root.visible)
+        if (!root.visible || !DetailMetrics.onCurrentPage(root))
             return
         if (id === "restart" || id === "trailer") {
             const extra = extrasRepeater.itemFor(id)

@@ -38,7 +38,7 @@ FocusScope {
         target: controller
         function onFirstEpisodesShown() {
             Qt.callLater(() => {
-                if (page.headerItem)
+                if (page.headerItem && DetailMetrics.onCurrentPage(root))
                     page.headerItem.focusFirstAction()
             })
             // The whole-program tests read what the page lists.
@@ -188,6 +188,9 @@ FocusScope {
                 target: controller.hero
                 function onFocusActionRequested(id) {
                     Qt.callLater(() => {
+                        // A page popped while it loads lives on a while: the page below keeps the focus.
+                        if (!DetailMetrics.onCurrentPage(header))
+                            return
                         if (id === "trailer") {
                             if (seriesTrailerAction.visible && !seriesTrailerAction.activeFocus)
                                 seriesTrailerAction.forceActiveFocus()
@@ -199,7 +202,7 @@ FocusScope {
             }
             Component.onCompleted: {
                 if (controller.tvMode)
-                    Qt.callLater(() => header.focusFirstAction())
+                    Qt.callLater(() => { if (DetailMetrics.onCurrentPage(header)) header.focusFirstAction() })
             }
 
             DetailHeroReveal {

@@ -14,6 +14,22 @@
 #include <cmath>
 
 namespace zv {
+namespace {
+
+bool onCurrentRoute(QQuickItem *item)
+{
+    Navigator *root = Navigator::rootNavigator();
+    if (!root)
+        return true;
+    if (NavRoute *route = root->routeOf(item))
+        return route == root->currentRoute();
+    // A page that the navigator no longer holds but its view still does was popped; what lies
+    // outside the view (a popup in the window's overlay) has no route to ask.
+    const auto *view = qobject_cast<QQuickItem *>(root->parent());
+    return !(view && view->isAncestorOf(item));
+}
+
+} // namespace
 
 DetailMetrics::DetailMetrics(QObject *parent) : QObject(parent) {}
 
@@ -100,15 +116,15 @@ void DetailMetrics::restoreFocusSoon(QQuickItem *item) const
 {
     QPointer<QQuickItem> target(item);
     QTimer::singleShot(0, target, [target] {
-        if (!target || !target->isVisible() || target->hasActiveFocus())
+        if (!target || !target->isVisible() || target->hasActiveFocus() || !onCurrentRoute(target))
             return;
-        if (Navigator *root = Navigator::rootNavigator()) {
-            NavRoute *route = root->routeOf(target);
-            if (route && route != root->currentRoute())
-                return;
-        }
         moveFocus(target);
     });
+}
+
+bool DetailMetrics::onCurrentPage(QQuickItem *item) const
+{
+    return onCurrentRoute(item);
 }
 
 Navigator *DetailMetrics::rootNavigator() const

@@ -41,9 +41,13 @@ public:
     // Right on the focused item inside `row`: true when it should stay (see holdRowEnd).
     // Nothing focused inside the row, or no window, gives false.
     Q_INVOKABLE bool holdsRowEnd(QQuickItem *row, qreal screenWidth) const;
-    // After the frame, gives `item` the focus back when it is still shown, its route is the
-    // current one (or it has none) and it does not hold the focus already.
+    // After the frame, gives `item` the focus back when it is still shown, on the current page
+    // (onCurrentPage) and does not hold the focus already.
     Q_INVOKABLE void restoreFocusSoon(QQuickItem *item) const;
+    // Whether the page holding `item` is the root navigator's current route; true where there
+    // is no root navigator or `item` lies outside its view. A page popped while it still loads
+    // lives on for a while, and what it gives the focus to then is taken from the page below.
+    Q_INVOKABLE bool onCurrentPage(QQuickItem *item) const;
     Q_INVOKABLE zv::Navigator *rootNavigator() const;
     // The provider's trailer field gives a Trailer action.
     Q_INVOKABLE bool hasTrailer(const QVariant &field) const;
