@@ -26,6 +26,31 @@ Item {
             }
         }
 
+        // The home as the shell lays it out: a bar above, the tab below it.
+        Component {
+            id: underBar
+            Item {
+                anchors.fill: parent
+                readonly property Item home: nav.navigator.currentRoute ? nav.navigator.currentRoute.item : null
+                ZelvoNavigator {
+                    id: nav
+                    y: 60
+                    width: parent.width
+                    height: parent.height - 60
+                    root: true
+                    initialPage: Component { HomeScreen {} }
+                }
+                // Drawn first, as the shell's bar is, so the tab lies over it.
+                Rectangle {
+                    objectName: "bar"
+                    z: -1
+                    width: parent.width
+                    height: 60
+                    color: "#ff0000"
+                }
+            }
+        }
+
         function make() {
             const view = createTemporaryObject(host, root)
             const home = view.navigator.currentRoute.item
@@ -53,6 +78,21 @@ Item {
             compare(row(home, "rail:kids").height, 0, "a free-hub rail draws nothing yet")
             compare(home.list.bottomMargin, 24)
             compare(home.list.cacheBuffer, 900)
+        }
+
+        function test_rows_scrolled_up_leave_the_bar_above_untouched() {
+            const scene = createTemporaryObject(underBar, root)
+            tryVerify(() => scene.home && scene.home.list.count >= 3, 3000, "the rows came")
+            const home = scene.home
+            tryVerify(() => row(home, "discover") && row(home, "discover").hasContent, 3000)
+            home.list.contentY = home.list.originY + 200
+            waitForRendering(scene)
+            const image = grabImage(scene)
+            let red = 0
+            for (let x = 20; x < scene.width; x += 40)
+                if (image.red(x, 40) > 200 && image.green(x, 40) < 40 && image.blue(x, 40) < 40)
+                    ++red
+            compare(red, Math.floor((scene.width - 20 + 39) / 40), "the bar shows all along its width")
         }
 
         function test_down_and_up_go_row_by_row_and_stop_at_the_last_shown() {

@@ -13,6 +13,8 @@ FocusScope {
     readonly property alias list: list
 
     objectName: "homeScreen"
+    // The tab lies under the top bar: rows scrolled up past the top edge must not draw over it.
+    clip: true
     Component.onCompleted: ScreenTrace.shown("home")
 
     HomeScreenController {
