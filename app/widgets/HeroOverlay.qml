@@ -4,7 +4,10 @@ import ZelvoView
 
 // The wide billboard's copy and buttons for the current item, drawn once over the pages. The
 // block is made of fixed slots (HeroLayout), so it keeps its height from slide to slide, and is
-// scaled down as a whole on a short billboard, anchored at its bottom-left corner.
+// scaled down as a whole on a short billboard, anchored at its bottom corner on the side lines
+// start from. Mirrored, everything in it starts at the right: anchors and rows follow the
+// layout direction, and the texts align to their start explicitly, since a title in a Latin
+// script would keep to the left by its own direction.
 Item {
     id: root
 
@@ -29,6 +32,7 @@ Item {
         : maxWidth
     readonly property color accent: item ? item.accentColor(ZelvoTheme.accent) : ZelvoTheme.accent
     readonly property int actionCount: item ? item.actions.length : 0
+    readonly property bool mirrored: LayoutMirroring.enabled
 
     // Up on any button: the carousel gives the billboard the focus back.
     signal up()
@@ -36,16 +40,18 @@ Item {
     Item {
         id: block
         objectName: "heroCopyBlock"
-        x: root.leftInset
+        anchors.left: parent.left
+        anchors.leftMargin: root.leftInset
         y: root.height - (root.compact ? 16 : 30) - height
         width: root.maxWidth
         height: root.heights.block
         scale: root.blockScale
-        transformOrigin: Item.BottomLeft
+        transformOrigin: root.mirrored ? Item.BottomRight : Item.BottomLeft
 
         Column {
             id: copy
             objectName: "heroCopy"
+            anchors.left: parent.left
             width: root.textWidth
 
             // A new title fades the copy in.
@@ -54,6 +60,7 @@ Item {
             NumberAnimation { id: fade; target: copy; property: "opacity"; from: 0; to: 1; duration: 350 }
 
             HeroBadges {
+                anchors.left: parent.left
                 height: root.compact ? 28 : 30
                 item: root.item
                 large: true
@@ -62,6 +69,7 @@ Item {
             ZelvoText {
                 objectName: "heroTitle"
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 height: root.compact ? 22 : 36
                 textStyle: root.compact ? ZelvoTheme.displaySmall : ZelvoTheme.displayLarge
                 lineHeight: Math.round(font.pixelSize * 1.05)
@@ -77,6 +85,7 @@ Item {
                 ZelvoText {
                     objectName: "heroProgrammeTitle"
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.hasSubtitle
                     textStyle: ZelvoTheme.titleLarge
@@ -96,6 +105,7 @@ Item {
                 Column {
                     objectName: "heroProgress"
                     visible: root.hasProgress
+                    anchors.left: parent.left
                     width: Math.min(parent.width, root.compact ? 240 : 360)
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: root.compact ? 3 : 5
@@ -106,6 +116,7 @@ Item {
                         color: Qt.rgba(1, 1, 1, 0.24)
                         Rectangle {
                             objectName: "heroProgressFill"
+                            anchors.left: parent.left
                             height: parent.height
                             radius: 2.5
                             width: parent.width * Math.max(0, Math.min(1, root.item ? root.item.progress : 0))
@@ -115,6 +126,7 @@ Item {
                     ZelvoText {
                         objectName: "heroProgressLabel"
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         visible: text !== ""
                         textStyle: ZelvoTheme.bodySmall
                         color: Qt.rgba(1, 1, 1, 0.7)
@@ -141,6 +153,7 @@ Item {
                     objectName: "heroMeta"
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - (chip.visible ? chip.width + 12 : 0)
+                    horizontalAlignment: Text.AlignLeft
                     textStyle: ZelvoTheme.bodyLarge
                     font.pixelSize: Math.round(19 * ZelvoTheme.textScale)
                     font.weight: Font.DemiBold
@@ -159,6 +172,7 @@ Item {
                 ZelvoText {
                     objectName: "heroDescription"
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     textStyle: ZelvoTheme.bodyLarge
                     font.pixelSize: Math.round(19 * ZelvoTheme.textScale)
                     lineHeight: Math.round(font.pixelSize * 1.3)
@@ -186,6 +200,7 @@ Item {
             }
 
             Row {
+                anchors.left: parent.left
                 visible: root.actionCount === 0
                 spacing: root.compact ? 8 : 12
                 HeroButton {
@@ -221,6 +236,8 @@ Item {
 
                 Row {
                     id: liveButtons
+                    // A short row starts at the side lines start from.
+                    x: root.mirrored ? Math.max(0, liveRow.width - width) : 0
                     spacing: root.compact ? 6 : 8
                     Repeater {
                         id: liveRepeater

@@ -24,6 +24,8 @@ Item {
         : "featureArt"
     readonly property color accent: item ? item.accentColor(ZelvoTheme.accent) : ZelvoTheme.accent
     readonly property bool showsCopy: !wide && (!landscape || current)
+    // Mirrored, the copy lies at the right: the side scrim and the poster card change sides.
+    readonly property bool mirrored: LayoutMirroring.enabled
 
     Item {
         id: art
@@ -98,7 +100,7 @@ Item {
                     ShapePath {
                         strokeWidth: -1
                         fillGradient: RadialGradient {
-                            centerX: feature.width * 0.925
+                            centerX: feature.width * (root.mirrored ? 0.075 : 0.925)
                             centerY: feature.height / 2
                             centerRadius: Math.min(feature.width, feature.height) * 1.15
                             focalX: centerX
@@ -117,7 +119,7 @@ Item {
                     name: feature.motif
                     size: 260
                     color: Qt.rgba(1, 1, 1, 0.18)
-                    x: (feature.width - width) * (1 + 0.92) / 2
+                    x: (feature.width - width) * (1 + (root.mirrored ? -0.92 : 0.92)) / 2
                     y: (feature.height - height) * (1 + 0.12) / 2
                 }
             }
@@ -134,14 +136,15 @@ Item {
             }
         }
 
-        // The scrims: from the left edge, and from the bottom to the middle.
+        // The scrims: from the edge lines start at, and from the bottom to the middle.
         Rectangle {
+            objectName: "heroSideScrim"
             anchors.fill: parent
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: "#D9000000" }
-                GradientStop { position: 0.55; color: "#4D000000" }
-                GradientStop { position: 1; color: "#00000000" }
+                GradientStop { position: root.mirrored ? 1 : 0; color: "#D9000000" }
+                GradientStop { position: root.mirrored ? 0.45 : 0.55; color: "#4D000000" }
+                GradientStop { position: root.mirrored ? 0 : 1; color: "#00000000" }
             }
         }
         Rectangle {
@@ -156,13 +159,14 @@ Item {
         }
     }
 
-    // The poster card of the wide layout, 2:3 at the right.
+    // The poster card of the wide layout, 2:3 at the end lines run to.
     Item {
         objectName: "heroPosterCard"
         visible: root.wide && root.item !== null && root.item.posterUrl !== ""
         height: Math.max(0, root.height - 56)
         width: height * 2 / 3
-        x: root.width - 48 - width
+        anchors.right: parent.right
+        anchors.rightMargin: 48
         y: 28
 
         Repeater {

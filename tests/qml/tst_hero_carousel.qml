@@ -135,6 +135,33 @@ Item {
         }
     }
 
+    // The wide overlay and slide under a layout that is mirrored or not, as the root view sets it.
+    Component {
+        id: directedScene
+        Item {
+            id: directed
+            property bool mirrored: false
+            property HeroItem item
+            property alias overlay: overlay
+            property alias slide: slide
+            width: 1248
+            height: 420
+            LayoutMirroring.enabled: directed.mirrored
+            LayoutMirroring.childrenInherit: true
+            HeroSlide {
+                id: slide
+                anchors.fill: parent
+                item: directed.item
+            }
+            HeroOverlay {
+                id: overlay
+                anchors.fill: parent
+                windowHeight: 720
+                item: directed.item
+            }
+        }
+    }
+
     TestCase {
         id: test
         name: "HeroCarousel"
@@ -395,6 +422,40 @@ Item {
             verify(Qt.colorEqual(coloured.tagColorOr(slide.accent), "#00ff00"))
             plain.destroy()
             coloured.destroy()
+        }
+
+        function test_theWideCopyStartsAtTheSideLinesStartFrom_data() {
+            return [{ tag: "left to right", mirrored: false }, { tag: "mirrored", mirrored: true }]
+        }
+        function test_theWideCopyStartsAtTheSideLinesStartFrom(data) {
+            const item = film.createObject(root, { title: "Free Hub", rating: "8.1", meta: "100% FREE",
+                                                   description: "Everything free", posterUrl: "http://img.example/p.jpg" })
+            const scene = createTemporaryObject(directedScene, root, { mirrored: data.mirrored, item: item })
+            waitForRendering(scene)
+            // Where each part begins, as a share of the width from the side lines start from.
+            const startShare = (part) => {
+                const left = part.mapToItem(scene, 0, 0).x
+                const right = part.mapToItem(scene, part.width, 0).x
+                return (data.mirrored ? scene.width - Math.max(left, right) : Math.min(left, right)) / scene.width
+            }
+            const fromStart = (name) => {
+                const part = findNamed(scene, name)
+                verify(part && part.visible, name)
+                return startShare(part)
+            }
+            verify(fromStart("heroCopyBlock") < 0.05, "the copy block")
+            verify(fromStart("heroTitle") < 0.05, "the title")
+            verify(fromStart("heroWatchNow") < 0.05, "the first button")
+            verify(fromStart("heroPosterCard") > 0.7, "the poster card lies at the other end")
+            // A Latin title keeps to the left by its own direction unless told its start.
+            const title = findNamed(scene, "heroTitle")
+            compare(title.effectiveHorizontalAlignment, data.mirrored ? Text.AlignRight : Text.AlignLeft)
+            compare(findNamed(scene, "heroDescription").effectiveHorizontalAlignment, title.effectiveHorizontalAlignment)
+            compare(findNamed(scene, "heroMeta").effectiveHorizontalAlignment, title.effectiveHorizontalAlignment)
+            // The rating chip leads the meta line.
+            const chip = findNamed(scene, "heroMeta").parent.children[0]
+            verify(chip.visible && startShare(chip) < fromStart("heroMeta"), "the chip before the meta text")
+            item.destroy()
         }
 
         function test_anActionWithoutHandlerIsDrawnButInert() {
