@@ -75,6 +75,18 @@ Item {
             compare(fifth.mapToItem(page.belt, fifth.width, 0).x, 900 - 10, "five cards fill the width up to its side padding")
         }
 
+        function test_a_mirrored_belt_starts_at_the_right_with_its_texts() {
+            const page = make()
+            page.LayoutMirroring.childrenInherit = true
+            page.LayoutMirroring.enabled = true
+            waitForRendering(page)
+            const hub = card(page, "hub")
+            const news = card(page, "news")
+            verify(hub.mapToItem(page.belt, 0, 0).x > news.mapToItem(page.belt, 0, 0).x, "the first card at the right")
+            compare(findChild(hub, "discoverTitle").effectiveHorizontalAlignment, Text.AlignRight)
+            compare(findChild(hub, "discoverEyebrow").effectiveHorizontalAlignment, Text.AlignRight)
+        }
+
         // As the home list gives a row the focus.
         function test_the_row_taking_the_focus_lands_on_the_first_card() {
             const page = make()

@@ -70,9 +70,12 @@ ZelvoFocusable {
             width: parent.width - 28
             spacing: 4
 
+            // Aligned to their start: a Latin title would keep to the left of a mirrored card
+            // by its own direction.
             ZelvoText {
                 objectName: "discoverTitle"
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 textStyle: ZelvoTheme.titleMedium
                 font.weight: Font.Bold
                 color: ZelvoTheme.textPrimary
@@ -84,6 +87,7 @@ ZelvoFocusable {
             ZelvoText {
                 objectName: "discoverEyebrow"
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 textStyle: ZelvoTheme.bodySmall
                 color: ZelvoTheme.textSecondary
                 wrapMode: Text.Wrap
