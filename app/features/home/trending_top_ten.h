@@ -4,6 +4,7 @@
 #include "core/reactive/ref.h"
 #include "data/models/movie.h"
 #include "data/models/series.h"
+#include "features/home/trending_keys.h"
 #include "state/hidden_content_sets.h"
 
 #include <QCoroTask>
@@ -45,17 +46,6 @@ inline constexpr int kTrendingFewest = 3;
 inline constexpr int kTrendingIndexRows = 400;
 inline constexpr int kTrendingShortestTerm = 3;
 inline constexpr int kTrendingShown = 15;
-
-// "the matrix|1999" for "The Matrix (1999)" and "EN - The Matrix 1999 4K": the title's words
-// in lower-case ASCII, "|" and its year. None for a title without a year.
-std::optional<QString> trendingCanonKey(const QString &title);
-
-// Whether a catalogue name fits a canonical key and a year (empty: any). A name without a
-// year of its own can match, though it has no key.
-bool trendingTitleMatches(const QString &name, const QString &key, const QString &year);
-
-// The host of a server address, lower-cased: what the service ranks a provider by.
-QString tvHost(const QString &address);
 
 // The index rows and catalogue search for a title no key placed; none when nothing fits.
 // Hidden categories are each playlist's of the two sets.
