@@ -1337,8 +1337,9 @@ def home_screen(ctx):
     splash lifts once the home's first feeds have come, so the shell's first frame already
     holds the hero and Recently Added; from the bar, Down steps row by row to Recently Added,
     whose films and series alternate: two steps Right reach its second film, OK opens that
-    film's page and Back returns to that poster. Home and the film page are kept as
-    screenshots."""
+    film's page and Back returns to that poster. Two steps Down reach the first film category
+    belt, where Back from the third poster's page returns to that poster too. Home and the film
+    page are kept as screenshots."""
     with Session("home_screen", ctx.artefacts, width=1920, height=1080) as s, \
             Standins(ctx.standins, s.artefacts) as standins:
         app = s.start(ctx.zelvoview)
@@ -1382,6 +1383,22 @@ def home_screen(ctx):
         again = app.wait_screen("movieDetail", 15)
         if again != film:
             raise DriverError(f"Back returned to another poster: {film!r}, then {again!r}")
+        app.keys("Escape", pause=1.0)
+
+        # Past Series & Shows, the first category belt; its third poster, as above.
+        app.keys("Down", "Down", pause=0.5)
+        if app.last_log(r"SCREEN homeFocus: (\S+)$") != "belt:movie_categories":
+            raise DriverError("two steps Down from Recently Added did not reach the film categories")
+        app.keys("Right", "Right", pause=0.5)
+        app.keys("Return")
+        film = app.wait_screen("movieDetail", 15)
+        app.keys("Escape", pause=1.0)
+        time.sleep(0.5)
+        app.screenshot("back-on-category-poster")
+        app.keys("Return")
+        again = app.wait_screen("movieDetail", 15)
+        if again != film:
+            raise DriverError(f"Back in a category belt returned to another poster: {film!r}, then {again!r}")
         app.keys("Escape", pause=1.0)
         app.stop()
 
