@@ -8,7 +8,7 @@
 // POST /guide/anchor?ahead=<seconds> moves the guide's programme boundaries that far past the
 // moment it is asked, for the guides asked for from then on, so a programme begins seconds after
 // a scenario has set a reminder on it; GET /guide lists the stream ids whose guide was asked
-// for, oldest first. The maker's service
+// for, oldest first; GET /catalogue lists the film and series list requests. The maker's service
 // stand-in ("service", for ZV_SERVICE_BASE) is scripted through the control server: POST
 // /service/arm?key=<command>[&value=<JSON>][&device=<id>] adds a command to the next heartbeat
 // answer (value true when none is given), GET /service/calls[?path=<name>] lists the calls it
@@ -66,6 +66,8 @@ int main(int argc, char **argv)
     catalogue.vodCategories = sized("ZV_STANDINS_VOD_CATEGORIES", catalogue.vodCategories);
     catalogue.series = sized("ZV_STANDINS_SERIES", catalogue.series);
     catalogue.seriesCategories = sized("ZV_STANDINS_SERIES_CATEGORIES", catalogue.seriesCategories);
+    catalogue.freshVodCategories = sized("ZV_STANDINS_FRESH_VOD_CATEGORIES", catalogue.freshVodCategories);
+    catalogue.freshSeriesCategories = sized("ZV_STANDINS_FRESH_SERIES_CATEGORIES", catalogue.freshSeriesCategories);
     // The guide runs around the real now, so the guides have programmes on air, to come and,
     // for the archived channels, finished ones to replay.
     catalogue.guideAnchor = QDateTime::currentSecsSinceEpoch();
@@ -127,6 +129,20 @@ int main(int argc, char **argv)
             if (request.path.startsWith(QLatin1String("/timeshift/")))
                 paths.append(request.path);
         return StandInReply::text(QJsonDocument(paths).toJson(QJsonDocument::Compact), "application/json");
+    });
+
+    // The film and series list requests, oldest first, with their category ("" for a whole
+    // list) and when each had arrived (monotonic microseconds).
+    control.route("GET", QStringLiteral("/catalogue"), [&panel](const StandInRequest &) {
+        QJsonArray asked;
+        for (const StandInRequest &request : panel.server().requests()) {
+            const QString action = request.queryValue(QStringLiteral("action"));
+            if (action == QLatin1String("get_vod_streams") || action == QLatin1String("get_series"))
+                asked.append(QJsonObject{{QStringLiteral("action"), action},
+                                         {QStringLiteral("category"), request.queryValue(QStringLiteral("category_id"))},
+                                         {QStringLiteral("at"), qint64(request.receivedMicros)}});
+        }
+        return StandInReply::text(QJsonDocument(asked).toJson(QJsonDocument::Compact), "application/json");
     });
 
     control.route("POST", QStringLiteral("/guide/anchor"), [&panel](const StandInRequest &request) {

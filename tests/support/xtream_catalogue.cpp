@@ -4,6 +4,9 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <iterator>
+
 namespace zv::test {
 
 namespace {
@@ -96,15 +99,27 @@ std::optional<int> indexIn(const QString &id, int first, int count)
 const char *const kLiveGenres[] = {"News", "Sports", "Kids", "Documentary", "Movies", "Music", "Adult", "Lifestyle"};
 const char *const kVodGenres[] = {"Action", "Drama", "Comedy", "Thriller", "Family", "Science Fiction"};
 
-QByteArray categoriesJson(int count, int firstId, const char *const *names, int nameCount)
+const char *const kFreshShelves[] = {"New Releases", "Recently Added", "Latest", "Newest", "Recent"};
+
+QByteArray categoriesJson(int count, int firstId, const char *const *names, int nameCount, int fresh = 0)
 {
+    constexpr int shelfCount = int(std::size(kFreshShelves));
+    // Every stride-th category is a fresh shelf, so a walk has to find them among the others.
+    const int stride = fresh > 0 ? std::max(1, count / fresh) : 0;
     Json json(count * 64);
     json.open('[');
+    int shelves = 0;
     for (int i = 0; i < count; ++i) {
         json.open('{');
         // Ids as text here, the parent as a number: panels mix them even within one row.
         json.field("category_id", QString::number(firstId + i));
-        json.field("category_name", QString::fromLatin1(names[i % nameCount]) + (i >= nameCount ? QStringLiteral(" %1").arg(i) : QString()));
+        if (shelves < fresh && i % stride == 0) {
+            json.field("category_name", QString::fromLatin1(kFreshShelves[shelves % shelfCount])
+                                            + (shelves >= shelfCount ? QStringLiteral(" %1").arg(shelves) : QString()));
+            ++shelves;
+        } else {
+            json.field("category_name", QString::fromLatin1(names[i % nameCount]) + (i >= nameCount ? QStringLiteral(" %1").arg(i) : QString()));
+        }
         json.numberField("parent_id", 0);
         json.close('}');
     }
@@ -159,12 +174,12 @@ QByteArray XtreamCatalogue::liveCategoriesJson() const
 
 QByteArray XtreamCatalogue::vodCategoriesJson() const
 {
-    return categoriesJson(vodCategories, 101, kVodGenres, 6);
+    return categoriesJson(vodCategories, 101, kVodGenres, 6, freshVodCategories);
 }
 
 QByteArray XtreamCatalogue::seriesCategoriesJson() const
 {
-    return categoriesJson(seriesCategories, 201, kVodGenres, 6);
+    return categoriesJson(seriesCategories, 201, kVodGenres, 6, freshSeriesCategories);
 }
 
 QByteArray XtreamCatalogue::liveStreamsJson(const QString &categoryId) const

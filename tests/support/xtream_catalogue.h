@@ -21,6 +21,10 @@ struct XtreamCatalogue
     int movies = 40;
     int seriesCategories = 3;
     int series = 12;
+    // How many of the film and of the series categories are named as the new titles' shelves
+    // are ("New Releases", "Recently Added" …), spread evenly through the list; none by default.
+    int freshVodCategories = 0;
+    int freshSeriesCategories = 0;
     int seasonsPerSeries = 2;
     int episodesPerSeason = 3;
     // Programmes per channel in the whole guide, 30 minutes each, the first starting two hours
