@@ -6,7 +6,6 @@
 #include "data/repositories/favourites_repository.h"
 #include "features/detail/detail_routes.h"
 #include "features/live/live_routes.h"
-#include "features/player/player_routes.h"
 #include "state/active_content.h"
 #include "state/catalog/catalogue_state.h"
 #include "state/catalog/catalogue_statistics.h"
@@ -20,6 +19,7 @@
 #include "state/preference_switches.h"
 #include "state/search/search_tabs.h"
 #include "state/state_spine.h"
+#include "widgets/snack_bar.h"
 
 #include <QLoggingCategory>
 #include <QTimer>

@@ -14,6 +14,7 @@
 #include "state/content_actions/item_actions.h"
 #include "state/content_actions/playable_builders.h"
 #include "state/preference_switches.h"
+#include "widgets/snack_bar.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>

@@ -17,6 +17,7 @@
 #include "state/preference_switches.h"
 #include "state/state_spine.h"
 #include "widgets/dpad_focus.h"
+#include "widgets/snack_bar.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>

@@ -13,6 +13,7 @@
 #include "state/content_actions/item_actions.h"
 #include "state/content_actions/playable_builders.h"
 #include "state/parental/adult_filter.h"
+#include "widgets/snack_bar.h"
 
 #include <QLoggingCategory>
 

@@ -15,6 +15,7 @@
 #include "state/live/live_clock.h"
 #include "state/live/live_schedules.h"
 #include "state/preference_switches.h"
+#include "widgets/snack_bar.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>

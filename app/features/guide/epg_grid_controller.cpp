@@ -18,6 +18,7 @@
 #include "state/recording_lines_placeholder.h"
 #include "widgets/popup_choice.h"
 #include "widgets/popup_stage.h"
+#include "widgets/snack_bar.h"
 
 #include <QDateTime>
 #include <QTimer>

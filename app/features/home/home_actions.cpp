@@ -2,7 +2,7 @@
 
 #include "core/reactive/provider_container.h"
 #include "features/detail/detail_routes.h"
-#include "features/player/player_routes.h"
+#include "widgets/snack_bar.h"
 
 #include <chrono>
 

@@ -16,7 +16,6 @@
 #include "features/live/live_recents_edit.h"
 #include "features/live/live_selection.h"
 #include "features/live/media_groups_ui.h"
-#include "features/player/player_routes.h"
 #include "state/cross_device_placeholder.h"
 #include "state/line_ledger.h"
 #include "state/live/live_channel_variant.h"
@@ -33,6 +32,7 @@
 #include "state/search/visible_live_search.h"
 #include "state/state_spine.h"
 #include "widgets/popup_stage.h"
+#include "widgets/snack_bar.h"
 
 #include <QLoggingCategory>
 #include <QSet>

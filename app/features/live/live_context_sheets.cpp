@@ -10,7 +10,6 @@
 #include "data/sync_signal.h"
 #include "features/guide/guide_routes.h"
 #include "features/live/live_neighbour_hooks.h"
-#include "features/player/player_routes.h"
 #include "features/shell/shell_routes.h"
 #include "state/active_content.h"
 #include "state/hidden_content_sets.h"
@@ -20,6 +19,7 @@
 #include "state/parental/adult_filter.h"
 #include "state/state_spine.h"
 #include "widgets/popup_stage.h"
+#include "widgets/snack_bar.h"
 
 #include <QLoggingCategory>
 #include <QUrl>

@@ -10,7 +10,6 @@
 #include "features/live/live_neighbour_hooks.h"
 #include "features/live/live_preview_player.h"
 #include "features/live/live_selection.h"
-#include "features/player/player_routes.h"
 #include "state/content_actions/item_actions.h"
 #include "state/line_coordination_placeholder.h"
 #include "state/line_ledger.h"
@@ -25,6 +24,7 @@
 #include "state/subtitle_prefs.h"
 #include "widgets/popup_choice.h"
 #include "widgets/popup_stage.h"
+#include "widgets/snack_bar.h"
 
 #include <QLoggingCategory>
 

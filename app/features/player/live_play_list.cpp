@@ -5,6 +5,7 @@
 #include "core/reactive/provider_container.h"
 #include "state/content_actions/playable_builders.h"
 #include "state/line_coordination_placeholder.h"
+#include "widgets/snack_bar.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

@@ -8,7 +8,6 @@ namespace zv {
 namespace {
 
 const QUrl kLineLimitDialogUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/PlayerLineLimitDialog.qml"));
-const QUrl kSnackBarUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/PlayerSnackBar.qml"));
 
 } // namespace
 
@@ -18,19 +17,6 @@ QCoro::Task<bool> showLineLimitDialog(QObject *context, QString title, QString b
                            withRootNavigator({{QStringLiteral("title"), title}, {QStringLiteral("body"), body}}));
     const bool proceed = co_await std::move(asking);
     co_return proceed;
-}
-
-void showPlayerSnack(QObject *context, QString text, std::chrono::milliseconds shownFor)
-{
-    const PopupStage stage = popupStageFor(context);
-    if (!stage.window)
-        return;
-    QObject *snack = makePopup(stage, kSnackBarUrl,
-                               {{QStringLiteral("text"), text}, {QStringLiteral("shownMs"), static_cast<int>(shownFor.count())}});
-    if (!snack)
-        return;
-    QObject::connect(snack, SIGNAL(closed()), snack, SLOT(deleteLater()));
-    QMetaObject::invokeMethod(snack, "open");
 }
 
 } // namespace zv

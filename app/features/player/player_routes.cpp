@@ -11,6 +11,7 @@
 #include "player/player_services.h"
 #include "state/line_ledger.h"
 #include "state/recording_lines_placeholder.h"
+#include "widgets/snack_bar.h"
 
 #include <QJSEngine>
 #include <QLoggingCategory>
@@ -184,9 +185,6 @@ const Provider<QVariant> playerPageProvider =
 
 const Provider<LineLimitDialog> lineLimitDialogProvider =
     Provider<LineLimitDialog>([](Ref &) -> LineLimitDialog { return showLineLimitDialog; }).named("lineLimitDialogProvider");
-
-const Provider<PlayerSnack> playerSnackProvider =
-    Provider<PlayerSnack>([](Ref &) -> PlayerSnack { return showPlayerSnack; }).named("playerSnackProvider");
 
 const Provider<PlayerCast> playerCastProvider =
     Provider<PlayerCast>([](Ref &) -> PlayerCast { return castMedia; }).named("playerCastProvider");

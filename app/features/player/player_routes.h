@@ -101,9 +101,6 @@ extern const Provider<QVariant> playerPageProvider;
 using LineLimitDialog = std::function<QCoro::Task<bool>(QObject *context, QString title, QString body)>;
 extern const Provider<LineLimitDialog> lineLimitDialogProvider;
 
-// Shows a short notice; the default shows PlayerSnackBar over the window of `context`.
-using PlayerSnack = std::function<void(QObject *context, QString text, std::chrono::milliseconds shownFor)>;
-extern const Provider<PlayerSnack> playerSnackProvider;
 
 // Hands an item to the connected Cast receiver (castMedia); true when it started there.
 using PlayerCast = std::function<QCoro::Task<bool>(ProviderContainer &ref, CastMediaRequest request)>;
@@ -115,9 +112,6 @@ extern const Provider<PlayerCast> playerCastProvider;
 // PlayerLineLimitDialog; true when the viewer chose Continue. Cancel, Back, Escape, a press
 // outside, the window closing or `context` going away all answer false.
 QCoro::Task<bool> showLineLimitDialog(QObject *context, QString title, QString body);
-
-// PlayerSnackBar, which goes by itself after `shownFor`.
-void showPlayerSnack(QObject *context, QString text, std::chrono::milliseconds shownFor);
 
 // Completes once every full-screen engine the viewer has left, or that is being disposed, is
 // gone (at once when there is none), so that a preview opened next does not meet the player's

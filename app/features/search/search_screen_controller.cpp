@@ -8,6 +8,7 @@
 #include "features/search/recent_search_repository.h"
 #include "state/content_actions/playable_builders.h"
 #include "widgets/adult_gate.h"
+#include "widgets/snack_bar.h"
 
 #include <algorithm>
 #include <QPointer>

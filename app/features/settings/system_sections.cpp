@@ -13,7 +13,6 @@
 #include "data/device/device_id_gen.h"
 #include "data/repositories/playlist_repository.h"
 #include "data/repositories/zelvonet_repository.h"
-#include "features/player/player_routes.h"
 #include "features/settings/settings_confirm.h"
 #include "state/account_library_placeholder.h"
 #include "state/active_content.h"
@@ -22,6 +21,7 @@
 #include "state/state_spine.h"
 #include "state/stream_health_memory.h"
 #include "state/update_check_placeholder.h"
+#include "widgets/snack_bar.h"
 
 #include <QDesktopServices>
 #include <QFile>

@@ -17,6 +17,7 @@
 #include "state/recording_lines_placeholder.h"
 #include "state/state_spine.h"
 #include "widgets/popup_stage.h"
+#include "widgets/snack_bar.h"
 
 #include <QCoroSignal>
 #include <QJsonDocument>

@@ -2,9 +2,9 @@
 
 #include "core/i18n/locale_controller.h"
 #include "core/reactive/provider_container.h"
-#include "features/player/player_routes.h"
 #include "state/content_actions/content_action_hooks.h"
 #include "state/content_actions/item_actions.h"
+#include "widgets/snack_bar.h"
 
 #include <chrono>
 

@@ -13,6 +13,7 @@
 #include "state/line_coordination_placeholder.h"
 #include "state/line_ledger.h"
 #include "state/preference_switches.h"
+#include "widgets/snack_bar.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

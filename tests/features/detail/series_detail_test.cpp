@@ -10,6 +10,7 @@
 #include "features/player/player_routes.h"
 #include "state/continue_watching_placeholder.h"
 #include "state/line_coordination_placeholder.h"
+#include "widgets/snack_bar.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

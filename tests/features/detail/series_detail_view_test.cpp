@@ -10,6 +10,7 @@
 #include "state/line_coordination_placeholder.h"
 #include "state/state_spine.h"
 #include "support/root_navigator_scene.h"
+#include "widgets/snack_bar.h"
 
 #include <QPointer>
 #include <QQmlComponent>

@@ -5,6 +5,7 @@
 #include "state/live/live_clock.h"
 #include "state/preference_switches.h"
 #include "support/env_override.h"
+#include "widgets/snack_bar.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonArray>

@@ -10,6 +10,7 @@
 #include "state/preference_switches.h"
 #include "support/env_override.h"
 #include "support/memory_recorder.h"
+#include "widgets/snack_bar.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,13 +3,13 @@
 #include "features/live/live_context_sheets.h"
 
 #include "core/navigation/navigator.h"
-#include "features/player/player_routes.h"
 #include "features/shell/shell_routes.h"
 #include "state/hidden_content_sets.h"
 #include "state/hidden_sync.h"
 #include "state/memory_services.h"
 #include "state/recording_lines_placeholder.h"
 #include "support/root_navigator_scene.h"
+#include "widgets/snack_bar.h"
 
 #include <QFile>
 #include <QPointer>

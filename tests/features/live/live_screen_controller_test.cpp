@@ -13,6 +13,7 @@
 #include "state/live/media_groups_state.h"
 #include "state/maker_service.h"
 #include "state/preference_switches.h"
+#include "widgets/snack_bar.h"
 
 namespace zv::test {
 namespace {

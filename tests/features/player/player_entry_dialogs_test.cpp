@@ -3,6 +3,7 @@
 #include "core/app_library.h"
 #include "core/navigation/navigator.h"
 #include "support/run_task.h"
+#include "widgets/snack_bar.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -9,6 +9,7 @@
 #include "player/player_services.h"
 #include "state/line_ledger.h"
 #include "state/recording_lines_placeholder.h"
+#include "widgets/snack_bar.h"
 
 #include <QJsonObject>
 #include <QQmlComponent>

@@ -15,6 +15,7 @@
 #include "support/root_navigator_scene.h"
 
 #include "core/navigation/navigator.h"
+#include "widgets/snack_bar.h"
 
 #include <QPointer>
 #include <QQmlEngine>

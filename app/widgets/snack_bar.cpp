@@ -1,0 +1,31 @@
+#include "widgets/snack_bar.h"
+
+#include "widgets/popup_stage.h"
+
+#include <QUrl>
+
+namespace zv {
+
+namespace {
+
+const QUrl kSnackBarUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/PlayerSnackBar.qml"));
+
+} // namespace
+
+void showPlayerSnack(QObject *context, QString text, std::chrono::milliseconds shownFor)
+{
+    const PopupStage stage = popupStageFor(context);
+    if (!stage.window)
+        return;
+    QObject *snack = makePopup(stage, kSnackBarUrl,
+                               {{QStringLiteral("text"), text}, {QStringLiteral("shownMs"), static_cast<int>(shownFor.count())}});
+    if (!snack)
+        return;
+    QObject::connect(snack, SIGNAL(closed()), snack, SLOT(deleteLater()));
+    QMetaObject::invokeMethod(snack, "open");
+}
+
+const Provider<PlayerSnack> playerSnackProvider =
+    Provider<PlayerSnack>([](Ref &) -> PlayerSnack { return showPlayerSnack; }).named("playerSnackProvider");
+
+} // namespace zv
