@@ -1,18 +1,26 @@
 // XMLTV import: serves FILE on loopback and imports it through EpgIngest (its worker, reader
 // and batch writer) into a fresh database in a temporary folder, with the window taken from
-// --now. Prints "name: value" lines.
+// --now. Prints "name: value" lines: the import's own figures, then those of two passes over
+// the same file without the database, which show where the import's time goes:
+// read_seconds reads the bytes (inflated when the file is gzip) and decodes them to text,
+// the floor any reader stands on; parse_seconds reads them through the guide reader alone.
 //
-//     xmltv_import FILE --now EPOCH_SECONDS
+//     xmltv_import FILE --now EPOCH_SECONDS [--reading-only]
+//
+// --reading-only skips the import and runs the two passes alone (for profiles of the reader).
 
 #include "support/run_task.h"
 #include "core/async/clock.h"
 #include "data/database/app_database.h"
 #include "data/database/sql_connection.h"
 #include "data/sources/epg_ingest.h"
+#include "data/sources/gzip_inflater.h"
+#include "data/sources/xmltv_parser.h"
 #include "data/sync_signal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringDecoder>
 #include <QEventLoop>
 #include <QFile>
 #include <QTcpServer>
@@ -80,9 +88,80 @@ T wait(QCoro::Task<T> task)
     return zv::test::runTask(std::move(task), std::chrono::minutes(30));
 }
 
+// Reads FILE in the import's piece size, inflating a gzip file, and hands each piece on.
+template<typename Take>
+void readPieces(const QString &path, Take take)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    std::optional<GzipInflater> gzip;
+    QByteArray chunk(256 * 1024, Qt::Uninitialized);
+    bool first = true;
+    for (;;) {
+        const qint64 got = file.read(chunk.data(), chunk.size());
+        if (got <= 0)
+            break;
+        const QByteArrayView piece(chunk.constData(), got);
+        if (first && got >= 2 && static_cast<unsigned char>(piece[0]) == 0x1F
+            && static_cast<unsigned char>(piece[1]) == 0x8B)
+            gzip.emplace();
+        first = false;
+        if (gzip)
+            gzip->push(piece, [&take](QByteArrayView plain) {
+                take(plain);
+                return true;
+            });
+        else
+            take(piece);
+    }
+}
+
+// Prints read_seconds and parse_seconds (see the top of the file).
+int readingPasses(const QString &path, qint64 now, QElapsedTimer &timer)
+{
+    // The floor: the bytes read, inflated and decoded to text, nothing more.
+    timer.start();
+    qint64 bytes = 0;
+    qint64 characters = 0;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    readPieces(path, [&](QByteArrayView piece) {
+        bytes += piece.size();
+        characters += QString(decoder.decode(piece)).size();
+    });
+    const double readSeconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("read_seconds: %.2f\n", readSeconds);
+    std::printf("read_mb: %.1f\n", double(bytes) / 1'048'576.0);
+
+    // The guide reader alone, with the import's window.
+    timer.restart();
+    const qint64 nowSeconds = now;
+    XmltvParser parser(nowSeconds - EpgIngest::windowBackSeconds, nowSeconds + EpgIngest::windowAheadSeconds);
+    qint64 parsed = 0;
+    const XmltvParser::RowSink sink = [&parsed](EpgRow &&) {
+        ++parsed;
+        return true;
+    };
+    QString parseFailure;
+    try {
+        readPieces(path, [&](QByteArrayView piece) { parser.feed(piece, sink); });
+        parser.finish(sink);
+    } catch (const std::exception &e) {
+        parseFailure = QString::fromUtf8(e.what());
+    }
+    const double parseSeconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("parse_seconds: %.2f\n", parseSeconds);
+    std::printf("parse_rows: %lld\n", static_cast<long long>(parsed));
+    if (!parseFailure.isEmpty())
+        std::printf("parse_error: %s\n", qPrintable(parseFailure));
+    if (characters < 0)
+        std::printf("\n"); // keeps the decoding from being optimised away
+    return 0;
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: xmltv_import FILE --now EPOCH_SECONDS\n");
+    std::fprintf(stderr, "usage: xmltv_import FILE --now EPOCH_SECONDS [--reading-only]\n");
     return 2;
 }
 
@@ -92,13 +171,18 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4 || args.at(2) != QLatin1String("--now"))
+    const bool readingOnly = args.size() == 5 && args.at(4) == QLatin1String("--reading-only");
+    if ((args.size() != 4 && !readingOnly) || args.at(2) != QLatin1String("--now"))
         return usage();
     const QString path = args.at(1);
     bool ok = false;
     const qint64 now = args.at(3).toLongLong(&ok);
     if (!ok || !QFile::exists(path))
         return usage();
+
+    QElapsedTimer timer;
+    if (readingOnly)
+        return readingPasses(path, now, timer);
 
     QThread serverThread;
     auto *server = new FileServer(path);
@@ -129,7 +213,6 @@ int main(int argc, char **argv)
     options.clock = &clock;
     EpgIngest ingest(db, options);
 
-    QElapsedTimer timer;
     timer.start();
     const int programmes = wait(ingest.refresh(QStringLiteral("bench"), EpgIngest::Force::yes));
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
@@ -148,6 +231,8 @@ int main(int argc, char **argv)
     std::printf("rows: %lld\n", static_cast<long long>(rows));
     std::printf("seconds: %.2f\n", seconds);
     std::printf("peak_rss_mb: %.1f\n", double(usage.ru_maxrss) / 1024.0);
+
+    readingPasses(path, now, timer);
 
     wait([](AppDatabase &d) -> QCoro::Task<bool> {
         co_await d.close();

@@ -1,7 +1,11 @@
 #include "data/sources/xmltv_parser.h"
 
 #include <QStringDecoder>
-#include <QXmlStreamReader>
+
+#include <expat.h>
+
+#include <cstring>
+#include <exception>
 
 namespace zv {
 
@@ -10,6 +14,11 @@ namespace {
 // Enough for any XML declaration; a longer one is not a declaration we can read.
 constexpr qsizetype kDeclarationLimit = 1024;
 constexpr qsizetype kSliceBytes = 64 * 1024;
+// Names come as "namespace<sep>local"; this byte is no character of XML, so neither a
+// namespace name nor a local name holds it.
+constexpr char kNamespaceSeparator = '\x01';
+
+const char kEntitiesText[] = "This guide declares entities; it can't be read safely";
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -27,17 +36,76 @@ qint64 daysFromCivil(qint64 y, qint64 m, qint64 d)
     return era * 146097 + doe - 719468;
 }
 
-bool isAsciiDigit(QChar c)
+bool isAsciiDigit(char16_t c)
 {
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
+    return c >= u'0' && c <= u'9';
 }
 
-qint64 digits(QStringView text, qsizetype from, qsizetype count)
+// QChar::isSpace for the characters a byte of ASCII can be.
+bool isAsciiSpace(char16_t c)
 {
-    qint64 value = 0;
-    for (qsizetype i = from; i < from + count; ++i)
-        value = value * 10 + (text[i].unicode() - u'0');
-    return value;
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+// Reads a time stamp from UTF-16 or from ASCII bytes alike; `isSpace` is white space as
+// QChar knows it for that text.
+template<typename Text, typename At, typename IsSpace>
+std::optional<qint64> timeStamp(const Text &text, qsizetype size, At at, IsSpace isSpace)
+{
+    qsizetype from = 0;
+    while (from < size && isSpace(at(text, from)))
+        ++from;
+    while (size > from && isSpace(at(text, size - 1)))
+        --size;
+    if (size - from < 14)
+        return std::nullopt;
+    for (qsizetype i = from; i < from + 14; ++i) {
+        if (!isAsciiDigit(at(text, i)))
+            return std::nullopt;
+    }
+    const auto digits = [&](qsizetype offset, qsizetype count) {
+        qint64 value = 0;
+        for (qsizetype i = from + offset; i < from + offset + count; ++i)
+            value = value * 10 + (at(text, i) - u'0');
+        return value;
+    };
+    const qint64 year = digits(0, 4);
+    const qint64 month = digits(4, 2);
+    const qint64 day = digits(6, 2);
+    const qint64 hour = digits(8, 2);
+    const qint64 minute = digits(10, 2);
+    const qint64 second = digits(12, 2);
+
+    // Out-of-range fields carry over, as date arithmetic does: month 13 is next January.
+    const qint64 monthIndex = month - 1;
+    const qint64 y = year + floorDiv(monthIndex, 12);
+    const qint64 m = monthIndex - floorDiv(monthIndex, 12) * 12 + 1;
+    qint64 seconds = (daysFromCivil(y, m, 1) + day - 1) * 86400 + hour * 3600 + minute * 60 + second;
+
+    qsizetype i = from + 14;
+    while (i < size && isSpace(at(text, i)))
+        ++i;
+    if (i + 5 <= size && (at(text, i) == u'+' || at(text, i) == u'-')) {
+        bool allDigits = true;
+        for (qsizetype k = i + 1; k < i + 5; ++k)
+            allDigits = allDigits && isAsciiDigit(at(text, k));
+        if (allDigits) {
+            const qint64 offset = digits(i + 1 - from, 2) * 3600 + digits(i + 3 - from, 2) * 60;
+            seconds -= at(text, i) == u'+' ? offset : -offset;
+        }
+    }
+    return seconds;
+}
+
+// An attribute's time stamp as the UTF-8 the reader hands over.
+std::optional<qint64> timeFromUtf8(const char *value)
+{
+    const qsizetype size = qsizetype(std::strlen(value));
+    for (qsizetype i = 0; i < size; ++i) {
+        if (static_cast<unsigned char>(value[i]) >= 0x80) // other white space: QChar decides
+            return XmltvParser::parseXmltvTime(QString::fromUtf8(value, size));
+    }
+    return timeStamp(value, size, [](const char *t, qsizetype i) { return char16_t(t[i]); }, isAsciiSpace);
 }
 
 // The encoding named by an XML declaration at the start of `head`, lower-cased; empty when
@@ -67,6 +135,105 @@ QByteArray declaredEncoding(QByteArrayView declaration)
     return declaration.sliced(i, close - i).toByteArray().trimmed().toLower();
 }
 
+// The local part of a name as the namespace-aware reader gives it.
+const char *localName(const char *name)
+{
+    const char *separator = std::strrchr(name, kNamespaceSeparator);
+    return separator ? separator + 1 : name;
+}
+
+// Makes UTF-8 of any bytes as Qt's lenient decoder reads them: each byte that does not start
+// a whole, well-formed sequence (overlong, surrogate, past U+10FFFF, cut short) becomes one
+// U+FFFD, and so does a NUL, which XML has no place for. A sequence a piece cuts short waits
+// for the next piece, so the text is the same however the pieces fall.
+class Utf8Cleaner
+{
+public:
+    void clean(QByteArrayView bytes, QByteArray &out, bool final)
+    {
+        QByteArray joined;
+        if (m_tailSize > 0) {
+            joined.reserve(m_tailSize + bytes.size());
+            joined.append(m_tail, m_tailSize);
+            joined.append(bytes);
+            m_tailSize = 0;
+            bytes = joined;
+        }
+        const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
+        const qsizetype n = bytes.size();
+        qsizetype i = 0;
+        qsizetype run = 0; // start of the bytes copied as they are
+        const auto flush = [&](qsizetype to) {
+            if (to > run)
+                out.append(reinterpret_cast<const char *>(b + run), to - run);
+        };
+        const auto replace = [&] {
+            flush(i);
+            out.append("\xEF\xBF\xBD", 3);
+            ++i;
+            run = i;
+        };
+        while (i < n) {
+            // Eight bytes at a time while none is NUL or above ASCII.
+            while (i + 8 <= n) {
+                quint64 word;
+                std::memcpy(&word, b + i, 8);
+                if (((word - 0x0101010101010101ULL) | word) & 0x8080808080808080ULL)
+                    break;
+                i += 8;
+            }
+            if (i >= n)
+                break;
+            const unsigned char c = b[i];
+            if (c != 0 && c < 0x80) {
+                ++i;
+                continue;
+            }
+            if (c == 0 || c < 0xC2 || c >= 0xF5) {
+                replace();
+                continue;
+            }
+            const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            if (i + length > n) {
+                bool cutShort = true;
+                for (qsizetype k = i + 1; k < n; ++k)
+                    cutShort = cutShort && (b[k] & 0xC0) == 0x80;
+                if (cutShort && !final) {
+                    flush(i);
+                    m_tailSize = int(n - i);
+                    std::memcpy(m_tail, b + i, size_t(m_tailSize));
+                    return;
+                }
+                replace();
+                continue;
+            }
+            unsigned char low = 0x80;
+            unsigned char high = 0xBF;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+            else if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+            bool wellFormed = b[i + 1] >= low && b[i + 1] <= high;
+            for (qsizetype k = 2; k < length; ++k)
+                wellFormed = wellFormed && (b[i + k] & 0xC0) == 0x80;
+            if (!wellFormed) {
+                replace();
+                continue;
+            }
+            i += length;
+        }
+        flush(n);
+    }
+
+private:
+    char m_tail[4] = {};
+    int m_tailSize = 0;
+};
+
 } // namespace
 
 struct XmltvParser::Reader
@@ -76,9 +243,33 @@ struct XmltvParser::Reader
 
     Reader(qint64 start, qint64 end) : windowStart(start), windowEnd(end)
     {
-        // Guides are large and trusted with nothing: no entity may grow without bound.
-        xml.setEntityExpansionLimit(4096);
+        // The bytes reach the reader as UTF-8 whatever the guide declares; other encodings
+        // are decoded here first.
+        parser = XML_ParserCreateNS("UTF-8", kNamespaceSeparator);
+        if (!parser)
+            throw std::bad_alloc();
+        XML_SetUserData(parser, this);
+        XML_SetElementHandler(parser, &Reader::onStart, &Reader::onEnd);
+        XML_SetCharacterDataHandler(parser, &Reader::onText);
+        XML_SetEntityDeclHandler(parser, &Reader::onEntityDecl);
+        XML_SetCommentHandler(parser, &Reader::onComment);
+        XML_SetProcessingInstructionHandler(parser, &Reader::onInstruction);
+        XML_SetCdataSectionHandler(parser, &Reader::onMarkup, &Reader::onMarkup);
+        XML_SetXmlDeclHandler(parser, &Reader::onDeclaration);
+        XML_SetDoctypeDeclHandler(parser, &Reader::onDoctypeStart, &Reader::onMarkup);
+        XML_SetSkippedEntityHandler(parser, &Reader::onSkippedEntity);
+        // Whatever has no handler of its own lands here; the reader only notes that it moved
+        // on. An external entity's reference lands here too, so it is never fetched and
+        // reads as nothing.
+        XML_SetDefaultHandlerExpand(parser, &Reader::onDefault);
+        XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+        pending.reserve(2 * kSliceBytes);
     }
+
+    ~Reader() { XML_ParserFree(parser); }
+
+    static Reader &of(void *data) { return *static_cast<Reader *>(data); }
+    bool done() const { return ended || stopped || broken || failure || thrown; }
 
     // Decides how the bytes are decoded for the XML reader: UTF-8 leniently, UTF-16 and UTF-32
     // as their byte order mark or the zero bytes around the opening "<" tell, any other
@@ -100,8 +291,7 @@ struct XmltvParser::Reader
             if (end < 0 && h.size() < kDeclarationLimit && !final)
                 return false;
             const QByteArray name = end < 0 ? QByteArray() : declaredEncoding(h.first(end));
-            // Any name Qt reads as UTF-8 ("utf_8", "UTF8") takes the lenient path: Qt's own
-            // stateful decoder would lose a byte after a broken sequence cut by a piece.
+            // Any name Qt reads as UTF-8 ("utf_8", "UTF8") takes the lenient path.
             if (name.isEmpty() || QStringConverter::encodingForName(name.constData()) == QStringConverter::Utf8) {
                 input = Input::Utf8;
             } else {
@@ -114,193 +304,198 @@ struct XmltvParser::Reader
         } else {
             input = Input::Utf8;
         }
-        const QByteArray pending = std::exchange(head, {});
-        push(pending);
+        const QByteArray sniffedBytes = std::exchange(head, {});
+        push(sniffedBytes, final);
         return true;
     }
 
-    void push(QByteArrayView bytes)
+    void push(QByteArrayView bytes, bool final)
     {
-        if (bytes.isEmpty())
+        if (input == Input::Named) {
+            const QString text = named.decode(bytes);
+            const QByteArray utf8 = text.toUtf8();
+            cleaner.clean(utf8, pending, final);
+        } else {
+            cleaner.clean(bytes, pending, final);
+        }
+    }
+
+    // Hands what is pending to expat. A call that reads nothing new is still inside one
+    // construct (a long comment, tag or value), which expat 2.5 scans again from its start
+    // on every call; the next call then waits for as many bytes again, so a construct costs
+    // time linear in its length however small the pieces come.
+    void parse(bool final)
+    {
+        if (done())
             return;
-        if (input == Input::Utf8)
-            pushUtf8(bytes);
-        else
-            addText(named.decode(bytes));
-    }
-
-    // Qt's reader misses a "]]>" in text (not well-formed) when it straddles two pieces, so
-    // the "]" that end a piece wait for the next one and the sequence always arrives whole.
-    void addText(QString piece)
-    {
-        // Qt's reader passes over a NUL in some places and fails on it in others, depending on
-        // where the pieces fall; read as a broken character, it reads alike everywhere.
-        piece.replace(QChar(u'\0'), QChar(QChar::ReplacementCharacter));
-        if (!bracketTail.isEmpty())
-            piece.prepend(std::exchange(bracketTail, {}));
-        qsizetype brackets = 0;
-        while (brackets < 2 && brackets < piece.size() && piece[piece.size() - 1 - brackets] == u']')
-            ++brackets;
-        if (brackets > 0) {
-            bracketTail = piece.last(brackets);
-            piece.chop(brackets);
+        if (!final && (pending.isEmpty() || pending.size() < wanted))
+            return;
+        moved = false;
+        const XML_Status status = XML_Parse(parser, pending.constData(), int(pending.size()), final ? 1 : 0);
+        const qsizetype given = pending.size();
+        pending.resize(0);
+        if (thrown) {
+            broken = true;
+            std::rethrow_exception(std::exchange(thrown, {}));
         }
-        if (!piece.isEmpty())
-            xml.addData(piece);
-    }
-
-    // Qt's stateful UTF-8 decoder loses the byte after a broken sequence that ends a piece,
-    // so a sequence cut at the end of a piece waits here for the next one instead.
-    void pushUtf8(QByteArrayView bytes)
-    {
-        QByteArray joined;
-        if (!utf8Tail.isEmpty()) {
-            joined = std::exchange(utf8Tail, {}) + bytes.toByteArray();
-            bytes = joined;
+        if (failure)
+            throw XmltvError(*failure);
+        if (status == XML_STATUS_ERROR && !ended && !stopped) {
+            broken = true;
+            throw XmltvError(QStringLiteral("XML error at line %1, column %2: %3")
+                                 .arg(qulonglong(XML_GetCurrentLineNumber(parser)))
+                                 .arg(qulonglong(XML_GetCurrentColumnNumber(parser)) + 1)
+                                 .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser)))));
         }
-        const qsizetype cut = incompleteTail(bytes);
-        if (cut < bytes.size())
-            utf8Tail = bytes.sliced(cut).toByteArray();
-        if (cut > 0)
-            addText(utf8Text(bytes.first(cut)));
-    }
-
-    // Lenient UTF-8 of one piece. QString::fromUtf8 would drop a U+FEFF that opens the piece,
-    // so what a title holds would depend on where the pieces fall; the document's own BOM is
-    // taken off before the first piece.
-    static QString utf8Text(QByteArrayView bytes)
-    {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-        return decoder.decode(bytes);
-    }
-
-    // Where a multi-byte sequence that the piece cuts short begins; the size when none is.
-    static qsizetype incompleteTail(QByteArrayView bytes)
-    {
-        const qsizetype size = bytes.size();
-        for (qsizetype back = 1; back <= 3 && back <= size; ++back) {
-            const auto byte = static_cast<unsigned char>(bytes[size - back]);
-            if ((byte & 0xC0) == 0x80)
-                continue; // a continuation byte: look further back for its lead
-            const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-            return length > back ? size - back : size;
+        if (moved) {
+            sinceMoved = 0;
+            wanted = 0;
+        } else {
+            sinceMoved += given;
+            wanted = sinceMoved;
         }
-        return size;
     }
 
-    void finishInput()
-    {
-        if (!utf8Tail.isEmpty())
-            addText(utf8Text(std::exchange(utf8Tail, {})));
-        if (!bracketTail.isEmpty())
-            xml.addData(std::exchange(bracketTail, {}));
-    }
+    // Ends the reading from inside a handler; expat returns as soon as the handler does.
+    void halt() { XML_StopParser(parser, XML_FALSE); }
 
-    [[noreturn]] void fail()
+    static void XMLCALL onStart(void *data, const XML_Char *name, const XML_Char **attributes)
     {
-        throw XmltvError(QStringLiteral("XML error at line %1, column %2: %3")
-                             .arg(xml.lineNumber())
-                             .arg(xml.columnNumber())
-                             .arg(xml.errorString()));
-    }
-
-    // Reads every token the data so far holds. False when the sink stopped the reading.
-    bool pump(const RowSink &sink)
-    {
-        while (!ended) {
-            switch (xml.readNext()) {
-            case QXmlStreamReader::StartElement:
-                ++openElements;
-                onStart();
-                break;
-            case QXmlStreamReader::EndElement:
-                if (!onEnd(sink))
-                    return false;
-                // The guide is whole once its root closes. What trails it is not read, so a
-                // trailer is ignored however the pieces fall around it.
-                if (--openElements == 0)
-                    ended = true;
-                break;
-            case QXmlStreamReader::Characters:
-                if (capture != Capture::None)
-                    text.append(xml.text());
-                break;
-            case QXmlStreamReader::EndDocument:
-                ended = true;
-                break;
-            case QXmlStreamReader::Invalid:
-                if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-                    return true;
-                fail();
-            default:
-                break;
-            }
-        }
-        return true;
-    }
-
-    void onStart()
-    {
-        const QStringView name = xml.name();
-        if (!inProgramme) {
-            if (name == u"programme")
-                beginProgramme();
+        Reader &r = of(data);
+        r.moved = true;
+        if (r.done())
+            return;
+        ++r.openElements;
+        const char *local = localName(name);
+        if (!r.inProgramme) {
+            if (std::strcmp(local, "programme") == 0)
+                r.beginProgramme(attributes);
             return;
         }
-        ++depth;
-        if (depth != 1 || skip || capture != Capture::None)
+        ++r.depth;
+        if (r.depth != 1 || r.skip || r.capture != Capture::None)
             return;
-        if (name == u"title" && !sawTitle) {
-            sawTitle = true;
-            capture = Capture::Title;
-        } else if (name == u"desc" && !sawDesc) {
-            sawDesc = true;
-            capture = Capture::Desc;
-        } else if (name == u"sub-title" && !sawSubTitle) {
-            sawSubTitle = true;
-            capture = Capture::SubTitle;
+        if (std::strcmp(local, "title") == 0 && !r.sawTitle) {
+            r.sawTitle = true;
+            r.capture = Capture::Title;
+        } else if (std::strcmp(local, "desc") == 0 && !r.sawDesc) {
+            r.sawDesc = true;
+            r.capture = Capture::Desc;
+        } else if (std::strcmp(local, "sub-title") == 0 && !r.sawSubTitle) {
+            r.sawSubTitle = true;
+            r.capture = Capture::SubTitle;
         }
-        text.clear();
+        r.text.resize(0);
     }
 
-    void beginProgramme()
+    static void XMLCALL onEnd(void *data, const XML_Char *)
+    {
+        Reader &r = of(data);
+        r.moved = true;
+        if (r.done())
+            return;
+        try {
+            if (!r.endElement())
+                r.stopped = true;
+        } catch (...) {
+            r.thrown = std::current_exception();
+        }
+        // The guide is whole once its root closes. What trails it is not read, so a trailer
+        // is ignored however the pieces fall around it.
+        if (!r.done() && --r.openElements == 0)
+            r.ended = true;
+        if (r.done())
+            r.halt();
+    }
+
+    static void XMLCALL onText(void *data, const XML_Char *s, int length)
+    {
+        Reader &r = of(data);
+        r.moved = true;
+        if (r.capture != Capture::None && !r.done())
+            r.text.append(s, length);
+    }
+
+    // Entities declared by the guide are never expanded: a guide that defines one fails
+    // before any reference to it is read. An external one is never fetched either.
+    static void XMLCALL onEntityDecl(void *data, const XML_Char *, int, const XML_Char *value, int,
+                                     const XML_Char *, const XML_Char *, const XML_Char *, const XML_Char *)
+    {
+        Reader &r = of(data);
+        r.moved = true;
+        if (value && !r.done()) {
+            r.failure = QString::fromUtf8(kEntitiesText);
+            r.halt();
+        }
+    }
+
+    static void XMLCALL onComment(void *data, const XML_Char *) { of(data).moved = true; }
+    static void XMLCALL onInstruction(void *data, const XML_Char *, const XML_Char *) { of(data).moved = true; }
+    static void XMLCALL onMarkup(void *data) { of(data).moved = true; }
+    static void XMLCALL onDeclaration(void *data, const XML_Char *, const XML_Char *, int) { of(data).moved = true; }
+    static void XMLCALL onDoctypeStart(void *data, const XML_Char *, const XML_Char *, const XML_Char *, int)
+    {
+        of(data).moved = true;
+    }
+    static void XMLCALL onSkippedEntity(void *data, const XML_Char *, int) { of(data).moved = true; }
+    static void XMLCALL onDefault(void *data, const XML_Char *, int) { of(data).moved = true; }
+
+    void beginProgramme(const XML_Char **attributes)
     {
         inProgramme = true;
         depth = 0;
         skip = true;
         capture = Capture::None;
         sawTitle = sawDesc = sawSubTitle = false;
-        title.clear();
-        desc.clear();
-        subTitle.clear();
+        title.resize(0);
+        desc.resize(0);
+        subTitle.resize(0);
 
-        const QXmlStreamAttributes attributes = xml.attributes();
-        const std::optional<qint64> start = parseXmltvTime(attributes.value(QLatin1StringView("start")));
+        // Only attributes without a namespace count, as in the guide's own vocabulary.
+        const char *startText = nullptr;
+        const char *stopText = nullptr;
+        const char *channelText = nullptr;
+        for (const XML_Char **a = attributes; *a; a += 2) {
+            if (std::strcmp(a[0], "start") == 0)
+                startText = a[1];
+            else if (std::strcmp(a[0], "stop") == 0)
+                stopText = a[1];
+            else if (std::strcmp(a[0], "channel") == 0)
+                channelText = a[1];
+        }
+        const std::optional<qint64> start = startText ? timeFromUtf8(startText) : std::nullopt;
         if (!start)
             return;
-        const std::optional<qint64> stop = parseXmltvTime(attributes.value(QLatin1StringView("stop")));
+        const std::optional<qint64> stop = stopText ? timeFromUtf8(stopText) : std::nullopt;
         const qint64 end = stop && *stop >= *start ? *stop : *start;
         if (end < windowStart || *start > windowEnd)
             return;
-        const QStringView channel = attributes.value(QLatin1StringView("channel")).trimmed();
-        if (channel.isEmpty())
+        if (!channelText)
             return;
-        row.channelId = channel.toString().toLower();
+        // Guides list a channel's programmes together: its id is made once and shared.
+        if (!haveChannel || lastChannelBytes != channelText) {
+            lastChannelBytes = channelText;
+            lastChannel = QString::fromUtf8(lastChannelBytes).trimmed().toLower();
+            haveChannel = true;
+        }
+        if (lastChannel.isEmpty())
+            return;
+        row.channelId = lastChannel;
         row.start = *start;
         row.end = end;
         skip = false;
     }
 
-    bool onEnd(const RowSink &sink)
+    bool endElement()
     {
         if (!inProgramme)
             return true;
         if (depth > 0) {
             if (depth == 1 && capture != Capture::None) {
-                QString &target = capture == Capture::Title ? title : capture == Capture::Desc ? desc : subTitle;
-                target = text.trimmed();
+                QByteArray &target = capture == Capture::Title ? title : capture == Capture::Desc ? desc : subTitle;
+                target = text;
                 capture = Capture::None;
-                text.clear();
+                text.resize(0);
             }
             --depth;
             return true;
@@ -308,24 +503,34 @@ struct XmltvParser::Reader
         inProgramme = false;
         if (skip)
             return true;
-        row.title = std::exchange(title, {});
-        if (!desc.isEmpty())
-            row.description = std::exchange(desc, {});
-        else if (!subTitle.isEmpty())
-            row.description = std::exchange(subTitle, {});
+        row.title = QString::fromUtf8(title).trimmed();
+        QString description = QString::fromUtf8(desc).trimmed();
+        if (description.isEmpty())
+            description = QString::fromUtf8(subTitle).trimmed();
+        if (!description.isEmpty())
+            row.description = std::move(description);
         else
             row.description.reset();
         return sink(std::exchange(row, {}));
     }
 
-    QXmlStreamReader xml;
+    XML_Parser parser = nullptr;
+    const RowSink *currentSink = nullptr;
+    bool sink(EpgRow &&r) { return (*currentSink)(std::move(r)); }
+
     QStringDecoder named;
-    QByteArray utf8Tail;
-    QString bracketTail;
+    Utf8Cleaner cleaner;
+    QByteArray pending;
+    qsizetype wanted = 0;
+    qsizetype sinceMoved = 0;
+    bool moved = false;
     Input input = Input::Sniffing;
     QByteArray head;
     bool ended = false;
     bool stopped = false;
+    bool broken = false; // failed once; nothing more is read
+    std::optional<QString> failure;
+    std::exception_ptr thrown;
     int openElements = 0;
 
     const qint64 windowStart;
@@ -338,10 +543,13 @@ struct XmltvParser::Reader
     bool sawTitle = false;
     bool sawDesc = false;
     bool sawSubTitle = false;
-    QString text;
-    QString title;
-    QString desc;
-    QString subTitle;
+    QByteArray text;
+    QByteArray title;
+    QByteArray desc;
+    QByteArray subTitle;
+    QByteArray lastChannelBytes;
+    QString lastChannel;
+    bool haveChannel = false;
     EpgRow row;
 };
 
@@ -355,10 +563,9 @@ XmltvParser::~XmltvParser() = default;
 bool XmltvParser::feed(QByteArrayView bytes, const RowSink &sink)
 {
     Reader &r = *m_reader;
-    // However large a piece comes, the reader only ever holds a slice of it as text.
-    while (!bytes.isEmpty()) {
-        if (r.stopped || r.ended)
-            return !r.stopped;
+    r.currentSink = &sink;
+    // However large a piece comes, the reader takes it a slice at a time.
+    while (!bytes.isEmpty() && !r.done()) {
         const QByteArrayView slice = bytes.first(std::min(bytes.size(), kSliceBytes));
         bytes = bytes.sliced(slice.size());
         if (r.input == Reader::Input::Sniffing) {
@@ -366,9 +573,9 @@ bool XmltvParser::feed(QByteArrayView bytes, const RowSink &sink)
             if (!r.decideInput(false))
                 continue;
         } else {
-            r.push(slice);
+            r.push(slice, false);
         }
-        r.stopped = !r.pump(sink);
+        r.parse(false);
     }
     return !r.stopped;
 }
@@ -376,56 +583,27 @@ bool XmltvParser::feed(QByteArrayView bytes, const RowSink &sink)
 bool XmltvParser::finish(const RowSink &sink)
 {
     Reader &r = *m_reader;
+    r.currentSink = &sink;
     if (r.stopped)
         return false;
     if (r.input == Reader::Input::Sniffing)
         r.decideInput(true);
-    r.finishInput();
-    r.stopped = !r.pump(sink);
+    else
+        r.push({}, true);
+    r.parse(true);
     if (r.stopped)
         return false;
     if (!r.ended)
         throw XmltvError(QStringLiteral("XML error at line %1, column %2: the guide ended before its last element closed")
-                             .arg(r.xml.lineNumber())
-                             .arg(r.xml.columnNumber()));
+                             .arg(qulonglong(XML_GetCurrentLineNumber(r.parser)))
+                             .arg(qulonglong(XML_GetCurrentColumnNumber(r.parser)) + 1));
     return true;
 }
 
 std::optional<qint64> XmltvParser::parseXmltvTime(QStringView text)
 {
-    text = text.trimmed();
-    if (text.size() < 14)
-        return std::nullopt;
-    for (qsizetype i = 0; i < 14; ++i) {
-        if (!isAsciiDigit(text[i]))
-            return std::nullopt;
-    }
-    const qint64 year = digits(text, 0, 4);
-    const qint64 month = digits(text, 4, 2);
-    const qint64 day = digits(text, 6, 2);
-    const qint64 hour = digits(text, 8, 2);
-    const qint64 minute = digits(text, 10, 2);
-    const qint64 second = digits(text, 12, 2);
-
-    // Out-of-range fields carry over, as date arithmetic does: month 13 is next January.
-    const qint64 monthIndex = month - 1;
-    const qint64 y = year + floorDiv(monthIndex, 12);
-    const qint64 m = monthIndex - floorDiv(monthIndex, 12) * 12 + 1;
-    qint64 seconds = (daysFromCivil(y, m, 1) + day - 1) * 86400 + hour * 3600 + minute * 60 + second;
-
-    qsizetype i = 14;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    if (i + 5 <= text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        bool allDigits = true;
-        for (qsizetype k = i + 1; k < i + 5; ++k)
-            allDigits = allDigits && isAsciiDigit(text[k]);
-        if (allDigits) {
-            const qint64 offset = digits(text, i + 1, 2) * 3600 + digits(text, i + 3, 2) * 60;
-            seconds -= text[i] == u'+' ? offset : -offset;
-        }
-    }
-    return seconds;
+    return timeStamp(text, text.size(), [](QStringView t, qsizetype i) { return t[i].unicode(); },
+                     [](char16_t c) { return QChar::isSpace(c); });
 }
 
 } // namespace zv

@@ -37,8 +37,11 @@ public:
 // window [windowStart, windowEnd] come out; "channel" elements are not read.
 //
 // The document's encoding declaration is honoured. UTF-8 (declared or by default) is decoded
-// leniently: malformed sequences become U+FFFD instead of failing the guide. External
-// entities are never fetched; named entities other than the predefined five stay unresolved.
+// leniently: malformed sequences (and NUL) become U+FFFD instead of failing the guide.
+// External entities are never fetched and their references read as nothing; a guide whose
+// document type declares an internal entity fails before any is expanded, since entities are
+// how a few kilobytes of guide become gigabytes of text. Every construct, however long, is
+// read in time linear in its length, whatever the size of the pieces.
 //
 // Threads: one parser belongs to one thread at a time (the import's worker).
 class XmltvParser
