@@ -15,7 +15,7 @@ ten groups), whose stream addresses lead nowhere (127.0.0.1, port 9).
 
 --hostile KIND N writes a guide as an attacker would serve it instead (a few programmes around
 one hostile construct; --programmes and --channels are ignored):
-  entities N      a document type declaring one 4 KB internal entity, referenced N times
+  entities N      a document type declaring one 3 KB internal entity, referenced N times
   comment N       one comment of N MB between the programmes
   cdata N         one CDATA section of N MB between the programmes
   pi N            one processing instruction of N MB between the programmes
@@ -66,7 +66,7 @@ def hostile(a):
     with opener(a.out, "wt", encoding="utf-8", newline="\n", **({"compresslevel": 6} if gzipped else {})) as out:
         out.write('<?xml version="1.0" encoding="UTF-8"?>\n')
         if kind == "entities":
-            out.write('<!DOCTYPE tv [\n<!ENTITY e "' + "laugh " * 700 + '">\n]>\n')
+            out.write('<!DOCTYPE tv [\n<!ENTITY e "' + "laugh " * 500 + '">\n]>\n')
         out.write('<tv generator-info-name="make_xmltv.py">\n')
         out.write('  <channel id="ch0.bench"><display-name>Channel 0</display-name></channel>\n')
         programmes(out, 0)

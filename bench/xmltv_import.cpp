@@ -88,10 +88,13 @@ T wait(QCoro::Task<T> task)
     return zv::test::runTask(std::move(task), std::chrono::minutes(30));
 }
 
-// Reads FILE in the import's piece size, inflating a gzip file, and hands each piece on.
+// Reads FILE in the import's piece size, inflating a gzip file, and hands each piece on, up
+// to the import's byte cap (a decompression bomb stops there as the import does).
 template<typename Take>
 void readPieces(const QString &path, Take take)
 {
+    const qint64 cap = EpgIngestLimits{}.byteCap;
+    qint64 taken = 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -108,12 +111,15 @@ void readPieces(const QString &path, Take take)
             gzip.emplace();
         first = false;
         if (gzip)
-            gzip->push(piece, [&take](QByteArrayView plain) {
+            gzip->push(piece, [&](QByteArrayView plain) {
+                taken += plain.size();
                 take(plain);
-                return true;
+                return taken <= cap;
             });
         else
-            take(piece);
+            take(piece), taken += piece.size();
+        if (taken > cap)
+            break;
     }
 }
 

@@ -234,6 +234,131 @@ private:
     int m_tailSize = 0;
 };
 
+// Keeps the body of a long comment or processing instruction from the XML reader, which would
+// otherwise hold all of it in memory before reading past it: expat sees its first
+// kKeptBodyBytes and its end, and the rest is only checked here for what would make it
+// malformed. Markup is told apart by its opening alone: a "<" can only open markup outside
+// comments, instructions and CDATA sections (in an attribute value it fails the guide anyway).
+class LongMarkupSkipper
+{
+public:
+    static constexpr qsizetype kKeptBodyBytes = 64 * 1024;
+
+    // Appends what the reader is to see of `bytes` to `out`. Answers a failure to raise once
+    // what came before it has been read, or none.
+    std::optional<QString> pass(QByteArrayView bytes, QByteArray &out)
+    {
+        const char *p = bytes.data();
+        const char *const end = p + bytes.size();
+        const char *run = p; // start of the bytes passed on as they are
+        while (p < end) {
+            switch (m_state) {
+            case State::Content: {
+                const void *lt = std::memchr(p, '<', size_t(end - p));
+                if (!lt) {
+                    p = end;
+                    break;
+                }
+                p = static_cast<const char *>(lt) + 1;
+                m_state = State::Lt;
+                break;
+            }
+            case State::Lt:
+                // A byte that opens nothing we look for is read again as content.
+                if (*p == '!' || *p == '?') {
+                    m_state = *p == '!' ? State::Bang : State::Instruction;
+                    startBody();
+                    ++p;
+                } else {
+                    m_state = State::Content;
+                }
+                break;
+            case State::Bang:
+                m_state = *p == '-' ? State::BangDash : *p == '[' ? State::CdataOpen : State::Content;
+                m_matched = 0;
+                if (m_state != State::Content)
+                    ++p;
+                break;
+            case State::BangDash:
+                m_state = *p == '-' ? State::Comment : State::Content;
+                if (m_state == State::Comment)
+                    ++p;
+                break;
+            case State::CdataOpen:
+                // "<![" then "CDATA[".
+                if (*p != "CDATA["[m_matched]) {
+                    m_state = State::Content;
+                    break;
+                }
+                if (++m_matched == 6)
+                    m_state = State::Cdata;
+                ++p;
+                break;
+            case State::Cdata: {
+                const char c = *p++;
+                if (c == '>' && m_marks >= 2)
+                    m_state = State::Content;
+                m_marks = c == ']' ? m_marks + 1 : 0;
+                break;
+            }
+            case State::Comment:
+            case State::Instruction: {
+                const bool comment = m_state == State::Comment;
+                const char mark = comment ? '-' : '?';
+                const auto c = static_cast<unsigned char>(*p);
+                if (c == '>' && m_marks >= (comment ? 2 : 1)) {
+                    if (m_dropping) {
+                        // The marks before it were held back with the rest.
+                        out.append(comment ? "-->" : "?>");
+                        run = p + 1;
+                    }
+                    m_state = State::Content;
+                    m_dropping = false;
+                    ++p;
+                    break;
+                }
+                if (m_dropping) {
+                    if (comment && m_marks >= 2)
+                        return QStringLiteral("XML error: a comment holds \"--\" before its end");
+                    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                        return QStringLiteral("XML error: a comment or processing instruction holds a character XML "
+                                              "does not allow");
+                } else if (m_body >= kKeptBodyBytes && (c & 0xC0) != 0x80 && m_marks == 0 && c != mark) {
+                    // Cut before a whole character and after no mark, so what expat has seen
+                    // and the end it will see still make a well-formed whole.
+                    out.append(run, p - run);
+                    m_dropping = true;
+                }
+                m_marks = c == mark ? m_marks + 1 : 0;
+                ++m_body;
+                ++p;
+                if (m_dropping)
+                    run = p;
+                break;
+            }
+            }
+        }
+        out.append(run, end - run);
+        return std::nullopt;
+    }
+
+private:
+    enum class State { Content, Lt, Bang, BangDash, CdataOpen, Cdata, Comment, Instruction };
+
+    void startBody()
+    {
+        m_body = 0;
+        m_marks = 0;
+        m_dropping = false;
+    }
+
+    State m_state = State::Content;
+    int m_matched = 0;
+    int m_marks = 0; // the closing marks ("-", "]" or "?") just seen
+    qsizetype m_body = 0;
+    bool m_dropping = false;
+};
+
 } // namespace
 
 struct XmltvParser::Reader
@@ -311,12 +436,22 @@ struct XmltvParser::Reader
 
     void push(QByteArrayView bytes, bool final)
     {
+        clean.resize(0);
         if (input == Input::Named) {
             const QString text = named.decode(bytes);
             const QByteArray utf8 = text.toUtf8();
-            cleaner.clean(utf8, pending, final);
+            cleaner.clean(utf8, clean, final);
         } else {
-            cleaner.clean(bytes, pending, final);
+            cleaner.clean(bytes, clean, final);
+        }
+        if (const std::optional<QString> fault = skipper.pass(clean, pending)) {
+            // What came before the fault is read first, so the rows are those of any split.
+            wanted = 0;
+            parse(false);
+            if (!done()) {
+                broken = true;
+                throw XmltvError(*fault);
+            }
         }
     }
 
@@ -520,6 +655,8 @@ struct XmltvParser::Reader
 
     QStringDecoder named;
     Utf8Cleaner cleaner;
+    LongMarkupSkipper skipper;
+    QByteArray clean;
     QByteArray pending;
     qsizetype wanted = 0;
     qsizetype sinceMoved = 0;
