@@ -242,7 +242,10 @@ private:
 class LongMarkupSkipper
 {
 public:
-    static constexpr qsizetype kKeptBodyBytes = 64 * 1024;
+#ifndef ZV_XMLTV_KEPT_BODY_BYTES
+#define ZV_XMLTV_KEPT_BODY_BYTES (64 * 1024)
+#endif
+    static constexpr qsizetype kKeptBodyBytes = ZV_XMLTV_KEPT_BODY_BYTES;
 
     // Appends what the reader is to see of `bytes` to `out`. Answers a failure to raise once
     // what came before it has been read, or none.

@@ -343,6 +343,51 @@ TEST_F(EpgIngestTest, MalformedGuidesFailClearlyAndKeepWhatIsStored)
     }
 }
 
+TEST_F(EpgIngestTest, HostileGuidesFailWithTheirOwnMessageAndKeepWhatIsStored)
+{
+    // A guide that runs on inside one construct, as a small gzip file inflating past the cap.
+    const QByteArray head = test::xmltvBulk(4, kNow, 2).replace("</tv>", "");
+    const auto runOn = [&](const QByteArray &open, char filler) {
+        return head + open + QByteArray(4 * 1024 * 1024, filler);
+    };
+    const QString tooBig = EpgIngest::tooBigText(1'048'576);
+    const struct
+    {
+        const char *name;
+        QByteArray guide;
+        QString error;
+    } cases[] = {
+        {"one comment", runOn("<!--", 'x'), tooBig},
+        {"one processing instruction", runOn("<?x ", 'x'), tooBig},
+        {"one CDATA section", runOn("<![CDATA[", 'x'), tooBig},
+        {"one attribute value", runOn("<channel id=\"", 'x'), tooBig},
+        {"spaces", runOn("", ' '), tooBig},
+        {"an internal entity", "<!DOCTYPE tv [<!ENTITY e \"" + QByteArray(3000, 'e') + "\">]>" + head.sliced(head.indexOf("<tv>"))
+                                   + QByteArray("<x>&e;&e;&e;</x>").repeated(1000) + "</tv>",
+         QStringLiteral("This guide declares entities; it can't be read safely")},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ingest.reset();
+        EpgIngestOptions options;
+        options.limits.byteCap = 1'048'576;
+        ingest(options);
+        raw().execute(QStringLiteral("DELETE FROM epg_sources"));
+        raw().execute(QStringLiteral("DELETE FROM epg_entries"));
+        storeRow(QStringLiteral("kept"), kNow, kNow + 60, QStringLiteral("Kept"));
+        const QUrl url = m_host.serve(QStringLiteral("/hostile%1.xml.gz").arg(++n),
+                                      StandInReply::gzipped(c.guide, StandInReply::GzipLabel::FileOnly));
+        addSource(QStringLiteral("s1"), url, QStringLiteral("Hostile"));
+
+        EXPECT_EQ(refresh(), 0);
+
+        const EpgSource s = source(QStringLiteral("s1"));
+        EXPECT_EQ(s.lastError, c.error);
+        EXPECT_EQ(storedRows(), QList<EpgEntry>{entry("kept", kNow, kNow + 60, QStringLiteral("Kept"))});
+    }
+}
+
 TEST_F(EpgIngestTest, AGuideWithNothingInTheWindowRecordsNoProgrammes)
 {
     const struct

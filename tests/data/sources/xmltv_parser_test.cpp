@@ -257,6 +257,96 @@ TEST(XmltvParser, ACdataEndInTextFailsTheGuideAtTheSamePlaceHoweverThePiecesFall
     }
 }
 
+TEST(XmltvParser, AGuideDeclaringAnEntityFailsBeforeExpandingIt)
+{
+    const QByteArray programme = "<programme start=\"20240315120000\" channel=\"c\"><title>";
+    // The quadratic blow-up: a few kilobytes referenced many times.
+    const auto guide = [&](const QByteArray &declarations, int references) {
+        return "<?xml version=\"1.0\"?>\n<!DOCTYPE tv [" + declarations + "]>\n<tv>" + programme
+            + QByteArray("&e;").repeated(references) + "</title></programme></tv>";
+    };
+    const QByteArray few = "<!ENTITY e \"" + QByteArray("laugh ").repeated(500) + "\">";
+    const QByteArray laughs = "<!ENTITY a \"laugh\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                              "<!ENTITY e \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">";
+    const struct
+    {
+        const char *what;
+        QByteArray document;
+    } cases[] = {
+        {"one entity of a few kilobytes", guide(few, 20'000)},
+        {"entities of entities", guide(laughs, 1000)},
+        {"declared and never referenced", guide(few, 0)},
+        {"a parameter entity", guide("<!ENTITY % p \"x\">", 0)},
+        {"after an external entity", guide("<!ENTITY x SYSTEM \"file:///etc/hostname\">" + few, 1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const qsizetype piece : {c.document.size(), qsizetype(4096), qsizetype(3)}) {
+            SCOPED_TRACE(piece);
+            try {
+                readAll(c.document, piece);
+                ADD_FAILURE() << "read";
+            } catch (const XmltvError &e) {
+                EXPECT_EQ(e.message(), QStringLiteral("This guide declares entities; it can't be read safely"));
+            }
+        }
+    }
+}
+
+// A comment, CDATA section, processing instruction, tag or text far longer than a piece.
+QByteArray aroundOneLongConstruct(const QByteArray &open, const QByteArray &filler, const QByteArray &close,
+                                  qsizetype length)
+{
+    const QByteArray programme = "<programme start=\"20240315120000\" channel=\"c\"><title>x</title></programme>";
+    QByteArray body = filler.repeated(length / filler.size() + 1);
+    return "<tv>" + programme + open + body + close + programme + "</tv>";
+}
+
+TEST(XmltvParser, OneLongConstructReadsAsAShortOneHoweverThePiecesFall)
+{
+    constexpr qsizetype kLong = 300 * 1024; // several times what the reader keeps of a body
+    const struct
+    {
+        const char *what;
+        QByteArray document;
+        qsizetype rows; // read before the fault, or in all
+        bool fails;
+    } cases[] = {
+        {"a comment", aroundOneLongConstruct("<!--", "a - comment <tv> &amp; ", "-->", kLong), 2, false},
+        {"a comment ending in a dash", aroundOneLongConstruct("<!--", "text \xC3\xA9", "- -->", kLong), 2, false},
+        {"a processing instruction", aroundOneLongConstruct("<?note ", "a ? <tv> > ", "?>", kLong), 2, false},
+        {"a CDATA section", aroundOneLongConstruct("<![CDATA[", "a ]] <!-- > ", "]]>", kLong), 2, false},
+        {"an attribute value", aroundOneLongConstruct("<channel id=\"", "a > b ", "\"/>", kLong), 2, false},
+        {"a text", aroundOneLongConstruct("<channel>", "a long name ", "</channel>", kLong), 2, false},
+        {"\"--\" deep in a comment", aroundOneLongConstruct("<!--", "text ", "--x-->", kLong), 1, true},
+        {"\"--->\" closing a comment", aroundOneLongConstruct("<!--", "text ", "--->", kLong), 1, true},
+        {"a control character deep in a comment", aroundOneLongConstruct("<!--", "text ", "\x01-->", kLong), 1, true},
+        {"a control character deep in an instruction", aroundOneLongConstruct("<?x ", "text ", "\x02?>", kLong), 1, true},
+        {"a comment that never ends", aroundOneLongConstruct("<!--", "text ", "", kLong), 1, true},
+        {"\"]]>\" deep in a text", aroundOneLongConstruct("<channel>", "text ", "]]></channel>", kLong), 1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Reading whole = readThrough(c.document, c.document.size());
+        EXPECT_EQ(whole.failed, c.fails);
+        EXPECT_EQ(whole.rows.size(), c.rows);
+        for (const qsizetype piece : {qsizetype(65536), qsizetype(4093), qsizetype(61), qsizetype(1)}) {
+            SCOPED_TRACE(piece);
+            const Reading pieces = readThrough(c.document, piece);
+            EXPECT_EQ(pieces.failed, whole.failed);
+            EXPECT_EQ(pieces.rows, whole.rows) << describe(pieces.rows).toStdString();
+        }
+    }
+    // What trails the root is not read, however malformed and long.
+    const QByteArray trailer = aroundOneLongConstruct("<!--", "text ", "-->", kLong) + "<!--" + QByteArray(kLong, 'x') + "--y";
+    for (const qsizetype piece : {trailer.size(), qsizetype(4093)}) {
+        SCOPED_TRACE(piece);
+        const Reading pieces = readThrough(trailer, piece);
+        EXPECT_FALSE(pieces.failed);
+        EXPECT_EQ(pieces.rows.size(), 2);
+    }
+}
+
 TEST(XmltvParser, ASinkThatSaysStopEndsTheReading)
 {
     const QByteArray document = xmltvBulk(10, kParseNow, 2);
