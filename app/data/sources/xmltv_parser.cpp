@@ -18,6 +18,9 @@ constexpr qsizetype kSliceBytes = 64 * 1024;
 // namespace name nor a local name holds it.
 constexpr char kNamespaceSeparator = '\x01';
 
+// expat counts a call's bytes in an int; no sane guide comes near this in one construct.
+constexpr qsizetype kLongestConstruct = 1024 * 1024 * 1024;
+
 const char kEntitiesText[] = "This guide declares entities; it can't be read safely";
 
 qint64 floorDiv(qint64 a, qint64 b)
@@ -468,6 +471,10 @@ struct XmltvParser::Reader
             return;
         if (!final && (pending.isEmpty() || pending.size() < wanted))
             return;
+        if (pending.size() > kLongestConstruct) {
+            broken = true;
+            throw XmltvError(QStringLiteral("XML error: one element or value of the guide runs over 1 GB"));
+        }
         moved = false;
         const XML_Status status = XML_Parse(parser, pending.constData(), int(pending.size()), final ? 1 : 0);
         const qsizetype given = pending.size();
@@ -631,7 +638,8 @@ struct XmltvParser::Reader
         if (depth > 0) {
             if (depth == 1 && capture != Capture::None) {
                 QByteArray &target = capture == Capture::Title ? title : capture == Capture::Desc ? desc : subTitle;
-                target = text;
+                // Swapped, so both buffers are reused from one programme to the next.
+                target.swap(text);
                 capture = Capture::None;
                 text.resize(0);
             }
