@@ -237,11 +237,12 @@ private:
     int m_tailSize = 0;
 };
 
-// Keeps the body of a long comment or processing instruction from the XML reader, which would
-// otherwise hold all of it in memory before reading past it: expat sees its first
-// kKeptBodyBytes and its end, and the rest is only checked here for what would make it
-// malformed. Markup is told apart by its opening alone: a "<" can only open markup outside
-// comments, instructions and CDATA sections (in an attribute value it fails the guide anyway).
+// Keeps the body of a long comment, processing instruction or attribute value from the XML
+// reader, which would otherwise hold all of it in memory (and, for a value, take it apart
+// slowly) before reading past it: expat sees its first kKeptBodyBytes and its end, and the
+// rest is only checked here for what would make it malformed (references in a value's rest go
+// unchecked). Markup is told apart by its opening alone: a "<" can only open markup outside
+// comments, instructions, CDATA sections and attribute values (in a value it fails the guide).
 class LongMarkupSkipper
 {
 public:
@@ -276,9 +277,54 @@ public:
                     startBody();
                     ++p;
                 } else {
-                    m_state = State::Content;
+                    // An end tag holds no value; anything else is read as a start tag.
+                    m_state = *p == '/' ? State::Content : State::Tag;
                 }
                 break;
+            case State::Tag: {
+                const char c = *p++;
+                if (c == '>') {
+                    m_state = State::Content;
+                } else if (c == '"' || c == '\'') {
+                    m_state = State::Value;
+                    m_quote = c;
+                    m_inReference = false;
+                    startBody();
+                } else if (c == '<') {
+                    m_state = State::Lt;
+                }
+                break;
+            }
+            case State::Value: {
+                const auto c = static_cast<unsigned char>(*p);
+                if (c == static_cast<unsigned char>(m_quote)) {
+                    // The quote passes on, so a value cut short still closes.
+                    m_state = State::Tag;
+                    m_dropping = false;
+                    ++p;
+                    break;
+                }
+                if (m_dropping) {
+                    if (c == '<')
+                        return QStringLiteral("XML error: an attribute value holds \"<\"");
+                    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                        return QStringLiteral("XML error: an attribute value holds a character XML does not allow");
+                } else if (m_body >= kKeptBodyBytes && (c & 0xC0) != 0x80 && c != '&' && !m_inReference) {
+                    // Cut before a whole character and outside a reference: no value the
+                    // guide's programmes are read by is anywhere near this long.
+                    out.append(run, p - run);
+                    m_dropping = true;
+                }
+                if (c == '&')
+                    m_inReference = true;
+                else if (c == ';')
+                    m_inReference = false;
+                ++m_body;
+                ++p;
+                if (m_dropping)
+                    run = p;
+                break;
+            }
             case State::Bang:
                 m_state = *p == '-' ? State::BangDash : *p == '[' ? State::CdataOpen : State::Content;
                 m_matched = 0;
@@ -349,7 +395,7 @@ public:
     }
 
 private:
-    enum class State { Content, Lt, Bang, BangDash, CdataOpen, Cdata, Comment, Instruction };
+    enum class State { Content, Lt, Tag, Value, Bang, BangDash, CdataOpen, Cdata, Comment, Instruction };
 
     void startBody()
     {
@@ -363,6 +409,8 @@ private:
     int m_marks = 0; // the closing marks ("-", "]" or "?") just seen
     qsizetype m_body = 0;
     bool m_dropping = false;
+    char m_quote = '"';
+    bool m_inReference = false;
 };
 
 } // namespace

@@ -317,12 +317,15 @@ TEST(XmltvParser, OneLongConstructReadsAsAShortOneHoweverThePiecesFall)
         {"a processing instruction", aroundOneLongConstruct("<?note ", "a ? <tv> > ", "?>", kLong), 2, false},
         {"a CDATA section", aroundOneLongConstruct("<![CDATA[", "a ]] <!-- > ", "]]>", kLong), 2, false},
         {"an attribute value", aroundOneLongConstruct("<channel id=\"", "a > b ", "\"/>", kLong), 2, false},
+        {"a value with references", aroundOneLongConstruct("<channel id='", "a &amp; \" &#233; ", "'/>", kLong), 2, false},
         {"a text", aroundOneLongConstruct("<channel>", "a long name ", "</channel>", kLong), 2, false},
         {"\"--\" deep in a comment", aroundOneLongConstruct("<!--", "text ", "--x-->", kLong), 1, true},
         {"\"--->\" closing a comment", aroundOneLongConstruct("<!--", "text ", "--->", kLong), 1, true},
         {"a control character deep in a comment", aroundOneLongConstruct("<!--", "text ", "\x01-->", kLong), 1, true},
         {"a control character deep in an instruction", aroundOneLongConstruct("<?x ", "text ", "\x02?>", kLong), 1, true},
         {"a comment that never ends", aroundOneLongConstruct("<!--", "text ", "", kLong), 1, true},
+        {"\"<\" deep in a value", aroundOneLongConstruct("<channel id=\"", "text ", "<\"/>", kLong), 1, true},
+        {"a control character deep in a value", aroundOneLongConstruct("<channel id=\"", "text ", "\x03\"/>", kLong), 1, true},
         {"\"]]>\" deep in a text", aroundOneLongConstruct("<channel>", "text ", "]]></channel>", kLong), 1, true},
     };
     for (const auto &c : cases) {
