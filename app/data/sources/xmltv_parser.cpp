@@ -282,6 +282,10 @@ public:
                 }
                 break;
             case State::Tag: {
+                while (p < end && *p != '>' && *p != '"' && *p != '\'' && *p != '<')
+                    ++p;
+                if (p == end)
+                    break;
                 const char c = *p++;
                 if (c == '>') {
                     m_state = State::Content;
@@ -296,6 +300,23 @@ public:
                 break;
             }
             case State::Value: {
+                if (!m_dropping && m_body < kKeptBodyBytes) {
+                    // Short of the cut only the closing quote matters, and whether the span
+                    // ends inside a reference.
+                    const qsizetype room = std::min<qsizetype>(end - p, kKeptBodyBytes - m_body);
+                    if (const void *quote = std::memchr(p, m_quote, size_t(room))) {
+                        m_state = State::Tag;
+                        p = static_cast<const char *>(quote) + 1;
+                        break;
+                    }
+                    const auto *amp = static_cast<const char *>(memrchr(p, '&', size_t(room)));
+                    const auto *semicolon = static_cast<const char *>(memrchr(p, ';', size_t(room)));
+                    if (amp || semicolon)
+                        m_inReference = amp && (!semicolon || amp > semicolon);
+                    m_body += room;
+                    p += room;
+                    break;
+                }
                 const auto c = static_cast<unsigned char>(*p);
                 if (c == static_cast<unsigned char>(m_quote)) {
                     // The quote passes on, so a value cut short still closes.
