@@ -260,6 +260,25 @@ FieldValue FieldValue::container(const QJsonValue &value)
     return v;
 }
 
+FieldValue FieldValue::containerText(Kind kind, QByteArray json, QList<FieldValue> elements)
+{
+    Q_ASSERT(kind == Kind::List || kind == Kind::Object);
+    FieldValue v;
+    v.m_kind = kind;
+    v.m_jsonText = std::move(json);
+    v.m_hasElements = kind == Kind::List;
+    v.m_elements = std::move(elements);
+    return v;
+}
+
+QJsonValue FieldValue::json() const
+{
+    if (m_jsonText.isEmpty())
+        return m_json;
+    const QJsonDocument document = QJsonDocument::fromJson(m_jsonText);
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
 FieldRow::FieldRow(const QJsonObject &object, std::span<const QLatin1StringView> keys) : m_keys(keys)
 {
     Q_ASSERT(keys.size() <= std::size_t(maxKeys));
@@ -485,6 +504,13 @@ std::optional<QString> parseBackdrop(const FieldValue &value)
 {
     if (value.kind() != FieldValue::Kind::List)
         return parseString(value);
+    if (const QList<FieldValue> *elements = value.elements()) {
+        for (const FieldValue &element : *elements) {
+            if (auto text = textIfAny(element))
+                return text;
+        }
+        return std::nullopt;
+    }
     const QJsonArray array = value.json().toArray();
     for (const auto &element : array) {
         if (auto text = textIfAny(FieldValue(element)))

@@ -56,6 +56,9 @@ public:
     static FieldValue wideNumber(QString written);
     // A list or an object.
     static FieldValue container(const QJsonValue &value);
+    // A list or an object by its JSON text, read by Qt's reader only when a rule needs the
+    // tree; a list may come with its elements already read, which is all a backdrop needs.
+    static FieldValue containerText(Kind kind, QByteArray json, QList<FieldValue> elements = {});
 
     Kind kind() const { return m_kind; }
     // For Number: the integer when the value is integral and not the int64 minimum (which the
@@ -69,16 +72,21 @@ public:
     // For Text and WideNumber.
     const QString &string() const { return m_text; }
     // For List and Object.
-    const QJsonValue &json() const { return m_json; }
+    QJsonValue json() const;
+    // For a List given with its elements, those; else null.
+    const QList<FieldValue> *elements() const { return m_hasElements ? &m_elements : nullptr; }
 
 private:
     Kind m_kind = Kind::Nothing;
     bool m_integral = false;
     bool m_flag = false;
+    bool m_hasElements = false;
     qint64 m_int = 0;
     double m_real = 0;
     QString m_text;
     QJsonValue m_json;
+    QByteArray m_jsonText;
+    QList<FieldValue> m_elements;
 };
 
 // The values of one object under a fixed table of keys, by position in that table: what a

@@ -506,7 +506,10 @@ private:
         }
         case '[':
         case '{':
-            m_row.set(key, FieldValue::container(keptContainer()));
+            m_wideInContainer.clear();
+            m_keepingContainer = true;
+            m_row.set(key, keptContainer());
+            m_keepingContainer = false;
             return;
         case 'n':
             readLiteral("ull", 4);
@@ -530,32 +533,93 @@ private:
         }
     }
 
-    // A list or object that a model reads as a whole (a backdrop list, stream headers): checked
-    // here, then read by Qt's own reader for the tree the rules take, with any number past the
-    // range of a double read as null.
-    QJsonValue keptContainer()
+    // The text of a list or object that a model reads as a whole (a backdrop list, stream
+    // headers), for Qt's own reader to make the tree of when a rule needs it, with any number past
+    // the range of a double written as null.
+    QByteArray containerText(const char *begin, const char *end) const
+    {
+        QByteArray text;
+        const char *from = begin;
+        for (const auto &[wideBegin, wideEnd] : m_wideInContainer) {
+            if (wideBegin < begin || wideEnd > end)
+                continue;
+            text.append(from, wideBegin - from).append("null");
+            from = wideEnd;
+        }
+        if (from == begin)
+            return QByteArray::fromRawData(begin, end - begin);
+        return text.append(from, end - from);
+    }
+
+    // A list or object of a key the caller reads; a list's elements are read too, so that a rule
+    // that goes through them needs no tree.
+    FieldValue keptContainer()
     {
         const char *const start = m_p;
-        m_keepingContainer = true;
-        m_wideInContainer.clear();
-        skipValue();
-        m_keepingContainer = false;
-        QByteArray text = QByteArray::fromRawData(start, m_p - start);
-        if (!m_wideInContainer.empty()) {
-            QByteArray sane;
-            const char *from = start;
-            for (const auto &[wideBegin, wideEnd] : m_wideInContainer) {
-                sane.append(from, wideBegin - from).append("null");
-                from = wideEnd;
-            }
-            sane.append(from, m_p - from);
-            text = sane;
+        if (*m_p == '{') {
+            skipValue();
+            return FieldValue::containerText(FieldValue::Kind::Object, containerText(start, m_p));
         }
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-        if (error.error != QJsonParseError::NoError)
-            throw Malformed{start + error.offset, "unreadable list or object"};
-        return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+        ++m_p;
+        QList<FieldValue> elements;
+        open();
+        skipSpace();
+        if (m_p == m_end)
+            throw Malformed{m_p, "unterminated array"};
+        if (*m_p == ']') {
+            ++m_p;
+        } else {
+            for (;;) {
+                skipSpace();
+                if (m_p == m_end)
+                    throw Malformed{m_p, "unterminated array"};
+                elements.append(readElement());
+                const char token = nextToken();
+                if (token == ']')
+                    break;
+                if (token != ',')
+                    throw Malformed{m_p, "missing value separator"};
+                ++m_values;
+            }
+        }
+        close();
+        return FieldValue::containerText(FieldValue::Kind::List, containerText(start, m_p), std::move(elements));
+    }
+
+    FieldValue readElement()
+    {
+        switch (*m_p) {
+        case '"': {
+            const char *const start = ++m_p;
+            bool escaped = false;
+            const char *const stop = scanString(start, escaped);
+            m_p = stop + 1;
+            return FieldValue::text(escaped ? decodeEscaped(start, stop) : QString::fromUtf8(start, stop - start));
+        }
+        case '[':
+        case '{': {
+            const char *const start = m_p;
+            const auto kind = *m_p == '[' ? FieldValue::Kind::List : FieldValue::Kind::Object;
+            skipValue();
+            return FieldValue::containerText(kind, containerText(start, m_p));
+        }
+        case 'n':
+            readLiteral("ull", 4);
+            return FieldValue();
+        case 't':
+            readLiteral("rue", 4);
+            return FieldValue::boolean(true);
+        case 'f':
+            readLiteral("alse", 5);
+            return FieldValue::boolean(false);
+        case ',':
+            throw Malformed{m_p, "illegal value"};
+        case ']':
+        case '}':
+            throw Malformed{m_p, "object is missing after a comma"};
+        default:
+            return readNumber();
+        }
     }
 
     void skipValue()
