@@ -176,6 +176,15 @@ qint64 floorDiv(qint64 a, qint64 b)
 
 } // namespace
 
+struct FieldValue::Container
+{
+    QJsonValue json;
+    // Or, from the streaming reader, the JSON text and a list's elements.
+    QByteArray text;
+    bool hasElements = false;
+    QList<FieldValue> elements;
+};
+
 FieldValue::FieldValue(const QJsonValue &value)
 {
     switch (value.type()) {
@@ -197,7 +206,7 @@ FieldValue::FieldValue(const QJsonValue &value)
     case QJsonValue::Array:
     case QJsonValue::Object:
         m_kind = value.isArray() ? Kind::List : Kind::Object;
-        m_json = value;
+        m_container = std::make_shared<const Container>(Container{value, {}, false, {}});
         break;
     case QJsonValue::Null:
     case QJsonValue::Undefined:
@@ -255,7 +264,7 @@ FieldValue FieldValue::container(const QJsonValue &value)
     FieldValue v;
     if (value.isArray() || value.isObject()) {
         v.m_kind = value.isArray() ? Kind::List : Kind::Object;
-        v.m_json = value;
+        v.m_container = std::make_shared<const Container>(Container{value, {}, false, {}});
     }
     return v;
 }
@@ -265,18 +274,24 @@ FieldValue FieldValue::containerText(Kind kind, QByteArray json, QList<FieldValu
     Q_ASSERT(kind == Kind::List || kind == Kind::Object);
     FieldValue v;
     v.m_kind = kind;
-    v.m_jsonText = std::move(json);
-    v.m_hasElements = kind == Kind::List;
-    v.m_elements = std::move(elements);
+    v.m_container = std::make_shared<const Container>(
+        Container{QJsonValue(), std::move(json), kind == Kind::List, std::move(elements)});
     return v;
 }
 
 QJsonValue FieldValue::json() const
 {
-    if (m_jsonText.isEmpty())
-        return m_json;
-    const QJsonDocument document = QJsonDocument::fromJson(m_jsonText);
+    if (!m_container)
+        return QJsonValue();
+    if (m_container->text.isEmpty())
+        return m_container->json;
+    const QJsonDocument document = QJsonDocument::fromJson(m_container->text);
     return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+const QList<FieldValue> *FieldValue::elements() const
+{
+    return m_container && m_container->hasElements ? &m_container->elements : nullptr;
 }
 
 FieldRow::FieldRow(const QJsonObject &object, std::span<const QLatin1StringView> keys) : m_keys(keys)

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -74,19 +75,20 @@ public:
     // For List and Object.
     QJsonValue json() const;
     // For a List given with its elements, those; else null.
-    const QList<FieldValue> *elements() const { return m_hasElements ? &m_elements : nullptr; }
+    const QList<FieldValue> *elements() const;
 
 private:
     Kind m_kind = Kind::Nothing;
     bool m_integral = false;
+    // Lists and objects are rare in the fields the models read; they live apart, so that the
+    // scalars stay cheap to move and reset.
+    struct Container;
+
     bool m_flag = false;
-    bool m_hasElements = false;
     qint64 m_int = 0;
     double m_real = 0;
     QString m_text;
-    QJsonValue m_json;
-    QByteArray m_jsonText;
-    QList<FieldValue> m_elements;
+    std::shared_ptr<const Container> m_container;
 };
 
 // The values of one object under a fixed table of keys, by position in that table: what a

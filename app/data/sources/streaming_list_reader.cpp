@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -77,6 +78,23 @@ const char *quoteOrBackslash(const char *p, const char *end)
     while (p < end && *p != '"' && *p != '\\')
         ++p;
     return p;
+}
+
+// Keys are short and most differ in their first eight bytes: one word compared before the rest.
+bool sameKey(const char *a, const char *b, qsizetype length)
+{
+    if (length >= 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        return x == y && std::memcmp(a + 8, b + 8, std::size_t(length - 8)) == 0;
+    }
+    for (qsizetype i = 0; i < length; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
 }
 
 // A number as Qt's reader scans it: [-] (0 | digits) [. digits] [e|E [+|-] digits], each part
@@ -278,7 +296,7 @@ private:
         for (const qint8 i : m_byLength[std::size_t(length)]) {
             if (i < 0)
                 break;
-            if (std::memcmp(keys[std::size_t(i)].data(), start, std::size_t(length)) == 0)
+            if (sameKey(keys[std::size_t(i)].data(), start, length))
                 return i;
         }
         return -1;
