@@ -259,16 +259,6 @@ FieldValue FieldValue::wideNumber(QString written)
     return v;
 }
 
-FieldValue FieldValue::container(const QJsonValue &value)
-{
-    FieldValue v;
-    if (value.isArray() || value.isObject()) {
-        v.m_kind = value.isArray() ? Kind::List : Kind::Object;
-        v.m_container = std::make_shared<const Container>(Container{value, {}, false, {}});
-    }
-    return v;
-}
-
 FieldValue FieldValue::containerText(Kind kind, QByteArray json, QList<FieldValue> elements)
 {
     Q_ASSERT(kind == Kind::List || kind == Kind::Object);

@@ -55,8 +55,6 @@ public:
     static FieldValue real(double number);
     static FieldValue text(QString text);
     static FieldValue wideNumber(QString written);
-    // A list or an object.
-    static FieldValue container(const QJsonValue &value);
     // A list or an object by its JSON text, read by Qt's reader only when a rule needs the
     // tree; a list may come with its elements already read, which is all a backdrop needs.
     static FieldValue containerText(Kind kind, QByteArray json, QList<FieldValue> elements = {});

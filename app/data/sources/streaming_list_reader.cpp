@@ -1,10 +1,5 @@
 #include "data/sources/streaming_list_reader.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
