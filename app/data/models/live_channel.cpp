@@ -7,14 +7,44 @@
 
 namespace zv {
 
+// The keys of a list row, by position.
+namespace live_row {
+
+enum Key {
+    StreamId,
+    Name,
+    StreamIcon,
+    TvgLogo,
+    TvgLogoDash,
+    EpgChannelId,
+    CategoryId,
+    Num,
+    IsAdult,
+    Adult,
+    TvArchive,
+    Added,
+    StreamUrl,
+    PlaylistId,
+    StreamHeaders,
+};
+
+const QLatin1StringView kKeys[] = {
+    "stream_id"_key, "name"_key, "stream_icon"_key, "tvg_logo"_key, "tvg-logo"_key,
+    "epg_channel_id"_key, "category_id"_key, "num"_key, "is_adult"_key, "adult"_key,
+    "tv_archive"_key, "added"_key, "stream_url"_key, "playlist_id"_key, "stream_headers"_key,
+};
+
+} // namespace live_row
+
 namespace {
 
-QMap<QString, QString> headersOf(const QJsonValue &value)
+
+QMap<QString, QString> headersOf(const FieldValue &value)
 {
     QMap<QString, QString> headers;
-    if (!value.isObject())
+    if (value.kind() != FieldValue::Kind::Object)
         return headers;
-    const QJsonObject object = value.toObject();
+    const QJsonObject object = value.json().toObject();
     for (auto it = object.begin(); it != object.end(); ++it)
         headers.insert(it.key(), jsonTextForm(it.value()).value_or(QString()));
     return headers;
@@ -28,20 +58,31 @@ LiveChannel::LiveChannel(Fields fields) : m_d(std::make_shared<const Fields>(std
 
 LiveChannel LiveChannel::fromJson(const QJsonObject &o)
 {
+    return fromRow(FieldRow(o, live_row::kKeys));
+}
+
+std::span<const QLatin1StringView> LiveChannel::rowKeys()
+{
+    return live_row::kKeys;
+}
+
+LiveChannel LiveChannel::fromRow(const FieldRow &r)
+{
+    using namespace live_row;
     Fields f;
-    f.streamId = parseString(o.value("stream_id"_key)).value_or(QString());
-    if (auto name = parseString(o.value("name"_key)))
+    f.streamId = parseString(r[StreamId]).value_or(QString());
+    if (auto name = parseString(r[Name]))
         f.name = std::move(*name);
-    f.streamIcon = parseFirstString(o, {"stream_icon"_key, "tvg_logo"_key, "tvg-logo"_key});
-    f.epgChannelId = parseString(o.value("epg_channel_id"_key));
-    f.categoryId = parseString(o.value("category_id"_key));
-    f.num = parseInt(o.value("num"_key));
-    f.isAdult = parseBool(o.value("is_adult"_key)) || parseBool(o.value("adult"_key));
-    f.tvArchive = parseBool(o.value("tv_archive"_key));
-    f.added = parseInt(o.value("added"_key));
-    f.streamUrl = parseString(o.value("stream_url"_key));
-    f.playlistId = parseString(o.value("playlist_id"_key));
-    f.streamHeaders = headersOf(o.value("stream_headers"_key));
+    f.streamIcon = parseFirstString(r, {StreamIcon, TvgLogo, TvgLogoDash});
+    f.epgChannelId = parseString(r[EpgChannelId]);
+    f.categoryId = parseString(r[CategoryId]);
+    f.num = parseInt(r[Num]);
+    f.isAdult = parseBool(r[IsAdult]) || parseBool(r[Adult]);
+    f.tvArchive = parseBool(r[TvArchive]);
+    f.added = parseInt(r[Added]);
+    f.streamUrl = parseString(r[StreamUrl]);
+    f.playlistId = parseString(r[PlaylistId]);
+    f.streamHeaders = headersOf(r[StreamHeaders]);
     return LiveChannel(std::move(f));
 }
 

@@ -7,12 +7,14 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 class QDebug;
 
 namespace zv {
 
 class CacheJsonWriter;
+class FieldRow;
 
 struct LiveChannelFields
 {
@@ -45,6 +47,10 @@ public:
 
     // A row of get_live_streams, or its cache form.
     static LiveChannel fromJson(const QJsonObject &object);
+    // The same reading over a row of rowKeys(), which the streaming list decoder fills straight
+    // from an answer's bytes; fromJson fills it from the object.
+    static LiveChannel fromRow(const FieldRow &row);
+    static std::span<const QLatin1StringView> rowKeys();
 
     const QString &streamId() const { return m_d->streamId; }
     const QString &name() const { return m_d->name; }

@@ -27,27 +27,71 @@ const std::initializer_list<QLatin1StringView> kFilmReleaseDateKeys = {
 
 } // namespace
 
+// The keys of a list row, by position.
+namespace film_row {
+
+enum Key {
+    StreamId,
+    Name,
+    StreamIcon,
+    MovieImage,
+    CoverBig,
+    Cover,
+    Rating,
+    Year,
+    Releasedate,
+    ReleaseDateSnake,
+    ReleaseDateCamel,
+    CategoryId,
+    ContainerExtension,
+    Added,
+    Tmdb,
+    Trailer,
+    YoutubeTrailer,
+    StreamUrl,
+    PlaylistId,
+};
+
+const QLatin1StringView kStreamKeys[] = {
+    "stream_id"_key, "name"_key, "stream_icon"_key, "movie_image"_key, "cover_big"_key,
+    "cover"_key, "rating"_key, "year"_key, "releasedate"_key, "release_date"_key,
+    "releaseDate"_key, "category_id"_key, "container_extension"_key, "added"_key, "tmdb"_key,
+    "trailer"_key, "youtube_trailer"_key, "stream_url"_key, "playlist_id"_key,
+};
+
+} // namespace film_row
+
 Movie::Movie() : m_d(emptyFields<Fields>()) {}
 
 Movie::Movie(Fields fields) : m_d(std::make_shared<const Fields>(std::move(fields))) {}
 
 Movie Movie::fromStream(const QJsonObject &o)
 {
+    return fromStreamRow(FieldRow(o, film_row::kStreamKeys));
+}
+
+std::span<const QLatin1StringView> Movie::streamRowKeys()
+{
+    return film_row::kStreamKeys;
+}
+
+Movie Movie::fromStreamRow(const FieldRow &r)
+{
+    using namespace film_row;
     Fields f;
-    f.streamId = parseString(o.value("stream_id"_key)).value_or(QString());
-    if (auto name = parseString(o.value("name"_key)))
+    f.streamId = parseString(r[StreamId]).value_or(QString());
+    if (auto name = parseString(r[Name]))
         f.name = std::move(*name);
-    f.streamIcon =
-        parseFirstString(o, {"stream_icon"_key, "movie_image"_key, "cover_big"_key, "cover"_key});
-    f.rating = parseDouble(o.value("rating"_key));
-    f.year = parseYear(o, kFilmReleaseDateKeys);
-    f.categoryId = parseString(o.value("category_id"_key));
-    f.containerExtension = parseString(o.value("container_extension"_key));
-    f.added = parseInt(o.value("added"_key));
-    f.tmdb = parseInt(o.value("tmdb"_key));
-    f.youtubeTrailer = parseFirstString(o, {"trailer"_key, "youtube_trailer"_key});
-    f.streamUrl = parseString(o.value("stream_url"_key));
-    f.playlistId = parseString(o.value("playlist_id"_key));
+    f.streamIcon = parseFirstString(r, {StreamIcon, MovieImage, CoverBig, Cover});
+    f.rating = parseDouble(r[Rating]);
+    f.year = parseYear(r, Year, {Releasedate, ReleaseDateSnake, ReleaseDateCamel}, Name);
+    f.categoryId = parseString(r[CategoryId]);
+    f.containerExtension = parseString(r[ContainerExtension]);
+    f.added = parseInt(r[Added]);
+    f.tmdb = parseInt(r[Tmdb]);
+    f.youtubeTrailer = parseFirstString(r, {Trailer, YoutubeTrailer});
+    f.streamUrl = parseString(r[StreamUrl]);
+    f.playlistId = parseString(r[PlaylistId]);
     return Movie(std::move(f));
 }
 

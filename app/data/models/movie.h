@@ -9,12 +9,14 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 class QDebug;
 
 namespace zv {
 
 class CacheJsonWriter;
+class FieldRow;
 
 struct MovieFields
 {
@@ -53,6 +55,10 @@ public:
     // A row of get_vod_streams, or its cache form. Reads no plot, genre, director, cast,
     // running time, backdrop or subtitles.
     static Movie fromStream(const QJsonObject &object);
+    // The same reading over a row of streamRowKeys(), which the streaming list decoder fills
+    // straight from an answer's bytes; fromStream fills it from the object.
+    static Movie fromStreamRow(const FieldRow &row);
+    static std::span<const QLatin1StringView> streamRowKeys();
     // The whole get_vod_info answer (objects "info" and "movie_data"), or its cache form.
     // Sets no streamUrl and no playlistId.
     static Movie fromInfo(const QJsonObject &object);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -113,10 +114,10 @@ bool isRealText(QStringView text)
     return i == n;
 }
 
-std::optional<QString> textIfAny(const QJsonValue &value)
+std::optional<QString> textIfAny(const FieldValue &value)
 {
-    if (value.isString()) {
-        QString text = value.toString().trimmed();
+    if (value.kind() == FieldValue::Kind::Text) {
+        QString text = value.string().trimmed();
         if (text.isEmpty())
             return std::nullopt;
         return text;
@@ -175,40 +176,184 @@ qint64 floorDiv(qint64 a, qint64 b)
 
 } // namespace
 
-std::optional<QString> jsonTextForm(const QJsonValue &value)
+struct FieldValue::Container
+{
+    QJsonValue json;
+    // Or, from the streaming reader, the JSON text and a list's elements.
+    QByteArray text;
+    bool hasElements = false;
+    QList<FieldValue> elements;
+};
+
+FieldValue::FieldValue(const QJsonValue &value)
 {
     switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const qint64 integral = value.toInteger(kNoInteger);
-        if (integral != kNoInteger)
-            return QString::number(integral);
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    }
     case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        m_kind = Kind::Bool;
+        m_flag = value.toBool();
+        break;
+    case QJsonValue::Double: {
+        m_kind = Kind::Number;
+        m_real = value.toDouble();
+        m_int = value.toInteger(kNoInteger);
+        m_integral = m_int != kNoInteger;
+        break;
+    }
+    case QJsonValue::String:
+        m_kind = Kind::Text;
+        m_text = value.toString();
+        break;
     case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
     case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+        m_kind = value.isArray() ? Kind::List : Kind::Object;
+        m_container = std::make_shared<const Container>(Container{value, {}, false, {}});
+        break;
     case QJsonValue::Null:
     case QJsonValue::Undefined:
+        break;
+    }
+}
+
+FieldValue FieldValue::boolean(bool flag)
+{
+    FieldValue v;
+    v.m_kind = Kind::Bool;
+    v.m_flag = flag;
+    return v;
+}
+
+FieldValue FieldValue::integer(qint64 number)
+{
+    FieldValue v;
+    v.m_kind = Kind::Number;
+    v.m_int = number;
+    v.m_real = double(number);
+    v.m_integral = number != kNoInteger;
+    return v;
+}
+
+FieldValue FieldValue::real(double number)
+{
+    // The int64 range is [-2^63, 2^63); beyond it, or with a fraction, the value stays a real.
+    if (number >= -kIntLimit && number < kIntLimit && double(qint64(number)) == number)
+        return integer(qint64(number));
+    FieldValue v;
+    v.m_kind = Kind::Number;
+    v.m_real = number;
+    return v;
+}
+
+FieldValue FieldValue::text(QString text)
+{
+    FieldValue v;
+    v.m_kind = Kind::Text;
+    v.m_text = std::move(text);
+    return v;
+}
+
+FieldValue FieldValue::wideNumber(QString written)
+{
+    FieldValue v;
+    v.m_kind = Kind::WideNumber;
+    v.m_text = std::move(written);
+    return v;
+}
+
+FieldValue FieldValue::containerText(Kind kind, QByteArray json, QList<FieldValue> elements)
+{
+    Q_ASSERT(kind == Kind::List || kind == Kind::Object);
+    FieldValue v;
+    v.m_kind = kind;
+    v.m_container = std::make_shared<const Container>(
+        Container{QJsonValue(), std::move(json), kind == Kind::List, std::move(elements)});
+    return v;
+}
+
+QJsonValue FieldValue::json() const
+{
+    if (!m_container)
+        return QJsonValue();
+    if (m_container->text.isEmpty())
+        return m_container->json;
+    const QJsonDocument document = QJsonDocument::fromJson(m_container->text);
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+const QList<FieldValue> *FieldValue::elements() const
+{
+    return m_container && m_container->hasElements ? &m_container->elements : nullptr;
+}
+
+FieldRow::FieldRow(const QJsonObject &object, std::span<const QLatin1StringView> keys) : m_keys(keys)
+{
+    Q_ASSERT(keys.size() <= std::size_t(maxKeys));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const QJsonValue value = object.value(keys[i]);
+        if (!value.isUndefined() && !value.isNull())
+            set(int(i), FieldValue(value));
+    }
+}
+
+void FieldRow::clear()
+{
+    while (m_set) {
+        const int key = std::countr_zero(m_set);
+        m_values[std::size_t(key)] = FieldValue();
+        m_set &= m_set - 1;
+    }
+}
+
+std::optional<QString> jsonTextForm(const FieldValue &value)
+{
+    switch (value.kind()) {
+    case FieldValue::Kind::Text:
+    case FieldValue::Kind::WideNumber:
+        return value.string();
+    case FieldValue::Kind::Number:
+        if (const auto integral = value.integral())
+            return QString::number(*integral);
+        return QString::number(value.real(), 'g', QLocale::FloatingPointShortest);
+    case FieldValue::Kind::Bool:
+        return value.flag() ? QStringLiteral("true") : QStringLiteral("false");
+    case FieldValue::Kind::List:
+        return QString::fromUtf8(QJsonDocument(value.json().toArray()).toJson(QJsonDocument::Compact));
+    case FieldValue::Kind::Object:
+        return QString::fromUtf8(QJsonDocument(value.json().toObject()).toJson(QJsonDocument::Compact));
+    case FieldValue::Kind::Nothing:
         break;
     }
     return std::nullopt;
 }
 
-std::optional<QString> parseString(const QJsonValue &value)
+std::optional<QString> jsonTextForm(const QJsonValue &value)
+{
+    return jsonTextForm(FieldValue(value));
+}
+
+std::optional<QString> parseString(const FieldValue &value)
 {
     return textIfAny(value);
+}
+
+std::optional<QString> parseString(const QJsonValue &value)
+{
+    return textIfAny(FieldValue(value));
 }
 
 std::optional<QString> parseFirstString(const QJsonObject &object,
                                         std::initializer_list<QLatin1StringView> keys)
 {
     for (const QLatin1StringView key : keys) {
-        if (auto text = textIfAny(object.value(key)))
+        if (auto text = textIfAny(FieldValue(object.value(key))))
+            return text;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> parseFirstString(const FieldRow &row, std::initializer_list<int> keys)
+{
+    for (const int key : keys) {
+        if (auto text = textIfAny(row[key]))
             return text;
     }
     return std::nullopt;
@@ -253,32 +398,34 @@ std::optional<double> parseDoubleText(QStringView text)
     return sign * value;
 }
 
-std::optional<qint64> parseInt(const QJsonValue &value)
+std::optional<qint64> parseInt(const FieldValue &value)
 {
-    switch (value.type()) {
-    case QJsonValue::Double: {
-        const qint64 integral = value.toInteger(kNoInteger);
-        if (integral != kNoInteger)
+    switch (value.kind()) {
+    case FieldValue::Kind::Number:
+        if (const auto integral = value.integral())
             return integral;
-        return truncated(value.toDouble());
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? 1 : 0;
-    case QJsonValue::String:
-        return parseIntText(QStringView(value.toString()).trimmed());
+        return truncated(value.real());
+    case FieldValue::Kind::Bool:
+        return value.flag() ? 1 : 0;
+    case FieldValue::Kind::Text:
+        return parseIntText(QStringView(value.string()).trimmed());
     default:
         return std::nullopt;
     }
 }
 
-std::optional<double> parseDouble(const QJsonValue &value)
+std::optional<qint64> parseInt(const QJsonValue &value)
 {
-    switch (value.type()) {
-    case QJsonValue::Double:
-        return value.toDouble();
-    case QJsonValue::String: {
-        const QString text = value.toString();
-        const QStringView trimmed = QStringView(text).trimmed();
+    return parseInt(FieldValue(value));
+}
+
+std::optional<double> parseDouble(const FieldValue &value)
+{
+    switch (value.kind()) {
+    case FieldValue::Kind::Number:
+        return value.real();
+    case FieldValue::Kind::Text: {
+        const QStringView trimmed = QStringView(value.string()).trimmed();
         if (trimmed.isEmpty())
             return std::nullopt;
         return parseDoubleText(trimmed);
@@ -288,16 +435,20 @@ std::optional<double> parseDouble(const QJsonValue &value)
     }
 }
 
-bool parseBool(const QJsonValue &value)
+std::optional<double> parseDouble(const QJsonValue &value)
 {
-    switch (value.type()) {
-    case QJsonValue::Bool:
-        return value.toBool();
-    case QJsonValue::Double:
-        return value.toDouble() != 0.0;
-    case QJsonValue::String: {
-        const QString text = value.toString();
-        const QStringView trimmed = QStringView(text).trimmed();
+    return parseDouble(FieldValue(value));
+}
+
+bool parseBool(const FieldValue &value)
+{
+    switch (value.kind()) {
+    case FieldValue::Kind::Bool:
+        return value.flag();
+    case FieldValue::Kind::Number:
+        return value.real() != 0.0;
+    case FieldValue::Kind::Text: {
+        const QStringView trimmed = QStringView(value.string()).trimmed();
         return trimmed == u"1" || trimmed.compare(u"true", Qt::CaseInsensitive) == 0
             || trimmed.compare(u"yes", Qt::CaseInsensitive) == 0;
     }
@@ -306,12 +457,22 @@ bool parseBool(const QJsonValue &value)
     }
 }
 
-std::optional<qint64> parseRuntimeSecs(const QJsonValue &value)
+bool parseBool(const QJsonValue &value)
+{
+    return parseBool(FieldValue(value));
+}
+
+std::optional<qint64> parseRuntimeSecs(const FieldValue &value)
 {
     return inRuntimeRange(parseInt(value));
 }
 
-std::optional<qint64> parseHmsSecs(const QJsonValue &value)
+std::optional<qint64> parseRuntimeSecs(const QJsonValue &value)
+{
+    return parseRuntimeSecs(FieldValue(value));
+}
+
+std::optional<qint64> parseHmsSecs(const FieldValue &value)
 {
     const std::optional<QString> form = jsonTextForm(value);
     if (!form)
@@ -339,31 +500,49 @@ std::optional<qint64> parseHmsSecs(const QJsonValue &value)
     return inRuntimeRange(total);
 }
 
-std::optional<QString> parseBackdrop(const QJsonValue &value)
+std::optional<qint64> parseHmsSecs(const QJsonValue &value)
 {
-    if (!value.isArray())
+    return parseHmsSecs(FieldValue(value));
+}
+
+std::optional<QString> parseBackdrop(const FieldValue &value)
+{
+    if (value.kind() != FieldValue::Kind::List)
         return parseString(value);
-    const QJsonArray array = value.toArray();
+    if (const QList<FieldValue> *elements = value.elements()) {
+        for (const FieldValue &element : *elements) {
+            if (auto text = textIfAny(element))
+                return text;
+        }
+        return std::nullopt;
+    }
+    const QJsonArray array = value.json().toArray();
     for (const auto &element : array) {
-        if (auto text = textIfAny(element))
+        if (auto text = textIfAny(FieldValue(element)))
             return text;
     }
     return std::nullopt;
 }
 
-std::optional<QString> parseYear(const QJsonObject &object,
-                                 std::initializer_list<QLatin1StringView> releaseDateKeys)
+std::optional<QString> parseBackdrop(const QJsonValue &value)
 {
-    if (const auto year = parseString(object.value(QLatin1StringView("year")));
-        year && year->size() >= 4) {
+    return parseBackdrop(FieldValue(value));
+}
+
+namespace {
+
+// The year rule over values fetched only when the rule gets to them.
+template <typename Year, typename ReleaseDate, typename Name>
+std::optional<QString> yearRule(Year &&yearValue, ReleaseDate &&releaseDate, Name &&nameValue)
+{
+    if (const auto year = parseString(yearValue()); year && year->size() >= 4)
         return year->left(4);
-    }
-    if (const auto date = parseFirstString(object, releaseDateKeys)) {
+    if (const auto date = releaseDate()) {
         const qsizetype at = fourDigitRun(*date);
         if (at >= 0)
             return date->mid(at, 4);
     }
-    if (const auto name = parseString(object.value(QLatin1StringView("name")))) {
+    if (const auto name = parseString(nameValue())) {
         const QStringView text(*name);
         for (qsizetype i = 0; i + 5 < text.size(); ++i) {
             if (text[i] == u'(' && text[i + 5] == u')' && fourDigitRun(text.mid(i + 1, 4)) == 0)
@@ -371,6 +550,24 @@ std::optional<QString> parseYear(const QJsonObject &object,
         }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> parseYear(const QJsonObject &object,
+                                 std::initializer_list<QLatin1StringView> releaseDateKeys)
+{
+    return yearRule([&] { return FieldValue(object.value(QLatin1StringView("year"))); },
+                    [&] { return parseFirstString(object, releaseDateKeys); },
+                    [&] { return FieldValue(object.value(QLatin1StringView("name"))); });
+}
+
+std::optional<QString> parseYear(const FieldRow &row, int yearKey,
+                                 std::initializer_list<int> releaseDateKeys, int nameKey)
+{
+    return yearRule([&]() -> const FieldValue & { return row[yearKey]; },
+                    [&] { return parseFirstString(row, releaseDateKeys); },
+                    [&]() -> const FieldValue & { return row[nameKey]; });
 }
 
 QString decodeMaybeBase64(const QString &text)

@@ -8,28 +8,64 @@
 
 namespace zv {
 
+// The keys of a list row, by position; the details' info object shares all but the id, the title
+// database id and the playlist.
+namespace series_row {
+
+enum Key {
+    SeriesId,
+    Name,
+    Cover,
+    CoverBig,
+    Plot,
+    Description,
+    Rating,
+    Genre,
+    Year,
+    ReleaseDateCamel,
+    ReleaseDateSnake,
+    Releasedate,
+    CategoryId,
+    BackdropPath,
+    YoutubeTrailer,
+    Director,
+    Cast,
+    LastModified,
+    Tmdb,
+    PlaylistId,
+};
+
+const QLatin1StringView kKeys[] = {
+    "series_id"_key, "name"_key, "cover"_key, "cover_big"_key, "plot"_key,
+    "description"_key, "rating"_key, "genre"_key, "year"_key, "releaseDate"_key,
+    "release_date"_key, "releasedate"_key, "category_id"_key, "backdrop_path"_key,
+    "youtube_trailer"_key, "director"_key, "cast"_key, "last_modified"_key, "tmdb"_key,
+    "playlist_id"_key,
+};
+
+} // namespace series_row
+
 namespace {
 
-// Series name their release date in these keys, in this order.
-const std::initializer_list<QLatin1StringView> kSeriesReleaseDateKeys = {
-    "releaseDate"_key, "release_date"_key, "releasedate"_key};
 
 // The fields that a list row and the details' info object share under the same keys.
-void readCommon(const QJsonObject &o, SeriesFields &f)
+void readCommon(const FieldRow &r, SeriesFields &f)
 {
-    if (auto name = parseString(o.value("name"_key)))
+    using namespace series_row;
+    if (auto name = parseString(r[Name]))
         f.name = std::move(*name);
-    f.cover = parseFirstString(o, {"cover"_key, "cover_big"_key});
-    f.plot = parseFirstString(o, {"plot"_key, "description"_key});
-    f.rating = parseDouble(o.value("rating"_key));
-    f.genre = parseString(o.value("genre"_key));
-    f.year = parseYear(o, kSeriesReleaseDateKeys);
-    f.categoryId = parseString(o.value("category_id"_key));
-    f.backdropPath = parseBackdrop(o.value("backdrop_path"_key));
-    f.youtubeTrailer = parseString(o.value("youtube_trailer"_key));
-    f.director = parseString(o.value("director"_key));
-    f.cast = parseString(o.value("cast"_key));
-    f.lastModified = parseInt(o.value("last_modified"_key));
+    f.cover = parseFirstString(r, {Cover, CoverBig});
+    f.plot = parseFirstString(r, {Plot, Description});
+    f.rating = parseDouble(r[Rating]);
+    f.genre = parseString(r[Genre]);
+    // Series name their release date in these keys, in this order.
+    f.year = parseYear(r, Year, {ReleaseDateCamel, ReleaseDateSnake, Releasedate}, Name);
+    f.categoryId = parseString(r[CategoryId]);
+    f.backdropPath = parseBackdrop(r[BackdropPath]);
+    f.youtubeTrailer = parseString(r[YoutubeTrailer]);
+    f.director = parseString(r[Director]);
+    f.cast = parseString(r[Cast]);
+    f.lastModified = parseInt(r[LastModified]);
 }
 
 QMap<qint64, QList<Episode>> seasonsOf(const QJsonValue &episodes)
@@ -88,11 +124,22 @@ Series::Series(Fields fields) : m_d(std::make_shared<const Fields>(std::move(fie
 
 Series Series::fromJson(const QJsonObject &o)
 {
+    return fromRow(FieldRow(o, series_row::kKeys));
+}
+
+std::span<const QLatin1StringView> Series::rowKeys()
+{
+    return series_row::kKeys;
+}
+
+Series Series::fromRow(const FieldRow &r)
+{
+    using namespace series_row;
     Fields f;
-    f.seriesId = parseString(o.value("series_id"_key)).value_or(QString());
-    readCommon(o, f);
-    f.tmdb = parseInt(o.value("tmdb"_key));
-    f.playlistId = parseString(o.value("playlist_id"_key));
+    f.seriesId = parseString(r[SeriesId]).value_or(QString());
+    readCommon(r, f);
+    f.tmdb = parseInt(r[Tmdb]);
+    f.playlistId = parseString(r[PlaylistId]);
     return Series(std::move(f));
 }
 
@@ -100,7 +147,7 @@ Series Series::fromInfo(const QJsonObject &o, const QString &requestedId)
 {
     Fields f;
     f.seriesId = parseString(o.value("series_id"_key)).value_or(requestedId);
-    readCommon(objectAt(o, "info"_key), f);
+    readCommon(FieldRow(objectAt(o, "info"_key), series_row::kKeys), f);
     f.episodes = seasonsOf(o.value("episodes"_key));
     return Series(std::move(f));
 }

@@ -10,12 +10,14 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 class QDebug;
 
 namespace zv {
 
 class CacheJsonWriter;
+class FieldRow;
 
 struct SeriesFields
 {
@@ -53,6 +55,10 @@ public:
 
     // A row of get_series, or its cache summary; no episodes.
     static Series fromJson(const QJsonObject &object);
+    // The same reading over a row of rowKeys(), which the streaming list decoder fills straight
+    // from an answer's bytes; fromJson fills it from the object.
+    static Series fromRow(const FieldRow &row);
+    static std::span<const QLatin1StringView> rowKeys();
     // The whole get_series_info answer (objects "info" and "episodes"), or its cache form.
     // `requestedId` stands in when the answer carries no series_id. Sets no tmdb and no
     // playlistId.

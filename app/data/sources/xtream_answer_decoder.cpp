@@ -3,6 +3,7 @@
 #include "core/http/http_response.h"
 #include "core/http/utf8_check.h"
 #include "data/models/parse_helpers.h"
+#include "data/sources/streaming_list_reader.h"
 #include "data/sources/xtream_errors.h"
 
 #include <QJsonArray>
@@ -11,6 +12,7 @@
 #include <QJsonParseError>
 
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace zv {
@@ -98,19 +100,51 @@ QJsonValue parseJson(const QByteArray &utf8)
                               QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset).toStdString())));
 }
 
-template<typename Model, typename Build>
-QList<Model> decodeList(const QByteArray &body, QByteArrayView contentType, const char *failure, Build build)
+// A bare null, number or text (what the document reader refuses and parseJson takes): one
+// value, read as the one element of a list.
+bool isBareValue(const QByteArray &utf8)
+{
+    const QByteArray trimmed = utf8.trimmed();
+    if (trimmed.startsWith('{') || trimmed.startsWith('['))
+        return false;
+    const QByteArray wrapped = '[' + trimmed + ']';
+    constexpr StreamingListReader::Limits unbounded{std::numeric_limits<qsizetype>::max(),
+                                                    std::numeric_limits<qsizetype>::max()};
+    const auto result = StreamingListReader::read(wrapped, {}, unbounded, [](const FieldRow &) {});
+    return result.status == StreamingListReader::Status::read && result.topLevelValues == 1;
+}
+
+// The three large lists go through the streaming reader: the models are built as the bytes are
+// read, and no tree of the answer is ever made.
+template<typename Model, typename FromRow>
+QList<Model> decodeList(const QByteArray &body, QByteArrayView contentType, const char *failure,
+                        std::span<const QLatin1StringView> keys, FromRow fromRow)
 {
     if (XtreamAnswerDecoder::isBlank(body))
         return {};
     const QByteArray utf8 = jsonBytes(body, contentType);
-    checkSize(utf8);
-    try {
-        const QJsonValue value = parseJson(utf8);
-        return parseList(value, build);
-    } catch (...) {
-        throw XtreamException(XtreamErrorKind::parse, QString::fromUtf8(failure), std::current_exception());
+    QList<Model> models;
+    const StreamingListReader::Result result = StreamingListReader::read(
+        utf8, keys, {XtreamAnswerDecoder::maxContainers, XtreamAnswerDecoder::maxValues},
+        [&](const FieldRow &row) { models.append(fromRow(row)); });
+    switch (result.status) {
+    case StreamingListReader::Status::read:
+        return models;
+    case StreamingListReader::Status::tooManyEntries:
+        throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Too many entries"));
+    case StreamingListReader::Status::malformed:
+        break;
     }
+    models.clear();
+    // The bounds hold over the whole text, also past the point where it stops making sense.
+    checkSize(utf8);
+    if (isBareValue(utf8))
+        return {};
+    const auto cause = std::make_exception_ptr(XtreamException(
+        XtreamErrorKind::parse, QStringLiteral("Invalid JSON body"),
+        std::make_exception_ptr(std::runtime_error(
+            QStringLiteral("%1 at offset %2").arg(result.reason).arg(result.offset).toStdString()))));
+    throw XtreamException(XtreamErrorKind::parse, QString::fromUtf8(failure), cause);
 }
 
 } // namespace
@@ -136,20 +170,20 @@ QJsonValue XtreamAnswerDecoder::json(const QByteArray &body, QByteArrayView cont
 
 QList<LiveChannel> XtreamAnswerDecoder::liveStreams(const QByteArray &body, QByteArrayView contentType)
 {
-    return decodeList<LiveChannel>(body, contentType, "Invalid live list payload",
-                                   [](const QJsonObject &o) { return LiveChannel::fromJson(o); });
+    return decodeList<LiveChannel>(body, contentType, "Invalid live list payload", LiveChannel::rowKeys(),
+                                   &LiveChannel::fromRow);
 }
 
 QList<Movie> XtreamAnswerDecoder::vodStreams(const QByteArray &body, QByteArrayView contentType)
 {
-    return decodeList<Movie>(body, contentType, "Invalid VOD list payload",
-                             [](const QJsonObject &o) { return Movie::fromStream(o); });
+    return decodeList<Movie>(body, contentType, "Invalid VOD list payload", Movie::streamRowKeys(),
+                             &Movie::fromStreamRow);
 }
 
 QList<Series> XtreamAnswerDecoder::series(const QByteArray &body, QByteArrayView contentType)
 {
-    return decodeList<Series>(body, contentType, "Invalid series list payload",
-                              [](const QJsonObject &o) { return Series::fromJson(o); });
+    return decodeList<Series>(body, contentType, "Invalid series list payload", Series::rowKeys(),
+                              &Series::fromRow);
 }
 
 } // namespace zv

@@ -17,12 +17,13 @@ namespace zv {
 class XtreamAnswerDecoder
 {
 public:
-    // What one answer may make the JSON reader build, counted in a pass over the bytes before
-    // it runs: its tree costs about 170 bytes an object or list and 16 a value, so 50 MB of
+    // What one answer may hold: objects and lists, and values (opening brackets, commas and
+    // colons). A tree costs about 170 bytes an object or list and 16 a value, so 50 MB of
     // [[0],[0],…] would take 2.8 GB, and each object of a list becomes a model besides. A list
-    // of 150,000 films holds 150,000 to 300,000 objects and lists and about 5 million values;
-    // at these bounds an answer of any shape decodes in about 1.5 GB at most. An answer over
-    // either fails with kind `parse`, "Too many entries".
+    // of 150,000 films holds 150,000 to 300,000 objects and lists and about 5 million values.
+    // `json` counts them in a pass over the bytes before its tree is built; the three lists,
+    // which build no tree, count them as they are read. An answer over either fails with kind
+    // `parse`, "Too many entries".
     static constexpr qsizetype maxContainers = 1'000'000;
     static constexpr qsizetype maxValues = 20'000'000;
 
@@ -34,10 +35,12 @@ public:
     // XtreamException of kind `parse`, "Invalid JSON body" (or "Too many entries").
     static QJsonValue json(const QByteArray &body, QByteArrayView contentType);
 
-    // The three large lists: a blank body is an empty list, a single object a list of one,
-    // non-object elements are skipped. An unreadable body fails with kind `parse` and the
-    // list's own message ("Invalid live list payload" …), one over the bounds with "Too many
-    // entries".
+    // The three large lists, read by the streaming reader straight into models (no tree): a
+    // blank body is an empty list, a single object a list of one, non-object elements are
+    // skipped, a bare value is an empty list. What Qt's JSON reader refuses fails with kind
+    // `parse` and the list's own message ("Invalid live list payload" …), one over the bounds
+    // with "Too many entries"; but a number past the range of a double, which Qt refuses,
+    // costs only its field (see StreamingListReader).
     static QList<LiveChannel> liveStreams(const QByteArray &body, QByteArrayView contentType);
     static QList<Movie> vodStreams(const QByteArray &body, QByteArrayView contentType);
     static QList<Series> series(const QByteArray &body, QByteArrayView contentType);

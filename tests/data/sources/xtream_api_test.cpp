@@ -4,6 +4,7 @@
 #include "core/async/clock.h"
 #include "core/async/timeout.h"
 #include "core/http/http_error.h"
+#include "data/models/parse_helpers.h"
 #include "data/sources/xtream_answer_decoder.h"
 #include "data/sources/xtream_request_gate.h"
 #include "support/run_task.h"
@@ -18,6 +19,8 @@
 #include <QTimeZone>
 #include <QTimer>
 #include <QLocale>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
 
@@ -1074,6 +1077,209 @@ TEST_F(XtreamApiTest, DecodingALargeListLeavesTheEventLoopResponsive)
     ASSERT_EQ(channels.size(), 60'000);
     EXPECT_EQ(channels.constLast().streamId(), XtreamCatalogue::liveStreamId(59'999));
     EXPECT_LT(longestGapMs, 50) << "the whole request took " << total.elapsed() << " ms";
+}
+
+// The stored forms of the models of a list answer, read by the streaming decoder or through a
+// QJsonDocument tree and the QJsonObject readers (what the cache reads use).
+struct ListKind
+{
+    const char *name;
+    std::function<QList<QByteArray>(const QByteArray &)> streamed;
+    std::function<QByteArray(const QJsonObject &)> fromTree;
+    QString failure;
+};
+
+const ListKind kListKinds[] = {
+    {"channels",
+     [](const QByteArray &body) {
+         QList<QByteArray> forms;
+         for (const LiveChannel &c : XtreamAnswerDecoder::liveStreams(body, "application/json"))
+             forms.append(c.toCacheJson());
+         return forms;
+     },
+     [](const QJsonObject &o) { return LiveChannel::fromJson(o).toCacheJson(); }, QStringLiteral("Invalid live list payload")},
+    {"films",
+     [](const QByteArray &body) {
+         QList<QByteArray> forms;
+         for (const Movie &m : XtreamAnswerDecoder::vodStreams(body, "application/json"))
+             forms.append(m.toStreamCacheJson());
+         return forms;
+     },
+     [](const QJsonObject &o) { return Movie::fromStream(o).toStreamCacheJson(); }, QStringLiteral("Invalid VOD list payload")},
+    {"series",
+     [](const QByteArray &body) {
+         QList<QByteArray> forms;
+         for (const Series &s : XtreamAnswerDecoder::series(body, "application/json"))
+             forms.append(s.toSummaryCacheJson());
+         return forms;
+     },
+     [](const QJsonObject &o) { return Series::fromJson(o).toSummaryCacheJson(); }, QStringLiteral("Invalid series list payload")},
+};
+
+QList<QByteArray> treeForms(const QByteArray &body, const ListKind &kind)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    const QJsonValue value = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+    return parseList(value, kind.fromTree);
+}
+
+// A literal with the NUL bytes inside it.
+template<std::size_t N>
+QByteArray bytes(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
+
+QString decodeFailure(const std::function<void()> &read)
+{
+    try {
+        read();
+    } catch (const XtreamException &e) {
+        return e.message();
+    }
+    return QStringLiteral("read");
+}
+
+// Every quirk of the answers, read straight from the bytes, gives the models the tree gives.
+TEST(XtreamAnswerDecoder, StreamedListsBuildTheModelsTheTreeReadersBuild)
+{
+    const QByteArray bodies[] = {
+        // Ids as numbers and as text, padded texts, numbers as text.
+        R"([{"stream_id":7,"series_id":"8","name":"  Seven  ","num":"3","added":"1600000000","tmdb":12.0,
+            "rating":"5.25","last_modified":" 17 ","category_id":4}])",
+        // Booleans of every shape.
+        R"([{"stream_id":1,"is_adult":"0","adult":"yes","tv_archive":"1"},{"stream_id":2,"is_adult":"no",
+            "tv_archive":true},{"stream_id":3,"is_adult":2,"tv_archive":"YES "},{"stream_id":4,"adult":0.0}])",
+        // Escapes: \/, \uXXXX, surrogate pairs, lone surrogates, an unknown escape taken as itself,
+        // an escaped key, raw control characters and NUL inside texts.
+        bytes("[{\"stream_id\":\"a\\/b\",\"name\":\"Caf\\u00e9 \\ud83d\\ude00 \\ud800 \\udc00x \\q \\\"\",\"stre\\u0061m_icon\":"
+              "\"http:\\/\\/x\\/1.png\",\"cover\":\"t\\tu\x01v\",\"plot\":\"a\0b\"}]"),
+        // Reals and integers in their text forms: shortest reals, integral reals as digits, the int64
+        // edges, a long mantissa, negative zero.
+        R"([{"stream_id":1.5,"name":1e18,"category_id":-0.0,"epg_channel_id":9223372036854775808,
+            "series_id":-9223372036854775809,"cover":0.1111111111111111111111111111,"genre":1E2,
+            "year":123456789012345678901234567890.5,"num":-1.7,"rating":1e-320,"added":1.}])",
+        // Lists and objects where texts are expected: compact JSON with sorted keys, the last of
+        // duplicate keys.
+        R"([{"stream_id":[1,"a",{"b":2,"a":1,"b":3}],"name":{"z":[true,null],"y":1.50},"cast":[],"plot":{},
+            "stream_headers":{"User-Agent":"x","Referer":5,"X":[1],"User-Agent":"y"},"backdrop_path":["", " ",[2],"b"]}])",
+        // Duplicate keys: the last one counts, also when it is null.
+        R"([{"stream_id":1,"stream_id":2,"name":"a","name":null,"rating":1,"rating":"2"}])",
+        // A single object, non-object elements, nested lists that are not rows, an empty object.
+        R"({"stream_id":9,"name":"solo"})",
+        R"([1,"x",null,true,[{"stream_id":5}],{"stream_id":6},{},[]])",
+        // Year rules, icon fallbacks, backdrops.
+        R"j([{"name":"Film (1999)","year":"99","releasedate":"03/07/2001","stream_icon":" ","movie_image":"m",
+             "cover":"c","backdrop_path":"  b  "},{"name":"Show (2004)","releaseDate":"n/a","cover_big":"cb",
+             "backdrop_path":[null,"",7]}])j",
+        // White space between every token.
+        " \r\n[ {\t\"stream_id\" :\n 1 , \"name\" : \"x\" } , { } ]\n ",
+    };
+    for (const ListKind &kind : kListKinds) {
+        for (const QByteArray &body : bodies) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + body.toStdString());
+            EXPECT_EQ(kind.streamed(body), treeForms(body, kind));
+        }
+    }
+}
+
+// One number past the range of a double used to make the whole list fail; now it is read as its
+// field's missing value (the text as written where the field takes text) and every item stays.
+TEST(XtreamAnswerDecoder, ANumberPastTheRangeOfADoubleCostsOnlyItsField)
+{
+    const QByteArray wideNumbers[] = {
+        "1e400",
+        "-1e400",
+        "1e-400",
+        "1.7976931348623157e309",
+        QByteArray(310, '9'),
+        "0." + QByteArray(9998, '0') + "1",
+    };
+    for (const QByteArray &wide : wideNumbers) {
+        SCOPED_TRACE(wide.left(40).toStdString());
+        const QByteArray before = R"({"stream_id":1,"series_id":1,"name":"before","rating":"6"},)";
+        const QByteArray after = R"(,{"stream_id":3,"series_id":3,"name":"after"})";
+        // In number fields, in text fields, in fields no model reads, in a backdrop list.
+        QByteArray row = "{";
+        for (const char *key : {"stream_id", "series_id", "name", "rating", "num", "added", "tmdb", "last_modified",
+                                "is_adult", "rating_5based"})
+            row += '"' + QByteArray(key) + "\":" + wide + ',';
+        row += R"("category_ids":[)" + wide + R"(],"info":{"k":)" + wide + R"(},"backdrop_path":[)" + wide + R"(,"b"]})";
+        const QByteArray body = "[" + before + row + after + "]";
+        const QString written = QString::fromLatin1(wide);
+
+        const QList<LiveChannel> channels = XtreamAnswerDecoder::liveStreams(body, "application/json");
+        ASSERT_EQ(channels.size(), 3);
+        EXPECT_EQ(channels[1].streamId(), written);
+        EXPECT_EQ(channels[1].name(), written);
+        EXPECT_EQ(channels[1].num(), std::nullopt);
+        EXPECT_EQ(channels[1].added(), std::nullopt);
+        EXPECT_FALSE(channels[1].isAdult());
+        EXPECT_EQ(channels[2].name(), QStringLiteral("after"));
+
+        const QList<Movie> films = XtreamAnswerDecoder::vodStreams(body, "application/json");
+        ASSERT_EQ(films.size(), 3);
+        EXPECT_EQ(films[1].streamId(), written);
+        EXPECT_EQ(films[1].rating(), std::nullopt);
+        EXPECT_EQ(films[1].tmdb(), std::nullopt);
+        EXPECT_EQ(films[0].rating(), 6.0);
+        EXPECT_EQ(films[2].streamId(), QStringLiteral("3"));
+
+        const QList<Series> shows = XtreamAnswerDecoder::series(body, "application/json");
+        ASSERT_EQ(shows.size(), 3);
+        EXPECT_EQ(shows[1].seriesId(), written);
+        EXPECT_EQ(shows[1].rating(), std::nullopt);
+        EXPECT_EQ(shows[1].lastModified(), std::nullopt);
+        EXPECT_EQ(shows[1].backdropPath(), written) << "the first element that reads as text";
+        EXPECT_EQ(shows[2].name(), QStringLiteral("after"));
+
+        // Alone as the whole answer it is a bare value: no rows.
+        EXPECT_TRUE(XtreamAnswerDecoder::vodStreams(wide, "application/json").isEmpty());
+    }
+}
+
+// What Qt's reader refuses, the streaming reader refuses too, with the list's own message.
+TEST(XtreamAnswerDecoder, UnreadableListsFailWithTheListsOwnMessage)
+{
+    const QByteArray utf16 = QByteArray(reinterpret_cast<const char *>(u"[{\"stream_id\":1}]"), 34);
+    const QByteArray refused[] = {
+        R"([{"stream_id":1,"k":)" + QByteArray(1100, '[') + QByteArray(1100, ']') + "}]", // too deep
+        R"([{"stream_id":1},{"name":"x)",                        // cut short inside a text
+        R"([{"stream_id":1},{"name":)",                          // cut short after a colon
+        R"([{"stream_id":1})",                                   // no closing bracket
+        bytes("[{\"stream_id\":1},\0{}]"),                        // NUL between elements
+        bytes("[{\"stream_id\":1}]\0"),                           // NUL at the end
+        R"([{"name":"\u12G4"}])",                                // not four hex digits
+        "[{\"name\":\"\\\xC3\xA9\"}]",                           // an escaped non-ASCII character
+        R"([{"stream_id":1,}])",                                 // trailing comma
+        R"([{"stream_id":1},])",
+        R"([{"num":01}])",                                       // leading zero
+        R"([{"num":1e}])",                                       // exponent without digits
+        R"([{"num":-}])",
+        R"([{"num":+1}])",
+        R"([{"k":nul}])",
+        R"([{"k":True}])",
+        R"([{"stream_id" 1}])",                                  // no colon
+        R"([{1:2}])",                                            // a key that is no text
+        R"([{"a":1} {"b":2}])",                                  // no comma
+        R"([{"stream_id":1}] [])",                               // garbage at the end
+        "\v[{\"stream_id\":1}]",                                 // vertical tab is no JSON space
+        utf16,                                                   // UTF-16 without a charset
+        "1,2",                                                   // two bare values
+    };
+    for (const ListKind &kind : kListKinds) {
+        for (const QByteArray &body : refused) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + body.left(60).toStdString());
+            EXPECT_EQ(decodeFailure([&] { kind.streamed(body); }), kind.failure);
+        }
+    }
+    // Bare values that Qt reads are answers without rows, as before.
+    for (const QByteArray &body : {QByteArray("null"), QByteArray(" 42 "), QByteArray("\"text\""), QByteArray("\f\vtrue\v")}) {
+        for (const ListKind &kind : kListKinds)
+            EXPECT_TRUE(kind.streamed(body).isEmpty()) << kind.name << ": " << body.toStdString();
+    }
 }
 
 TEST(XtreamAnswerDecoder, ReadsTheBodyByItsDeclaredCharset)
