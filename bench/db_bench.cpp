@@ -1,5 +1,7 @@
 // Database timings: open-and-migrate of a fresh file, a 100,000-row guide upsert in batches
-// of 2,000, and search-index queries over 150,000 films. Prints "name: value" lines.
+// of 2,000 (channel by channel, again over the stored rows, and in time order across channels
+// into a second fresh file), and search-index queries over 150,000 films. Prints "name: value"
+// lines; "--guide" times the guide alone.
 
 #include "support/run_task.h"
 #include "data/database/app_database.h"
@@ -31,6 +33,68 @@ void print(const char *name, double value, const char *unit)
     std::printf("%s: %.2f %s\n", name, value, unit);
 }
 
+enum class GuideOrder { ByChannel, ByTime };
+
+// 100,000 programmes, 200 channels x 500 half-hour slots, in batches of 2,000.
+QList<QList<EpgEntriesCompanion>> guideBatches(GuideOrder order)
+{
+    constexpr int kChannels = 200;
+    constexpr int kSlots = 500;
+    QList<QList<EpgEntriesCompanion>> batches;
+    QList<EpgEntriesCompanion> batch;
+    for (int i = 0; i < kChannels * kSlots; ++i) {
+        const int channel = order == GuideOrder::ByChannel ? i / kSlots : i % kChannels;
+        const int slot = order == GuideOrder::ByChannel ? i % kSlots : i / kChannels;
+        const int n = channel * kSlots + slot;
+        const qint64 start = 1'700'000'000 + slot * 1800;
+        batch.append({.channelId = QStringLiteral("channel.%1").arg(channel), .startTime = start, .endTime = start + 1800,
+                      .title = QStringLiteral("Programme %1").arg(n), .description = OptText(QStringLiteral("About %1").arg(n))});
+        if (batch.size() == 2000) {
+            batches.append(batch);
+            batch.clear();
+        }
+    }
+    return batches;
+}
+
+// The milliseconds from handing the first batch to `upsertEpg` to the last one stored, each
+// awaited before the next goes, as the import does.
+double upsertGuide(AppDatabase &db, const QList<QList<EpgEntriesCompanion>> &batches)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const auto &batch : batches)
+        wait(db.upsertEpg(batch));
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The same with each batch built just before it is handed over, the bench's first form.
+double buildAndUpsertGuide(AppDatabase &db, GuideOrder order)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QList<EpgEntriesCompanion> batch;
+    for (int i = 0; i < 100'000; ++i) {
+        const int channel = order == GuideOrder::ByChannel ? i / 500 : i % 200;
+        const int slot = order == GuideOrder::ByChannel ? i % 500 : i / 200;
+        const int n = channel * 500 + slot;
+        const qint64 start = 1'700'000'000 + slot * 1800;
+        batch.append({.channelId = QStringLiteral("channel.%1").arg(channel), .startTime = start, .endTime = start + 1800,
+                      .title = QStringLiteral("Programme %1").arg(n), .description = OptText(QStringLiteral("About %1").arg(n))});
+        if (batch.size() == 2000) {
+            wait(db.upsertEpg(batch));
+            batch.clear();
+        }
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void printGuide(const char *msName, const char *rateName, double ms)
+{
+    print(msName, ms, "ms");
+    print(rateName, 100'000 / (ms / 1000.0), "rows/s");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -48,20 +112,35 @@ int main(int argc, char **argv)
     wait(db->getSettings());
     print("open_and_migrate_fresh_ms", timer.nsecsElapsed() / 1e6, "ms");
 
-    QList<EpgEntriesCompanion> batch;
-    timer.restart();
-    for (int i = 0; i < 100'000; ++i) {
-        const qint64 start = 1'700'000'000 + (i % 500) * 1800;
-        batch.append({.channelId = QStringLiteral("channel.%1").arg(i / 500), .startTime = start, .endTime = start + 1800,
-                      .title = QStringLiteral("Programme %1").arg(i), .description = OptText(QStringLiteral("About %1").arg(i))});
-        if (batch.size() == 2000) {
-            wait(db->upsertEpg(batch));
-            batch.clear();
-        }
+    const auto byChannel = guideBatches(GuideOrder::ByChannel);
+    const auto byTime = guideBatches(GuideOrder::ByTime);
+    printGuide("guide_upsert_100k_batches_of_2000_ms", "guide_upsert_rows_per_s", upsertGuide(*db, byChannel));
+    printGuide("guide_reimport_100k_ms", "guide_reimport_rows_per_s", upsertGuide(*db, byChannel));
+    printGuide("guide_build_and_reimport_100k_ms", "guide_build_and_reimport_rows_per_s",
+               buildAndUpsertGuide(*db, GuideOrder::ByChannel));
+    {
+        QTemporaryDir otherDir;
+        AppDatabaseOptions other = options;
+        other.directory = otherDir.path();
+        AppDatabase second(other);
+        wait(second.getSettings());
+        printGuide("guide_upsert_interleaved_100k_ms", "guide_upsert_interleaved_rows_per_s", upsertGuide(second, byTime));
+        wait(second.close());
     }
-    const double upsertMs = timer.nsecsElapsed() / 1e6;
-    print("guide_upsert_100k_batches_of_2000_ms", upsertMs, "ms");
-    print("guide_upsert_rows_per_s", 100'000 / (upsertMs / 1000.0), "rows/s");
+    {
+        QTemporaryDir otherDir;
+        AppDatabaseOptions other = options;
+        other.directory = otherDir.path();
+        AppDatabase third(other);
+        wait(third.getSettings());
+        printGuide("guide_build_and_upsert_100k_ms", "guide_build_and_upsert_rows_per_s",
+                   buildAndUpsertGuide(third, GuideOrder::ByChannel));
+        wait(third.close());
+    }
+    if (app.arguments().contains(QStringLiteral("--guide"))) {
+        wait(db->close());
+        return 0;
+    }
 
     const char *words[] = {"night", "river", "storm", "city", "king", "love", "war", "moon", "dark", "summer"};
     QList<SearchIndexRow> rows;
