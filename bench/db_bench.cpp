@@ -1,7 +1,8 @@
-// Database timings: open-and-migrate of a fresh file, a 100,000-row guide upsert in batches
-// of 2,000 (channel by channel, again over the stored rows, and in time order across channels
-// into a second fresh file), and search-index queries over 150,000 films. Prints "name: value"
-// lines; "--guide" times the guide alone.
+// Database timings: open-and-migrate of a fresh file; 100,000 guide programmes in batches of
+// 2,000, built and written channel by channel, written again over the stored rows, and written
+// alone (built beforehand) channel by channel and in time order across channels, each of the
+// last two into a fresh file; search-index queries over 150,000 films. Prints "name: value"
+// lines; "--guide" stops after the guide.
 
 #include "support/run_task.h"
 #include "data/database/app_database.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -57,30 +59,35 @@ QList<QList<EpgEntriesCompanion>> guideBatches(GuideOrder order)
     return batches;
 }
 
-// The milliseconds from handing the first batch to `upsertEpg` to the last one stored, each
-// awaited before the next goes, as the import does.
-double upsertGuide(AppDatabase &db, const QList<QList<EpgEntriesCompanion>> &batches)
+struct GuideTimes
+{
+    double wallMs = 0;
+    double cpuMs = 0; // the whole process', nearly all of it the database thread's
+};
+
+// From handing the first batch to `upsertEpg` to the last one stored, each awaited before
+// the next goes, as the import does.
+GuideTimes upsertGuide(AppDatabase &db, const QList<QList<EpgEntriesCompanion>> &batches)
 {
     QElapsedTimer timer;
     timer.start();
+    const std::clock_t cpu = std::clock();
     for (const auto &batch : batches)
         wait(db.upsertEpg(batch));
-    return timer.nsecsElapsed() / 1e6;
+    return {timer.nsecsElapsed() / 1e6, double(std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC};
 }
 
-// The same with each batch built just before it is handed over, the bench's first form.
-double buildAndUpsertGuide(AppDatabase &db, GuideOrder order)
+// The bench's first form: each batch built just before it is handed over and awaited, so the
+// figure holds the building of the rows (on this thread) as well as their writing.
+double buildAndUpsertGuide(AppDatabase &db)
 {
     QElapsedTimer timer;
     timer.start();
     QList<EpgEntriesCompanion> batch;
     for (int i = 0; i < 100'000; ++i) {
-        const int channel = order == GuideOrder::ByChannel ? i / 500 : i % 200;
-        const int slot = order == GuideOrder::ByChannel ? i % 500 : i / 200;
-        const int n = channel * 500 + slot;
-        const qint64 start = 1'700'000'000 + slot * 1800;
-        batch.append({.channelId = QStringLiteral("channel.%1").arg(channel), .startTime = start, .endTime = start + 1800,
-                      .title = QStringLiteral("Programme %1").arg(n), .description = OptText(QStringLiteral("About %1").arg(n))});
+        const qint64 start = 1'700'000'000 + (i % 500) * 1800;
+        batch.append({.channelId = QStringLiteral("channel.%1").arg(i / 500), .startTime = start, .endTime = start + 1800,
+                      .title = QStringLiteral("Programme %1").arg(i), .description = OptText(QStringLiteral("About %1").arg(i))});
         if (batch.size() == 2000) {
             wait(db.upsertEpg(batch));
             batch.clear();
@@ -89,10 +96,29 @@ double buildAndUpsertGuide(AppDatabase &db, GuideOrder order)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// Runs `body` on a database of its own in a fresh temporary folder.
+template<typename Body>
+void withFreshDatabase(const AppDatabaseOptions &base, Body body)
+{
+    QTemporaryDir dir;
+    AppDatabaseOptions options = base;
+    options.directory = dir.path();
+    AppDatabase db(options);
+    wait(db.getSettings());
+    body(db);
+    wait(db.close());
+}
+
 void printGuide(const char *msName, const char *rateName, double ms)
 {
     print(msName, ms, "ms");
     print(rateName, 100'000 / (ms / 1000.0), "rows/s");
+}
+
+void printGuide(const char *msName, const char *rateName, const char *cpuName, GuideTimes times)
+{
+    printGuide(msName, rateName, times.wallMs);
+    print(cpuName, times.cpuMs, "ms");
 }
 
 } // namespace
@@ -112,31 +138,17 @@ int main(int argc, char **argv)
     wait(db->getSettings());
     print("open_and_migrate_fresh_ms", timer.nsecsElapsed() / 1e6, "ms");
 
+    printGuide("guide_upsert_100k_batches_of_2000_ms", "guide_upsert_rows_per_s", buildAndUpsertGuide(*db));
     const auto byChannel = guideBatches(GuideOrder::ByChannel);
     const auto byTime = guideBatches(GuideOrder::ByTime);
-    printGuide("guide_upsert_100k_batches_of_2000_ms", "guide_upsert_rows_per_s", upsertGuide(*db, byChannel));
-    printGuide("guide_reimport_100k_ms", "guide_reimport_rows_per_s", upsertGuide(*db, byChannel));
-    printGuide("guide_build_and_reimport_100k_ms", "guide_build_and_reimport_rows_per_s",
-               buildAndUpsertGuide(*db, GuideOrder::ByChannel));
-    {
-        QTemporaryDir otherDir;
-        AppDatabaseOptions other = options;
-        other.directory = otherDir.path();
-        AppDatabase second(other);
-        wait(second.getSettings());
-        printGuide("guide_upsert_interleaved_100k_ms", "guide_upsert_interleaved_rows_per_s", upsertGuide(second, byTime));
-        wait(second.close());
-    }
-    {
-        QTemporaryDir otherDir;
-        AppDatabaseOptions other = options;
-        other.directory = otherDir.path();
-        AppDatabase third(other);
-        wait(third.getSettings());
-        printGuide("guide_build_and_upsert_100k_ms", "guide_build_and_upsert_rows_per_s",
-                   buildAndUpsertGuide(third, GuideOrder::ByChannel));
-        wait(third.close());
-    }
+    printGuide("guide_reimport_100k_ms", "guide_reimport_rows_per_s", "guide_reimport_cpu_ms", upsertGuide(*db, byChannel));
+    withFreshDatabase(options, [&](AppDatabase &fresh) {
+        printGuide("guide_write_100k_ms", "guide_write_rows_per_s", "guide_write_cpu_ms", upsertGuide(fresh, byChannel));
+    });
+    withFreshDatabase(options, [&](AppDatabase &fresh) {
+        printGuide("guide_write_interleaved_100k_ms", "guide_write_interleaved_rows_per_s", "guide_write_interleaved_cpu_ms",
+                   upsertGuide(fresh, byTime));
+    });
     if (app.arguments().contains(QStringLiteral("--guide"))) {
         wait(db->close());
         return 0;

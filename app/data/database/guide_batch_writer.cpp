@@ -23,15 +23,17 @@ constexpr int kGuideRowsPerStatement = 64;
 constexpr int kGuideColumns = 5;
 constexpr unsigned kAllGuideColumns = (1u << kGuideColumns) - 1;
 
-// The upsert of `rows` rows of all five columns, worded as the typed layer words one row.
+// The upsert of `rows` rows of all five columns. On a conflict the key columns already hold
+// the row's values (the key is what matched), so only the other three are set: a row whose
+// values are stored already then leaves its page untouched, which is what a re-import of the
+// same guide mostly is, and SQLite keeps the key's index entry instead of replacing it.
 QString guideUpsertSql(int rows)
 {
     QString sql = QStringLiteral("INSERT INTO \"epg_entries\" (\"channel_id\", \"start_time\", \"end_time\", \"title\", "
                                  "\"description\") VALUES ");
     for (int i = 0; i < rows; ++i)
         sql += i == 0 ? QStringLiteral("(?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?)");
-    sql += QStringLiteral(" ON CONFLICT (\"channel_id\", \"start_time\") DO UPDATE SET \"channel_id\" = "
-                          "excluded.\"channel_id\", \"start_time\" = excluded.\"start_time\", \"end_time\" = "
+    sql += QStringLiteral(" ON CONFLICT (\"channel_id\", \"start_time\") DO UPDATE SET \"end_time\" = "
                           "excluded.\"end_time\", \"title\" = excluded.\"title\", \"description\" = "
                           "excluded.\"description\"");
     return sql;
