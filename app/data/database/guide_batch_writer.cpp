@@ -101,7 +101,31 @@ public:
         refuseIncompleteRows();
         encode();
         order();
-        m_conn.transaction([this] { writeInOrder(); });
+        if (m_conn.inTransaction()) {
+            m_conn.transaction([this] { writeInOrder(); });
+            return;
+        }
+        // Guide rows are a copy of the provider's guide, which the next refresh writes again,
+        // so their commit does not wait for the disk. WAL keeps the file whole either way, and
+        // the next commit of anything else syncs the log, these rows with it.
+        const qint64 previous = m_conn.queryOne(QStringLiteral("PRAGMA synchronous"))->integer(QStringLiteral("synchronous"));
+        if (previous <= 1) {
+            m_conn.transaction([this] { writeInOrder(); });
+            return;
+        }
+        const auto restore = [&] { m_conn.execute(QStringLiteral("PRAGMA synchronous = %1").arg(previous)); };
+        m_conn.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        try {
+            m_conn.transaction([this] { writeInOrder(); });
+        } catch (...) {
+            try {
+                restore();
+            } catch (...) {
+                // The batch's own error is the one to report.
+            }
+            throw;
+        }
+        restore();
     }
 
 private:

@@ -71,6 +71,15 @@ protected:
         return out;
     }
     qint64 count() { return rawInt(QStringLiteral("SELECT COUNT(*) FROM epg_entries")); }
+    // The database connection's own setting, which a guide batch relaxes while it commits.
+    qint64 synchronous()
+    {
+        qint64 value = -1;
+        runTask(db().run([&value](SqlConnection &c) {
+            value = c.queryOne(QStringLiteral("PRAGMA synchronous"))->integer(QStringLiteral("synchronous"));
+        }));
+        return value;
+    }
 };
 
 // Against a plain model of one upsert per row in list order: batches around the size of one
@@ -179,13 +188,15 @@ TEST_F(GuideBatchWriter, TextsAreStoredAsQtWritesThemInUtf8)
 }
 
 // A batch fails as a whole wherever its bad row sits, before or inside the statements; the
-// batches stored before it stay.
+// batches stored before it stay, and the connection's sync setting is back either way.
 TEST_F(GuideBatchWriter, AFailedBatchStoresNothingAndKeepsEarlierBatches)
 {
     QList<EpgEntriesCompanion> first;
     for (int i = 0; i < 70; ++i)
         first.append(programme(QStringLiteral("kept"), i, QStringLiteral("kept"), OptText()));
     runTask(db().upsertEpg(first));
+    const qint64 synchronousBefore = synchronous();
+    EXPECT_EQ(synchronousBefore, 2); // FULL
 
     const auto batchWith = [](int at, const EpgEntriesCompanion &bad) {
         QList<EpgEntriesCompanion> batch;
@@ -215,8 +226,10 @@ TEST_F(GuideBatchWriter, AFailedBatchStoresNothingAndKeepsEarlierBatches)
             EXPECT_NE(e.message().indexOf(QStringLiteral("boom refused")), -1) << e.message().toStdString();
         }
         EXPECT_EQ(count(), 70);
+        EXPECT_EQ(synchronous(), synchronousBefore);
     }
     raw().execute(QStringLiteral("DROP TRIGGER refuse_boom"));
     runTask(db().upsertEpg(batchWith(150, programme(QStringLiteral("new.5"), 999, QStringLiteral("boom"), OptText()))));
     EXPECT_EQ(count(), 271);
+    EXPECT_EQ(synchronous(), synchronousBefore);
 }
