@@ -143,6 +143,8 @@ private:
         }
     }
 
+    // One buffer for the batch, sized for the worst case of three bytes a code unit and left
+    // uninitialised: of a large one (mapped by malloc) only the pages written become memory.
     void encode()
     {
         qsizetype room = 0;
