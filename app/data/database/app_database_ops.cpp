@@ -6,6 +6,7 @@
 
 #include "core/async/clock.h"
 #include "data/database/database_error.h"
+#include "data/database/guide_batch_writer.h"
 #include "data/database/schema_migrations.h"
 #include "data/database/sql_connection.h"
 #include "data/database/table_schema.h"
@@ -756,17 +757,7 @@ QCoro::Task<void> AppDatabase::upsertEpg(QList<EpgEntriesCompanion> rows)
 {
     if (rows.isEmpty())
         co_return;
-    std::vector<ColumnValues> batch;
-    batch.reserve(rows.size());
-    for (const auto &r : rows)
-        batch.push_back(r.toColumns());
-    auto work14 = run([batch = std::move(batch)](SqlConnection &c) {
-        // Records with the same present columns share one prepared statement.
-        c.transaction([&] {
-            for (const auto &values : batch)
-                insertRow(c, tables::epgEntries(), values, InsertMode::OrUpdate);
-        });
-    });
+    auto work14 = run([rows = std::move(rows)](SqlConnection &c) { upsertGuideBatch(c, rows); });
     co_await std::move(work14);
 }
 

@@ -99,6 +99,9 @@ void SqlConnection::close()
     if (!m_db)
         return;
     finalizeAll();
+    for (auto *stmt : std::as_const(m_kept))
+        sqlite3_finalize(stmt);
+    m_kept.clear();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_depth = 0;
@@ -134,6 +137,34 @@ sqlite3_stmt *SqlConnection::prepare(const QString &sql)
         finalizeAll();
     m_statements.insert(sql, stmt);
     return stmt;
+}
+
+sqlite3_stmt *SqlConnection::keptStatement(const QString &sql)
+{
+    if (!m_db)
+        throw DatabaseError(QStringLiteral("database is not open"), SQLITE_MISUSE);
+    if (auto it = m_kept.constFind(sql); it != m_kept.constEnd())
+        return *it;
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+        fail(sql);
+    if (!stmt)
+        throw DatabaseError(QStringLiteral("empty statement"), SQLITE_MISUSE);
+    m_kept.insert(sql, stmt);
+    return stmt;
+}
+
+void SqlConnection::stepBound(sqlite3_stmt *stmt)
+{
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(stmt);
+        fail(QString::fromUtf8(sqlite3_sql(stmt)));
+    }
+    sqlite3_reset(stmt);
 }
 
 void SqlConnection::bind(sqlite3_stmt *stmt, const QVariantList &params, const QString &sql)

@@ -80,16 +80,25 @@ public:
     // Called with each statement's SQL text as it starts (diagnostics and tests).
     void setTrace(std::function<void(const QString &)> trace);
 
+    // For writers that bind their own values in a hot loop: the statement is prepared once
+    // and kept until the connection closes, apart from the cache of execute(), which may drop
+    // every statement it holds while the writer still holds this one.
+    sqlite3_stmt *keptStatement(const QString &sql);
+    // Steps a statement bound by the caller to its end and resets it; fails as execute() does.
+    void stepBound(sqlite3_stmt *stmt);
+    // Throws the connection's last error as a DatabaseError naming `context`.
+    [[noreturn]] void fail(const QString &context) const;
+
 private:
     sqlite3_stmt *prepare(const QString &sql);
     void bind(sqlite3_stmt *stmt, const QVariantList &params, const QString &sql);
-    [[noreturn]] void fail(const QString &context) const;
     void finalizeAll();
 
     sqlite3 *m_db = nullptr;
     int m_depth = 0;
     QSet<QString> m_touched;
     QHash<QString, sqlite3_stmt *> m_statements;
+    QHash<QString, sqlite3_stmt *> m_kept;
     std::function<void(const QString &)> m_trace;
 };
 
