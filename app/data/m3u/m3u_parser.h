@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCoroTask>
 #include <QList>
 #include <QMap>
@@ -49,8 +50,16 @@ public:
     // The entries of the whole file text, in file order; none at all (nothing is built) when
     // the file holds more than maxEntries.
     static std::optional<QList<ParsedChannel>> parse(QStringView text);
+    // The same entries read straight from well-formed UTF-8 bytes (a byte-order mark at the
+    // start is skipped), as parse gives for the decoded text.
+    static std::optional<QList<ParsedChannel>> parseUtf8(QByteArrayView bytes);
+    // parse of a downloaded body decoded by the charset of `contentType` (UTF-8 when none is
+    // declared and the bytes are valid UTF-8, else Latin-1). UTF-8 bodies are read as bytes,
+    // which spares a decoded copy twice their size.
+    static std::optional<QList<ParsedChannel>> parseBody(const QByteArray &body, QByteArrayView contentType);
     // How many entries parse would give, without building them.
     static qsizetype count(QStringView text);
+    static qsizetype countUtf8(QByteArrayView bytes);
 
     // count of a downloaded body, decoded by the charset of `contentType` (UTF-8 when none is
     // declared and the bytes are valid UTF-8, else Latin-1).

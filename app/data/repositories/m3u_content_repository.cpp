@@ -11,11 +11,14 @@
 #include <QCoroFuture>
 #include <QCryptographicHash>
 #include <QLoggingCategory>
-#include <QMutex>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QVarLengthArray>
 #include <QtEndian>
 
+#include <openssl/evp.h>
+
+#include <algorithm>
 #include <any>
 
 Q_LOGGING_CATEGORY(zvM3u, "zv.provider.m3u")
@@ -63,33 +66,58 @@ std::shared_ptr<XtreamApi> m3uPlaceholderClient()
                                        QStringLiteral("m3u-playlist"));
 }
 
-// URL → the first 64 bits of its SHA-1, for the life of the process: playlists are indexed
-// again whenever the active playlist changes, and hashing a large file's URLs costs seconds.
-struct IdMemory
+// The first 64 bits of the SHA-1 of a URL's UTF-8 bytes. OpenSSL's digest runs several times
+// faster than QCryptographicHash on short input; it is fetched once, as a fetch per digest
+// costs more than the digest itself.
+class UrlHasher
 {
-    QMutex mutex;
-    QHash<QString, quint64> ids;
-};
+public:
+    UrlHasher() : m_context(EVP_MD_CTX_new()) {}
+    ~UrlHasher() { EVP_MD_CTX_free(m_context); }
+    UrlHasher(const UrlHasher &) = delete;
+    UrlHasher &operator=(const UrlHasher &) = delete;
 
-IdMemory &idMemory()
-{
-    static IdMemory memory;
-    return memory;
-}
-
-quint64 idBitsOf(const QString &url)
-{
-    IdMemory &memory = idMemory();
-    QMutexLocker lock(&memory.mutex);
-    // One hash lookup for both the hit and the miss; 0 stands for "not hashed yet" (a digest
-    // that starts with 64 zero bits is merely hashed again).
-    quint64 &bits = memory.ids[url];
-    if (bits == 0) {
-        const QByteArray digest = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1);
-        bits = qFromBigEndian<quint64>(digest.constData());
+    quint64 bitsOf(const QString &url)
+    {
+        // Nearly every URL is ASCII and is narrowed here; others go through QString's encoder.
+        QVarLengthArray<char, 512> ascii;
+        QByteArray encoded;
+        QByteArrayView bytes;
+        if (url.size() <= ascii.capacity() && isAscii(url)) {
+            ascii.resize(url.size());
+            std::transform(url.cbegin(), url.cend(), ascii.begin(), [](QChar c) { return char(c.unicode()); });
+            bytes = QByteArrayView(ascii.constData(), ascii.size());
+        } else {
+            encoded = url.toUtf8();
+            bytes = encoded;
+        }
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        const EVP_MD *sha1 = sha1Digest();
+        if (!sha1 || !m_context || !EVP_DigestInit_ex2(m_context, sha1, nullptr)
+            || !EVP_DigestUpdate(m_context, bytes.data(), size_t(bytes.size()))
+            || !EVP_DigestFinal_ex(m_context, digest, &length) || length < 8) {
+            const QByteArray fallback = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+            return qFromBigEndian<quint64>(fallback.constData());
+        }
+        return qFromBigEndian<quint64>(digest);
     }
-    return bits;
-}
+
+private:
+    static bool isAscii(const QString &text)
+    {
+        return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    }
+
+    // Kept for the life of the process: freeing it at exit could follow OpenSSL's own clean-up.
+    static const EVP_MD *sha1Digest()
+    {
+        static const EVP_MD *const digest = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+        return digest;
+    }
+
+    EVP_MD_CTX *m_context;
+};
 
 QString channelIdFromBits(quint64 bits)
 {
@@ -103,6 +131,24 @@ QString channelIdFromBits(quint64 bits)
     for (int shift = 60; shift >= 0; shift -= 4)
         *out++ = QLatin1Char(digits[(bits >> shift) & 0xf]);
     return id;
+}
+
+// The bits a channel id was made from; none for any other text.
+std::optional<quint64> bitsOfChannelId(QStringView id)
+{
+    if (id.size() != 4 + 16 || !id.startsWith(u"m3u:"))
+        return std::nullopt;
+    quint64 bits = 0;
+    for (const QChar c : id.sliced(4)) {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9')
+            bits = (bits << 4) | (u - '0');
+        else if (u >= 'a' && u <= 'f')
+            bits = (bits << 4) | (u - 'a' + 10);
+        else
+            return std::nullopt;
+    }
+    return bits;
 }
 
 XtreamException refusedDetails(const QString &what)
@@ -188,12 +234,10 @@ QCoro::Task<CataloguePtr> downloadCatalogue(std::shared_ptr<State> s)
     }
 
     // Each stage lets go of the one before: a large file is several hundred megabytes as
-    // bytes, twice that as text.
+    // bytes. A UTF-8 body is read as it stands; only another charset is decoded first.
     auto reading = QtConcurrent::run([body = std::move(response.body), type = response.headers.value("Content-Type")]() mutable {
-        QString text = decodeHttpText(body, type);
+        const std::optional<QList<ParsedChannel>> entries = M3uParser::parseBody(body, type);
         body = QByteArray();
-        const std::optional<QList<ParsedChannel>> entries = M3uParser::parse(text);
-        text = QString();
         if (!entries)
             return CataloguePtr();
         return std::make_shared<const Catalogue>(M3uContentRepository::buildCatalogue(*entries));
@@ -276,7 +320,7 @@ QCoro::Task<QList<EpgProgramme>> shortGuide(std::shared_ptr<State> s, QString st
 {
     auto loading = loadCatalogue(s);
     const CataloguePtr catalogue = co_await std::move(loading);
-    const QString key = catalogue->guideKeys.value(streamId);
+    const QString key = catalogue->guideKeyOf(streamId);
     if (key.isEmpty())
         co_return QList<EpgProgramme>{};
     const qint64 now = s->clock->nowMs() / 1000;
@@ -298,7 +342,7 @@ QCoro::Task<QList<EpgProgramme>> fullGuide(std::shared_ptr<State> s, QString str
         loadFailure = std::current_exception();
     }
     if (catalogue) {
-        const QString key = catalogue->guideKeys.value(streamId);
+        const QString key = catalogue->guideKeyOf(streamId);
         if (!key.isEmpty()) {
             const qint64 now = s->clock->nowMs() / 1000;
             auto reading = guideRows(s, key, now - ContentRepository::fullGuideBehind, now + ContentRepository::fullGuideAhead, std::nullopt);
@@ -399,62 +443,170 @@ QString M3uContentRepository::categoryIdOf(const QString &groupTitle)
     return id;
 }
 
-QString M3uContentRepository::channelIdOf(const QString &url) { return channelIdFromBits(idBitsOf(url)); }
+QString M3uContentRepository::channelIdOf(const QString &url)
+{
+    UrlHasher hasher;
+    return channelIdFromBits(hasher.bitsOf(url));
+}
+
+void M3uContentRepository::DigestIndex::reserve(qsizetype count)
+{
+    // At most half full, so that probe runs stay short.
+    qsizetype tableSize = 16;
+    while (tableSize < 2 * count)
+        tableSize *= 2;
+    if (tableSize > qsizetype(m_keys.size()))
+        grow(tableSize);
+}
+
+void M3uContentRepository::DigestIndex::grow(qsizetype tableSize)
+{
+    std::vector<quint64> keys(size_t(tableSize), 0);
+    std::vector<qint32> positions(size_t(tableSize), -1);
+    const quint64 mask = quint64(tableSize - 1);
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        if (m_positions[i] < 0)
+            continue;
+        quint64 slot = m_keys[i] & mask;
+        while (positions[slot] >= 0)
+            slot = (slot + 1) & mask;
+        keys[slot] = m_keys[i];
+        positions[slot] = m_positions[i];
+    }
+    m_keys = std::move(keys);
+    m_positions = std::move(positions);
+}
+
+bool M3uContentRepository::DigestIndex::insert(quint64 key, qsizetype position)
+{
+    if (2 * (m_size + 1) > qsizetype(m_keys.size()))
+        grow(std::max<qsizetype>(16, 2 * qsizetype(m_keys.size())));
+    const quint64 mask = m_keys.size() - 1;
+    for (quint64 slot = key & mask;; slot = (slot + 1) & mask) {
+        if (m_positions[slot] < 0) {
+            m_keys[slot] = key;
+            m_positions[slot] = qint32(position);
+            ++m_size;
+            return true;
+        }
+        if (m_keys[slot] == key)
+            return false;
+    }
+}
+
+qsizetype M3uContentRepository::DigestIndex::find(quint64 key) const
+{
+    if (m_keys.empty())
+        return -1;
+    const quint64 mask = m_keys.size() - 1;
+    for (quint64 slot = key & mask; m_positions[slot] >= 0; slot = (slot + 1) & mask)
+        if (m_keys[slot] == key)
+            return m_positions[slot];
+    return -1;
+}
+
+QString M3uContentRepository::Catalogue::guideKeyOf(const QString &streamId) const
+{
+    const std::optional<quint64> bits = bitsOfChannelId(streamId);
+    const qsizetype first = bits ? firstOfStream.find(*bits) : -1;
+    if (first < 0)
+        return QString();
+    const auto all = byCategory.constFind(QString());
+    const std::optional<QString> &tvgId = all->at(first).epgChannelId();
+    return tvgId ? tvgId->trimmed().toLower() : QString();
+}
 
 Catalogue M3uContentRepository::buildCatalogue(const QList<ParsedChannel> &entries)
 {
-    struct Group
+    // One category of the file; group titles that differ in case, spacing or punctuation share it.
+    struct Slot
     {
         QString id;
-        QString name;
+        QList<LiveChannel> members;
+        qsizetype size = 0;
     };
 
     Catalogue catalogue;
-    catalogue.guideKeys.reserve(entries.size());
+    std::vector<Slot> categorySlots;
+    QHash<QString, int> slotOfId;
+    QHash<QString, int> slotOfTitle;
+    // The parser gives every entry of a group one shared copy of its title, so nearly every
+    // lookup is by that copy's address, without hashing or comparing the text.
+    QHash<std::pair<const QChar *, qsizetype>, int> slotOfCopy;
+    static constexpr qsizetype maxCopies = 4096;
+    const auto slotOf = [&](const QString &title) {
+        const std::pair<const QChar *, qsizetype> copy(title.constData(), title.size());
+        if (const auto known = slotOfCopy.constFind(copy); known != slotOfCopy.constEnd())
+            return *known;
+        int slot;
+        if (const auto known = slotOfTitle.constFind(title); known != slotOfTitle.constEnd()) {
+            slot = *known;
+        } else {
+            const QString trimmed = title.trimmed();
+            const QString id = categoryIdOf(trimmed);
+            if (const auto sameId = slotOfId.constFind(id); sameId != slotOfId.constEnd()) {
+                slot = *sameId;
+            } else {
+                slot = int(categorySlots.size());
+                categorySlots.push_back(Slot{id, {}, 0});
+                slotOfId.insert(id, slot);
+                catalogue.categories.append(
+                    Category(Category::Fields{id, trimmed.isEmpty() ? QStringLiteral("Ungrouped") : trimmed, std::nullopt}));
+            }
+            slotOfTitle.insert(title, slot);
+        }
+        if (slotOfCopy.size() < maxCopies)
+            slotOfCopy.insert(copy, slot);
+        return slot;
+    };
+
+    // The categories first, so that every list is allocated once at its final size.
+    std::vector<int> slotOfEntry;
+    slotOfEntry.reserve(size_t(entries.size()));
+    int ungrouped = -1;
+    for (const ParsedChannel &entry : entries) {
+        int slot;
+        if (entry.groupTitle) {
+            slot = slotOf(*entry.groupTitle);
+        } else {
+            if (ungrouped < 0)
+                ungrouped = slotOf(QString());
+            slot = ungrouped;
+        }
+        slotOfEntry.push_back(slot);
+        ++categorySlots[size_t(slot)].size;
+    }
+    for (Slot &slot : categorySlots)
+        slot.members.reserve(slot.size);
+
     QList<LiveChannel> all;
     all.reserve(entries.size());
-    {
-        IdMemory &memory = idMemory();
-        QMutexLocker lock(&memory.mutex);
-        memory.ids.reserve(memory.ids.size() + entries.size());
-    }
-    // Files repeat a handful of group titles many times over.
-    QHash<QString, Group> groups;
-
+    catalogue.firstOfStream.reserve(entries.size());
+    UrlHasher hasher;
     qint64 position = 0;
     for (const ParsedChannel &entry : entries) {
+        Slot &slot = categorySlots[size_t(slotOfEntry[size_t(position)])];
         ++position;
-        const QString title = entry.groupTitle.value_or(QString());
-        auto group = groups.constFind(title);
-        if (group == groups.constEnd()) {
-            const QString trimmed = title.trimmed();
-            group = groups.insert(title, Group{categoryIdOf(trimmed), trimmed.isEmpty() ? QStringLiteral("Ungrouped") : trimmed});
-        }
-        auto members = catalogue.byCategory.find(group->id);
-        if (members == catalogue.byCategory.end()) {
-            catalogue.categories.append(Category(Category::Fields{group->id, group->name, std::nullopt}));
-            members = catalogue.byCategory.insert(group->id, {});
-        }
-
+        const quint64 bits = hasher.bitsOf(entry.url);
         LiveChannel::Fields f;
-        f.streamId = channelIdOf(entry.url);
+        f.streamId = channelIdFromBits(bits);
         f.name = entry.name;
         f.streamIcon = entry.tvgLogo;
         f.epgChannelId = entry.tvgId;
-        f.categoryId = group->id;
+        f.categoryId = slot.id;
         f.num = position;
         f.streamUrl = entry.url;
         f.streamHeaders = entry.headers;
         // Only the first entry of a URL names its guide.
-        const qsizetype known = catalogue.guideKeys.size();
-        QString &guideKey = catalogue.guideKeys[f.streamId];
-        if (catalogue.guideKeys.size() > known && entry.tvgId)
-            guideKey = entry.tvgId->trimmed().toLower();
+        catalogue.firstOfStream.insert(bits, position - 1);
         const LiveChannel channel(std::move(f));
-        members->append(channel);
+        slot.members.append(channel);
         all.append(channel);
     }
-    catalogue.byCategory.insert(QString(), all);
+    catalogue.byCategory.reserve(qsizetype(categorySlots.size()) + 1);
+    for (Slot &slot : categorySlots)
+        catalogue.byCategory.insert(slot.id, std::move(slot.members));
+    catalogue.byCategory.insert(QString(), std::move(all));
     return catalogue;
 }
 

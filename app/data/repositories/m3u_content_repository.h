@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace zv {
 
@@ -39,6 +40,25 @@ public:
 
     static constexpr std::chrono::seconds downloadTimeout{30};
 
+    // Positions by a 64-bit key that is already evenly spread (a digest), in one open-addressed
+    // table: a fraction of the time and memory of a QHash with as many entries.
+    class DigestIndex
+    {
+    public:
+        void reserve(qsizetype count);
+        // Adds key → position unless the key is there already; true when added.
+        bool insert(quint64 key, qsizetype position);
+        // -1 when the key is not there.
+        qsizetype find(quint64 key) const;
+
+    private:
+        void grow(qsizetype tableSize);
+
+        std::vector<quint64> m_keys;
+        std::vector<qint32> m_positions; // -1: a free slot
+        qsizetype m_size = 0;
+    };
+
     // The categories and channels of one file, ready to serve.
     struct Catalogue
     {
@@ -46,9 +66,13 @@ public:
         QList<Category> categories;
         // The channels of each category id in file order; "" holds all channels.
         QHash<QString, QList<LiveChannel>> byCategory;
-        // Stream id → the guide channel id of its first entry (trimmed, lower-case; "" when
-        // that entry has none).
-        QHash<QString, QString> guideKeys;
+        // The position among all channels of each stream id's first channel, by the 64 bits the
+        // id was made from.
+        DigestIndex firstOfStream;
+
+        // The guide channel id of a stream's first entry (trimmed, lower-case); "" when that
+        // entry has none, and for an unknown stream.
+        QString guideKeyOf(const QString &streamId) const;
     };
 
     M3uContentRepository(AppDatabase &database, QString m3uUrl, QString scope, Options options = {});
@@ -76,8 +100,7 @@ public:
     QCoro::Task<QList<EpgProgramme>> catchupEpg(QString streamId) override;
 
     // Indexes parsed entries: category ids from the groups, channel ids "m3u:" + the first 16
-    // hex characters of the SHA-1 of the URL. Any thread: the process-wide id memory that
-    // spares hashing a URL twice is locked.
+    // hex characters of the SHA-1 of the URL. Pure; any thread.
     static Catalogue buildCatalogue(const QList<ParsedChannel> &entries);
     // The category id of a group title: lower-cased, every run of characters other than a-z
     // and 0-9 made one "_"; "ungrouped" for a blank title.
