@@ -449,6 +449,13 @@ QString M3uContentRepository::channelIdOf(const QString &url)
     return channelIdFromBits(hasher.bitsOf(url));
 }
 
+// A file may be made so that its URLs' digests share their low bits; mixed with the process's
+// hash seed they spread again.
+quint64 M3uContentRepository::DigestIndex::slotOf(quint64 key, quint64 mask)
+{
+    return quint64(qHash(key, QHashSeed::globalSeed())) & mask;
+}
+
 void M3uContentRepository::DigestIndex::reserve(qsizetype count)
 {
     // At most half full, so that probe runs stay short.
@@ -467,7 +474,7 @@ void M3uContentRepository::DigestIndex::grow(qsizetype tableSize)
     for (size_t i = 0; i < m_keys.size(); ++i) {
         if (m_positions[i] < 0)
             continue;
-        quint64 slot = m_keys[i] & mask;
+        quint64 slot = slotOf(m_keys[i], mask);
         while (positions[slot] >= 0)
             slot = (slot + 1) & mask;
         keys[slot] = m_keys[i];
@@ -482,7 +489,7 @@ bool M3uContentRepository::DigestIndex::insert(quint64 key, qsizetype position)
     if (2 * (m_size + 1) > qsizetype(m_keys.size()))
         grow(std::max<qsizetype>(16, 2 * qsizetype(m_keys.size())));
     const quint64 mask = m_keys.size() - 1;
-    for (quint64 slot = key & mask;; slot = (slot + 1) & mask) {
+    for (quint64 slot = slotOf(key, mask);; slot = (slot + 1) & mask) {
         if (m_positions[slot] < 0) {
             m_keys[slot] = key;
             m_positions[slot] = qint32(position);
@@ -499,7 +506,7 @@ qsizetype M3uContentRepository::DigestIndex::find(quint64 key) const
     if (m_keys.empty())
         return -1;
     const quint64 mask = m_keys.size() - 1;
-    for (quint64 slot = key & mask; m_positions[slot] >= 0; slot = (slot + 1) & mask)
+    for (quint64 slot = slotOf(key, mask); m_positions[slot] >= 0; slot = (slot + 1) & mask)
         if (m_keys[slot] == key)
             return m_positions[slot];
     return -1;
@@ -534,7 +541,7 @@ Catalogue M3uContentRepository::buildCatalogue(const QList<ParsedChannel> &entri
     // lookup is by that copy's address, without hashing or comparing the text.
     QHash<std::pair<const QChar *, qsizetype>, int> slotOfCopy;
     static constexpr qsizetype maxCopies = 4096;
-    const auto slotOf = [&](const QString &title) {
+    const auto categorySlotOf = [&](const QString &title) {
         const std::pair<const QChar *, qsizetype> copy(title.constData(), title.size());
         if (const auto known = slotOfCopy.constFind(copy); known != slotOfCopy.constEnd())
             return *known;
@@ -567,10 +574,10 @@ Catalogue M3uContentRepository::buildCatalogue(const QList<ParsedChannel> &entri
     for (const ParsedChannel &entry : entries) {
         int slot;
         if (entry.groupTitle) {
-            slot = slotOf(*entry.groupTitle);
+            slot = categorySlotOf(*entry.groupTitle);
         } else {
             if (ungrouped < 0)
-                ungrouped = slotOf(QString());
+                ungrouped = categorySlotOf(QString());
             slot = ungrouped;
         }
         slotOfEntry.push_back(slot);

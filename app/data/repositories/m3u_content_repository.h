@@ -52,6 +52,7 @@ public:
         qsizetype find(quint64 key) const;
 
     private:
+        static quint64 slotOf(quint64 key, quint64 mask);
         void grow(qsizetype tableSize);
 
         std::vector<quint64> m_keys;

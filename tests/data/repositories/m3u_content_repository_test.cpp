@@ -405,3 +405,44 @@ TEST(M3uCatalogue, CategoryIdsFoldCaseSpacingAndPunctuation)
     for (const auto &[group, id] : cases)
         EXPECT_EQ(M3uContentRepository::categoryIdOf(group), id) << qPrintable(group);
 }
+
+TEST(M3uCatalogue, ChannelIdsAreTheDigestOfTheUtf8UrlAndGuideKeysComeFromTheFirstEntry)
+{
+    // ASCII URLs are hashed from a narrowed copy, others and long ones from QString's encoding.
+    const QString plain = QStringLiteral("http://h/1");
+    const QString accented = QStringLiteral("http://h/Čeština/日本語");
+    const QString longUrl = QStringLiteral("http://h/") + QString(600, u'x');
+    for (const QString &url : {plain, accented, longUrl})
+        EXPECT_EQ(M3uContentRepository::channelIdOf(url), referenceId(url)) << qPrintable(url.left(40));
+
+    const auto entryOf = [](QString url, std::optional<QString> tvgId) {
+        return ParsedChannel{QStringLiteral("N"), std::move(url), std::move(tvgId), std::nullopt, std::nullopt, {}};
+    };
+    const M3uContentRepository::Catalogue catalogue = M3uContentRepository::buildCatalogue({
+        entryOf(plain, QStringLiteral(" Sport.ONE ")),
+        entryOf(accented, std::nullopt),
+        entryOf(plain, QStringLiteral("other")),
+        entryOf(accented, QStringLiteral("late")),
+    });
+    const QString plainId = referenceId(plain);
+    EXPECT_EQ(catalogue.guideKeyOf(plainId), "sport.one");
+    EXPECT_EQ(catalogue.guideKeyOf(referenceId(accented)), "");
+    for (const QString &id : {QString(), plainId.toUpper(), QString(plainId).replace(0, 3, "xyz"), plainId.left(19),
+                              plainId + "0", QString(plainId).replace(19, 1, "g"), referenceId(longUrl)})
+        EXPECT_EQ(catalogue.guideKeyOf(id), "") << qPrintable(id);
+}
+
+// Keys that share their low bits, as a made file's digests could, are all kept and found.
+TEST(M3uCatalogue, TheDigestIndexKeepsTheFirstPositionOfEveryKey)
+{
+    M3uContentRepository::DigestIndex index;
+    constexpr int count = 3000;
+    for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(index.insert(quint64(i) << 40, i));
+    for (int i = 0; i < count; ++i)
+        EXPECT_FALSE(index.insert(quint64(i) << 40, count + i));
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(index.find(quint64(i) << 40), i);
+    EXPECT_EQ(index.find(1), -1);
+    EXPECT_EQ(M3uContentRepository::DigestIndex().find(0), -1);
+}
