@@ -18,8 +18,15 @@
 
 #include <openssl/evp.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <any>
+#include <array>
+#include <cstring>
+#include <utility>
 
 Q_LOGGING_CATEGORY(zvM3u, "zv.provider.m3u")
 
@@ -66,13 +73,88 @@ std::shared_ptr<XtreamApi> m3uPlaceholderClient()
                                        QStringLiteral("m3u-playlist"));
 }
 
-// The first 64 bits of the SHA-1 of a URL's UTF-8 bytes. OpenSSL's digest runs several times
-// faster than QCryptographicHash on short input; it is fetched once, as a fetch per digest
-// costs more than the digest itself.
+#if defined(__x86_64__)
+// SHA-1 with the processor's SHA instructions, which most x86 processors since 2017 have: a
+// short URL is one block, hashed in a tenth of the time a library call takes for it.
+template<int group>
+__attribute__((target("sha,sse4.1"), always_inline)) inline void sha1Rounds(__m128i &abcd, __m128i &previous,
+                                                                            const __m128i &e0, __m128i (&w)[4])
+{
+    // w holds the schedule words of the last four groups; this group's replace the oldest.
+    if constexpr (group >= 4)
+        w[group % 4] = _mm_sha1msg2_epu32(
+            _mm_xor_si128(_mm_sha1msg1_epu32(w[group % 4], w[(group + 1) % 4]), w[(group + 2) % 4]), w[(group + 3) % 4]);
+    __m128i e;
+    if constexpr (group == 0)
+        e = _mm_add_epi32(e0, w[0]);
+    else
+        e = _mm_sha1nexte_epu32(previous, w[group % 4]);
+    previous = abcd;
+    abcd = _mm_sha1rnds4_epu32(abcd, e, group / 5);
+}
+
+template<int... group>
+__attribute__((target("sha,sse4.1"), always_inline)) inline void sha1AllRounds(__m128i &abcd, __m128i &previous,
+                                                                               const __m128i &e0, __m128i (&w)[4],
+                                                                               std::integer_sequence<int, group...>)
+{
+    (sha1Rounds<group>(abcd, previous, e0, w), ...);
+}
+
+__attribute__((target("sha,sse4.1"))) void sha1Blocks(std::array<quint32, 5> &state, const unsigned char *data,
+                                                      size_t blocks)
+{
+    const __m128i bigEndian = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
+    __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(state.data())), 0x1b);
+    __m128i e0 = _mm_set_epi32(int(state[4]), 0, 0, 0);
+    for (; blocks > 0; --blocks, data += 64) {
+        const __m128i abcdBefore = abcd;
+        const __m128i e0Before = e0;
+        __m128i w[4];
+        for (int i = 0; i < 4; ++i)
+            w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16 * i)), bigEndian);
+        __m128i previous = abcd;
+        sha1AllRounds(abcd, previous, e0, w, std::make_integer_sequence<int, 20>());
+        e0 = _mm_sha1nexte_epu32(previous, e0Before);
+        abcd = _mm_add_epi32(abcd, abcdBefore);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(state.data()), _mm_shuffle_epi32(abcd, 0x1b));
+    state[4] = quint32(_mm_extract_epi32(e0, 3));
+}
+
+quint64 sha1BitsWithSha(QByteArrayView bytes)
+{
+    std::array<quint32, 5> state{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0};
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    const size_t size = size_t(bytes.size());
+    const size_t whole = size / 64;
+    sha1Blocks(state, data, whole);
+    // The rest, the 0x80 that ends the message and its length in bits, in one block or two.
+    std::array<unsigned char, 128> tail{};
+    const size_t rest = size - whole * 64;
+    std::memcpy(tail.data(), data + whole * 64, rest);
+    tail[rest] = 0x80;
+    const size_t tailBlocks = rest + 9 <= 64 ? 1 : 2;
+    const quint64 bits = quint64(size) * 8;
+    qToBigEndian(bits, tail.data() + tailBlocks * 64 - 8);
+    sha1Blocks(state, tail.data(), tailBlocks);
+    return (quint64(state[0]) << 32) | state[1];
+}
+
+bool hasShaInstructions()
+{
+    static const bool has = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+    return has;
+}
+#endif
+
+// The first 64 bits of the SHA-1 of a URL's UTF-8 bytes. Without the SHA instructions, OpenSSL's
+// digest, several times faster than QCryptographicHash on short input; it is fetched once, as a
+// fetch per digest costs more than the digest itself.
 class UrlHasher
 {
 public:
-    UrlHasher() : m_context(EVP_MD_CTX_new()) {}
+    UrlHasher() = default;
     ~UrlHasher() { EVP_MD_CTX_free(m_context); }
     UrlHasher(const UrlHasher &) = delete;
     UrlHasher &operator=(const UrlHasher &) = delete;
@@ -91,16 +173,11 @@ public:
             encoded = url.toUtf8();
             bytes = encoded;
         }
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        const EVP_MD *sha1 = sha1Digest();
-        if (!sha1 || !m_context || !EVP_DigestInit_ex2(m_context, sha1, nullptr)
-            || !EVP_DigestUpdate(m_context, bytes.data(), size_t(bytes.size()))
-            || !EVP_DigestFinal_ex(m_context, digest, &length) || length < 8) {
-            const QByteArray fallback = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
-            return qFromBigEndian<quint64>(fallback.constData());
-        }
-        return qFromBigEndian<quint64>(digest);
+#if defined(__x86_64__)
+        if (hasShaInstructions())
+            return sha1BitsWithSha(bytes);
+#endif
+        return bitsWithOpenSsl(bytes);
     }
 
 private:
@@ -116,7 +193,23 @@ private:
         return digest;
     }
 
-    EVP_MD_CTX *m_context;
+    quint64 bitsWithOpenSsl(QByteArrayView bytes)
+    {
+        if (!m_context)
+            m_context = EVP_MD_CTX_new();
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        const EVP_MD *sha1 = sha1Digest();
+        if (!sha1 || !m_context || !EVP_DigestInit_ex2(m_context, sha1, nullptr)
+            || !EVP_DigestUpdate(m_context, bytes.data(), size_t(bytes.size()))
+            || !EVP_DigestFinal_ex(m_context, digest, &length) || length < 8) {
+            const QByteArray fallback = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+            return qFromBigEndian<quint64>(fallback.constData());
+        }
+        return qFromBigEndian<quint64>(digest);
+    }
+
+    EVP_MD_CTX *m_context = nullptr;
 };
 
 QString channelIdFromBits(quint64 bits)
@@ -449,67 +542,32 @@ QString M3uContentRepository::channelIdOf(const QString &url)
     return channelIdFromBits(hasher.bitsOf(url));
 }
 
-// A file may be made so that its URLs' digests share their low bits; mixed with the process's
-// hash seed they spread again.
-quint64 M3uContentRepository::DigestIndex::slotOf(quint64 key, quint64 mask)
-{
-    return quint64(qHash(key, QHashSeed::globalSeed())) & mask;
-}
-
 void M3uContentRepository::DigestIndex::reserve(qsizetype count)
 {
-    // At most half full, so that probe runs stay short.
-    qsizetype tableSize = 16;
-    while (tableSize < 2 * count)
-        tableSize *= 2;
-    if (tableSize > qsizetype(m_keys.size()))
-        grow(tableSize);
+    m_entries.reserve(size_t(count));
 }
 
-void M3uContentRepository::DigestIndex::grow(qsizetype tableSize)
+void M3uContentRepository::DigestIndex::add(quint64 key, qsizetype position)
 {
-    std::vector<quint64> keys(size_t(tableSize), 0);
-    std::vector<qint32> positions(size_t(tableSize), -1);
-    const quint64 mask = quint64(tableSize - 1);
-    for (size_t i = 0; i < m_keys.size(); ++i) {
-        if (m_positions[i] < 0)
-            continue;
-        quint64 slot = slotOf(m_keys[i], mask);
-        while (positions[slot] >= 0)
-            slot = (slot + 1) & mask;
-        keys[slot] = m_keys[i];
-        positions[slot] = m_positions[i];
-    }
-    m_keys = std::move(keys);
-    m_positions = std::move(positions);
+    m_entries.push_back(Entry{key, qint32(position)});
 }
 
-bool M3uContentRepository::DigestIndex::insert(quint64 key, qsizetype position)
+void M3uContentRepository::DigestIndex::seal()
 {
-    if (2 * (m_size + 1) > qsizetype(m_keys.size()))
-        grow(std::max<qsizetype>(16, 2 * qsizetype(m_keys.size())));
-    const quint64 mask = m_keys.size() - 1;
-    for (quint64 slot = slotOf(key, mask);; slot = (slot + 1) & mask) {
-        if (m_positions[slot] < 0) {
-            m_keys[slot] = key;
-            m_positions[slot] = qint32(position);
-            ++m_size;
-            return true;
-        }
-        if (m_keys[slot] == key)
-            return false;
-    }
+    // Sorting costs n log n whatever the keys are, so no made file can slow it down.
+    std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
+        return a.key != b.key ? a.key < b.key : a.position < b.position;
+    });
+    const auto last = std::unique(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) { return a.key == b.key; });
+    m_entries.erase(last, m_entries.end());
+    m_entries.shrink_to_fit();
 }
 
 qsizetype M3uContentRepository::DigestIndex::find(quint64 key) const
 {
-    if (m_keys.empty())
-        return -1;
-    const quint64 mask = m_keys.size() - 1;
-    for (quint64 slot = slotOf(key, mask); m_positions[slot] >= 0; slot = (slot + 1) & mask)
-        if (m_keys[slot] == key)
-            return m_positions[slot];
-    return -1;
+    const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), key,
+                                        [](const Entry &entry, quint64 k) { return entry.key < k; });
+    return found != m_entries.end() && found->key == key ? found->position : -1;
 }
 
 QString M3uContentRepository::Catalogue::guideKeyOf(const QString &streamId) const
@@ -605,11 +663,12 @@ Catalogue M3uContentRepository::buildCatalogue(const QList<ParsedChannel> &entri
         f.streamUrl = entry.url;
         f.streamHeaders = entry.headers;
         // Only the first entry of a URL names its guide.
-        catalogue.firstOfStream.insert(bits, position - 1);
+        catalogue.firstOfStream.add(bits, position - 1);
         const LiveChannel channel(std::move(f));
         slot.members.append(channel);
         all.append(channel);
     }
+    catalogue.firstOfStream.seal();
     catalogue.byCategory.reserve(qsizetype(categorySlots.size()) + 1);
     for (Slot &slot : categorySlots)
         catalogue.byCategory.insert(slot.id, std::move(slot.members));

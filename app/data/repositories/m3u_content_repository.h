@@ -40,24 +40,26 @@ public:
 
     static constexpr std::chrono::seconds downloadTimeout{30};
 
-    // Positions by a 64-bit key that is already evenly spread (a digest), in one open-addressed
-    // table: a fraction of the time and memory of a QHash with as many entries.
+    // The first position of each 64-bit key, in one sorted array: a fraction of the time and
+    // memory of a hash with as many entries, as it is filled in order and sorted once.
     class DigestIndex
     {
     public:
         void reserve(qsizetype count);
-        // Adds key → position unless the key is there already; true when added.
-        bool insert(quint64 key, qsizetype position);
+        // Positions are added in rising order.
+        void add(quint64 key, qsizetype position);
+        // Once everything is added: keeps the first position of each key.
+        void seal();
         // -1 when the key is not there.
         qsizetype find(quint64 key) const;
 
     private:
-        static quint64 slotOf(quint64 key, quint64 mask);
-        void grow(qsizetype tableSize);
-
-        std::vector<quint64> m_keys;
-        std::vector<qint32> m_positions; // -1: a free slot
-        qsizetype m_size = 0;
+        struct Entry
+        {
+            quint64 key;
+            qint32 position;
+        };
+        std::vector<Entry> m_entries;
     };
 
     // The categories and channels of one file, ready to serve.

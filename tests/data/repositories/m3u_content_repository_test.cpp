@@ -8,6 +8,7 @@
 #include "support/run_task.h"
 #include "support/stand_in_server.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -414,6 +415,14 @@ TEST(M3uCatalogue, ChannelIdsAreTheDigestOfTheUtf8UrlAndGuideKeysComeFromTheFirs
     const QString longUrl = QStringLiteral("http://h/") + QString(600, u'x');
     for (const QString &url : {plain, accented, longUrl})
         EXPECT_EQ(M3uContentRepository::channelIdOf(url), referenceId(url)) << qPrintable(url.left(40));
+    // Every length around the one- and two-block edges of the digest's padding.
+    for (int length = 0; length < 300; ++length) {
+        QString url(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i)
+            url[i] = QLatin1Char(char(' ' + (i * 7 + length) % 95));
+        const QByteArray digest = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1);
+        ASSERT_EQ(M3uContentRepository::channelIdOf(url), "m3u:" + QString::fromLatin1(digest.toHex().left(16))) << length;
+    }
 
     const auto entryOf = [](QString url, std::optional<QString> tvgId) {
         return ParsedChannel{QStringLiteral("N"), std::move(url), std::move(tvgId), std::nullopt, std::nullopt, {}};
@@ -432,17 +441,18 @@ TEST(M3uCatalogue, ChannelIdsAreTheDigestOfTheUtf8UrlAndGuideKeysComeFromTheFirs
         EXPECT_EQ(catalogue.guideKeyOf(id), "") << qPrintable(id);
 }
 
-// Keys that share their low bits, as a made file's digests could, are all kept and found.
 TEST(M3uCatalogue, TheDigestIndexKeepsTheFirstPositionOfEveryKey)
 {
     M3uContentRepository::DigestIndex index;
     constexpr int count = 3000;
+    // Later positions of a key, and keys that share their low bits as made digests could.
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < count; ++i)
+            index.add(quint64(count - i) << 40, round * count + i);
+    index.seal();
     for (int i = 0; i < count; ++i)
-        EXPECT_TRUE(index.insert(quint64(i) << 40, i));
-    for (int i = 0; i < count; ++i)
-        EXPECT_FALSE(index.insert(quint64(i) << 40, count + i));
-    for (int i = 0; i < count; ++i)
-        ASSERT_EQ(index.find(quint64(i) << 40), i);
+        ASSERT_EQ(index.find(quint64(count - i) << 40), i);
     EXPECT_EQ(index.find(1), -1);
+    EXPECT_EQ(index.find(~quint64(0)), -1);
     EXPECT_EQ(M3uContentRepository::DigestIndex().find(0), -1);
 }
