@@ -35,6 +35,14 @@ constexpr std::array<std::string_view, headerSlotCount> headerKeys{"http-user-ag
 constexpr std::array<std::string_view, 5> urlSchemes{"http://", "https://", "rtmp://", "rtsp://", "udp://"};
 constexpr qsizetype longestScheme = 8;
 
+// The characters of attribute keys: letters, digits and "-".
+constexpr std::array<bool, 128> keyChars = [] {
+    std::array<bool, 128> table{};
+    for (char32_t u = 0; u < table.size(); ++u)
+        table[u] = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-';
+    return table;
+}();
+
 // `lower` is lower-case ASCII; `text` matches it without regard to ASCII case.
 template<typename View, typename Traits>
 bool equalsAsciiNoCase(View text, std::string_view lower)
@@ -256,10 +264,7 @@ struct Reader
 {
     using View = typename Traits::View;
 
-    static bool isKeyChar(char32_t u)
-    {
-        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-';
-    }
+    static bool isKeyChar(char32_t u) { return u < keyChars.size() && keyChars[u]; }
 
     // What the lines since the last entry said about the next one. Views into the file text.
     struct Pending

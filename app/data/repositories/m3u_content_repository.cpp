@@ -664,9 +664,9 @@ Catalogue M3uContentRepository::buildCatalogue(const QList<ParsedChannel> &entri
         f.streamHeaders = entry.headers;
         // Only the first entry of a URL names its guide.
         catalogue.firstOfStream.add(bits, position - 1);
-        const LiveChannel channel(std::move(f));
+        LiveChannel channel(std::move(f));
         slot.members.append(channel);
-        all.append(channel);
+        all.append(std::move(channel));
     }
     catalogue.firstOfStream.seal();
     catalogue.byCategory.reserve(qsizetype(categorySlots.size()) + 1);
