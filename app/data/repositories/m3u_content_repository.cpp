@@ -560,7 +560,8 @@ void M3uContentRepository::DigestIndex::seal()
     });
     const auto last = std::unique(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) { return a.key == b.key; });
     m_entries.erase(last, m_entries.end());
-    m_entries.shrink_to_fit();
+    if (m_entries.capacity() > 2 * m_entries.size())
+        m_entries.shrink_to_fit();
 }
 
 qsizetype M3uContentRepository::DigestIndex::find(quint64 key) const
