@@ -1,5 +1,5 @@
-// Parses an M3U file as the M3U content repository does after its download, and builds the
-// category index from the entries.
+// Reads an M3U file as the M3U content repository reads its download: parsed and indexed in
+// one pass, the entries going straight into the catalogue.
 //
 //   m3u_parse FILE        (bench/make_m3u.py COUNT FILE writes one)
 //
@@ -56,18 +56,18 @@ int main(int argc, char **argv)
     file.close();
 
     timer.start();
-    const std::optional<QList<zv::ParsedChannel>> parsed = zv::M3uParser::parseBody(body, "audio/x-mpegurl");
-    body = QByteArray(); // as the repository does before it indexes
-    if (!parsed) {
+    const std::optional<zv::M3uContentRepository::Catalogue> catalogue =
+        zv::M3uContentRepository::catalogueOfBody(body, "audio/x-mpegurl");
+    body = QByteArray(); // as the repository does
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (!catalogue) {
         std::fprintf(stderr, "more than %lld entries\n", static_cast<long long>(zv::M3uParser::maxEntries));
         return 1;
     }
-    const QList<zv::ParsedChannel> &entries = *parsed;
-    const zv::M3uContentRepository::Catalogue catalogue = zv::M3uContentRepository::buildCatalogue(entries);
-    const double seconds = timer.nsecsElapsed() / 1e9;
 
     std::printf("entries: %lld\ncategories: %lld\nseconds: %.3f\nread_seconds: %.3f\npeak_rss_mb: %.1f\n",
-                static_cast<long long>(entries.size()), static_cast<long long>(catalogue.categories.size()), seconds,
+                static_cast<long long>(catalogue->byCategory.value(QString()).size()),
+                static_cast<long long>(catalogue->categories.size()), seconds,
                 readSeconds, peakRssMb());
     return 0;
 }

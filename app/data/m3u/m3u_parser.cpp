@@ -429,14 +429,13 @@ struct Reader
         return entries;
     }
 
-    static std::optional<QList<ParsedChannel>> parse(View text)
+    static bool parse(View text, M3uParser::Sink &sink)
     {
         // Counting first costs a quick scan and spares growing a list of a million entries.
         const qsizetype total = count(text);
         if (total > M3uParser::maxEntries)
-            return std::nullopt;
-        QList<ParsedChannel> entries;
-        entries.reserve(total);
+            return false;
+        sink.begin(total);
         GroupTitles titles;
         Pending pending;
         forEachLine(text, [&](View line) {
@@ -448,11 +447,27 @@ struct Reader
                 // "#EXTM3U" and every other tag or comment leave the pending entry alone.
                 return;
             }
-            if (Traits::isUrlLine(line))
-                fillEntry(entries.emplaceBack(), line, pending, titles);
+            if (Traits::isUrlLine(line)) {
+                ParsedChannel entry;
+                fillEntry(entry, line, pending, titles);
+                sink.take(std::move(entry));
+            }
             pending = Pending{};
         });
-        return entries;
+        return true;
+    }
+
+    static std::optional<QList<ParsedChannel>> parse(View text)
+    {
+        struct ListSink : M3uParser::Sink
+        {
+            void begin(qsizetype entries) override { list.reserve(entries); }
+            void take(ParsedChannel &&entry) override { list.append(std::move(entry)); }
+            QList<ParsedChannel> list;
+        } sink;
+        if (!parse(text, sink))
+            return std::nullopt;
+        return std::move(sink.list);
     }
 };
 
@@ -485,6 +500,13 @@ std::optional<QList<ParsedChannel>> M3uParser::parseBody(const QByteArray &body,
     if (readsAsUtf8(body, contentType))
         return parseUtf8(body);
     return parse(decodeHttpText(body, contentType));
+}
+
+bool M3uParser::parseBody(const QByteArray &body, QByteArrayView contentType, Sink &sink)
+{
+    if (readsAsUtf8(body, contentType))
+        return Reader<Utf8>::parse(withoutByteOrderMark(body), sink);
+    return Reader<Utf16>::parse(decodeHttpText(body, contentType), sink);
 }
 
 QString M3uParser::tooLargeMessage()

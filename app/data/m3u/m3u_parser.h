@@ -57,6 +57,19 @@ public:
     // declared and the bytes are valid UTF-8, else Latin-1). UTF-8 bodies are read as bytes,
     // which spares a decoded copy twice their size.
     static std::optional<QList<ParsedChannel>> parseBody(const QByteArray &body, QByteArrayView contentType);
+
+    // Takes the entries of a file one at a time, so that a reader that keeps them in its own
+    // form needs no list of them in between.
+    class Sink
+    {
+    public:
+        virtual ~Sink() = default;
+        // How many entries follow; called once, before the first.
+        virtual void begin(qsizetype entries) = 0;
+        virtual void take(ParsedChannel &&entry) = 0;
+    };
+    // parseBody into `sink`; false, and nothing given, when the file holds more than maxEntries.
+    static bool parseBody(const QByteArray &body, QByteArrayView contentType, Sink &sink);
     // How many entries parse would give, without building them.
     static qsizetype count(QStringView text);
     static qsizetype countUtf8(QByteArrayView bytes);

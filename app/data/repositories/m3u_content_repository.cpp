@@ -326,14 +326,14 @@ QCoro::Task<CataloguePtr> downloadCatalogue(std::shared_ptr<State> s)
         throw statusFailure(response.status);
     }
 
-    // Each stage lets go of the one before: a large file is several hundred megabytes as
-    // bytes. A UTF-8 body is read as it stands; only another charset is decoded first.
+    // A large file is several hundred megabytes as bytes. A UTF-8 body is read as it stands,
+    // only another charset is decoded first, and its entries go straight into the catalogue.
     auto reading = QtConcurrent::run([body = std::move(response.body), type = response.headers.value("Content-Type")]() mutable {
-        const std::optional<QList<ParsedChannel>> entries = M3uParser::parseBody(body, type);
+        std::optional<Catalogue> catalogue = M3uContentRepository::catalogueOfBody(body, type);
         body = QByteArray();
-        if (!entries)
+        if (!catalogue)
             return CataloguePtr();
-        return std::make_shared<const Catalogue>(M3uContentRepository::buildCatalogue(*entries));
+        return std::make_shared<const Catalogue>(std::move(*catalogue));
     });
     CataloguePtr catalogue = co_await reading;
     if (!catalogue)
@@ -582,8 +582,60 @@ QString M3uContentRepository::Catalogue::guideKeyOf(const QString &streamId) con
     return tvgId ? tvgId->trimmed().toLower() : QString();
 }
 
-Catalogue M3uContentRepository::buildCatalogue(const QList<ParsedChannel> &entries)
+namespace {
+
+// Indexes entries as they come: the channels in file order, then, once all are known, each
+// category's list allocated once at its final size.
+class CatalogueBuilder : public M3uParser::Sink
 {
+public:
+    void begin(qsizetype entries) override
+    {
+        m_all.reserve(entries);
+        m_slotOfChannel.reserve(size_t(entries));
+        m_catalogue.firstOfStream.reserve(entries);
+    }
+
+    void take(ParsedChannel &&entry) override { add(std::move(entry)); }
+
+    // Copies from a const entry, moves from an expiring one.
+    template<typename Entry>
+    void add(Entry &&entry)
+    {
+        const int slot = entry.groupTitle ? slotOf(*entry.groupTitle) : ungroupedSlot();
+        const quint64 bits = m_hasher.bitsOf(entry.url);
+        const qsizetype position = m_all.size();
+        LiveChannel::Fields f;
+        f.streamId = channelIdFromBits(bits);
+        f.name = std::forward<Entry>(entry).name;
+        f.streamIcon = std::forward<Entry>(entry).tvgLogo;
+        f.epgChannelId = std::forward<Entry>(entry).tvgId;
+        f.categoryId = m_slots[size_t(slot)].id;
+        f.num = position + 1;
+        f.streamUrl = std::forward<Entry>(entry).url;
+        f.streamHeaders = std::forward<Entry>(entry).headers;
+        // Only the first entry of a URL names its guide.
+        m_catalogue.firstOfStream.add(bits, position);
+        m_all.append(LiveChannel(std::move(f)));
+        m_slotOfChannel.push_back(slot);
+        ++m_slots[size_t(slot)].size;
+    }
+
+    Catalogue finish()
+    {
+        for (Slot &slot : m_slots)
+            slot.members.reserve(slot.size);
+        for (qsizetype i = 0; i < m_all.size(); ++i)
+            m_slots[size_t(m_slotOfChannel[size_t(i)])].members.append(m_all.at(i));
+        m_catalogue.firstOfStream.seal();
+        m_catalogue.byCategory.reserve(qsizetype(m_slots.size()) + 1);
+        for (Slot &slot : m_slots)
+            m_catalogue.byCategory.insert(slot.id, std::move(slot.members));
+        m_catalogue.byCategory.insert(QString(), std::move(m_all));
+        return std::move(m_catalogue);
+    }
+
+private:
     // One category of the file; group titles that differ in case, spacing or punctuation share it.
     struct Slot
     {
@@ -591,90 +643,78 @@ Catalogue M3uContentRepository::buildCatalogue(const QList<ParsedChannel> &entri
         QList<LiveChannel> members;
         qsizetype size = 0;
     };
-
-    Catalogue catalogue;
-    std::vector<Slot> categorySlots;
-    QHash<QString, int> slotOfId;
-    QHash<QString, int> slotOfTitle;
-    // The parser gives every entry of a group one shared copy of its title, so nearly every
-    // lookup is by that copy's address, without hashing or comparing the text.
-    QHash<std::pair<const QChar *, qsizetype>, int> slotOfCopy;
-    static constexpr qsizetype maxCopies = 4096;
-    const auto categorySlotOf = [&](const QString &title) {
-        const std::pair<const QChar *, qsizetype> copy(title.constData(), title.size());
-        if (const auto known = slotOfCopy.constFind(copy); known != slotOfCopy.constEnd())
-            return *known;
+    // A title met before, held so that its text stays where it is.
+    struct Copy
+    {
+        QString title;
         int slot;
-        if (const auto known = slotOfTitle.constFind(title); known != slotOfTitle.constEnd()) {
+    };
+    static constexpr qsizetype maxCopies = 4096;
+
+    int slotOf(const QString &title)
+    {
+        // The parser gives every entry of a group one shared copy of its title, so nearly every
+        // lookup is by that copy's address, without hashing or comparing the text.
+        const std::pair<const QChar *, qsizetype> address(title.constData(), title.size());
+        if (const auto known = m_slotOfCopy.constFind(address); known != m_slotOfCopy.constEnd())
+            return known->slot;
+        int slot;
+        if (const auto known = m_slotOfTitle.constFind(title); known != m_slotOfTitle.constEnd()) {
             slot = *known;
         } else {
             const QString trimmed = title.trimmed();
-            const QString id = categoryIdOf(trimmed);
-            if (const auto sameId = slotOfId.constFind(id); sameId != slotOfId.constEnd()) {
+            const QString id = M3uContentRepository::categoryIdOf(trimmed);
+            if (const auto sameId = m_slotOfId.constFind(id); sameId != m_slotOfId.constEnd()) {
                 slot = *sameId;
             } else {
-                slot = int(categorySlots.size());
-                categorySlots.push_back(Slot{id, {}, 0});
-                slotOfId.insert(id, slot);
-                catalogue.categories.append(
+                slot = int(m_slots.size());
+                m_slots.push_back(Slot{id, {}, 0});
+                m_slotOfId.insert(id, slot);
+                m_catalogue.categories.append(
                     Category(Category::Fields{id, trimmed.isEmpty() ? QStringLiteral("Ungrouped") : trimmed, std::nullopt}));
             }
-            slotOfTitle.insert(title, slot);
+            m_slotOfTitle.insert(title, slot);
         }
-        if (slotOfCopy.size() < maxCopies)
-            slotOfCopy.insert(copy, slot);
+        if (m_slotOfCopy.size() < maxCopies)
+            m_slotOfCopy.insert(address, Copy{title, slot});
         return slot;
-    };
-
-    // The categories first, so that every list is allocated once at its final size.
-    std::vector<int> slotOfEntry;
-    slotOfEntry.reserve(size_t(entries.size()));
-    int ungrouped = -1;
-    for (const ParsedChannel &entry : entries) {
-        int slot;
-        if (entry.groupTitle) {
-            slot = categorySlotOf(*entry.groupTitle);
-        } else {
-            if (ungrouped < 0)
-                ungrouped = categorySlotOf(QString());
-            slot = ungrouped;
-        }
-        slotOfEntry.push_back(slot);
-        ++categorySlots[size_t(slot)].size;
     }
-    for (Slot &slot : categorySlots)
-        slot.members.reserve(slot.size);
 
-    QList<LiveChannel> all;
-    all.reserve(entries.size());
-    catalogue.firstOfStream.reserve(entries.size());
-    UrlHasher hasher;
-    qint64 position = 0;
-    for (const ParsedChannel &entry : entries) {
-        Slot &slot = categorySlots[size_t(slotOfEntry[size_t(position)])];
-        ++position;
-        const quint64 bits = hasher.bitsOf(entry.url);
-        LiveChannel::Fields f;
-        f.streamId = channelIdFromBits(bits);
-        f.name = entry.name;
-        f.streamIcon = entry.tvgLogo;
-        f.epgChannelId = entry.tvgId;
-        f.categoryId = slot.id;
-        f.num = position;
-        f.streamUrl = entry.url;
-        f.streamHeaders = entry.headers;
-        // Only the first entry of a URL names its guide.
-        catalogue.firstOfStream.add(bits, position - 1);
-        LiveChannel channel(std::move(f));
-        slot.members.append(channel);
-        all.append(std::move(channel));
+    int ungroupedSlot()
+    {
+        if (m_ungrouped < 0)
+            m_ungrouped = slotOf(QString());
+        return m_ungrouped;
     }
-    catalogue.firstOfStream.seal();
-    catalogue.byCategory.reserve(qsizetype(categorySlots.size()) + 1);
-    for (Slot &slot : categorySlots)
-        catalogue.byCategory.insert(slot.id, std::move(slot.members));
-    catalogue.byCategory.insert(QString(), std::move(all));
-    return catalogue;
+
+    Catalogue m_catalogue;
+    std::vector<Slot> m_slots;
+    QHash<QString, int> m_slotOfId;
+    QHash<QString, int> m_slotOfTitle;
+    QHash<std::pair<const QChar *, qsizetype>, Copy> m_slotOfCopy;
+    int m_ungrouped = -1;
+    QList<LiveChannel> m_all;
+    std::vector<int> m_slotOfChannel;
+    UrlHasher m_hasher;
+};
+
+} // namespace
+
+Catalogue M3uContentRepository::buildCatalogue(const QList<ParsedChannel> &entries)
+{
+    CatalogueBuilder builder;
+    builder.begin(entries.size());
+    for (const ParsedChannel &entry : entries)
+        builder.add(entry);
+    return builder.finish();
+}
+
+std::optional<Catalogue> M3uContentRepository::catalogueOfBody(const QByteArray &body, QByteArrayView contentType)
+{
+    CatalogueBuilder builder;
+    if (!M3uParser::parseBody(body, contentType, builder))
+        return std::nullopt;
+    return builder.finish();
 }
 
 } // namespace zv

@@ -105,6 +105,9 @@ public:
     // Indexes parsed entries: category ids from the groups, channel ids "m3u:" + the first 16
     // hex characters of the SHA-1 of the URL. Pure; any thread.
     static Catalogue buildCatalogue(const QList<ParsedChannel> &entries);
+    // The same for a downloaded body as M3uParser::parseBody reads it, without a list of
+    // entries in between; none when the file holds more than M3uParser::maxEntries.
+    static std::optional<Catalogue> catalogueOfBody(const QByteArray &body, QByteArrayView contentType);
     // The category id of a group title: lower-cased, every run of characters other than a-z
     // and 0-9 made one "_"; "ungrouped" for a blank title.
     static QString categoryIdOf(const QString &groupTitle);
