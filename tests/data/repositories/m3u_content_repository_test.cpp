@@ -456,3 +456,31 @@ TEST(M3uCatalogue, TheDigestIndexKeepsTheFirstPositionOfEveryKey)
     EXPECT_EQ(index.find(~quint64(0)), -1);
     EXPECT_EQ(M3uContentRepository::DigestIndex().find(0), -1);
 }
+
+// The repository indexes a body in one pass; it gives what parsing and then indexing give.
+TEST(M3uCatalogue, ABodyIndexedAsItIsParsedGivesTheCatalogueOfItsEntries)
+{
+    QByteArray generated = "#EXTM3U\n";
+    for (int i = 0; i < 300; ++i)
+        generated += "#EXTINF:-1 tvg-id=\"Id" + QByteArray::number(i % 7) + "\" group-title=\""
+            + QByteArrayList{"News", " news ", "Sport", "Kids & Family!", ""}[i % 5] + "\",C" + QByteArray::number(i)
+            + "\n" + (i % 3 ? "" : "#EXTVLCOPT:http-user-agent=UA\n") + "http://h/" + QByteArray::number(i % 250) + "\n";
+    for (const QByteArray &body : {fixture(QStringLiteral("edge_cases.m3u")), generated}) {
+        const M3uContentRepository::Catalogue want =
+            M3uContentRepository::buildCatalogue(M3uParser::parseBody(body, kMpegUrl).value());
+        const M3uContentRepository::Catalogue got = M3uContentRepository::catalogueOfBody(body, kMpegUrl).value();
+        ASSERT_EQ(got.categories.size(), want.categories.size());
+        for (qsizetype i = 0; i < got.categories.size(); ++i)
+            EXPECT_EQ(got.categories[i].fields(), want.categories[i].fields());
+        ASSERT_EQ(got.byCategory.keys(), want.byCategory.keys());
+        for (auto it = want.byCategory.cbegin(); it != want.byCategory.cend(); ++it) {
+            const QList<LiveChannel> channels = got.byCategory.value(it.key());
+            ASSERT_EQ(channels.size(), it.value().size()) << qPrintable(it.key());
+            for (qsizetype i = 0; i < channels.size(); ++i) {
+                EXPECT_EQ(channels[i].fields(), it.value()[i].fields());
+                EXPECT_EQ(got.guideKeyOf(channels[i].streamId()), want.guideKeyOf(channels[i].streamId()));
+            }
+        }
+    }
+    EXPECT_FALSE(M3uContentRepository::catalogueOfBody(QByteArray("udp://\n").repeated(M3uParser::maxEntries + 1), {}));
+}
