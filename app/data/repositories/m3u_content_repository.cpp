@@ -18,14 +18,8 @@
 
 #include <openssl/evp.h>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include <algorithm>
 #include <any>
-#include <array>
-#include <cstring>
 #include <utility>
 
 Q_LOGGING_CATEGORY(zvM3u, "zv.provider.m3u")
@@ -73,84 +67,9 @@ std::shared_ptr<XtreamApi> m3uPlaceholderClient()
                                        QStringLiteral("m3u-playlist"));
 }
 
-#if defined(__x86_64__)
-// SHA-1 with the processor's SHA instructions, which most x86 processors since 2017 have: a
-// short URL is one block, hashed in a tenth of the time a library call takes for it.
-template<int group>
-__attribute__((target("sha,sse4.1"), always_inline)) inline void sha1Rounds(__m128i &abcd, __m128i &previous,
-                                                                            const __m128i &e0, __m128i (&w)[4])
-{
-    // w holds the schedule words of the last four groups; this group's replace the oldest.
-    if constexpr (group >= 4)
-        w[group % 4] = _mm_sha1msg2_epu32(
-            _mm_xor_si128(_mm_sha1msg1_epu32(w[group % 4], w[(group + 1) % 4]), w[(group + 2) % 4]), w[(group + 3) % 4]);
-    __m128i e;
-    if constexpr (group == 0)
-        e = _mm_add_epi32(e0, w[0]);
-    else
-        e = _mm_sha1nexte_epu32(previous, w[group % 4]);
-    previous = abcd;
-    abcd = _mm_sha1rnds4_epu32(abcd, e, group / 5);
-}
-
-template<int... group>
-__attribute__((target("sha,sse4.1"), always_inline)) inline void sha1AllRounds(__m128i &abcd, __m128i &previous,
-                                                                               const __m128i &e0, __m128i (&w)[4],
-                                                                               std::integer_sequence<int, group...>)
-{
-    (sha1Rounds<group>(abcd, previous, e0, w), ...);
-}
-
-__attribute__((target("sha,sse4.1"))) void sha1Blocks(std::array<quint32, 5> &state, const unsigned char *data,
-                                                      size_t blocks)
-{
-    const __m128i bigEndian = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
-    __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(state.data())), 0x1b);
-    __m128i e0 = _mm_set_epi32(int(state[4]), 0, 0, 0);
-    for (; blocks > 0; --blocks, data += 64) {
-        const __m128i abcdBefore = abcd;
-        const __m128i e0Before = e0;
-        __m128i w[4];
-        for (int i = 0; i < 4; ++i)
-            w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16 * i)), bigEndian);
-        __m128i previous = abcd;
-        sha1AllRounds(abcd, previous, e0, w, std::make_integer_sequence<int, 20>());
-        e0 = _mm_sha1nexte_epu32(previous, e0Before);
-        abcd = _mm_add_epi32(abcd, abcdBefore);
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(state.data()), _mm_shuffle_epi32(abcd, 0x1b));
-    state[4] = quint32(_mm_extract_epi32(e0, 3));
-}
-
-quint64 sha1BitsWithSha(QByteArrayView bytes)
-{
-    std::array<quint32, 5> state{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0};
-    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
-    const size_t size = size_t(bytes.size());
-    const size_t whole = size / 64;
-    sha1Blocks(state, data, whole);
-    // The rest, the 0x80 that ends the message and its length in bits, in one block or two.
-    std::array<unsigned char, 128> tail{};
-    const size_t rest = size - whole * 64;
-    std::memcpy(tail.data(), data + whole * 64, rest);
-    tail[rest] = 0x80;
-    const size_t tailBlocks = rest + 9 <= 64 ? 1 : 2;
-    const quint64 bits = quint64(size) * 8;
-    qToBigEndian(bits, tail.data() + tailBlocks * 64 - 8);
-    sha1Blocks(state, tail.data(), tailBlocks);
-    return (quint64(state[0]) << 32) | state[1];
-}
-
-bool hasShaInstructions()
-{
-    static const bool has = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
-    return has;
-}
-#endif
-
-// The first 64 bits of the SHA-1 of a URL's UTF-8 bytes. Without the SHA instructions, OpenSSL's
-// digest, several times faster than QCryptographicHash on short input; it is fetched once, as a
-// fetch per digest costs more than the digest itself.
+// The first 64 bits of the SHA-1 of a URL's UTF-8 bytes, by OpenSSL's digest (which uses the
+// processor's SHA instructions where it has them), several times faster than QCryptographicHash
+// on short input; it is fetched once, as a fetch per digest costs more than the digest itself.
 class UrlHasher
 {
 public:
@@ -173,10 +92,6 @@ public:
             encoded = url.toUtf8();
             bytes = encoded;
         }
-#if defined(__x86_64__)
-        if (hasShaInstructions())
-            return sha1BitsWithSha(bytes);
-#endif
         return bitsWithOpenSsl(bytes);
     }
 
