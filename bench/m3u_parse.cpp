@@ -1,11 +1,12 @@
-// Parses an M3U file as the M3U content repository does after its download, and builds the
-// category index from the entries.
+// Reads an M3U file as the M3U content repository reads its download: parsed and indexed in
+// one pass, the entries going straight into the catalogue.
 //
 //   m3u_parse FILE        (bench/make_m3u.py COUNT FILE writes one)
 //
-// Prints "entries: N", "categories: N", "seconds: S" (parse and index, wall time) and
-// "peak_rss_mb: M", one per line. Reading and decoding the file are not timed; the peak
-// includes the decoded text, which the repository holds while it parses too.
+// Prints "entries: N", "categories: N", "seconds: S" (from the body in memory to the built
+// catalogue, wall time: charset check, parse and index), "read_seconds: S" (the same file
+// read and decoded to text alone, the floor any reader of the text pays) and "peak_rss_mb: M",
+// one per line. The peak includes the body, which the repository holds while it parses too.
 
 #include "core/http/http_response.h"
 #include "data/m3u/m3u_parser.h"
@@ -36,28 +37,37 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: m3u_parse FILE\n");
         return 2;
     }
-    QFile file(QString::fromLocal8Bit(argv[1]));
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 1;
     }
-    QString text = zv::decodeHttpText(file.readAll(), "audio/x-mpegurl");
-    file.close();
-
     QElapsedTimer timer;
     timer.start();
-    const std::optional<QList<zv::ParsedChannel>> parsed = zv::M3uParser::parse(text);
-    text = QString(); // as the repository does before it indexes
-    if (!parsed) {
+    {
+        const QString text = zv::decodeHttpText(file.readAll(), "audio/x-mpegurl");
+        if (text.isEmpty())
+            std::fprintf(stderr, "the file is empty\n");
+    }
+    const double readSeconds = timer.nsecsElapsed() / 1e9;
+    file.seek(0);
+    QByteArray body = file.readAll();
+    file.close();
+
+    timer.start();
+    const std::optional<zv::M3uContentRepository::Catalogue> catalogue =
+        zv::M3uContentRepository::catalogueOfBody(body, "audio/x-mpegurl");
+    body = QByteArray(); // as the repository does
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (!catalogue) {
         std::fprintf(stderr, "more than %lld entries\n", static_cast<long long>(zv::M3uParser::maxEntries));
         return 1;
     }
-    const QList<zv::ParsedChannel> &entries = *parsed;
-    const zv::M3uContentRepository::Catalogue catalogue = zv::M3uContentRepository::buildCatalogue(entries);
-    const double seconds = timer.nsecsElapsed() / 1e9;
 
-    std::printf("entries: %lld\ncategories: %lld\nseconds: %.3f\npeak_rss_mb: %.1f\n",
-                static_cast<long long>(entries.size()), static_cast<long long>(catalogue.categories.size()), seconds,
-                peakRssMb());
+    std::printf("entries: %lld\ncategories: %lld\nseconds: %.3f\nread_seconds: %.3f\npeak_rss_mb: %.1f\n",
+                static_cast<long long>(catalogue->byCategory.value(QString()).size()),
+                static_cast<long long>(catalogue->categories.size()), seconds,
+                readSeconds, peakRssMb());
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "fuzz_support.h"
 
 #include "core/http/http_response.h"
+#include "core/http/utf8_check.h"
 #include "core/text/stream_request_guard.h"
 #include "data/m3u/m3u_parser.h"
 
@@ -17,6 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const zv::ParsedChannel &c : channels) {
         for (auto it = c.headers.cbegin(); it != c.headers.cend(); ++it)
             zv::fuzz::require(zv::StreamRequestGuard::isValidValue(it.value()), "header values are clean");
+    }
+    // A UTF-8 body is read as bytes, and must give what the decoded text gives.
+    zv::fuzz::require(zv::M3uParser::parseBody(body, {}).value() == channels, "the body reads as its text");
+    if (zv::isStrictUtf8(body)) {
+        zv::fuzz::require(zv::M3uParser::parseUtf8(body).value() == channels, "the bytes read as their text");
+        zv::fuzz::require(zv::M3uParser::countUtf8(body) == channels.size(), "counting the bytes agrees");
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCoroTask>
 #include <QList>
 #include <QMap>
@@ -49,8 +50,29 @@ public:
     // The entries of the whole file text, in file order; none at all (nothing is built) when
     // the file holds more than maxEntries.
     static std::optional<QList<ParsedChannel>> parse(QStringView text);
+    // The same entries read straight from well-formed UTF-8 bytes (a byte-order mark at the
+    // start is skipped), as parse gives for the decoded text.
+    static std::optional<QList<ParsedChannel>> parseUtf8(QByteArrayView bytes);
+    // parse of a downloaded body decoded by the charset of `contentType` (UTF-8 when none is
+    // declared and the bytes are valid UTF-8, else Latin-1). UTF-8 bodies are read as bytes,
+    // which spares a decoded copy twice their size.
+    static std::optional<QList<ParsedChannel>> parseBody(const QByteArray &body, QByteArrayView contentType);
+
+    // Takes the entries of a file one at a time, so that a reader that keeps them in its own
+    // form needs no list of them in between.
+    class Sink
+    {
+    public:
+        virtual ~Sink() = default;
+        // How many entries follow; called once, before the first.
+        virtual void begin(qsizetype entries) = 0;
+        virtual void take(ParsedChannel &&entry) = 0;
+    };
+    // parseBody into `sink`; false, and nothing given, when the file holds more than maxEntries.
+    static bool parseBody(const QByteArray &body, QByteArrayView contentType, Sink &sink);
     // How many entries parse would give, without building them.
     static qsizetype count(QStringView text);
+    static qsizetype countUtf8(QByteArrayView bytes);
 
     // count of a downloaded body, decoded by the charset of `contentType` (UTF-8 when none is
     // declared and the bytes are valid UTF-8, else Latin-1).

@@ -11,12 +11,16 @@
 #include <QCoroFuture>
 #include <QCryptographicHash>
 #include <QLoggingCategory>
-#include <QMutex>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QVarLengthArray>
 #include <QtEndian>
 
+#include <openssl/evp.h>
+
+#include <algorithm>
 #include <any>
+#include <utility>
 
 Q_LOGGING_CATEGORY(zvM3u, "zv.provider.m3u")
 
@@ -63,33 +67,65 @@ std::shared_ptr<XtreamApi> m3uPlaceholderClient()
                                        QStringLiteral("m3u-playlist"));
 }
 
-// URL → the first 64 bits of its SHA-1, for the life of the process: playlists are indexed
-// again whenever the active playlist changes, and hashing a large file's URLs costs seconds.
-struct IdMemory
+// The first 64 bits of the SHA-1 of a URL's UTF-8 bytes, by OpenSSL's digest (which uses the
+// processor's SHA instructions where it has them), several times faster than QCryptographicHash
+// on short input; it is fetched once, as a fetch per digest costs more than the digest itself.
+class UrlHasher
 {
-    QMutex mutex;
-    QHash<QString, quint64> ids;
-};
+public:
+    UrlHasher() = default;
+    ~UrlHasher() { EVP_MD_CTX_free(m_context); }
+    UrlHasher(const UrlHasher &) = delete;
+    UrlHasher &operator=(const UrlHasher &) = delete;
 
-IdMemory &idMemory()
-{
-    static IdMemory memory;
-    return memory;
-}
-
-quint64 idBitsOf(const QString &url)
-{
-    IdMemory &memory = idMemory();
-    QMutexLocker lock(&memory.mutex);
-    // One hash lookup for both the hit and the miss; 0 stands for "not hashed yet" (a digest
-    // that starts with 64 zero bits is merely hashed again).
-    quint64 &bits = memory.ids[url];
-    if (bits == 0) {
-        const QByteArray digest = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1);
-        bits = qFromBigEndian<quint64>(digest.constData());
+    quint64 bitsOf(const QString &url)
+    {
+        // Nearly every URL is ASCII and is narrowed here; others go through QString's encoder.
+        QVarLengthArray<char, 512> ascii;
+        QByteArray encoded;
+        QByteArrayView bytes;
+        if (url.size() <= ascii.capacity() && isAscii(url)) {
+            ascii.resize(url.size());
+            std::transform(url.cbegin(), url.cend(), ascii.begin(), [](QChar c) { return char(c.unicode()); });
+            bytes = QByteArrayView(ascii.constData(), ascii.size());
+        } else {
+            encoded = url.toUtf8();
+            bytes = encoded;
+        }
+        return bitsWithOpenSsl(bytes);
     }
-    return bits;
-}
+
+private:
+    static bool isAscii(const QString &text)
+    {
+        return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    }
+
+    // Kept for the life of the process: freeing it at exit could follow OpenSSL's own clean-up.
+    static const EVP_MD *sha1Digest()
+    {
+        static const EVP_MD *const digest = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+        return digest;
+    }
+
+    quint64 bitsWithOpenSsl(QByteArrayView bytes)
+    {
+        if (!m_context)
+            m_context = EVP_MD_CTX_new();
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        const EVP_MD *sha1 = sha1Digest();
+        if (!sha1 || !m_context || !EVP_DigestInit_ex2(m_context, sha1, nullptr)
+            || !EVP_DigestUpdate(m_context, bytes.data(), size_t(bytes.size()))
+            || !EVP_DigestFinal_ex(m_context, digest, &length) || length < 8) {
+            const QByteArray fallback = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+            return qFromBigEndian<quint64>(fallback.constData());
+        }
+        return qFromBigEndian<quint64>(digest);
+    }
+
+    EVP_MD_CTX *m_context = nullptr;
+};
 
 QString channelIdFromBits(quint64 bits)
 {
@@ -103,6 +139,24 @@ QString channelIdFromBits(quint64 bits)
     for (int shift = 60; shift >= 0; shift -= 4)
         *out++ = QLatin1Char(digits[(bits >> shift) & 0xf]);
     return id;
+}
+
+// The bits a channel id was made from; none for any other text.
+std::optional<quint64> bitsOfChannelId(QStringView id)
+{
+    if (id.size() != 4 + 16 || !id.startsWith(u"m3u:"))
+        return std::nullopt;
+    quint64 bits = 0;
+    for (const QChar c : id.sliced(4)) {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9')
+            bits = (bits << 4) | (u - '0');
+        else if (u >= 'a' && u <= 'f')
+            bits = (bits << 4) | (u - 'a' + 10);
+        else
+            return std::nullopt;
+    }
+    return bits;
 }
 
 XtreamException refusedDetails(const QString &what)
@@ -187,16 +241,14 @@ QCoro::Task<CataloguePtr> downloadCatalogue(std::shared_ptr<State> s)
         throw statusFailure(response.status);
     }
 
-    // Each stage lets go of the one before: a large file is several hundred megabytes as
-    // bytes, twice that as text.
+    // A large file is several hundred megabytes as bytes. A UTF-8 body is read as it stands,
+    // only another charset is decoded first, and its entries go straight into the catalogue.
     auto reading = QtConcurrent::run([body = std::move(response.body), type = response.headers.value("Content-Type")]() mutable {
-        QString text = decodeHttpText(body, type);
+        std::optional<Catalogue> catalogue = M3uContentRepository::catalogueOfBody(body, type);
         body = QByteArray();
-        const std::optional<QList<ParsedChannel>> entries = M3uParser::parse(text);
-        text = QString();
-        if (!entries)
+        if (!catalogue)
             return CataloguePtr();
-        return std::make_shared<const Catalogue>(M3uContentRepository::buildCatalogue(*entries));
+        return std::make_shared<const Catalogue>(std::move(*catalogue));
     });
     CataloguePtr catalogue = co_await reading;
     if (!catalogue)
@@ -276,7 +328,7 @@ QCoro::Task<QList<EpgProgramme>> shortGuide(std::shared_ptr<State> s, QString st
 {
     auto loading = loadCatalogue(s);
     const CataloguePtr catalogue = co_await std::move(loading);
-    const QString key = catalogue->guideKeys.value(streamId);
+    const QString key = catalogue->guideKeyOf(streamId);
     if (key.isEmpty())
         co_return QList<EpgProgramme>{};
     const qint64 now = s->clock->nowMs() / 1000;
@@ -298,7 +350,7 @@ QCoro::Task<QList<EpgProgramme>> fullGuide(std::shared_ptr<State> s, QString str
         loadFailure = std::current_exception();
     }
     if (catalogue) {
-        const QString key = catalogue->guideKeys.value(streamId);
+        const QString key = catalogue->guideKeyOf(streamId);
         if (!key.isEmpty()) {
             const qint64 now = s->clock->nowMs() / 1000;
             auto reading = guideRows(s, key, now - ContentRepository::fullGuideBehind, now + ContentRepository::fullGuideAhead, std::nullopt);
@@ -399,63 +451,185 @@ QString M3uContentRepository::categoryIdOf(const QString &groupTitle)
     return id;
 }
 
-QString M3uContentRepository::channelIdOf(const QString &url) { return channelIdFromBits(idBitsOf(url)); }
+QString M3uContentRepository::channelIdOf(const QString &url)
+{
+    UrlHasher hasher;
+    return channelIdFromBits(hasher.bitsOf(url));
+}
+
+void M3uContentRepository::DigestIndex::reserve(qsizetype count)
+{
+    m_entries.reserve(size_t(count));
+}
+
+void M3uContentRepository::DigestIndex::add(quint64 key, qsizetype position)
+{
+    m_entries.push_back(Entry{key, qint32(position)});
+}
+
+void M3uContentRepository::DigestIndex::seal()
+{
+    // Sorting costs n log n whatever the keys are, so no made file can slow it down.
+    std::sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
+        return a.key != b.key ? a.key < b.key : a.position < b.position;
+    });
+    const auto last = std::unique(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) { return a.key == b.key; });
+    m_entries.erase(last, m_entries.end());
+    if (m_entries.capacity() > 2 * m_entries.size())
+        m_entries.shrink_to_fit();
+}
+
+qsizetype M3uContentRepository::DigestIndex::find(quint64 key) const
+{
+    const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), key,
+                                        [](const Entry &entry, quint64 k) { return entry.key < k; });
+    return found != m_entries.end() && found->key == key ? found->position : -1;
+}
+
+QString M3uContentRepository::Catalogue::guideKeyOf(const QString &streamId) const
+{
+    const std::optional<quint64> bits = bitsOfChannelId(streamId);
+    const qsizetype first = bits ? firstOfStream.find(*bits) : -1;
+    if (first < 0)
+        return QString();
+    const auto all = byCategory.constFind(QString());
+    const std::optional<QString> &tvgId = all->at(first).epgChannelId();
+    return tvgId ? tvgId->trimmed().toLower() : QString();
+}
+
+namespace {
+
+// Indexes entries as they come: the channels in file order, then, once all are known, each
+// category's list allocated once at its final size.
+class CatalogueBuilder : public M3uParser::Sink
+{
+public:
+    void begin(qsizetype entries) override
+    {
+        m_all.reserve(entries);
+        m_slotOfChannel.reserve(size_t(entries));
+        m_catalogue.firstOfStream.reserve(entries);
+    }
+
+    void take(ParsedChannel &&entry) override { add(std::move(entry)); }
+
+    // Copies from a const entry, moves from an expiring one.
+    template<typename Entry>
+    void add(Entry &&entry)
+    {
+        const int slot = entry.groupTitle ? slotOf(*entry.groupTitle) : ungroupedSlot();
+        const quint64 bits = m_hasher.bitsOf(entry.url);
+        const qsizetype position = m_all.size();
+        LiveChannel::Fields f;
+        f.streamId = channelIdFromBits(bits);
+        f.name = std::forward<Entry>(entry).name;
+        f.streamIcon = std::forward<Entry>(entry).tvgLogo;
+        f.epgChannelId = std::forward<Entry>(entry).tvgId;
+        f.categoryId = m_slots[size_t(slot)].id;
+        f.num = position + 1;
+        f.streamUrl = std::forward<Entry>(entry).url;
+        f.streamHeaders = std::forward<Entry>(entry).headers;
+        // Only the first entry of a URL names its guide.
+        m_catalogue.firstOfStream.add(bits, position);
+        m_all.append(LiveChannel(std::move(f)));
+        m_slotOfChannel.push_back(slot);
+        ++m_slots[size_t(slot)].size;
+    }
+
+    Catalogue finish()
+    {
+        for (Slot &slot : m_slots)
+            slot.members.reserve(slot.size);
+        for (qsizetype i = 0; i < m_all.size(); ++i)
+            m_slots[size_t(m_slotOfChannel[size_t(i)])].members.append(m_all.at(i));
+        m_catalogue.firstOfStream.seal();
+        m_catalogue.byCategory.reserve(qsizetype(m_slots.size()) + 1);
+        for (Slot &slot : m_slots)
+            m_catalogue.byCategory.insert(slot.id, std::move(slot.members));
+        m_catalogue.byCategory.insert(QString(), std::move(m_all));
+        return std::move(m_catalogue);
+    }
+
+private:
+    // One category of the file; group titles that differ in case, spacing or punctuation share it.
+    struct Slot
+    {
+        QString id;
+        QList<LiveChannel> members;
+        qsizetype size = 0;
+    };
+    // A title met before, held so that its text stays where it is.
+    struct Copy
+    {
+        QString title;
+        int slot;
+    };
+    static constexpr qsizetype maxCopies = 4096;
+
+    int slotOf(const QString &title)
+    {
+        // The parser gives every entry of a group one shared copy of its title, so nearly every
+        // lookup is by that copy's address, without hashing or comparing the text.
+        const std::pair<const QChar *, qsizetype> address(title.constData(), title.size());
+        if (const auto known = m_slotOfCopy.constFind(address); known != m_slotOfCopy.constEnd())
+            return known->slot;
+        int slot;
+        if (const auto known = m_slotOfTitle.constFind(title); known != m_slotOfTitle.constEnd()) {
+            slot = *known;
+        } else {
+            const QString trimmed = title.trimmed();
+            const QString id = M3uContentRepository::categoryIdOf(trimmed);
+            if (const auto sameId = m_slotOfId.constFind(id); sameId != m_slotOfId.constEnd()) {
+                slot = *sameId;
+            } else {
+                slot = int(m_slots.size());
+                m_slots.push_back(Slot{id, {}, 0});
+                m_slotOfId.insert(id, slot);
+                m_catalogue.categories.append(
+                    Category(Category::Fields{id, trimmed.isEmpty() ? QStringLiteral("Ungrouped") : trimmed, std::nullopt}));
+            }
+            m_slotOfTitle.insert(title, slot);
+        }
+        if (m_slotOfCopy.size() < maxCopies)
+            m_slotOfCopy.insert(address, Copy{title, slot});
+        return slot;
+    }
+
+    int ungroupedSlot()
+    {
+        if (m_ungrouped < 0)
+            m_ungrouped = slotOf(QString());
+        return m_ungrouped;
+    }
+
+    Catalogue m_catalogue;
+    std::vector<Slot> m_slots;
+    QHash<QString, int> m_slotOfId;
+    QHash<QString, int> m_slotOfTitle;
+    QHash<std::pair<const QChar *, qsizetype>, Copy> m_slotOfCopy;
+    int m_ungrouped = -1;
+    QList<LiveChannel> m_all;
+    std::vector<int> m_slotOfChannel;
+    UrlHasher m_hasher;
+};
+
+} // namespace
 
 Catalogue M3uContentRepository::buildCatalogue(const QList<ParsedChannel> &entries)
 {
-    struct Group
-    {
-        QString id;
-        QString name;
-    };
+    CatalogueBuilder builder;
+    builder.begin(entries.size());
+    for (const ParsedChannel &entry : entries)
+        builder.add(entry);
+    return builder.finish();
+}
 
-    Catalogue catalogue;
-    catalogue.guideKeys.reserve(entries.size());
-    QList<LiveChannel> all;
-    all.reserve(entries.size());
-    {
-        IdMemory &memory = idMemory();
-        QMutexLocker lock(&memory.mutex);
-        memory.ids.reserve(memory.ids.size() + entries.size());
-    }
-    // Files repeat a handful of group titles many times over.
-    QHash<QString, Group> groups;
-
-    qint64 position = 0;
-    for (const ParsedChannel &entry : entries) {
-        ++position;
-        const QString title = entry.groupTitle.value_or(QString());
-        auto group = groups.constFind(title);
-        if (group == groups.constEnd()) {
-            const QString trimmed = title.trimmed();
-            group = groups.insert(title, Group{categoryIdOf(trimmed), trimmed.isEmpty() ? QStringLiteral("Ungrouped") : trimmed});
-        }
-        auto members = catalogue.byCategory.find(group->id);
-        if (members == catalogue.byCategory.end()) {
-            catalogue.categories.append(Category(Category::Fields{group->id, group->name, std::nullopt}));
-            members = catalogue.byCategory.insert(group->id, {});
-        }
-
-        LiveChannel::Fields f;
-        f.streamId = channelIdOf(entry.url);
-        f.name = entry.name;
-        f.streamIcon = entry.tvgLogo;
-        f.epgChannelId = entry.tvgId;
-        f.categoryId = group->id;
-        f.num = position;
-        f.streamUrl = entry.url;
-        f.streamHeaders = entry.headers;
-        // Only the first entry of a URL names its guide.
-        const qsizetype known = catalogue.guideKeys.size();
-        QString &guideKey = catalogue.guideKeys[f.streamId];
-        if (catalogue.guideKeys.size() > known && entry.tvgId)
-            guideKey = entry.tvgId->trimmed().toLower();
-        const LiveChannel channel(std::move(f));
-        members->append(channel);
-        all.append(channel);
-    }
-    catalogue.byCategory.insert(QString(), all);
-    return catalogue;
+std::optional<Catalogue> M3uContentRepository::catalogueOfBody(const QByteArray &body, QByteArrayView contentType)
+{
+    CatalogueBuilder builder;
+    if (!M3uParser::parseBody(body, contentType, builder))
+        return std::nullopt;
+    return builder.finish();
 }
 
 } // namespace zv

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace zv {
 
@@ -39,6 +40,28 @@ public:
 
     static constexpr std::chrono::seconds downloadTimeout{30};
 
+    // The first position of each 64-bit key, in one sorted array: a fraction of the time and
+    // memory of a hash with as many entries, as it is filled in order and sorted once.
+    class DigestIndex
+    {
+    public:
+        void reserve(qsizetype count);
+        // Positions are added in rising order.
+        void add(quint64 key, qsizetype position);
+        // Once everything is added: keeps the first position of each key.
+        void seal();
+        // -1 when the key is not there.
+        qsizetype find(quint64 key) const;
+
+    private:
+        struct Entry
+        {
+            quint64 key;
+            qint32 position;
+        };
+        std::vector<Entry> m_entries;
+    };
+
     // The categories and channels of one file, ready to serve.
     struct Catalogue
     {
@@ -46,9 +69,13 @@ public:
         QList<Category> categories;
         // The channels of each category id in file order; "" holds all channels.
         QHash<QString, QList<LiveChannel>> byCategory;
-        // Stream id → the guide channel id of its first entry (trimmed, lower-case; "" when
-        // that entry has none).
-        QHash<QString, QString> guideKeys;
+        // The position among all channels of each stream id's first channel, by the 64 bits the
+        // id was made from.
+        DigestIndex firstOfStream;
+
+        // The guide channel id of a stream's first entry (trimmed, lower-case); "" when that
+        // entry has none, and for an unknown stream.
+        QString guideKeyOf(const QString &streamId) const;
     };
 
     M3uContentRepository(AppDatabase &database, QString m3uUrl, QString scope, Options options = {});
@@ -76,9 +103,11 @@ public:
     QCoro::Task<QList<EpgProgramme>> catchupEpg(QString streamId) override;
 
     // Indexes parsed entries: category ids from the groups, channel ids "m3u:" + the first 16
-    // hex characters of the SHA-1 of the URL. Any thread: the process-wide id memory that
-    // spares hashing a URL twice is locked.
+    // hex characters of the SHA-1 of the URL. Pure; any thread.
     static Catalogue buildCatalogue(const QList<ParsedChannel> &entries);
+    // The same for a downloaded body as M3uParser::parseBody reads it, without a list of
+    // entries in between; none when the file holds more than M3uParser::maxEntries.
+    static std::optional<Catalogue> catalogueOfBody(const QByteArray &body, QByteArrayView contentType);
     // The category id of a group title: lower-cased, every run of characters other than a-z
     // and 0-9 made one "_"; "ungrouped" for a blank title.
     static QString categoryIdOf(const QString &groupTitle);

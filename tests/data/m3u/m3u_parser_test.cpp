@@ -151,3 +151,75 @@ TEST(M3uParser, CountsInTheBackgroundByTheDeclaredCharset)
     EXPECT_EQ(test::runTask(M3uParser::countInBackground(bytes, "audio/x-mpegurl; charset=utf-16le")), 0);
     EXPECT_EQ(test::runTask(M3uParser::countInBackground("#EXTINF:-1,Caf\xe9\nhttp://h/1\n", {})), 1);
 }
+
+// A UTF-8 body is read as bytes, never decoded as a whole; wherever a character could make the
+// bytes read otherwise than the decoded text, both give the same entries.
+TEST(M3uParser, Utf8BytesReadAsTheirDecodedText)
+{
+    const QString mark(QChar(0xfeff));
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        QList<ParsedChannel> want;
+    };
+    QList<Case> cases = {
+        {"white space beyond ASCII is trimmed from lines, names and options, not from attribute values",
+         "\xe3\x80\x80#EXTINF:-1 tvg-id=\"\xc2\xa0id\xc2\xa0\",\xe2\x80\x80Name\xe2\x80\xa8\xc2\x85\n"
+         "#EXTVLCOPT:\xe1\x9a\x80http-referrer\xe2\x81\x9f=\xe2\x80\xafhttp://r\xe2\x80\x8a\n"
+         "http://h/1\xe3\x80\x80\r\n",
+         {entry("Name", "http://h/1", "\xc2\xa0id\xc2\xa0", std::nullopt, std::nullopt, {{kReferer, "http://r"}})}},
+        {"a byte-order mark opens the file, but in a name or value it is kept",
+         "\xef\xbb\xbf#EXTINF:-1 group-title=\"\xef\xbb\xbfG\",\xef\xbb\xbfN\nhttp://h/1\n\xef\xbb\xbfhttp://h/2\n",
+         {entry(mark + "N", "http://h/1", std::nullopt, std::nullopt, mark + "G")}},
+        {"letters that fold to ASCII without case match schemes and option keys",
+         "#EXTINF:-1,A\nhttp\xc5\xbf://h/1\n#EXTINF:-1,B\n#EXTVLCOPT:http-u\xc5\xbf" "er-agent=UA\nrtmp://h/2\n",
+         {entry("A", "http\xc5\xbf://h/1", std::nullopt, std::nullopt, std::nullopt),
+          entry("B", "rtmp://h/2", std::nullopt, std::nullopt, std::nullopt, {{kUa, "UA"}})}},
+        {"C1 controls written in UTF-8 drop the header value, other characters do not",
+         "#EXTINF:-1 http-user-agent=\"A\xc2\x85" "B\" http-origin=\"o\xc2\xa0p\",N\n"
+         "#EXTVLCOPT:http-referrer=r\xc2\x9fs\nhttp://h/1\n",
+         {entry("N", "http://h/1", std::nullopt, std::nullopt, std::nullopt, {{kOrigin, "o\xc2\xa0p"}})}},
+    };
+    // Quotes and commas after multi-byte characters at every offset of an eight-byte word.
+    for (int k = 0; k < 17; ++k) {
+        const QByteArray wide = QByteArray("\xc3\xa9").repeated(k);
+        const QByteArray bytes = "#EXTINF:-1 x=\"" + wide + ",\"" + QByteArray("\xe6\x97\xa5").repeated(k % 5)
+            + ",Name " + wide + "\nhttp://h/" + QByteArray::number(k) + "\n";
+        cases.append({"multi-byte characters before quotes and commas", bytes,
+                      {entry(QString::fromUtf8("Name " + wide).trimmed(), "http://h/" + QString::number(k),
+                             std::nullopt, std::nullopt, std::nullopt)}});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<ParsedChannel> got = M3uParser::parseUtf8(c.bytes).value();
+        expectEntries(got, c.want);
+        expectEntries(got, M3uParser::parse(QString::fromUtf8(c.bytes)).value());
+        EXPECT_EQ(M3uParser::countUtf8(c.bytes), got.size());
+    }
+}
+
+TEST(M3uParser, BodiesAreReadByTheirCharsetElseUtf8ElseLatin1)
+{
+    const QByteArray utf8 = "#EXTINF:-1,Caf\xc3\xa9\nhttp://h/1\n";
+    const QByteArray latin1 = "#EXTINF:-1,Caf\xe9\nhttp://h/1\n";
+    const struct
+    {
+        QByteArray body;
+        QByteArray contentType;
+        QString name;
+    } cases[] = {
+        {utf8, "audio/x-mpegurl", QStringLiteral("Café")},
+        {utf8, "audio/x-mpegurl; charset=\"UTF-8\"", QStringLiteral("Café")},
+        {utf8, "audio/x-mpegurl; charset=iso-8859-1", QStringLiteral("CafÃ©")},
+        {latin1, "audio/x-mpegurl", QStringLiteral("Café")},
+        {latin1, "audio/x-mpegurl; charset=utf-8", QStringLiteral("Caf\ufffd")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.contentType.constData());
+        const QList<ParsedChannel> got = M3uParser::parseBody(c.body, c.contentType).value();
+        ASSERT_EQ(got.size(), 1);
+        EXPECT_EQ(got[0].name, c.name);
+        EXPECT_EQ(test::runTask(M3uParser::countInBackground(c.body, c.contentType)), 1);
+    }
+}

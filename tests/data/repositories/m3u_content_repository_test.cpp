@@ -8,6 +8,7 @@
 #include "support/run_task.h"
 #include "support/stand_in_server.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -404,4 +405,82 @@ TEST(M3uCatalogue, CategoryIdsFoldCaseSpacingAndPunctuation)
     };
     for (const auto &[group, id] : cases)
         EXPECT_EQ(M3uContentRepository::categoryIdOf(group), id) << qPrintable(group);
+}
+
+TEST(M3uCatalogue, ChannelIdsAreTheDigestOfTheUtf8UrlAndGuideKeysComeFromTheFirstEntry)
+{
+    // ASCII URLs are hashed from a narrowed copy, others and long ones from QString's encoding.
+    const QString plain = QStringLiteral("http://h/1");
+    const QString accented = QStringLiteral("http://h/Čeština/日本語");
+    const QString longUrl = QStringLiteral("http://h/") + QString(600, u'x');
+    for (const QString &url : {plain, accented, longUrl})
+        EXPECT_EQ(M3uContentRepository::channelIdOf(url), referenceId(url)) << qPrintable(url.left(40));
+    // Every length around the one- and two-block edges of the digest's padding.
+    for (int length = 0; length < 300; ++length) {
+        QString url(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i)
+            url[i] = QLatin1Char(char(' ' + (i * 7 + length) % 95));
+        const QByteArray digest = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1);
+        ASSERT_EQ(M3uContentRepository::channelIdOf(url), "m3u:" + QString::fromLatin1(digest.toHex().left(16))) << length;
+    }
+
+    const auto entryOf = [](QString url, std::optional<QString> tvgId) {
+        return ParsedChannel{QStringLiteral("N"), std::move(url), std::move(tvgId), std::nullopt, std::nullopt, {}};
+    };
+    const M3uContentRepository::Catalogue catalogue = M3uContentRepository::buildCatalogue({
+        entryOf(plain, QStringLiteral(" Sport.ONE ")),
+        entryOf(accented, std::nullopt),
+        entryOf(plain, QStringLiteral("other")),
+        entryOf(accented, QStringLiteral("late")),
+    });
+    const QString plainId = referenceId(plain);
+    EXPECT_EQ(catalogue.guideKeyOf(plainId), "sport.one");
+    EXPECT_EQ(catalogue.guideKeyOf(referenceId(accented)), "");
+    for (const QString &id : {QString(), plainId.toUpper(), QString(plainId).replace(0, 3, "xyz"), plainId.left(19),
+                              plainId + "0", QString(plainId).replace(19, 1, "g"), referenceId(longUrl)})
+        EXPECT_EQ(catalogue.guideKeyOf(id), "") << qPrintable(id);
+}
+
+TEST(M3uCatalogue, TheDigestIndexKeepsTheFirstPositionOfEveryKey)
+{
+    M3uContentRepository::DigestIndex index;
+    constexpr int count = 3000;
+    // Later positions of a key, and keys that share their low bits as made digests could.
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < count; ++i)
+            index.add(quint64(count - i) << 40, round * count + i);
+    index.seal();
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(index.find(quint64(count - i) << 40), i);
+    EXPECT_EQ(index.find(1), -1);
+    EXPECT_EQ(index.find(~quint64(0)), -1);
+    EXPECT_EQ(M3uContentRepository::DigestIndex().find(0), -1);
+}
+
+// The repository indexes a body in one pass; it gives what parsing and then indexing give.
+TEST(M3uCatalogue, ABodyIndexedAsItIsParsedGivesTheCatalogueOfItsEntries)
+{
+    QByteArray generated = "#EXTM3U\n";
+    for (int i = 0; i < 300; ++i)
+        generated += "#EXTINF:-1 tvg-id=\"Id" + QByteArray::number(i % 7) + "\" group-title=\""
+            + QByteArrayList{"News", " news ", "Sport", "Kids & Family!", ""}[i % 5] + "\",C" + QByteArray::number(i)
+            + "\n" + (i % 3 ? "" : "#EXTVLCOPT:http-user-agent=UA\n") + "http://h/" + QByteArray::number(i % 250) + "\n";
+    for (const QByteArray &body : {fixture(QStringLiteral("edge_cases.m3u")), generated}) {
+        const M3uContentRepository::Catalogue want =
+            M3uContentRepository::buildCatalogue(M3uParser::parseBody(body, kMpegUrl).value());
+        const M3uContentRepository::Catalogue got = M3uContentRepository::catalogueOfBody(body, kMpegUrl).value();
+        ASSERT_EQ(got.categories.size(), want.categories.size());
+        for (qsizetype i = 0; i < got.categories.size(); ++i)
+            EXPECT_EQ(got.categories[i].fields(), want.categories[i].fields());
+        ASSERT_EQ(got.byCategory.keys(), want.byCategory.keys());
+        for (auto it = want.byCategory.cbegin(); it != want.byCategory.cend(); ++it) {
+            const QList<LiveChannel> channels = got.byCategory.value(it.key());
+            ASSERT_EQ(channels.size(), it.value().size()) << qPrintable(it.key());
+            for (qsizetype i = 0; i < channels.size(); ++i) {
+                EXPECT_EQ(channels[i].fields(), it.value()[i].fields());
+                EXPECT_EQ(got.guideKeyOf(channels[i].streamId()), want.guideKeyOf(channels[i].streamId()));
+            }
+        }
+    }
+    EXPECT_FALSE(M3uContentRepository::catalogueOfBody(QByteArray("udp://\n").repeated(M3uParser::maxEntries + 1), {}));
 }
