@@ -206,6 +206,21 @@ private:
 
     void readTopList(StreamingListReader::Result &result)
     {
+        walkList([&] {
+            if (*m_p == '{') {
+                ++m_p;
+                readRow();
+            } else {
+                skipValue();
+            }
+            ++result.topLevelValues;
+        });
+    }
+
+    // A list after its bracket, each element read by `element` from its first character.
+    template <typename Element>
+    void walkList(Element &&element)
+    {
         open();
         skipSpace();
         if (m_p == m_end)
@@ -219,13 +234,7 @@ private:
             skipSpace();
             if (m_p == m_end)
                 throw Malformed{m_p, "unterminated array"};
-            if (*m_p == '{') {
-                ++m_p;
-                readRow();
-            } else {
-                skipValue();
-            }
-            ++result.topLevelValues;
+            element();
             const char token = nextToken();
             if (token == ']')
                 break;
@@ -672,28 +681,7 @@ private:
 
     void skipList()
     {
-        open();
-        skipSpace();
-        if (m_p == m_end)
-            throw Malformed{m_p, "unterminated array"};
-        if (*m_p == ']') {
-            ++m_p;
-            close();
-            return;
-        }
-        for (;;) {
-            skipSpace();
-            if (m_p == m_end)
-                throw Malformed{m_p, "unterminated array"};
-            skipValue();
-            const char token = nextToken();
-            if (token == ']')
-                break;
-            if (token != ',')
-                throw Malformed{m_p, "missing value separator"};
-            ++m_values;
-        }
-        close();
+        walkList([this] { skipValue(); });
     }
 
     void skipObject()
