@@ -248,20 +248,33 @@ private:
     // One object of the list, after its brace: the caller's keys into the row, the rest checked.
     void readRow()
     {
+        walkObject([this] { return readKey(); },
+                   [this](int key) {
+                       if (key >= 0)
+                           readValue(key);
+                       else
+                           skipValue();
+                   });
+        m_sink(m_context, m_row);
+        m_row.clear();
+    }
+
+    // An object after its brace: `readName` reads each member's name after its opening quote,
+    // `readMember` its value from the value's first character.
+    template <typename ReadName, typename ReadMember>
+    void walkObject(ReadName &&readName, ReadMember &&readMember)
+    {
         open();
         char token = nextToken();
         while (token == '"') {
-            const int key = readKey();
+            const auto name = readName();
             if (nextToken() != ':')
                 throw Malformed{m_p, "missing name separator"};
             ++m_values;
             skipSpace();
             if (m_p == m_end)
                 throw Malformed{m_p, "unterminated object"};
-            if (key >= 0)
-                readValue(key);
-            else
-                skipValue();
+            readMember(name);
             token = nextToken();
             if (token != ',')
                 break;
@@ -273,8 +286,6 @@ private:
         if (token != '}')
             throw Malformed{m_p, "unterminated object"};
         close();
-        m_sink(m_context, m_row);
-        m_row.clear();
     }
 
     // The position of a key in the caller's table, or -1; after the opening quote.
@@ -686,29 +697,13 @@ private:
 
     void skipObject()
     {
-        open();
-        char token = nextToken();
-        while (token == '"') {
-            bool escaped = false;
-            m_p = scanString(m_p, escaped) + 1;
-            if (nextToken() != ':')
-                throw Malformed{m_p, "missing name separator"};
-            ++m_values;
-            skipSpace();
-            if (m_p == m_end)
-                throw Malformed{m_p, "unterminated object"};
-            skipValue();
-            token = nextToken();
-            if (token != ',')
-                break;
-            ++m_values;
-            token = nextToken();
-            if (token == '}')
-                throw Malformed{m_p, "object is missing after a comma"};
-        }
-        if (token != '}')
-            throw Malformed{m_p, "unterminated object"};
-        close();
+        walkObject(
+            [this] {
+                bool escaped = false;
+                m_p = scanString(m_p, escaped) + 1;
+                return 0;
+            },
+            [this](int) { skipValue(); });
     }
 
     const char *const m_begin;
