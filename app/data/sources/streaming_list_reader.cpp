@@ -595,27 +595,7 @@ private:
         }
         ++m_p;
         QList<FieldValue> elements;
-        open();
-        skipSpace();
-        if (m_p == m_end)
-            throw Malformed{m_p, "unterminated array"};
-        if (*m_p == ']') {
-            ++m_p;
-        } else {
-            for (;;) {
-                skipSpace();
-                if (m_p == m_end)
-                    throw Malformed{m_p, "unterminated array"};
-                elements.append(readElement());
-                const char token = nextToken();
-                if (token == ']')
-                    break;
-                if (token != ',')
-                    throw Malformed{m_p, "missing value separator"};
-                ++m_values;
-            }
-        }
-        close();
+        walkList([&] { elements.append(readElement()); });
         return FieldValue::containerText(FieldValue::Kind::List, containerText(start, m_p), std::move(elements));
     }
 
