@@ -100,6 +100,63 @@ TEST_F(SearchAnswering, TheQueryIsMatchedLiterallyAndABrandNameFindsItsTag)
     EXPECT_TRUE(m_ensured.isEmpty());
 }
 
+// Each kind keeps the order of its index answer, typed word by typed word.
+TEST_F(SearchAnswering, EveryTypedWordKeepsTheIndexOrderOfEachKind)
+{
+    indexRows(QStringLiteral("p"), SearchKind::live,
+              {{"9", "News 24", ""}, {"3", "Télé Sud", ""}, {"5", "news 24", ""}, {"1", "ΕΡΤ Ειδήσεις", ""}, {"2", "Россия 24", ""},
+               {"4", "الجزيرة", ""}, {"6", "CCTV 新闻", ""}});
+    indexRows(QStringLiteral("p"), SearchKind::movie,
+              {{"30", "The News", ""}, {"10", "news of the world", ""}, {"20", "Café Society", ""}, {"40", "Ζορμπάς", ""},
+               {"50", "Сталкер", ""}, {"60", "وجدة", ""}, {"70", "千と千尋の神隠し", ""}, {"80", "NF - Newsroom", ""}});
+    indexRows(QStringLiteral("p"), SearchKind::series,
+              {{"2", "The Newsroom", ""}, {"1", "Newsroom", ""}, {"3", "Новости", ""}, {"4", "Έλα στη θέση μου", ""}});
+    markIndexComplete(QStringLiteral("p"));
+    struct Case
+    {
+        const char *query;
+        QStringList live, movies, series;
+    };
+    const Case cases[] = {
+        {"n", {"News 24", "news 24"}, {"news of the world", "NF - Newsroom", "The News"}, {"Newsroom", "The Newsroom"}},
+        {"ne", {"News 24", "news 24"}, {"news of the world", "NF - Newsroom", "The News"}, {"Newsroom", "The Newsroom"}},
+        {"new", {"News 24", "news 24"}, {"news of the world", "NF - Newsroom", "The News"}, {"Newsroom", "The Newsroom"}},
+        {"news", {"News 24", "news 24"}, {"news of the world", "NF - Newsroom", "The News"}, {"Newsroom", "The Newsroom"}},
+        {"news 2", {"News 24", "news 24"}, {}, {}},
+        {"news 24", {"News 24", "news 24"}, {}, {}},
+        {"nothing here", {}, {}, {}},
+        {"t", {"CCTV 新闻", "Télé Sud"}, {"Café Society", "news of the world", "The News"}, {"The Newsroom"}},
+        {"té", {"Télé Sud"}, {}, {}},
+        {"télé", {"Télé Sud"}, {}, {}},
+        {"caf", {}, {"Café Society"}, {}},
+        {"café", {}, {"Café Society"}, {}},
+        {"ε", {"ΕΡΤ Ειδήσεις"}, {}, {}},
+        {"ερτ", {"ΕΡΤ Ειδήσεις"}, {}, {}},
+        {"ζορ", {}, {"Ζορμπάς"}, {}},
+        {"έλα", {}, {}, {"Έλα στη θέση μου"}},
+        {"р", {"Россия 24"}, {"Сталкер"}, {}},
+        {"рос", {"Россия 24"}, {}, {}},
+        {"новости", {}, {}, {"Новости"}},
+        {"ст", {}, {"Сталкер"}, {"Новости"}},
+        {"ال", {"الجزيرة"}, {}, {}},
+        {"الجزيرة", {"الجزيرة"}, {}, {}},
+        {"و", {}, {"وجدة"}, {}},
+        {"新", {"CCTV 新闻"}, {}, {}},
+        {"新闻", {"CCTV 新闻"}, {}, {}},
+        {"千と", {}, {"千と千尋の神隠し"}, {}},
+        {"netf", {}, {"NF - Newsroom"}, {}},
+        {"netflix", {}, {"NF - Newsroom"}, {}},
+        {"newsroom", {}, {"NF - Newsroom"}, {"Newsroom", "The Newsroom"}},
+        {"24", {"News 24", "news 24", "Россия 24"}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        const SearchResults results = resultsFor(QString::fromUtf8(c.query));
+        EXPECT_EQ(titlesOf(results.live), c.live) << c.query;
+        EXPECT_EQ(titlesOf(results.movies), c.movies) << c.query;
+        EXPECT_EQ(titlesOf(results.series), c.series) << c.query;
+    }
+}
+
 TEST_F(SearchAnswering, TwoHundredAndFiftyMatchesGiveTwoHundredResultsAndTheKindIsCapped)
 {
     QList<Item> films;
