@@ -151,6 +151,8 @@ public:
     // matched literally, so text from outside can never act as a wildcard.
     QCoro::Task<QStringList> searchIndexQuerySequence(QString playlistId, int kind, QStringList segments, int limit = 200);
     QCoro::Task<QList<SearchIndexName>> searchIndexNamesAfter(QString playlistId, QString afterItemId);
+    // Deletes the playlist's rows of `kind` whose item id is not in `keptIds`, in one transaction.
+    QCoro::Task<void> searchIndexKeepOnly(QString playlistId, int kind, QSet<QString> keptIds);
 
     // --- Favourites --------------------------------------------------------------------
     QCoro::Task<void> addFavourite(FavouritesCompanion row);

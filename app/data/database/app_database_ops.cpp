@@ -398,6 +398,27 @@ QCoro::Task<QList<SearchIndexName>> AppDatabase::searchIndexNamesAfter(QString p
     });
 }
 
+QCoro::Task<void> AppDatabase::searchIndexKeepOnly(QString playlistId, int kind, QSet<QString> keptIds)
+{
+    return run([playlistId, kind, keptIds](SqlConnection &c) {
+        QStringList gone;
+        c.forEachRow(QStringLiteral("SELECT item_id FROM search_index WHERE playlist_id = ? AND kind = ?"), {playlistId, kind},
+                     [&](const SqlRow &row) {
+                         const QString id = row.text(QStringLiteral("item_id"));
+                         if (!keptIds.contains(id))
+                             gone.append(id);
+                         return true;
+                     });
+        if (gone.isEmpty())
+            return;
+        c.transaction([&] {
+            for (const QString &id : gone)
+                c.execute(QStringLiteral("DELETE FROM search_index WHERE playlist_id = ? AND kind = ? AND item_id = ?"),
+                          {playlistId, kind, id});
+        });
+    });
+}
+
 // --- Favourites -----------------------------------------------------------------------------
 
 QCoro::Task<void> AppDatabase::addFavourite(FavouritesCompanion row)

@@ -4,7 +4,6 @@
 #include "core/async/timeout.h"
 #include "core/reactive/ref.h"
 #include "data/database/app_database.h"
-#include "data/database/sql_connection.h"
 #include "data/models/cache_json_writer.h"
 #include "data/repositories/content_repository.h"
 #include "data/sources/credential_scrub.h"
@@ -250,23 +249,7 @@ QCoro::Task<bool> indexWhole(BuildRun &run, SearchKind kind, std::function<QCoro
             return ids;
         });
         const QSet<QString> kept = co_await collecting;
-        auto pruning = run.db->run([playlistId, k, kept](SqlConnection &c) {
-            QStringList gone;
-            c.forEachRow(QStringLiteral("SELECT item_id FROM search_index WHERE playlist_id = ? AND kind = ?"), {playlistId, k},
-                         [&](const SqlRow &row) {
-                             const QString id = row.text(QStringLiteral("item_id"));
-                             if (!kept.contains(id))
-                                 gone.append(id);
-                             return true;
-                         });
-            if (gone.isEmpty())
-                return;
-            c.transaction([&] {
-                for (const QString &id : gone)
-                    c.execute(QStringLiteral("DELETE FROM search_index WHERE playlist_id = ? AND kind = ? AND item_id = ?"),
-                              {playlistId, k, id});
-            });
-        });
+        auto pruning = run.db->searchIndexKeepOnly(playlistId, k, kept);
         co_await std::move(pruning);
 
         auto clearing = run.db->putCache(SearchIndexKeys::leftOut(k, playlistId), QStringLiteral("[]"));

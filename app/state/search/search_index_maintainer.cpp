@@ -8,7 +8,6 @@
 #include "core/reactive/ref.h"
 #include "core/reactive/view_ref.h"
 #include "data/database/app_database.h"
-#include "data/database/sql_connection.h"
 #include "data/repositories/content_repository.h"
 #include "data/sources/xtream_errors.h"
 #include "state/active_content.h"
@@ -90,9 +89,7 @@ QCoro::Task<void> repairIndexesOnce(Ref ref, std::shared_ptr<AppDatabase> db, QS
         co_return;
     try {
         for (const QString &id : ids) {
-            auto clearing = db->run([id](SqlConnection &c) {
-                c.execute(QStringLiteral("DELETE FROM search_index WHERE playlist_id = ?"), {id});
-            });
+            auto clearing = db->searchIndexClear(id);
             co_await std::move(clearing);
             for (int kind = 0; kind < 3; ++kind) {
                 auto done = db->putCache(SearchIndexKeys::done(id, kind), QStringLiteral("[]"));
