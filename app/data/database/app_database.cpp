@@ -63,6 +63,7 @@ struct AppDatabase::Worker
     QString path;
     Clock *clock = nullptr;
     std::chrono::milliseconds busyTimeout{0};
+    std::shared_ptr<SearchNameMirror> searchNames;
 
     void ensureOpen()
     {
@@ -73,6 +74,8 @@ struct AppDatabase::Worker
         if (conn.isOpen())
             return;
         QDir().mkpath(QFileInfo(path).absolutePath());
+        // What was read over another connection is not this one's to trust.
+        searchNames->forgetAll();
         conn.open(path);
         try {
             conn.execute(QStringLiteral("PRAGMA busy_timeout = %1;").arg(busyTimeout.count()));
@@ -105,6 +108,7 @@ AppDatabase::AppDatabase(Options options, QObject *parent)
     , m_sync(options.syncSignal ? options.syncSignal : &SyncSignal::instance())
     , m_clock(options.clock ? options.clock : &systemClock())
     , m_worker(std::make_unique<Worker>())
+    , m_searchNames(std::make_shared<SearchNameMirror>())
 {
     const QString dir = options.directory.isEmpty() ? defaultDirectory() : options.directory;
     m_path = QDir(dir).filePath(options.fileName);
@@ -112,6 +116,7 @@ AppDatabase::AppDatabase(Options options, QObject *parent)
     m_worker->path = m_path;
     m_worker->clock = m_clock;
     m_worker->busyTimeout = options.busyTimeout;
+    m_worker->searchNames = m_searchNames;
     m_worker->thread.setObjectName(QStringLiteral("zv-database"));
     m_worker->receiver.moveToThread(&m_worker->thread);
     m_worker->thread.start();
@@ -311,7 +316,11 @@ QCoro::Task<qint64> AppDatabase::compactIfBloated()
             co_return 0;
         if (freeBytes >= 0 && freeBytes < sizes.fileBytes + kCompactThreshold)
             co_return 0;
-        auto work2 = run([](SqlConnection &c) { c.execute(QStringLiteral("VACUUM")); });
+        // VACUUM may number the rows anew.
+        auto work2 = run([names = m_searchNames](SqlConnection &c) {
+            names->forgetAll();
+            c.execute(QStringLiteral("VACUUM"));
+        });
         co_await std::move(work2);
         co_return sizes.reusableBytes;
     } catch (...) {
@@ -360,7 +369,8 @@ const QString kCachedListsOnly = QStringLiteral("substr(cache_key, 1, 14) <> 're
 
 QCoro::Task<void> AppDatabase::resetContent()
 {
-    auto work4 = run([](SqlConnection &c) {
+    auto work4 = run([names = m_searchNames](SqlConnection &c) {
+        names->forgetAll();
         deleteRows(c, tables::contentCache(), kCachedListsOnly);
         deleteRows(c, tables::epgEntries());
         c.execute(QStringLiteral("DELETE FROM search_index"));

@@ -4,6 +4,7 @@
 #include "core/text/cache_store.h"
 #include "data/database/db_rows.h"
 #include "data/database/query_stream.h"
+#include "data/database/search_name_mirror.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -22,6 +23,7 @@
 namespace zv {
 
 class Clock;
+class SearchNameMirror;
 class SqlConnection;
 class SyncSignal;
 struct TableDef;
@@ -145,8 +147,11 @@ public:
     QCoro::Task<bool> searchIndexHasRows(QString playlistId);
     QCoro::Task<void> searchIndexInsert(QList<SearchIndexRow> rows);
     QCoro::Task<std::optional<QString>> searchIndexSummary(QString playlistId, int kind, QString itemId);
+    // `stop`, once raised, skips what is left of the work of an answer nobody waits for.
     QCoro::Task<QStringList> searchIndexQuery(QString playlistId, int kind, QString query,
-                                              QStringList alsoLike = {}, int limit = 200);
+                                              QStringList alsoLike = {}, int limit = 200, WorkerStop stop = {});
+    // Reads the playlist's names into memory ahead of its first query.
+    QCoro::Task<void> searchIndexWarm(QString playlistId);
     // Names holding every segment in the given order, anything between them: each segment is
     // matched literally, so text from outside can never act as a wildcard.
     QCoro::Task<QStringList> searchIndexQuerySequence(QString playlistId, int kind, QStringList segments, int limit = 200);
@@ -238,6 +243,8 @@ private:
     bool m_closing = false;
     std::shared_ptr<CloseState> m_closeState;
     std::function<QCoro::Task<qint64>()> m_freeSpace;
+    // Worker side only; shared with the worker's jobs.
+    std::shared_ptr<SearchNameMirror> m_searchNames;
 };
 
 } // namespace zv

@@ -165,7 +165,8 @@ void clearCacheRows(SqlConnection &c, const QString &id)
 QCoro::Task<void> AppDatabase::deletePlaylist(QString id)
 {
     // One transaction, so a failure leaves the playlist and all of its rows in place.
-    return run([id](SqlConnection &c) {
+    return run([id, names = m_searchNames](SqlConnection &c) {
+        names->forgetPlaylist(id);
         c.transaction([&] {
             try {
                 c.transaction([&] {
@@ -296,7 +297,8 @@ QCoro::Task<std::optional<QString>> AppDatabase::getCache(QString key, std::chro
 
 QCoro::Task<void> AppDatabase::searchIndexClear(QString playlistId)
 {
-    return run([playlistId](SqlConnection &c) {
+    return run([playlistId, names = m_searchNames](SqlConnection &c) {
+        names->forgetPlaylist(playlistId);
         c.execute(QStringLiteral("DELETE FROM search_index WHERE playlist_id = ?"), {playlistId});
     });
 }
@@ -322,13 +324,27 @@ QCoro::Task<void> AppDatabase::searchIndexInsert(QList<SearchIndexRow> rows)
 {
     if (rows.isEmpty())
         co_return;
-    auto work2 = run([rows](SqlConnection &c) {
+    auto work2 = run([rows, names = m_searchNames](SqlConnection &c) {
+        // Names held in memory learn of each row once the whole list has stayed.
+        std::vector<SearchNameMirror::Change> changes;
         c.transaction([&] {
-            for (const auto &r : rows)
+            for (const auto &r : rows) {
+                const bool held = names->holds(r.playlistId, int(r.kind));
+                std::optional<qint64> replaced;
+                if (held) {
+                    if (const auto old = c.queryOne(QStringLiteral("SELECT rowid AS r FROM search_index WHERE playlist_id = ? AND "
+                                                                   "kind = ? AND item_id = ?"),
+                                                    {r.playlistId, r.kind, r.itemId}))
+                        replaced = old->integer(QStringLiteral("r"));
+                }
                 c.execute(QStringLiteral("INSERT OR REPLACE INTO search_index (playlist_id, kind, item_id, name_lower, "
                                          "summary_json) VALUES (?,?,?,?,?)"),
                           {r.playlistId, r.kind, r.itemId, r.nameLower, r.summaryJson});
+                if (held)
+                    changes.push_back({r.playlistId, int(r.kind), replaced, c.lastInsertRowId(), r.nameLower});
+            }
         });
+        names->apply(changes);
     });
     co_await std::move(work2);
 }
@@ -345,27 +361,68 @@ QCoro::Task<std::optional<QString>> AppDatabase::searchIndexSummary(QString play
     });
 }
 
-QCoro::Task<QStringList> AppDatabase::searchIndexQuery(QString playlistId, int kind, QString query, QStringList alsoLike,
-                                                       int limit)
+namespace {
+
+// The summaries of the rows the names in memory found, in their order; none when one of them
+// is not the row it was, so that the table answers instead.
+std::optional<QStringList> summariesOf(SqlConnection &c, const QString &playlistId, int kind, const std::vector<qint64> &rowids)
 {
-    // The user's text is matched literally: its "%", "_" and "\" are escaped. The extra
-    // patterns are complete LIKE patterns of the caller's making.
-    QString condition = QStringLiteral("name_lower LIKE ? ESCAPE '\\'");
-    QVariantList params{playlistId, kind, QStringLiteral("%") + likeEscaped(query) + QStringLiteral("%")};
-    for (const auto &pattern : alsoLike) {
-        condition += QStringLiteral(" OR name_lower LIKE ?");
-        params << pattern;
+    QStringList out;
+    out.reserve(qsizetype(rowids.size()));
+    for (const qint64 rowid : rowids) {
+        const auto row = c.queryOne(QStringLiteral("SELECT playlist_id, kind, summary_json FROM search_index WHERE rowid = ?"), {rowid});
+        if (!row || row->text(QStringLiteral("playlist_id")) != playlistId || row->integer(QStringLiteral("kind")) != kind)
+            return std::nullopt;
+        out << row->text(QStringLiteral("summary_json"));
     }
-    params << limit;
-    const QString sql =
-        QStringLiteral("SELECT summary_json FROM search_index WHERE playlist_id = ? AND kind = ? AND (%1) LIMIT ?").arg(condition);
-    return call<QStringList>([sql, params](SqlConnection &c) {
+    return out;
+}
+
+bool raised(const WorkerStop &stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+QCoro::Task<QStringList> AppDatabase::searchIndexQuery(QString playlistId, int kind, QString query, QStringList alsoLike,
+                                                       int limit, WorkerStop stop)
+{
+    return call<QStringList>([=, names = m_searchNames](SqlConnection &c) {
+        if (raised(stop))
+            return QStringList();
+        if (const auto rowids = names->match(c, playlistId, kind, query, alsoLike, limit, stop)) {
+            if (auto found = summariesOf(c, playlistId, kind, *rowids))
+                return *found;
+            names->forgetKind(playlistId, kind);
+        }
+        if (raised(stop))
+            return QStringList();
+        // The user's text is matched literally: its "%", "_" and "\" are escaped. The extra
+        // patterns are complete LIKE patterns of the caller's making.
+        QString condition = QStringLiteral("name_lower LIKE ? ESCAPE '\\'");
+        QVariantList params{playlistId, kind, QStringLiteral("%") + likeEscaped(query) + QStringLiteral("%")};
+        for (const auto &pattern : alsoLike) {
+            condition += QStringLiteral(" OR name_lower LIKE ?");
+            params << pattern;
+        }
+        params << limit;
         QStringList out;
-        c.forEachRow(sql, params, [&out](const SqlRow &row) {
-            out << row.text(QStringLiteral("summary_json"));
-            return true;
-        });
+        c.forEachRow(QStringLiteral("SELECT summary_json FROM search_index WHERE playlist_id = ? AND kind = ? AND (%1) LIMIT ?")
+                         .arg(condition),
+                     params, [&out](const SqlRow &row) {
+                         out << row.text(QStringLiteral("summary_json"));
+                         return true;
+                     });
         return out;
+    });
+}
+
+QCoro::Task<void> AppDatabase::searchIndexWarm(QString playlistId)
+{
+    return run([playlistId, names = m_searchNames](SqlConnection &c) {
+        for (int kind = 0; kind < 3; ++kind)
+            names->match(c, playlistId, kind, QString(), {}, 0, {});
     });
 }
 
@@ -400,7 +457,7 @@ QCoro::Task<QList<SearchIndexName>> AppDatabase::searchIndexNamesAfter(QString p
 
 QCoro::Task<void> AppDatabase::searchIndexKeepOnly(QString playlistId, int kind, QSet<QString> keptIds)
 {
-    return run([playlistId, kind, keptIds](SqlConnection &c) {
+    return run([playlistId, kind, keptIds, names = m_searchNames](SqlConnection &c) {
         QStringList gone;
         c.forEachRow(QStringLiteral("SELECT item_id FROM search_index WHERE playlist_id = ? AND kind = ?"), {playlistId, kind},
                      [&](const SqlRow &row) {
@@ -411,6 +468,7 @@ QCoro::Task<void> AppDatabase::searchIndexKeepOnly(QString playlistId, int kind,
                      });
         if (gone.isEmpty())
             return;
+        names->forgetKind(playlistId, kind);
         c.transaction([&] {
             for (const QString &id : gone)
                 c.execute(QStringLiteral("DELETE FROM search_index WHERE playlist_id = ? AND kind = ? AND item_id = ?"),

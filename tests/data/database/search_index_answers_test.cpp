@@ -1,5 +1,7 @@
 #include "data/database/app_database.h"
 
+#include "data/database/database_error.h"
+#include "data/database/sql_connection.h"
 #include "data/db_test_util.h"
 
 using namespace zv;
@@ -141,4 +143,63 @@ TEST_F(SearchIndexAnswers, EachTypedWordKeepsItsRowsAndTheirOrder)
     // Another playlist's and another kind's rows never answer.
     EXPECT_EQ(idsOf(runTask(db().searchIndexQuery(QStringLiteral("p"), 0, QStringLiteral("news")))), QStringList{});
     EXPECT_EQ(idsOf(runTask(db().searchIndexQuery(QStringLiteral("q"), 1, QStringLiteral("news 24")))), (QStringList{"31", "40", "6"}));
+}
+
+// The answers stay the table's own through every kind of write after the names are held: a
+// replaced row moves behind its namesakes, a renamed one moves, a row written twice in one
+// list keeps the later, a pass keeps only what it saw, and another connection's writes count.
+TEST_F(SearchIndexAnswers, EveryWriteKeepsTheAnswersTheTablesOwn)
+{
+    const char *const words[] = {"", "n", "news", "news 24", "ne", "zz", "t", "新闻", "ελλ", "_"};
+    const auto tableSays = [&](const char *word) {
+        QStringList out;
+        raw().forEachRow(QStringLiteral("SELECT summary_json FROM search_index WHERE playlist_id = ? AND kind = ? AND "
+                                        "(name_lower LIKE ? ESCAPE '\\' OR name_lower LIKE ?) LIMIT ?"),
+                         {QStringLiteral("p"), 1,
+                          QStringLiteral("%") + QString::fromUtf8(word).replace(u'_', QStringLiteral("\\_")) + QStringLiteral("%"),
+                          QStringLiteral("nf - %"), 200},
+                         [&](const SqlRow &row) {
+                             out << row.text(QStringLiteral("summary_json"));
+                             return true;
+                         });
+        return idsOf(out);
+    };
+    const auto agree = [&](const char *step) {
+        SCOPED_TRACE(step);
+        for (const char *word : words) {
+            SCOPED_TRACE(word);
+            EXPECT_EQ(typed(word, {QStringLiteral("nf - %")}), tableSays(word));
+        }
+    };
+    const auto row = [](const char *id, const char *name) {
+        return SearchIndexRow{QStringLiteral("p"), 1, QString::fromUtf8(id), QString::fromUtf8(name),
+                              QStringLiteral("{\"id\":\"%1\"}").arg(QString::fromUtf8(id))};
+    };
+    agree("held");
+    runTask(db().searchIndexInsert({row("6", "news 24"), row("50", "news 24 extra"), row("3", "zz top")}));
+    agree("replaced, added, renamed");
+    runTask(db().searchIndexInsert({row("51", "zz one"), row("51", "news zz"), row("52", "nf - zz")}));
+    agree("written twice in one list");
+    // The highest row written again takes its own number back.
+    runTask(db().searchIndexInsert({row("52", "a news")}));
+    agree("the last row renamed");
+    QSet<QString> kept;
+    for (const Title &t : kTitles)
+        kept.insert(QString::fromUtf8(t.id));
+    kept.remove(QStringLiteral("40"));
+    runTask(db().searchIndexKeepOnly(QStringLiteral("p"), 1, kept));
+    agree("kept only");
+    raw().execute(QStringLiteral("UPDATE search_index SET name_lower = 'zz news' WHERE playlist_id = 'p' AND kind = 1 AND item_id = '7'"));
+    agree("written by another connection");
+    raw().execute(QStringLiteral("CREATE TRIGGER no_bad BEFORE INSERT ON search_index WHEN NEW.item_id = 'bad' "
+                                 "BEGIN SELECT RAISE(ABORT, 'bad row'); END"));
+    agree("held again");
+    EXPECT_THROW(runTask(db().searchIndexInsert({row("60", "news 60"), row("bad", "bad")})), DatabaseError);
+    agree("a list that failed");
+    runTask(db().searchIndexClear(QStringLiteral("p")));
+    agree("cleared");
+    runTask(db().searchIndexInsert(titleRows(QStringLiteral("p"), 1)));
+    agree("written anew");
+    runTask(db().resetContent());
+    agree("reset");
 }
