@@ -144,6 +144,7 @@ int main(int argc, char **argv)
 
     // Every key of every word, as the box hands the trimmed text on after its debounce.
     std::vector<double> keys;
+    double warmMs = 0;
     {
         ProviderSubscription keep = c.listen(searchResultsProvider, [](const AsyncValue<SearchResults> *, const AsyncValue<SearchResults> &) {});
         // The scope is the active line: without it every answer is empty at once.
@@ -151,6 +152,13 @@ int main(int argc, char **argv)
         settling.start();
         while (activePlaylistIdOf(c.read(activePlaylistProvider)).isEmpty() && settling.elapsed() < 30'000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // What the search screen readies as it opens, before the first key can arrive.
+        ProviderSubscription warm = c.listen(searchWarmProvider, [](const AsyncValue<bool> *, const AsyncValue<bool> &) {});
+        QElapsedTimer warming;
+        warming.start();
+        while (c.read(searchWarmProvider).isLoading() && warming.elapsed() < 60'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        warmMs = double(warming.nsecsElapsed()) / 1e6;
         for (const char *word : kWords) {
             const QString w = QString::fromUtf8(word);
             for (qsizetype n = 1; n <= w.size(); ++n) {
@@ -204,6 +212,7 @@ int main(int argc, char **argv)
     std::printf("peak_rss_mb: %.1f\n", double(test::peakResidentBytes()) / 1'048'576.0);
     std::printf("db_mb: %.1f\n", double(QFileInfo(db->filePath()).size()) / 1'048'576.0);
     std::printf("ui_stall_max_ms: %.1f\n", ticker.maxMs());
+    std::printf("screen_warm_ms: %.1f\n", warmMs);
     std::printf("keystrokes: %zu (%lld with hits)\n", keys.size(), static_cast<long long>(keysWithHits));
     std::printf("keystroke_p50_ms: %.1f\n", percentile(keys, 0.5));
     std::printf("keystroke_p95_ms: %.1f\n", percentile(keys, 0.95));

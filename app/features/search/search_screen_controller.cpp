@@ -120,6 +120,7 @@ void SearchScreenController::onAttached(ProviderContainer &container)
     // Coming back shows the last query and its answer.
     m_query = container.read(searchQueryProvider).trimmed();
     setText(m_query);
+    m_ref->listen(searchWarmProvider, [](const AsyncValue<bool> *, const AsyncValue<bool> &) {});
     m_ref->bind([this] {
         const QString q = m_ref->watch(searchQueryProvider).trimmed();
         if (q != m_query) {

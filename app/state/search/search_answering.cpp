@@ -20,6 +20,7 @@
 #include <QJsonObject>
 
 #include <array>
+#include <atomic>
 
 Q_LOGGING_CATEGORY(lcSearch, "zv.search")
 
@@ -270,6 +271,33 @@ QList<LiveChannel> liveWithoutHidden(const QList<LiveChannel> &items, const Hidd
     return out;
 }
 
+QCoro::Task<bool> warmSearch(Ref ref)
+{
+    const QStringList scope = ref.watch(searchScopeIdsProvider);
+    const bool hideAdult = ref.watch(adultVisibilityProvider) != AdultVisibility::visible;
+    const std::shared_ptr<AppDatabase> db = ref.read(appDatabaseProvider);
+    const SearchIndexCompleteCheck complete = ref.read(searchIndexCompleteEverProvider);
+    try {
+        if (hideAdult) {
+            auto reading = ref.watch(adultCategoryIdsProvider.future());
+            co_await std::move(reading);
+        }
+        for (const QString &playlistId : scope) {
+            auto checking = complete(db, playlistId);
+            if (!co_await std::move(checking))
+                continue;
+            auto warming = db->searchIndexWarm(playlistId);
+            co_await std::move(warming);
+        }
+    } catch (const HolderDisposedError &) {
+        throw;
+    } catch (...) {
+        // Only a head start: the first key reads what this could not.
+        co_return false;
+    }
+    co_return true;
+}
+
 QCoro::Task<SearchResults> buildSearchResults(Ref ref)
 {
     const QString q = ref.watch(searchQueryProvider).trimmed().toLower();
@@ -480,6 +508,9 @@ QCoro::Task<std::optional<QList<T>>> searchIndexHits(Ref ref, SearchKind kind, Q
         QStringList patterns = searchAliasPatterns(q);
         if (kind != SearchKind::live)
             patterns = hideHighResVod(patterns, [](const QString &p) { return p; }, tierOf(ref.read(searchLowMemoryProvider)));
+        // A newer key disposes of this build: the worker then skips what is left of its queries.
+        const auto stop = std::make_shared<std::atomic<bool>>(false);
+        ref.onDispose([stop] { stop->store(true); });
         bool anyComplete = false;
         QList<T> out;
         for (const QString &playlistId : scopeIds) {
@@ -493,7 +524,7 @@ QCoro::Task<std::optional<QList<T>>> searchIndexHits(Ref ref, SearchKind kind, Q
                 continue;
             }
             anyComplete = true;
-            auto asking = db->searchIndexQuery(playlistId, static_cast<int>(kind), q, patterns);
+            auto asking = db->searchIndexQuery(playlistId, static_cast<int>(kind), q, patterns, kSearchKindCap, stop);
             const QStringList rows = co_await std::move(asking);
             for (const QString &row : rows) {
                 const QJsonDocument doc = QJsonDocument::fromJson(row.toUtf8());
@@ -814,6 +845,9 @@ const AsyncProvider<QList<Series>> searchSeriesProvider =
     AsyncProvider<QList<Series>>([](Ref ref) { return buildVodCorpus<Series>(std::move(ref), SearchKind::series); })
         .autoDispose()
         .named("searchSeriesProvider");
+
+const AsyncProvider<bool> searchWarmProvider =
+    AsyncProvider<bool>([](Ref ref) { return warmSearch(std::move(ref)); }).autoDispose().named("searchWarmProvider");
 
 const AsyncProvider<SearchResults> searchResultsProvider =
     AsyncProvider<SearchResults>([](Ref ref) { return buildSearchResults(std::move(ref)); }).autoDispose().named("searchResultsProvider");

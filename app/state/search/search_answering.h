@@ -104,6 +104,10 @@ extern const AsyncProvider<QList<Series>> searchSeriesProvider;
 // corpus failed.
 extern const AsyncProvider<SearchResults> searchResultsProvider;
 
+// Made ready while the search screen is open, so that its first key finds the adult ids at
+// hand and the completed indexes' names in memory.
+extern const AsyncProvider<bool> searchWarmProvider;
+
 // The time source of the scan budget and of the wait for other lines' adult ids.
 extern const Provider<Clock *> searchClockProvider;
 
