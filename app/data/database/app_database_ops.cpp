@@ -47,14 +47,6 @@ qint64 sqlLength(const QString &text)
     return text.toUcs4().size();
 }
 
-QString likeEscaped(QString text)
-{
-    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    text.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    text.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return text;
-}
-
 const QString kFavouriteKey =
     QStringLiteral("profile_id = ? AND content_type = ? AND content_id = ? AND playlist_id = ?");
 const QString kHistoryKey = kFavouriteKey;
@@ -324,28 +316,7 @@ QCoro::Task<void> AppDatabase::searchIndexInsert(QList<SearchIndexRow> rows)
 {
     if (rows.isEmpty())
         co_return;
-    auto work2 = run([rows, names = m_searchNames](SqlConnection &c) {
-        // Names held in memory learn of each row once the whole list has stayed.
-        std::vector<SearchNameMirror::Change> changes;
-        c.transaction([&] {
-            for (const auto &r : rows) {
-                const bool held = names->holds(r.playlistId, int(r.kind));
-                std::optional<qint64> replaced;
-                if (held) {
-                    if (const auto old = c.queryOne(QStringLiteral("SELECT rowid AS r FROM search_index WHERE playlist_id = ? AND "
-                                                                   "kind = ? AND item_id = ?"),
-                                                    {r.playlistId, r.kind, r.itemId}))
-                        replaced = old->integer(QStringLiteral("r"));
-                }
-                c.execute(QStringLiteral("INSERT OR REPLACE INTO search_index (playlist_id, kind, item_id, name_lower, "
-                                         "summary_json) VALUES (?,?,?,?,?)"),
-                          {r.playlistId, r.kind, r.itemId, r.nameLower, r.summaryJson});
-                if (held)
-                    changes.push_back({r.playlistId, int(r.kind), replaced, c.lastInsertRowId(), r.nameLower});
-            }
-        });
-        names->apply(changes);
-    });
+    auto work2 = run([rows, names = m_searchNames](SqlConnection &c) { insertSearchRows(c, *names, rows); });
     co_await std::move(work2);
 }
 
@@ -361,60 +332,11 @@ QCoro::Task<std::optional<QString>> AppDatabase::searchIndexSummary(QString play
     });
 }
 
-namespace {
-
-// The summaries of the rows the names in memory found, in their order; none when one of them
-// is not the row it was, so that the table answers instead.
-std::optional<QStringList> summariesOf(SqlConnection &c, const QString &playlistId, int kind, const std::vector<qint64> &rowids)
-{
-    QStringList out;
-    out.reserve(qsizetype(rowids.size()));
-    for (const qint64 rowid : rowids) {
-        const auto row = c.queryOne(QStringLiteral("SELECT playlist_id, kind, summary_json FROM search_index WHERE rowid = ?"), {rowid});
-        if (!row || row->text(QStringLiteral("playlist_id")) != playlistId || row->integer(QStringLiteral("kind")) != kind)
-            return std::nullopt;
-        out << row->text(QStringLiteral("summary_json"));
-    }
-    return out;
-}
-
-bool raised(const WorkerStop &stop)
-{
-    return stop && stop->load(std::memory_order_relaxed);
-}
-
-} // namespace
-
 QCoro::Task<QStringList> AppDatabase::searchIndexQuery(QString playlistId, int kind, QString query, QStringList alsoLike,
                                                        int limit, WorkerStop stop)
 {
     return call<QStringList>([=, names = m_searchNames](SqlConnection &c) {
-        if (raised(stop))
-            return QStringList();
-        if (const auto rowids = names->match(c, playlistId, kind, query, alsoLike, limit, stop)) {
-            if (auto found = summariesOf(c, playlistId, kind, *rowids))
-                return *found;
-            names->forgetKind(playlistId, kind);
-        }
-        if (raised(stop))
-            return QStringList();
-        // The user's text is matched literally: its "%", "_" and "\" are escaped. The extra
-        // patterns are complete LIKE patterns of the caller's making.
-        QString condition = QStringLiteral("name_lower LIKE ? ESCAPE '\\'");
-        QVariantList params{playlistId, kind, QStringLiteral("%") + likeEscaped(query) + QStringLiteral("%")};
-        for (const auto &pattern : alsoLike) {
-            condition += QStringLiteral(" OR name_lower LIKE ?");
-            params << pattern;
-        }
-        params << limit;
-        QStringList out;
-        c.forEachRow(QStringLiteral("SELECT summary_json FROM search_index WHERE playlist_id = ? AND kind = ? AND (%1) LIMIT ?")
-                         .arg(condition),
-                     params, [&out](const SqlRow &row) {
-                         out << row.text(QStringLiteral("summary_json"));
-                         return true;
-                     });
-        return out;
+        return querySearchRows(c, *names, playlistId, kind, query, alsoLike, limit, stop);
     });
 }
 
@@ -431,7 +353,7 @@ QCoro::Task<QStringList> AppDatabase::searchIndexQuerySequence(QString playlistI
     QStringList escaped;
     escaped.reserve(segments.size());
     for (const QString &segment : std::as_const(segments))
-        escaped.append(likeEscaped(segment));
+        escaped.append(likeLiteral(segment));
     const QString pattern = QStringLiteral("%") + escaped.join(QLatin1Char('%')) + QStringLiteral("%");
     return call<QStringList>([=](SqlConnection &c) {
         QStringList out;

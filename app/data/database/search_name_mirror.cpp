@@ -314,4 +314,85 @@ std::optional<std::vector<qint64>> SearchNameMirror::match(SqlConnection &c, con
     return out;
 }
 
+QString likeLiteral(QString text)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    text.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return text;
+}
+
+void insertSearchRows(SqlConnection &c, SearchNameMirror &names, const QList<SearchIndexRow> &rows)
+{
+    std::vector<SearchNameMirror::Change> changes;
+    c.transaction([&] {
+        for (const auto &r : rows) {
+            const int kind = int(r.kind);
+            const bool held = names.holds(r.playlistId, kind);
+            std::optional<qint64> replaced;
+            if (held) {
+                if (const auto old = c.queryOne(QStringLiteral("SELECT rowid AS r FROM search_index WHERE playlist_id = ? AND "
+                                                               "kind = ? AND item_id = ?"),
+                                                {r.playlistId, kind, r.itemId}))
+                    replaced = old->integer(QStringLiteral("r"));
+            }
+            c.execute(QStringLiteral("INSERT OR REPLACE INTO search_index (playlist_id, kind, item_id, name_lower, "
+                                     "summary_json) VALUES (?,?,?,?,?)"),
+                      {r.playlistId, r.kind, r.itemId, r.nameLower, r.summaryJson});
+            if (held)
+                changes.push_back({r.playlistId, kind, replaced, c.lastInsertRowId(), r.nameLower});
+        }
+    });
+    names.apply(changes);
+}
+
+namespace {
+
+// The summaries of the rows the names found, in their order; none when one of them is not the
+// row it was, so that the table answers instead.
+std::optional<QStringList> summariesOf(SqlConnection &c, const QString &playlistId, int kind, const std::vector<qint64> &rowids)
+{
+    QStringList out;
+    out.reserve(qsizetype(rowids.size()));
+    for (const qint64 rowid : rowids) {
+        const auto row = c.queryOne(QStringLiteral("SELECT playlist_id, kind, summary_json FROM search_index WHERE rowid = ?"), {rowid});
+        if (!row || row->text(QStringLiteral("playlist_id")) != playlistId || row->integer(QStringLiteral("kind")) != kind)
+            return std::nullopt;
+        out << row->text(QStringLiteral("summary_json"));
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList querySearchRows(SqlConnection &c, SearchNameMirror &names, const QString &playlistId, int kind,
+                            const QString &query, const QStringList &alsoLike, int limit, const WorkerStop &stop)
+{
+    if (stopped(stop))
+        return {};
+    if (const auto rowids = names.match(c, playlistId, kind, query, alsoLike, limit, stop)) {
+        if (auto found = summariesOf(c, playlistId, kind, *rowids))
+            return *found;
+        names.forgetKind(playlistId, kind);
+    }
+    if (stopped(stop))
+        return {};
+    // The user's text is matched literally. The extra patterns are complete LIKE patterns of
+    // the caller's making.
+    QString condition = QStringLiteral("name_lower LIKE ? ESCAPE '\\'");
+    QVariantList params{playlistId, kind, QStringLiteral("%") + likeLiteral(query) + QStringLiteral("%")};
+    for (const auto &pattern : alsoLike) {
+        condition += QStringLiteral(" OR name_lower LIKE ?");
+        params << pattern;
+    }
+    params << limit;
+    QStringList out;
+    c.forEachRow(QStringLiteral("SELECT summary_json FROM search_index WHERE playlist_id = ? AND kind = ? AND (%1) LIMIT ?").arg(condition),
+                 params, [&out](const SqlRow &row) {
+                     out << row.text(QStringLiteral("summary_json"));
+                     return true;
+                 });
+    return out;
+}
+
 } // namespace zv

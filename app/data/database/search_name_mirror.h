@@ -1,6 +1,9 @@
 #pragma once
 
+#include "data/database/db_rows.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -84,5 +87,18 @@ private:
     QHash<Key, std::shared_ptr<Names>> m_lists;
     std::optional<qint64> m_dataVersion;
 };
+
+// `text` as the literal part of a LIKE pattern escaped by a backslash: its "%", "_" and backslashes escaped.
+QString likeLiteral(QString text);
+
+// The search index's writes and its one search over a connection and the names it holds, as
+// the database's worker runs them.
+// Inserts or replaces the rows in one transaction; the names learn of them once it commits.
+void insertSearchRows(SqlConnection &c, SearchNameMirror &names, const QList<SearchIndexRow> &rows);
+// The summaries of the first `limit` rows of the playlist's kind whose names hold `query`
+// literally or match one of the LIKE patterns `alsoLike`, in the table's order; empty once
+// `stop` is raised.
+QStringList querySearchRows(SqlConnection &c, SearchNameMirror &names, const QString &playlistId, int kind,
+                            const QString &query, const QStringList &alsoLike, int limit, const WorkerStop &stop);
 
 } // namespace zv
