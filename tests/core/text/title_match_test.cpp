@@ -1,5 +1,7 @@
 #include "core/text/title_match.h"
 
+#include "core/text/ecma_text.h"
+
 #include <gtest/gtest.h>
 
 using namespace zv;
@@ -415,4 +417,104 @@ TEST(ChannelNames, MatchesOverASpelledOutListKeepTheirAnswers)
         const QList<int> got = idsOf(matchChannels(pinnedChannels(), idOf, nameOf, c.name, c.epgId));
         EXPECT_EQ(got, c.ids) << c.name.toStdString();
     }
+}
+
+namespace {
+
+// Channel names made of the words, tags, groups and letters the key rules treat apart, some of
+// them long enough to leave the matcher's short-name path.
+QStringList generatedChannelNames(int count, quint32 seed)
+{
+    static const QStringList tokens{
+        u"BBC"_s, u"bbc"_s, u"One"_s, u"1"_s, u"2"_s, u"ten"_s, u"Nine"_s, u"HD"_s, u"FHD"_s, u"4K"_s, u"1080p"_s,
+        u"uk"_s, u"UK:"_s, u"US"_s, u"de"_s, u"at"_s, u"in"_s, u"australia"_s, u"unitedkingdom"_s, u"NewZealand"_s,
+        u"Sky"_s, u"Sports"_s, u"sport"_s, u"the"_s, u"TV"_s, u"Channel"_s, u"ch"_s, u"Chan"_s, u"network"_s,
+        u"News"_s, u"Discovery"_s, u"Fox"_s, u"ab"_s, u"x"_s, u"+"_s, u"+1"_s, u"(East)"_s, u"[VIP]"_s, u"|UK|"_s,
+        u"|"_s, u"("_s, u")"_s, u"["_s, u"]"_s, u"İTV"_s, u"\u212ANN"_s, u"Télé"_s, u"Ελλάδα"_s, u"ΣΚΑΪ"_s,
+        u"Первый"_s, u"الجزيرة"_s, u"综合"_s, u"\U0001F600"_s, u"Straße"_s, u"ﬀ"_s,
+    };
+    static const QStringList separators{u" "_s, u" "_s, u""_s, u"-"_s, u": "_s, u"\u00A0"_s, u"."_s};
+    quint32 state = seed;
+    const auto next = [&state](qsizetype bound) {
+        state = state * 1'664'525u + 1'013'904'223u;
+        return qsizetype((state >> 8) % quint32(bound));
+    };
+    QStringList names;
+    for (int n = 0; n < count; ++n) {
+        const qsizetype words = n % 37 == 5 ? 60 : 1 + next(5);
+        QString name;
+        for (qsizetype w = 0; w < words; ++w) {
+            if (w > 0)
+                name += separators.at(next(separators.size()));
+            name += tokens.at(next(tokens.size()));
+        }
+        names.append(name);
+    }
+    return names;
+}
+
+} // namespace
+
+// The one-pass matcher answers as the keys of both names do, over names generated to hit every
+// rule; and the list match keeps its lists and order.
+TEST(ChannelNames, MatchingAListAnswersAsTheKeysOfEachName)
+{
+    const QStringList names = generatedChannelNames(400, 7);
+    const QStringList wantedNames = generatedChannelNames(90, 11);
+    const std::optional<QString> idChoices[] = {u"bbc1.uk"_s, u" BBC1.UK "_s, u"İd.tr"_s, u"i\u0307D.TR"_s,
+                                                u"\u00A0sky.uk"_s, std::nullopt, u""_s};
+    QList<ListedChannel> channels;
+    QList<ChannelNameKey> keys;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        channels.append({names.at(i), idChoices[i % std::size(idChoices)], int(i)});
+        keys.append(channelNameKey(names.at(i)));
+    }
+    const auto idOf = [](const ListedChannel &c) { return c.epgId; };
+    const auto nameOf = [](const ListedChannel &c) { return c.name; };
+    const auto folded = [](const std::optional<QString> &id) { return id ? ecma::toLower(ecma::trim(*id)) : QString(); };
+
+    qsizetype pairsMatched = 0;
+    for (qsizetype w = 0; w < wantedNames.size(); ++w) {
+        const QString &wanted = wantedNames.at(w);
+        SCOPED_TRACE(wanted.toStdString());
+        const ChannelNameKey wantedKey = channelNameKey(wanted);
+        const ChannelNameMatcher matcher(wanted);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const bool match = channelKeysMatch(wantedKey, keys.at(i));
+            EXPECT_EQ(matcher.matches(names.at(i)), match) << names.at(i).toStdString();
+            pairsMatched += match;
+        }
+
+        const std::optional<QString> wantId = idChoices[(w * 3) % std::size(idChoices)];
+        QList<ChannelMatch<ListedChannel>> byId;
+        QList<ChannelMatch<ListedChannel>> byName;
+        for (qsizetype i = 0; i < channels.size(); ++i) {
+            const int score = channelQualityScore(channels.at(i).name);
+            if (!folded(wantId).isEmpty() && folded(channels.at(i).epgId) == folded(wantId))
+                byId.append({channels.at(i), score});
+            else if (channelKeysMatch(wantedKey, keys.at(i)))
+                byName.append({channels.at(i), score});
+        }
+        std::stable_sort(byId.begin(), byId.end(), [](const auto &a, const auto &b) { return a.score > b.score; });
+        std::stable_sort(byName.begin(), byName.end(), [](const auto &a, const auto &b) { return a.score > b.score; });
+        EXPECT_EQ(idsOf(matchChannels(channels, idOf, nameOf, wanted, wantId)), idsOf(byId + byName));
+    }
+    // The generated names do match one another often enough to show a difference.
+    EXPECT_GT(pairsMatched, 150);
+}
+
+// The matcher reads names without lower-casing them: only these letters beyond ASCII lower-case
+// onto anything in ASCII.
+TEST(ChannelNames, OnlyDottedCapitalIAndTheKelvinSignLowerCaseOntoAscii)
+{
+    QList<char32_t> found;
+    for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
+        if (QChar::isSurrogate(cp))
+            continue;
+        const auto units = QChar::fromUcs4(cp);
+        const QString lower = ecma::toLower(QStringView(units).toString());
+        if (std::any_of(lower.cbegin(), lower.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+            found.append(cp);
+    }
+    EXPECT_EQ(found, (QList<char32_t>{0x0130, 0x212A}));
 }
