@@ -96,12 +96,6 @@ const Pattern &leadingShortTag()
     return p;
 }
 
-const Pattern &nonYearParens()
-{
-    static const Pattern p(uR"(\((?!(19|20)\d{2}\))[^)]*\))", u"(");
-    return p;
-}
-
 const Pattern &squareBrackets()
 {
     static const Pattern p(uR"(\[[^\]]*\])", u"[");
@@ -130,12 +124,6 @@ const Pattern &languagePipeTag()
 const Pattern &languageShortTag()
 {
     static const Pattern p(uR"(^\s*([a-z0-9]{1,4})\s*[-:|]\s*)", u"-:|");
-    return p;
-}
-
-const Pattern &whiteSpaceRun()
-{
-    static const Pattern p(uR"(\s+)");
     return p;
 }
 
@@ -191,9 +179,78 @@ QString capturedText(const QString &text, const QRegularExpressionMatch &m, int 
     return text.sliced(m.capturedStart(group), m.capturedLength(group));
 }
 
+// Whether `text` holds any of `signs`. Lower-casing makes no ASCII sign out of another letter
+// nor changes one, so a pattern that needs one of them can be passed over on the input as it is.
+bool holdsAnyOf(const QString &text, QStringView signs)
+{
+    return std::any_of(text.cbegin(), text.cend(), [signs](QChar c) { return signs.contains(c); });
+}
+
+bool isYearGroupAt(const QString &text, qsizetype at)
+{
+    const auto digit = [&text](qsizetype i) { return text[i] >= u'0' && text[i] <= u'9'; };
+    return at + 5 <= text.size()
+           && ((text[at] == u'1' && text[at + 1] == u'9') || (text[at] == u'2' && text[at + 1] == u'0'))
+           && digit(at + 2) && digit(at + 3) && text[at + 4] == u')';
+}
+
+// Each group from its opening sign to the next closing one removed, left to right, as a global
+// replace of "\(...\)" or "\[[^\]]*\]" by nothing takes them; with `keepYears` a group that is a
+// year, "(19xx)" or "(20xx)", stays, as "\((?!(19|20)\d{2}\))[^)]*\)" leaves it.
+QString withoutGroups(const QString &text, QChar open, QChar close, bool keepYears)
+{
+    qsizetype at = text.indexOf(open);
+    if (at < 0)
+        return text;
+    QString out;
+    qsizetype from = 0;
+    while (at >= 0) {
+        if (keepYears && isYearGroupAt(text, at + 1)) {
+            at = text.indexOf(open, at + 1);
+            continue;
+        }
+        const qsizetype end = text.indexOf(close, at + 1);
+        if (end < 0)
+            break;
+        out += QStringView(text).sliced(from, at - from);
+        from = end + 1;
+        at = text.indexOf(open, from);
+    }
+    if (from == 0)
+        return text;
+    out += QStringView(text).sliced(from);
+    return out;
+}
+
 QString withoutNotes(const QString &text)
 {
-    return squareBrackets().replaceAll(nonYearParens().replaceAll(text, u""), u"");
+    return withoutGroups(withoutGroups(text, u'(', u')', true), u'[', u']', false);
+}
+
+// Each run of "\s" made one space.
+QString withSpacesCollapsed(const QString &text)
+{
+    const auto space = [&text](qsizetype i) { return ecma::isSpace(text[i].unicode()); };
+    qsizetype first = 0;
+    while (first < text.size() && !(space(first) && (text[first] != u' ' || (first + 1 < text.size() && space(first + 1)))))
+        ++first;
+    if (first == text.size())
+        return text;
+    QString out;
+    out.reserve(text.size());
+    out += QStringView(text).first(first);
+    bool inRun = false;
+    for (qsizetype i = first; i < text.size(); ++i) {
+        if (space(i)) {
+            if (!inRun)
+                out += u' ';
+            inRun = true;
+        } else {
+            out += text[i];
+            inRun = false;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -222,9 +279,12 @@ QString displayTitle(const std::optional<QString> &title)
 
 QString plainSearchTitle(const QString &title)
 {
-    QString text = cutLeading(ecma::trim(title), leadingPipeTag());
-    text = text.sliced(ecma::inputPosition(text, leadingTagCut(ecma::toLower(text))));
-    return ecma::trim(whiteSpaceRun().replaceAll(withoutNotes(text), u" "));
+    QString text = ecma::trim(title);
+    if (holdsAnyOf(text, u"|"))
+        text = cutLeading(text, leadingPipeTag());
+    if (holdsAnyOf(text, u"-:|"))
+        text = text.sliced(ecma::inputPosition(text, leadingTagCut(ecma::toLower(text))));
+    return ecma::trim(withSpacesCollapsed(withoutNotes(text)));
 }
 
 QString normaliseTitle(const QString &title)
