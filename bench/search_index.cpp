@@ -78,6 +78,43 @@ double percentile(std::vector<double> v, double p)
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
+struct MatcherFigures
+{
+    double matchMs = 0;
+    double normaliseNs = 0;
+    bool answered = false;
+};
+
+// The channel matcher over the whole live list, a named channel and a guide id, then what the
+// title normaliser costs per catalogue name.
+MatcherFigures matcherFigures(const QList<LiveChannel> &channels)
+{
+    std::vector<double> matching;
+    qsizetype matched = 0;
+    for (int i = 0; i < 9; ++i) {
+        QElapsedTimer m;
+        m.start();
+        const int want = (i * 2'203) % kChannels;
+        const auto found = matchChannels(
+            channels, [](const LiveChannel &ch) { return ch.epgChannelId(); }, [](const LiveChannel &ch) { return ch.name(); },
+            test::XtreamCatalogue::liveName(want), i % 2 ? channels.value(want).epgChannelId() : std::nullopt);
+        matching.push_back(double(m.nsecsElapsed()) / 1e6);
+        matched += found.size();
+    }
+
+    QStringList titles;
+    titles.reserve(kNormaliseTitles);
+    for (int i = 0; i < kNormaliseTitles; ++i)
+        titles.append(i % 2 ? test::XtreamCatalogue::movieName(i) : test::XtreamCatalogue::seriesName(i));
+    QElapsedTimer normalising;
+    normalising.start();
+    qsizetype sink = 0;
+    for (const QString &title : titles)
+        sink += plainSearchTitle(title).size();
+    const double normaliseNs = double(normalising.nsecsElapsed()) / kNormaliseTitles;
+    return {percentile(matching, 0.5), normaliseNs, sink > 0 && matched > 0};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -121,6 +158,13 @@ int main(int argc, char **argv)
         return 1;
     }
     auto repo = std::make_shared<ContentRepository>(api, *db, QStringLiteral("p"));
+    // ZV_BENCH_MATCHER_ONLY=1: only the matcher and normaliser figures, without the index build.
+    if (qEnvironmentVariableIsSet("ZV_BENCH_MATCHER_ONLY")) {
+        const MatcherFigures matcher = matcherFigures(test::runTask(repo->liveStreams()));
+        std::printf("normalise_ns_per_title: %.0f\n", matcher.normaliseNs);
+        std::printf("match_channels_ms: %.1f\n", matcher.matchMs);
+        return matcher.answered ? 0 : 1;
+    }
 
     // The UI loop's longest gap between 5 ms ticks while the build runs.
     bench::UiStallMeter ticker(5);
@@ -177,35 +221,10 @@ int main(int argc, char **argv)
     }
 
     // The channel matcher over the whole live list, a named channel and a guide id.
-    const QList<LiveChannel> channels = test::runTask(repo->liveStreams());
-    std::vector<double> matching;
-    qsizetype matched = 0;
-    for (int i = 0; i < 9; ++i) {
-        QElapsedTimer m;
-        m.start();
-        const int want = (i * 2'203) % kChannels;
-        const auto found = matchChannels(
-            channels, [](const LiveChannel &ch) { return ch.epgChannelId(); }, [](const LiveChannel &ch) { return ch.name(); },
-            test::XtreamCatalogue::liveName(want), i % 2 ? channels.value(want).epgChannelId() : std::nullopt);
-        matching.push_back(double(m.nsecsElapsed()) / 1e6);
-        matched += found.size();
-    }
-
+    const MatcherFigures matcher = matcherFigures(test::runTask(repo->liveStreams()));
     test::runTask(db->close());
     repo.reset();
     api->dispose();
-
-    // What the title normaliser costs per catalogue name.
-    QStringList titles;
-    titles.reserve(kNormaliseTitles);
-    for (int i = 0; i < kNormaliseTitles; ++i)
-        titles.append(i % 2 ? test::XtreamCatalogue::movieName(i) : test::XtreamCatalogue::seriesName(i));
-    QElapsedTimer normalising;
-    normalising.start();
-    qsizetype sink = 0;
-    for (const QString &title : titles)
-        sink += plainSearchTitle(title).size();
-    const double normaliseNs = double(normalising.nsecsElapsed()) / kNormaliseTitles;
 
     std::printf("build_seconds: %.2f\n", buildSeconds);
     std::printf("rows: %lld\n", static_cast<long long>(rows));
@@ -217,7 +236,7 @@ int main(int argc, char **argv)
     std::printf("keystroke_p50_ms: %.1f\n", percentile(keys, 0.5));
     std::printf("keystroke_p95_ms: %.1f\n", percentile(keys, 0.95));
     std::printf("keystroke_max_ms: %.1f\n", percentile(keys, 1.0));
-    std::printf("normalise_ns_per_title: %.0f\n", normaliseNs);
-    std::printf("match_channels_ms: %.1f\n", percentile(matching, 0.5));
-    return sink > 0 && matched > 0 ? 0 : 1;
+    std::printf("normalise_ns_per_title: %.0f\n", matcher.normaliseNs);
+    std::printf("match_channels_ms: %.1f\n", matcher.matchMs);
+    return matcher.answered ? 0 : 1;
 }

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)hasQualityTagWord(t);
         (void)channelQualityScore(t);
         const ChannelNameKey nameKey = channelNameKey(t);
-        (void)channelKeysMatch(nameKey, channelNameKey(wanted));
+        fuzz::require(ChannelNameMatcher(wanted).matches(t) == channelKeysMatch(channelNameKey(wanted), nameKey),
+                      "the one-pass matcher answers as the keys do");
         for (const QString &word : t.split(QLatin1Char(' '))) {
             (void)isTailSeasonWord(word);
             (void)isTailYearWord(word);

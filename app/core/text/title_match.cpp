@@ -5,8 +5,11 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <string_view>
+#include <unordered_map>
 
 namespace zv {
 
@@ -93,12 +96,6 @@ const Pattern &leadingShortTag()
     return p;
 }
 
-const Pattern &nonYearParens()
-{
-    static const Pattern p(uR"(\((?!(19|20)\d{2}\))[^)]*\))", u"(");
-    return p;
-}
-
 const Pattern &squareBrackets()
 {
     static const Pattern p(uR"(\[[^\]]*\])", u"[");
@@ -127,12 +124,6 @@ const Pattern &languagePipeTag()
 const Pattern &languageShortTag()
 {
     static const Pattern p(uR"(^\s*([a-z0-9]{1,4})\s*[-:|]\s*)", u"-:|");
-    return p;
-}
-
-const Pattern &whiteSpaceRun()
-{
-    static const Pattern p(uR"(\s+)");
     return p;
 }
 
@@ -188,9 +179,78 @@ QString capturedText(const QString &text, const QRegularExpressionMatch &m, int 
     return text.sliced(m.capturedStart(group), m.capturedLength(group));
 }
 
+// Whether `text` holds any of `signs`. Lower-casing makes no ASCII sign out of another letter
+// nor changes one, so a pattern that needs one of them can be passed over on the input as it is.
+bool holdsAnyOf(const QString &text, QStringView signs)
+{
+    return std::any_of(text.cbegin(), text.cend(), [signs](QChar c) { return signs.contains(c); });
+}
+
+bool isYearGroupAt(const QString &text, qsizetype at)
+{
+    const auto digit = [&text](qsizetype i) { return text[i] >= u'0' && text[i] <= u'9'; };
+    return at + 5 <= text.size()
+           && ((text[at] == u'1' && text[at + 1] == u'9') || (text[at] == u'2' && text[at + 1] == u'0'))
+           && digit(at + 2) && digit(at + 3) && text[at + 4] == u')';
+}
+
+// Each group from its opening sign to the next closing one removed, left to right, as a global
+// replace of "\(...\)" or "\[[^\]]*\]" by nothing takes them; with `keepYears` a group that is a
+// year, "(19xx)" or "(20xx)", stays, as "\((?!(19|20)\d{2}\))[^)]*\)" leaves it.
+QString withoutGroups(const QString &text, QChar open, QChar close, bool keepYears)
+{
+    qsizetype at = text.indexOf(open);
+    if (at < 0)
+        return text;
+    QString out;
+    qsizetype from = 0;
+    while (at >= 0) {
+        if (keepYears && isYearGroupAt(text, at + 1)) {
+            at = text.indexOf(open, at + 1);
+            continue;
+        }
+        const qsizetype end = text.indexOf(close, at + 1);
+        if (end < 0)
+            break;
+        out += QStringView(text).sliced(from, at - from);
+        from = end + 1;
+        at = text.indexOf(open, from);
+    }
+    if (from == 0)
+        return text;
+    out += QStringView(text).sliced(from);
+    return out;
+}
+
 QString withoutNotes(const QString &text)
 {
-    return squareBrackets().replaceAll(nonYearParens().replaceAll(text, u""), u"");
+    return withoutGroups(withoutGroups(text, u'(', u')', true), u'[', u']', false);
+}
+
+// Each run of "\s" made one space.
+QString withSpacesCollapsed(const QString &text)
+{
+    const auto space = [&text](qsizetype i) { return ecma::isSpace(text[i].unicode()); };
+    qsizetype first = 0;
+    while (first < text.size() && !(space(first) && (text[first] != u' ' || (first + 1 < text.size() && space(first + 1)))))
+        ++first;
+    if (first == text.size())
+        return text;
+    QString out;
+    out.reserve(text.size());
+    out += QStringView(text).first(first);
+    bool inRun = false;
+    for (qsizetype i = first; i < text.size(); ++i) {
+        if (space(i)) {
+            if (!inRun)
+                out += u' ';
+            inRun = true;
+        } else {
+            out += text[i];
+            inRun = false;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -219,9 +279,12 @@ QString displayTitle(const std::optional<QString> &title)
 
 QString plainSearchTitle(const QString &title)
 {
-    QString text = cutLeading(ecma::trim(title), leadingPipeTag());
-    text = text.sliced(ecma::inputPosition(text, leadingTagCut(ecma::toLower(text))));
-    return ecma::trim(whiteSpaceRun().replaceAll(withoutNotes(text), u" "));
+    QString text = ecma::trim(title);
+    if (holdsAnyOf(text, u"|"))
+        text = cutLeading(text, leadingPipeTag());
+    if (holdsAnyOf(text, u"-:|"))
+        text = text.sliced(ecma::inputPosition(text, leadingTagCut(ecma::toLower(text))));
+    return ecma::trim(withSpacesCollapsed(withoutNotes(text)));
 }
 
 QString normaliseTitle(const QString &title)
@@ -377,36 +440,55 @@ std::optional<TitleMatchPick> bestTitleMatch(const QStringList &titles, const QS
 
 namespace {
 
-const QSet<QString> &channelQualityWords()
+constexpr const char *kChannelQualityWords[] = {
+    "fhd", "uhd", "hd", "sd", "hq", "lq", "4k", "8k", "uhd4k", "hevc", "h265", "h264", "x265", "x264", "1080",
+    "1080p", "1080i", "720", "720p", "576", "576p", "480", "480p", "raw", "backup", "bk", "alt", "vip", "multi",
+    "ma",
+};
+
+constexpr const char *kCountryWords[] = {
+    "nz", "nzl", "newzealand", "uk", "gbr", "gb", "eng", "england", "unitedkingdom", "usa", "america", "aus",
+    "australia", "irl", "ireland", "deu", "esp", "fra", "ita", "nld", "prt", "swe", "nor", "dnk", "pol", "rou",
+    "grc", "tur", "rus", "bra", "mex", "zaf", "ind", "phl", "pak", "arab", "latino",
+};
+
+constexpr const char *kEdgeCountryCodes[] = {
+    "au", "us", "ca", "ie", "za", "in", "ph", "pk", "fr", "de", "es", "it", "nl", "pt", "se", "no", "dk", "fi",
+    "pl", "ro", "gr", "tr", "ru", "ar", "br", "mx", "be", "at",
+};
+
+using WordPair = std::pair<const char *, const char *>;
+
+constexpr WordPair kRegionMap[] = {
+    {"nzl", "nz"}, {"newzealand", "nz"}, {"gbr", "uk"}, {"gb", "uk"}, {"eng", "uk"}, {"england", "uk"},
+    {"unitedkingdom", "uk"}, {"america", "us"}, {"usa", "us"}, {"aus", "au"}, {"australia", "au"},
+    {"irl", "ie"}, {"ireland", "ie"}, {"deu", "de"}, {"esp", "es"}, {"fra", "fr"}, {"ita", "it"},
+    {"nld", "nl"}, {"prt", "pt"}, {"swe", "se"}, {"nor", "no"}, {"dnk", "dk"}, {"pol", "pl"},
+    {"rou", "ro"}, {"grc", "gr"}, {"tur", "tr"}, {"rus", "ru"}, {"bra", "br"}, {"mex", "mx"},
+    {"zaf", "za"}, {"ind", "in"}, {"phl", "ph"}, {"pak", "pk"},
+};
+
+constexpr WordPair kNumberWords[] = {
+    {"one", "1"}, {"two", "2"}, {"three", "3"}, {"four", "4"}, {"five", "5"}, {"six", "6"}, {"seven", "7"},
+    {"eight", "8"}, {"nine", "9"}, {"ten", "10"},
+};
+
+constexpr WordPair kChannelSynonyms[] = {{"ch", "channel"}, {"chan", "channel"}, {"sports", "sport"}};
+
+constexpr const char *kFillerWords[] = {"tv", "channel", "network", "the"};
+
+template<size_t N>
+QSet<QString> wordSetOf(const char *const (&words)[N])
 {
-    static const QSet<QString> words = wordSet({
-        "fhd", "uhd", "hd", "sd", "hq", "lq", "4k", "8k", "uhd4k", "hevc", "h265", "h264", "x265", "x264", "1080",
-        "1080p", "1080i", "720", "720p", "576", "576p", "480", "480p", "raw", "backup", "bk", "alt", "vip", "multi",
-        "ma",
-    });
-    return words;
+    QSet<QString> set;
+    set.reserve(qsizetype(N));
+    for (const char *word : words)
+        set.insert(QString::fromLatin1(word));
+    return set;
 }
 
-const QSet<QString> &countryWords()
-{
-    static const QSet<QString> words = wordSet({
-        "nz", "nzl", "newzealand", "uk", "gbr", "gb", "eng", "england", "unitedkingdom", "usa", "america", "aus",
-        "australia", "irl", "ireland", "deu", "esp", "fra", "ita", "nld", "prt", "swe", "nor", "dnk", "pol", "rou",
-        "grc", "tur", "rus", "bra", "mex", "zaf", "ind", "phl", "pak", "arab", "latino",
-    });
-    return words;
-}
-
-const QSet<QString> &edgeCountryCodes()
-{
-    static const QSet<QString> words = wordSet({
-        "au", "us", "ca", "ie", "za", "in", "ph", "pk", "fr", "de", "es", "it", "nl", "pt", "se", "no", "dk", "fi",
-        "pl", "ro", "gr", "tr", "ru", "ar", "br", "mx", "be", "at",
-    });
-    return words;
-}
-
-QHash<QString, QString> wordMap(std::initializer_list<std::pair<const char *, const char *>> pairs)
+template<size_t N>
+QHash<QString, QString> wordMapOf(const WordPair (&pairs)[N])
 {
     QHash<QString, QString> map;
     for (const auto &[from, to] : pairs)
@@ -414,31 +496,41 @@ QHash<QString, QString> wordMap(std::initializer_list<std::pair<const char *, co
     return map;
 }
 
+const QSet<QString> &channelQualityWords()
+{
+    static const QSet<QString> words = wordSetOf(kChannelQualityWords);
+    return words;
+}
+
+const QSet<QString> &countryWords()
+{
+    static const QSet<QString> words = wordSetOf(kCountryWords);
+    return words;
+}
+
+const QSet<QString> &edgeCountryCodes()
+{
+    static const QSet<QString> words = wordSetOf(kEdgeCountryCodes);
+    return words;
+}
+
 QString regionOf(const QString &word)
 {
-    static const QHash<QString, QString> map = wordMap(
-        {{"nzl", "nz"}, {"newzealand", "nz"}, {"gbr", "uk"}, {"gb", "uk"}, {"eng", "uk"}, {"england", "uk"},
-         {"unitedkingdom", "uk"}, {"america", "us"}, {"usa", "us"}, {"aus", "au"}, {"australia", "au"},
-         {"irl", "ie"}, {"ireland", "ie"}, {"deu", "de"}, {"esp", "es"}, {"fra", "fr"}, {"ita", "it"},
-         {"nld", "nl"}, {"prt", "pt"}, {"swe", "se"}, {"nor", "no"}, {"dnk", "dk"}, {"pol", "pl"},
-         {"rou", "ro"}, {"grc", "gr"}, {"tur", "tr"}, {"rus", "ru"}, {"bra", "br"}, {"mex", "mx"},
-         {"zaf", "za"}, {"ind", "in"}, {"phl", "ph"}, {"pak", "pk"}});
+    static const QHash<QString, QString> map = wordMapOf(kRegionMap);
     return map.value(word, word);
 }
 
 QString channelWordOf(const QString &word)
 {
-    static const QHash<QString, QString> numbers = wordMap(
-        {{"one", "1"}, {"two", "2"}, {"three", "3"}, {"four", "4"}, {"five", "5"}, {"six", "6"}, {"seven", "7"},
-         {"eight", "8"}, {"nine", "9"}, {"ten", "10"}});
-    static const QHash<QString, QString> synonyms = wordMap({{"ch", "channel"}, {"chan", "channel"}, {"sports", "sport"}});
+    static const QHash<QString, QString> numbers = wordMapOf(kNumberWords);
+    static const QHash<QString, QString> synonyms = wordMapOf(kChannelSynonyms);
     const QString number = numbers.value(word, word);
     return synonyms.value(number, number);
 }
 
 const QSet<QString> &fillerWords()
 {
-    static const QSet<QString> words = wordSet({"tv", "channel", "network", "the"});
+    static const QSet<QString> words = wordSetOf(kFillerWords);
     return words;
 }
 
@@ -548,11 +640,318 @@ int channelQualityScore(const QString &name)
     return score;
 }
 
+namespace {
+
+// What a piece of a lower-cased channel name stands for in its key.
+enum class PieceKind : quint8 { Quality, Country, EdgeCode, Mapped };
+
+struct PieceRule
+{
+    PieceKind kind;
+    std::string_view to; // the region of a country word or code, the word a mapped word becomes
+};
+
+std::string_view regionView(std::string_view word)
+{
+    for (const auto &[from, to] : kRegionMap) {
+        if (word == from)
+            return to;
+    }
+    return word;
+}
+
+// The word tables of channelNameKey as one lookup, each word with the first of its rules that
+// channelNameKey tries. Words of up to eight letters are found by their letters packed into one
+// number; the few longer ones are looked through.
+class PieceRules
+{
+public:
+    PieceRules()
+    {
+        std::unordered_map<std::string_view, PieceRule> rules;
+        for (const auto &[from, to] : kChannelSynonyms)
+            rules[from] = {PieceKind::Mapped, to};
+        for (const auto &[from, to] : kNumberWords)
+            rules[from] = {PieceKind::Mapped, to};
+        for (const char *code : kEdgeCountryCodes)
+            rules[code] = {PieceKind::EdgeCode, regionView(code)};
+        for (const char *word : kCountryWords)
+            rules[word] = {PieceKind::Country, regionView(word)};
+        for (const char *word : kChannelQualityWords)
+            rules[word] = {PieceKind::Quality, {}};
+        for (const auto &[word, rule] : rules) {
+            if (word.size() > sizeof(quint64)) {
+                m_long.push_back({word, rule});
+                continue;
+            }
+            size_t slot = slotOf(packed(word));
+            while (m_slots[slot].key != 0)
+                slot = (slot + 1) % m_slots.size();
+            m_slots[slot] = {packed(word), rule};
+        }
+    }
+
+    const PieceRule *find(std::string_view word) const
+    {
+        if (word.size() > sizeof(quint64)) {
+            for (const auto &[longWord, rule] : m_long) {
+                if (longWord == word)
+                    return &rule;
+            }
+            return nullptr;
+        }
+        const quint64 key = packed(word);
+        for (size_t slot = slotOf(key);; slot = (slot + 1) % m_slots.size()) {
+            if (m_slots[slot].key == key)
+                return &m_slots[slot].rule;
+            if (m_slots[slot].key == 0)
+                return nullptr;
+        }
+    }
+
+private:
+    struct Slot
+    {
+        quint64 key = 0;
+        PieceRule rule{};
+    };
+
+    // Pieces are never empty and hold no NUL, so no two words share a key and none is 0.
+    static quint64 packed(std::string_view word)
+    {
+        quint64 key = 0;
+        for (size_t i = 0; i < word.size(); ++i)
+            key |= quint64(quint8(word[i])) << (8 * i);
+        return key;
+    }
+    static size_t slotOf(quint64 key) { return size_t((key * 0x9E3779B97F4A7C15ULL) >> 56); }
+
+    std::array<Slot, 256> m_slots{};
+    std::vector<std::pair<std::string_view, PieceRule>> m_long;
+};
+
+const PieceRules &pieceRules()
+{
+    static const PieceRules rules;
+    return rules;
+}
+
+bool isFiller(std::string_view word)
+{
+    return std::find(std::begin(kFillerWords), std::end(kFillerWords), word) != std::end(kFillerWords);
+}
+
+bool allDigits(std::string_view word)
+{
+    return std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isAsciiAlnum(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Each group from `open` to the next `close` made blank, left to right, as the group patterns'
+// global replace takes them.
+void blankGroups(char *text, qsizetype size, char open, char close)
+{
+    char *end = text + size;
+    for (char *at = text;;) {
+        char *from = std::find(at, end, open);
+        if (from == end)
+            return;
+        char *to = std::find(from + 1, end, close);
+        if (to == end)
+            return;
+        std::fill(from, to + 1, ' ');
+        at = to + 1;
+    }
+}
+
+template<typename Words>
+qsizetype joinedSize(const Words &words)
+{
+    qsizetype size = 0;
+    for (const auto &word : words)
+        size += qsizetype(std::string_view(word).size());
+    return size;
+}
+
+template<typename Words>
+bool holds(const Words &words, std::string_view word)
+{
+    return std::find_if(words.begin(), words.end(), [word](const auto &w) { return std::string_view(w) == word; })
+           != words.end();
+}
+
+template<typename Smaller, typename Larger>
+bool holdsAll(const Larger &larger, const Smaller &smaller)
+{
+    return std::all_of(smaller.begin(), smaller.end(), [&larger](const auto &w) { return holds(larger, w); });
+}
+
+// A short list on the stack; `full()` sends the name to the general path.
+template<typename T, qsizetype N>
+struct SmallList
+{
+    // Left unset: only the first `count` are ever read.
+    union {
+        T items[N];
+    };
+    qsizetype count = 0;
+    SmallList() {}
+    bool full() const { return count == N; }
+    void append(T item) { new (&items[count++]) T(item); }
+    const T *begin() const { return items; }
+    const T *end() const { return items + count; }
+    qsizetype size() const { return count; }
+    bool empty() const { return count == 0; }
+};
+
+} // namespace
+
+ChannelNameMatcher::ChannelNameMatcher(const QString &wanted)
+    : m_key(channelNameKey(wanted))
+    , m_usable(m_key.isUsable())
+{
+    for (const QString &word : std::as_const(m_key.words)) {
+        m_words.push_back(word.toStdString());
+        if (!fillerWords().contains(word))
+            m_fillerless.push_back(word.toStdString());
+    }
+    for (const QString &number : std::as_const(m_key.numbers))
+        m_numbers.push_back(number.toStdString());
+    for (const QString &region : std::as_const(m_key.regions))
+        m_regions.push_back(region.toStdString());
+}
+
+bool ChannelNameMatcher::matches(const QString &name) const
+{
+    if (!m_usable)
+        return false;
+    // The lower-cased name as channelNameKey splits it: only a-z, 0-9 and the group and plus
+    // signs count, and of the letters beyond ASCII only İ (i and a dot) and the Kelvin sign
+    // lower-case onto them.
+    constexpr qsizetype kLongest = 256;
+    if (name.size() > kLongest)
+        return channelKeysMatch(m_key, channelNameKey(name));
+    std::array<char, 2 * kLongest> text;
+    qsizetype size = 0;
+    bool groups = false;
+    for (const QChar qc : name) {
+        const char16_t c = qc.unicode();
+        if (c < 0x80) {
+            char a = char(c);
+            if (a >= 'A' && a <= 'Z')
+                a = char(a + ('a' - 'A'));
+            else if (a == '(' || a == '[' || a == '|')
+                groups = true;
+            text[size_t(size++)] = a;
+        } else if (c == 0x0130) {
+            text[size_t(size++)] = 'i';
+            text[size_t(size++)] = ' ';
+        } else if (c == 0x212A) {
+            text[size_t(size++)] = 'k';
+        } else {
+            text[size_t(size++)] = ' ';
+        }
+    }
+    if (groups) {
+        blankGroups(text.data(), size, '(', ')');
+        blankGroups(text.data(), size, '[', ']');
+        blankGroups(text.data(), size, '|', '|');
+    }
+
+    SmallList<std::string_view, 48> pieces;
+    for (qsizetype i = 0; i < size;) {
+        if (pieces.full())
+            return channelKeysMatch(m_key, channelNameKey(name));
+        if (text[size_t(i)] == '+') {
+            pieces.append("plus");
+            ++i;
+        } else if (isAsciiAlnum(text[size_t(i)])) {
+            const qsizetype from = i;
+            while (i < size && isAsciiAlnum(text[size_t(i)]))
+                ++i;
+            pieces.append(std::string_view(text.data() + from, size_t(i - from)));
+        } else {
+            ++i;
+        }
+    }
+
+    SmallList<std::string_view, 48> words;
+    SmallList<std::string_view, 48> regions;
+    size_t numbers = 0;
+    const auto &rules = pieceRules();
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        std::string_view word = pieces.items[i];
+        if (const PieceRule *rule = rules.find(word)) {
+            const PieceRule &r = *rule;
+            if (r.kind == PieceKind::Quality)
+                continue;
+            if (r.kind == PieceKind::Country || (r.kind == PieceKind::EdgeCode && (i == 0 || i == pieces.size() - 1))) {
+                if (!holds(regions, r.to))
+                    regions.append(r.to);
+                continue;
+            }
+            if (r.kind == PieceKind::Mapped)
+                word = r.to;
+        }
+        if (allDigits(word)) {
+            // The numbers must equal the wanted ones in order: the first that differs decides.
+            if (numbers == m_numbers.size() || m_numbers[numbers] != word)
+                return false;
+            ++numbers;
+        } else if (!holds(words, word)) {
+            words.append(word);
+        }
+    }
+    if (numbers != m_numbers.size())
+        return false;
+    if (words.empty() || joinedSize(words) < 3)
+        return false;
+    if (!m_regions.empty() && !regions.empty()
+        && std::none_of(regions.begin(), regions.end(), [this](std::string_view r) { return holds(m_regions, r); }))
+        return false;
+    if (size_t(words.size()) == m_words.size() && holdsAll(m_words, words))
+        return true;
+    SmallList<std::string_view, 48> fillerless;
+    for (const std::string_view word : words) {
+        if (!isFiller(word))
+            fillerless.append(word);
+    }
+    if (fillerless.empty() || m_fillerless.empty())
+        return false;
+    if (size_t(fillerless.size()) < m_fillerless.size())
+        return holdsAll(m_fillerless, fillerless) && (fillerless.size() > 1 || joinedSize(fillerless) > 5);
+    return holdsAll(fillerless, m_fillerless) && (m_fillerless.size() > 1 || joinedSize(m_fillerless) > 5);
+}
+
 namespace title_match_detail {
 
 QString foldedEpgId(const std::optional<QString> &id)
 {
     return id ? ecma::toLower(ecma::trim(*id)) : QString();
+}
+
+bool epgIdEquals(const std::optional<QString> &id, const QString &folded)
+{
+    if (!id)
+        return false;
+    const QStringView trimmed = ecma::trimmed(*id);
+    // Lower-casing keeps an ASCII id's length and is ASCII's own; any other goes the long way.
+    if (std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.unicode() >= 0x80; }))
+        return foldedEpgId(id) == folded;
+    if (trimmed.size() != folded.size())
+        return false;
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        char16_t c = trimmed[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        if (c != folded[i].unicode())
+            return false;
+    }
+    return true;
 }
 
 } // namespace title_match_detail

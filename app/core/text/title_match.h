@@ -6,10 +6,13 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace zv {
 
@@ -115,6 +118,25 @@ bool channelKeysMatch(const ChannelNameKey &a, const ChannelNameKey &b);
 // and ppv, each standing as a word.
 int channelQualityScore(const QString &name);
 
+// channelKeysMatch(channelNameKey(wanted), channelNameKey(name)) for one wanted name and many
+// names, each name read in one pass without building its key: what a long list is matched with.
+class ChannelNameMatcher
+{
+public:
+    explicit ChannelNameMatcher(const QString &wanted);
+
+    bool isUsable() const { return m_usable; }
+    bool matches(const QString &name) const;
+
+private:
+    ChannelNameKey m_key;
+    bool m_usable = false;
+    std::vector<std::string> m_words;
+    std::vector<std::string> m_fillerless;
+    std::vector<std::string> m_numbers;
+    std::vector<std::string> m_regions;
+};
+
 template<typename T>
 struct ChannelMatch
 {
@@ -124,6 +146,8 @@ struct ChannelMatch
 
 namespace title_match_detail {
 QString foldedEpgId(const std::optional<QString> &id);
+// Whether `id`, trimmed and lower-cased, equals `folded`, a non-empty foldedEpgId.
+bool epgIdEquals(const std::optional<QString> &id, const QString &folded);
 inline void sortByScore(auto &list)
 {
     std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.score > b.score; });
@@ -141,27 +165,37 @@ QList<ChannelMatch<T>> matchChannels(const QList<T> &items, const IdOf &epgIdOf,
 {
     QList<ChannelMatch<T>> byId;
     QList<ChannelMatch<T>> byName;
-    QList<bool> taken(items.size(), false);
     const QString wantedId = title_match_detail::foldedEpgId(wantEpgId);
-    if (!wantedId.isEmpty()) {
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            const QString id = title_match_detail::foldedEpgId(epgIdOf(items.at(i)));
-            if (id.isEmpty() || id != wantedId)
-                continue;
-            taken[i] = true;
-            byId.append({items.at(i), channelQualityScore(nameOf(items.at(i)))});
+    const ChannelNameMatcher wanted(name);
+    if (wantedId.isEmpty() && !wanted.isUsable())
+        return {};
+    // One walk over the list: an item its guide id takes is no name candidate, so both lists
+    // come out as two walks in list order would make them. The names and ids of a run of items
+    // are read before any is tested, so the memory behind them is fetched side by side rather
+    // than one item after another.
+    constexpr qsizetype kRun = 16;
+    std::array<QString, kRun> names;
+    std::array<std::optional<QString>, kRun> ids;
+    for (qsizetype from = 0; from < items.size(); from += kRun) {
+        const qsizetype count = std::min(kRun, items.size() - from);
+        for (qsizetype k = 0; k < count; ++k) {
+            if (!wantedId.isEmpty()) {
+                ids[size_t(k)] = epgIdOf(items.at(from + k));
+                if (ids[size_t(k)])
+                    __builtin_prefetch(ids[size_t(k)]->constData());
+            }
+            if (wanted.isUsable()) {
+                names[size_t(k)] = nameOf(items.at(from + k));
+                __builtin_prefetch(names[size_t(k)].constData());
+            }
         }
-    }
-    const ChannelNameKey wanted = channelNameKey(name);
-    if (wanted.isUsable()) {
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            if (taken.at(i))
-                continue;
-            const QString itemName = nameOf(items.at(i));
-            if (!channelKeysMatch(wanted, channelNameKey(itemName)))
-                continue;
-            taken[i] = true;
-            byName.append({items.at(i), channelQualityScore(itemName)});
+        for (qsizetype k = 0; k < count; ++k) {
+            const T &item = items.at(from + k);
+            const QString &itemName = names[size_t(k)];
+            if (!wantedId.isEmpty() && title_match_detail::epgIdEquals(ids[size_t(k)], wantedId))
+                byId.append({item, channelQualityScore(wanted.isUsable() ? itemName : QString(nameOf(item)))});
+            else if (wanted.isUsable() && wanted.matches(itemName))
+                byName.append({item, channelQualityScore(itemName)});
         }
     }
     title_match_detail::sortByScore(byId);
