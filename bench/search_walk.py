@@ -312,11 +312,18 @@ def arabic_look(zelvoview, standins_program, artefacts):
         # Mirrored: the bar starts at the right, so Left walks it.
         open_search(app, "Left")
         app.screenshot("search-arabic-idle")
-        typed = time.monotonic() * 1000
-        app.type_text(ARABIC_WORD)
         start_ms = process_start_monotonic_ms(app.proc.pid)
-        if wait_rows(app, start_ms, ARABIC_WORD, typed, 30) is None:
-            print("arabic: no rows came for the Arabic word", flush=True)
+        # xdotool maps each letter beyond the keyboard's to a spare key as it types, and now and
+        # then a letter is lost: a letter at a time, and again when the box did not get them all.
+        for attempt in range(3):
+            typed = time.monotonic() * 1000
+            for letter in ARABIC_WORD:
+                app.type_text(letter, pause=0.1)
+            if wait_rows(app, start_ms, ARABIC_WORD, typed, 5) is not None:
+                break
+            app.keys("ctrl+a", "BackSpace", pause=0.5)
+        else:
+            print("arabic: the Arabic word did not reach the box", flush=True)
         time.sleep(1.0)
         app.screenshot("search-arabic")
         # Down to the All chip, at the row's start; Left towards the next chip (Live, on its
@@ -327,6 +334,29 @@ def arabic_look(zelvoview, standins_program, artefacts):
             steps.append(f"{key} -> {app.last_log(r'SCREEN searchFocus: (.*)$')}")
             app.screenshot(f"search-arabic-{label}")
         tabs = app.last_log(r"search tabs: (.*)")
+        # Up to the box, Return keeps the word among the recent searches (and runs it again),
+        # the box emptied by keys shows them; Down reaches the first of them.
+        app.keys("Up", "Up", pause=0.5)
+        app.wait_log(r"SCREEN searchFocus: searchBox$", 5)
+        submitted = time.monotonic() * 1000
+        app.keys("Return", pause=0.2)
+        wait_rows(app, start_ms, ARABIC_WORD, submitted, 30)
+        time.sleep(0.5)
+        steps.append(f"Return -> {app.last_log(r'SCREEN searchFocus: (.*)$')}")
+        app.keys("Up", pause=0.6)
+        steps.append(f"Up -> {app.last_log(r'FOCUS (.*)$')}")
+        if app.last_log(r"FOCUS (.*)$") != "searchBox":
+            app.keys("Down", pause=0.6)
+            steps.append(f"Down -> {app.last_log(r'FOCUS (.*)$')}")
+        if app.last_log(r"FOCUS (.*)$") == "searchScopePill":
+            # The box lies to the pill's left when mirrored.
+            app.keys("Left", pause=0.6)
+            steps.append(f"Left -> {app.last_log(r'FOCUS (.*)$')}")
+        app.keys("ctrl+a", "BackSpace", pause=1.0)
+        app.screenshot("search-arabic-recent")
+        app.keys("Down", pause=0.6)
+        steps.append(f"Down from the empty box -> {app.last_log(r'SCREEN searchFocus: (.*)$')}")
+        app.screenshot("search-arabic-recent-row")
         app.stop(60)
         return s.artefacts, tabs, ", ".join(steps)
 

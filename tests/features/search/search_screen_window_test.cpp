@@ -205,7 +205,7 @@ TEST_F(SearchScreenWindow, DownFromTheBoxReachesTheChipsAndTypingOnAChipGoesToTh
     ASSERT_TRUE(waitUntil([&] { return m_controller->property("recentSearches").toStringList() == QStringList{"sport movie"}; }));
 }
 
-TEST_F(SearchScreenWindow, ChipRowsStartOnTheLeadingSideAndArrowsGoTheWayTheyPoint)
+TEST_F(SearchScreenWindow, HeaderAndChipRowsStartOnTheLeadingSideAndArrowsGoTheWayTheyPoint)
 {
     for (const bool mirrored : {false, true}) {
         SCOPED_TRACE(mirrored ? "right to left" : "left to right");
@@ -218,6 +218,20 @@ TEST_F(SearchScreenWindow, ChipRowsStartOnTheLeadingSideAndArrowsGoTheWayTheyPoi
             QQuickItem *item = findIn(m_screen, name);
             return item ? item->mapToScene(QPointF(item->width() / 2, 0)).x() : -1.0;
         };
+
+        // The header: the pill first, then the box; from the empty box the arrow towards the
+        // pill reaches it and the other comes back. Rows place their items as a frame is made.
+        m_window->grabWindow();
+        EXPECT_EQ(centreX(QStringLiteral("searchScopePill")) > centreX(QStringLiteral("searchBox")), mirrored);
+        // The empty box's hint starts on the same side as the rows.
+        EXPECT_EQ(findIn(m_screen, QStringLiteral("searchBox"))->property("effectiveHorizontalAlignment").toInt(),
+                  mirrored ? Qt::AlignRight : Qt::AlignLeft);
+        press(onward);
+        EXPECT_EQ(focusedName(), QStringLiteral("searchBox")) << "nothing lies after the box";
+        press(back);
+        EXPECT_EQ(focusedName(), QStringLiteral("searchScopePill"));
+        press(onward);
+        EXPECT_EQ(focusedName(), QStringLiteral("searchBox"));
 
         // The mood words without a query, then the tab chips with one: each row's first chip
         // lies in the leading half, the second beyond it, and the arrows follow the screen.
@@ -234,6 +248,7 @@ TEST_F(SearchScreenWindow, ChipRowsStartOnTheLeadingSideAndArrowsGoTheWayTheyPoi
             }
             press(Qt::Key_Down);
             ASSERT_EQ(focusedName(), QLatin1StringView(row.first));
+            m_window->grabWindow();
             const qreal first = centreX(QLatin1StringView(row.first));
             const qreal second = centreX(QLatin1StringView(row.second));
             EXPECT_EQ(first > middle, mirrored);
