@@ -119,6 +119,7 @@ constexpr Icon kIcons[] = {
     {"museum", 0xea36, 0},
     {"music_note", 0xe405, u'\u266A'},
     {"newspaper", 0xeb81, 0},
+    {"north_east", 0xf1e1, u'\u2197'},
     {"north_west", 0xf1e2, u'\u2196'},
     {"notifications_active", 0xe7f7, 0},
     {"notifications_none", 0xe7f5, 0},

@@ -26,6 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -55,13 +56,14 @@ int main(int argc, char **argv)
     XtreamPanel panel;
     panel.setAccount(good);
     XtreamCatalogue catalogue;
-    catalogue.liveCategories = 3;
-    catalogue.liveChannels = 12;
-    // The catalogue benches ask for a large film and series catalogue.
+    // The catalogue benches ask for a large catalogue.
     const auto sized = [](const char *name, int fallback) {
         const int value = qEnvironmentVariableIntValue(name);
         return value > 0 ? value : fallback;
     };
+    catalogue.liveCategories = sized("ZV_STANDINS_LIVE_CATEGORIES", 3);
+    catalogue.liveChannels = sized("ZV_STANDINS_CHANNELS", 12);
+    catalogue.newsEvery = sized("ZV_STANDINS_NEWS_EVERY", 0);
     catalogue.movies = sized("ZV_STANDINS_MOVIES", catalogue.movies);
     catalogue.vodCategories = sized("ZV_STANDINS_VOD_CATEGORIES", catalogue.vodCategories);
     catalogue.series = sized("ZV_STANDINS_SERIES", catalogue.series);
@@ -76,6 +78,9 @@ int main(int argc, char **argv)
     const auto streamPath = [good](int index) {
         return QStringLiteral("/live/%1/%2/%3.ts").arg(good.username, good.password, XtreamCatalogue::liveStreamId(index));
     };
+    // Streams for the first channels only: each holds its own copy of the media, and no
+    // scenario plays one further down a large list.
+    const int streamed = std::min(catalogue.liveChannels, 12);
     const TestMedia &media = TestMedia::shared();
     if (media.ok()) {
         LiveChannel pattern;
@@ -85,7 +90,7 @@ int main(int argc, char **argv)
         green.file = media.greenLiveTs;
         green.bytesPerSecond = media.greenLiveTsBytesPerSecond;
         // Within a category the channels alternate, so a zap to the next one changes colour.
-        for (int i = 0; i < catalogue.liveChannels; ++i)
+        for (int i = 0; i < streamed; ++i)
             serveLive(panel.server(), streamPath(i), (i / catalogue.liveCategories) % 2 ? green : pattern);
         // Every catch-up slice plays a 120 s film from its beginning, whole, without byte
         // ranges, as a panel's replay does: a skip that lands late in a slice's first minute
@@ -110,9 +115,9 @@ int main(int argc, char **argv)
         }
     }
     StandInServer control;
-    control.route("GET", QStringLiteral("/streams"), [&panel, catalogue, streamPath](const StandInRequest &) {
+    control.route("GET", QStringLiteral("/streams"), [&panel, streamed, streamPath](const StandInRequest &) {
         QJsonObject answer;
-        for (int i = 0; i < catalogue.liveChannels; ++i) {
+        for (int i = 0; i < streamed; ++i) {
             const QString path = streamPath(i);
             const int requests = static_cast<int>(panel.server().requestsTo(path).size());
             if (requests > 0)

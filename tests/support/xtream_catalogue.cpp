@@ -147,6 +147,47 @@ QString XtreamCatalogue::seriesName(int index)
     return QStringLiteral("Series %1").arg(index);
 }
 
+namespace {
+
+// 0 for a plain name, 1 for an English news name, 2 for an Arabic one.
+int newsKind(int index, int every)
+{
+    if (every <= 0)
+        return 0;
+    if (index % every == every - 1)
+        return 1;
+    return every > 1 && index % every == every / 2 ? 2 : 0;
+}
+
+} // namespace
+
+QString XtreamCatalogue::liveTitle(int index) const
+{
+    switch (newsKind(index, newsEvery)) {
+    case 1: return QStringLiteral("World News %1 HD").arg(index);
+    case 2: return QStringLiteral("قناة أخبار %1").arg(index);
+    default: return liveName(index);
+    }
+}
+
+QString XtreamCatalogue::movieTitle(int index) const
+{
+    switch (newsKind(index, newsEvery)) {
+    case 1: return QStringLiteral("The News Desk %1 (%2)").arg(index).arg(1970 + index % 50);
+    case 2: return QStringLiteral("أخبار المساء %1 (%2)").arg(index).arg(1970 + index % 50);
+    default: return movieName(index);
+    }
+}
+
+QString XtreamCatalogue::seriesTitle(int index) const
+{
+    switch (newsKind(index, newsEvery)) {
+    case 1: return QStringLiteral("Evening News %1").arg(index);
+    case 2: return QStringLiteral("نشرة أخبار %1").arg(index);
+    default: return seriesName(index);
+    }
+}
+
 QString XtreamCatalogue::programmeTitle(int channel, int programme)
 {
     return QStringLiteral("Programme %1 on channel %2 – «live»").arg(programme).arg(channel);
@@ -192,7 +233,7 @@ QByteArray XtreamCatalogue::liveStreamsJson(const QString &categoryId) const
             continue;
         json.open('{');
         json.key("num").number(i + 1);
-        json.field("name", liveName(i));
+        json.field("name", liveTitle(i));
         json.field("stream_type", "live");
         mixedNumber(json, "stream_id", 1000 + i, i);
         if (i % 5 == 4)
@@ -230,8 +271,8 @@ QByteArray XtreamCatalogue::vodStreamsJson(const QString &categoryId) const
             continue;
         json.open('{');
         json.key("num").number(i + 1);
-        json.field("name", movieName(i));
-        json.field("title", movieName(i));
+        json.field("name", movieTitle(i));
+        json.field("title", movieTitle(i));
         json.field("stream_type", "movie");
         mixedNumber(json, "stream_id", 200000 + i, i);
         json.field("stream_icon", QStringLiteral("http://posters.example/film/%1.jpg").arg(i));
@@ -269,7 +310,7 @@ QByteArray XtreamCatalogue::seriesJson(const QString &categoryId) const
             continue;
         json.open('{');
         json.key("num").number(i + 1);
-        json.field("name", seriesName(i));
+        json.field("name", seriesTitle(i));
         mixedNumber(json, "series_id", 5000 + i, i);
         json.field("cover", QStringLiteral("http://posters.example/series/%1.jpg").arg(i));
         json.field("plot", QStringLiteral("The story of series %1.").arg(i));
@@ -310,7 +351,7 @@ QByteArray XtreamCatalogue::seriesInfoJson(const QString &id) const
     }
     json.close(']');
     json.key("info").open('{');
-    json.field("name", seriesName(i));
+    json.field("name", seriesTitle(i));
     json.field("cover", QStringLiteral("http://posters.example/series/%1.jpg").arg(i));
     json.field("plot", QStringLiteral("The story of series %1.").arg(i));
     json.field("cast", "A. Actor, B. Actor");
@@ -329,7 +370,7 @@ QByteArray XtreamCatalogue::seriesInfoJson(const QString &id) const
         out.open('{');
         out.field("id", QString::number(episodeId));
         out.field("episode_num", QString::number(e));
-        out.field("title", QStringLiteral("%1 S%2E%3").arg(seriesName(i)).arg(season).arg(e));
+        out.field("title", QStringLiteral("%1 S%2E%3").arg(seriesTitle(i)).arg(season).arg(e));
         out.field("container_extension", "mkv");
         out.key("info").open('{');
         out.field("duration", "00:45:00");
@@ -381,7 +422,7 @@ QByteArray XtreamCatalogue::vodInfoJson(const QString &vodId) const
     json.key("info").open('{');
     json.field("movie_image", QStringLiteral("http://posters.example/film/%1.jpg").arg(i));
     json.field("tmdb_id", QString::number(10000 + i));
-    json.field("name", movieName(i));
+    json.field("name", movieTitle(i));
     json.field("plot", QStringLiteral("What happens in film %1.").arg(i));
     json.field("cast", "D. Actor, E. Actor");
     json.field("director", "F. Director");
@@ -399,7 +440,7 @@ QByteArray XtreamCatalogue::vodInfoJson(const QString &vodId) const
     json.close('}');
     json.key("movie_data").open('{');
     mixedNumber(json, "stream_id", 200000 + i, i);
-    json.field("name", movieName(i));
+    json.field("name", movieTitle(i));
     json.field("added", QString::number(1'600'000'000 + i * 60));
     json.field("category_id", vodCategoryId(categoryOf(i, vodCategories)));
     json.field("container_extension", extensions[i % 3]);

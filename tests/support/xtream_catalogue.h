@@ -31,6 +31,10 @@ struct XtreamCatalogue
     // before the anchor ("now" of the panel, epoch seconds).
     int programmesPerChannel = 12;
     qint64 guideAnchor = 1'700'000'000;
+    // With n > 0, the last of every n channels, films and series is named with "News" in it and
+    // the middle one with the Arabic "أخبار", so a search for either word has hits; 0 keeps the
+    // plain names below.
+    int newsEvery = 0;
 
     // Ids and names by position, for tests that check what they got.
     static QString liveStreamId(int index) { return QString::number(1000 + index); }
@@ -43,6 +47,10 @@ struct XtreamCatalogue
     static QString movieName(int index);
     static QString seriesName(int index);
     static QString programmeTitle(int channel, int programme);
+    // The names the answers carry: the plain ones above unless newsEvery names this one.
+    QString liveTitle(int index) const;
+    QString movieTitle(int index) const;
+    QString seriesTitle(int index) const;
     // Category of the item at `index` among `count` categories.
     static int categoryOf(int index, int count) { return count > 0 ? index % count : 0; }
     // Series stored with episodes as a list of season lists rather than an object.

@@ -13,6 +13,14 @@ FocusScope {
     signal clearRequested()
     signal upRequested()
 
+    // Left and Right along the mood words go the way they point: the words start on the right
+    // when mirrored.
+    function stepFrom(index, key) {
+        const to = index + DpadFocus.logicalStep(key, root.LayoutMirroring.enabled ? Qt.RightToLeft : Qt.LeftToRight)
+        if (to >= 0 && to < moodRow.count)
+            moodRow.itemAt(to).forceActiveFocus()
+    }
+
     Flickable {
         anchors.fill: parent
         contentHeight: column.height
@@ -27,7 +35,9 @@ FocusScope {
                 visible: root.recent.length > 0
                 width: parent.width
                 height: 40
+                // Anchored, so it starts on the right when mirrored.
                 Text {
+                    anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     text: AppStringsX.tr("recent_searches")
                     color: ZelvoTheme.textPrimary
@@ -77,6 +87,8 @@ FocusScope {
                         event.accepted = true
                     }
                     Row {
+                        anchors.left: parent.left
+                        anchors.right: recentArrow.left
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 12
                         ZelvoIcon { name: "history"; size: 20 }
@@ -88,9 +100,11 @@ FocusScope {
                         }
                     }
                     ZelvoIcon {
+                        id: recentArrow
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        name: "north_west"
+                        // Towards the box's text start.
+                        name: recentRow.LayoutMirroring.enabled ? "north_east" : "north_west"
                         size: 18
                     }
                 }
@@ -103,7 +117,10 @@ FocusScope {
                 color: ZelvoTheme.bgTertiary
             }
 
+            // Set, not implicit: only a set alignment follows a mirrored layout.
             Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: AppStringsX.tr("mood_prompt")
                 color: ZelvoTheme.textPrimary
                 font.pixelSize: Math.round(18 * ZelvoTheme.textScale)
@@ -123,16 +140,8 @@ FocusScope {
                         showRing: false
                         focus: root.recent.length === 0 && index === 0
                         onTap: root.picked(modelData)
-                        Keys.onLeftPressed: (event) => {
-                            if (index > 0)
-                                moodRow.itemAt(index - 1).forceActiveFocus()
-                            event.accepted = true
-                        }
-                        Keys.onRightPressed: (event) => {
-                            if (index < moodRow.count - 1)
-                                moodRow.itemAt(index + 1).forceActiveFocus()
-                            event.accepted = true
-                        }
+                        Keys.onLeftPressed: (event) => { root.stepFrom(index, event.key); event.accepted = true }
+                        Keys.onRightPressed: (event) => { root.stepFrom(index, event.key); event.accepted = true }
                         Keys.onUpPressed: (event) => {
                             if (recentRows.count > 0)
                                 recentRows.itemAt(recentRows.count - 1).forceActiveFocus()

@@ -93,7 +93,8 @@ KeepFocusedInView {
 
             ZelvoIcon {
                 id: chevron
-                name: "chevron_right"
+                // Points on, away from the reading start: left when mirrored.
+                name: row.LayoutMirroring.enabled ? "chevron_left" : "chevron_right"
                 size: 22
                 anchors.right: parent.right
                 anchors.rightMargin: 8

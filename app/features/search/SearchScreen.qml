@@ -35,6 +35,12 @@ FocusScope {
         }
     }
 
+    // Left and Right in the header go the way they point: the box lies after the pill, to
+    // its left when mirrored. +1 towards the box, -1 towards the pill.
+    function headerStep(key) {
+        return DpadFocus.logicalStep(key, root.LayoutMirroring.enabled ? Qt.RightToLeft : Qt.LeftToRight)
+    }
+
     // Down from the header: the tab chips right below it while there is a query (the results
     // lie under them), else the idle view.
     function moveDown() {
@@ -69,7 +75,16 @@ FocusScope {
                 scope: PlaylistSelectorState.SearchScope
                 width: Math.min(implicitWidth, 240)
                 anchors.verticalCenter: parent.verticalCenter
-                Keys.onRightPressed: (event) => { box.forceActiveFocus(); event.accepted = true }
+                Keys.onLeftPressed: (event) => {
+                    event.accepted = root.headerStep(event.key) > 0
+                    if (event.accepted)
+                        box.forceActiveFocus()
+                }
+                Keys.onRightPressed: (event) => {
+                    event.accepted = root.headerStep(event.key) > 0
+                    if (event.accepted)
+                        box.forceActiveFocus()
+                }
                 Keys.onDownPressed: (event) => event.accepted = root.moveDown()
             }
 
@@ -101,6 +116,9 @@ FocusScope {
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     focus: true
+                    // Set, not implicit: only a set alignment follows a mirrored layout, so the
+                    // hint and a Latin query start on the right there too.
+                    horizontalAlignment: TextInput.AlignLeft
                     background: null
                     color: ZelvoTheme.textPrimary
                     placeholderText: AppStringsX.tr("search_hint")
@@ -112,12 +130,14 @@ FocusScope {
                     onAccepted: search.submit(text)
                     Keys.onDownPressed: (event) => event.accepted = root.moveDown()
                     Keys.onLeftPressed: (event) => {
-                        if (cursorPosition === 0) {
+                        event.accepted = cursorPosition === 0 && root.headerStep(event.key) < 0
+                        if (event.accepted)
                             scopePill.forceActiveFocus()
-                            event.accepted = true
-                        } else {
-                            event.accepted = false
-                        }
+                    }
+                    Keys.onRightPressed: (event) => {
+                        event.accepted = cursorPosition === 0 && root.headerStep(event.key) < 0
+                        if (event.accepted)
+                            scopePill.forceActiveFocus()
                     }
                 }
 

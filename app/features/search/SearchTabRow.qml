@@ -17,10 +17,18 @@ FocusScope {
         if (chip)
             chip.forceActiveFocus()
     }
+    // Left and Right go the way they point: the chips start on the right when mirrored.
+    function stepFrom(index, key) {
+        const to = index + DpadFocus.logicalStep(key, root.LayoutMirroring.enabled ? Qt.RightToLeft : Qt.LeftToRight)
+        if (to >= 0 && to < chips.count)
+            root.focusChip(to)
+    }
 
     height: 44
 
     Row {
+        // As wide as the screen, so a mirrored row starts at its right edge.
+        width: root.width
         spacing: 8
         Repeater {
             id: chips
@@ -33,16 +41,8 @@ FocusScope {
                 showRing: false
                 radius: 20
                 onTap: root.picked(index)
-                Keys.onLeftPressed: (event) => {
-                    if (index > 0)
-                        root.focusChip(index - 1)
-                    event.accepted = true
-                }
-                Keys.onRightPressed: (event) => {
-                    if (index < chips.count - 1)
-                        root.focusChip(index + 1)
-                    event.accepted = true
-                }
+                Keys.onLeftPressed: (event) => { root.stepFrom(index, event.key); event.accepted = true }
+                Keys.onRightPressed: (event) => { root.stepFrom(index, event.key); event.accepted = true }
                 Keys.onUpPressed: (event) => { root.upRequested(); event.accepted = true }
                 Keys.onDownPressed: (event) => { root.downRequested(); event.accepted = true }
 

@@ -1,5 +1,6 @@
 #include "features/search/search_screen_controller.h"
 
+#include "core/diag/screen_trace.h"
 #include "core/i18n/locale_controller.h"
 #include "core/reactive/provider_container.h"
 #include "core/text/title_match.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QVariantMap>
 
 namespace zv {
@@ -148,8 +150,10 @@ void SearchScreenController::onAttached(ProviderContainer &container)
         rebuildRows();
         Q_EMIT answerChanged();
         // The counts alone, not the query: what was searched for stays out of the log.
-        if (!q.isEmpty() && !m_loading)
+        if (!q.isEmpty() && !m_loading) {
             qCInfo(lcSearch).noquote() << "search tabs:" << tabLabels().join(QStringLiteral(" | "));
+            traceRows();
+        }
 
         const AsyncValue<QStringList> recent = m_ref->watch(recentSearchesProvider);
         if (recent.hasValue() && recent.valueOrNull() && *recent.valueOrNull() != m_recent) {
@@ -157,6 +161,18 @@ void SearchScreenController::onAttached(ProviderContainer &container)
             Q_EMIT recentSearchesChanged();
         }
     });
+}
+
+void SearchScreenController::traceRows()
+{
+    // The screen trace's lines are off unless a test or bench turns them on, so the query may
+    // be named there: its frame line tells when this query's rows reached the screen.
+    QQmlEngine *engine = qmlEngine(this);
+    if (!engine)
+        return;
+    static const int traceType = qmlTypeId("ZelvoView", 1, 0, "ScreenTrace");
+    if (auto *trace = engine->singletonInstance<ScreenTrace *>(traceType))
+        trace->shown(QStringLiteral("searchRows"), m_query);
 }
 
 QStringList SearchScreenController::tabLabels() const

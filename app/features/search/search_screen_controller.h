@@ -94,6 +94,7 @@ private:
     void recordRecent(const QString &trimmed);
     void setText(const QString &text);
     void rebuildRows();
+    void traceRows();
     const SearchResult *resultAt(const QString &kind, int index) const;
 
     std::unique_ptr<ViewRef> m_ref;

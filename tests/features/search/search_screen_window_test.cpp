@@ -205,6 +205,65 @@ TEST_F(SearchScreenWindow, DownFromTheBoxReachesTheChipsAndTypingOnAChipGoesToTh
     ASSERT_TRUE(waitUntil([&] { return m_controller->property("recentSearches").toStringList() == QStringList{"sport movie"}; }));
 }
 
+TEST_F(SearchScreenWindow, HeaderAndChipRowsStartOnTheLeadingSideAndArrowsGoTheWayTheyPoint)
+{
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "right to left" : "left to right");
+        c().set(searchQueryProvider, QString());
+        showScreen(mirrored);
+        const Qt::Key onward = mirrored ? Qt::Key_Left : Qt::Key_Right;
+        const Qt::Key back = mirrored ? Qt::Key_Right : Qt::Key_Left;
+        const qreal middle = m_window->width() / 2.0;
+        const auto centreX = [&](const QString &name) {
+            QQuickItem *item = findIn(m_screen, name);
+            return item ? item->mapToScene(QPointF(item->width() / 2, 0)).x() : -1.0;
+        };
+
+        // The header: the pill first, then the box; from the empty box the arrow towards the
+        // pill reaches it and the other comes back. Rows place their items as a frame is made.
+        m_window->grabWindow();
+        EXPECT_EQ(centreX(QStringLiteral("searchScopePill")) > centreX(QStringLiteral("searchBox")), mirrored);
+        // The empty box's hint starts on the same side as the rows.
+        EXPECT_EQ(findIn(m_screen, QStringLiteral("searchBox"))->property("effectiveHorizontalAlignment").toInt(),
+                  mirrored ? Qt::AlignRight : Qt::AlignLeft);
+        press(onward);
+        EXPECT_EQ(focusedName(), QStringLiteral("searchBox")) << "nothing lies after the box";
+        press(back);
+        EXPECT_EQ(focusedName(), QStringLiteral("searchScopePill"));
+        press(onward);
+        EXPECT_EQ(focusedName(), QStringLiteral("searchBox"));
+
+        // The mood words without a query, then the tab chips with one: each row's first chip
+        // lies in the leading half, the second beyond it, and the arrows follow the screen.
+        const struct
+        {
+            const char *first;
+            const char *second;
+        } rows[] = {{"searchMoodAction", "searchMoodComedy"}, {"searchTabAll", "searchTabLive"}};
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row.first);
+            if (QLatin1StringView(row.first) == QLatin1StringView("searchTabAll")) {
+                findIn(m_screen, QStringLiteral("searchBox"))->forceActiveFocus();
+                search(QStringLiteral("sport"));
+            }
+            press(Qt::Key_Down);
+            ASSERT_EQ(focusedName(), QLatin1StringView(row.first));
+            m_window->grabWindow();
+            const qreal first = centreX(QLatin1StringView(row.first));
+            const qreal second = centreX(QLatin1StringView(row.second));
+            EXPECT_EQ(first > middle, mirrored);
+            EXPECT_EQ(second < first, mirrored);
+            press(back);
+            EXPECT_EQ(focusedName(), QLatin1StringView(row.first)) << "nothing lies before the first";
+            press(onward);
+            EXPECT_EQ(focusedName(), QLatin1StringView(row.second));
+            press(back);
+            EXPECT_EQ(focusedName(), QLatin1StringView(row.first));
+        }
+        m_stage.reset();
+    }
+}
+
 // Columns of `shot` within `box` (scene pixels) whose pixels stand out from the box's most
 // common colour: the first and last, or -1 when nothing is painted.
 std::pair<int, int> inkColumns(const QImage &shot, const QRect &box)
