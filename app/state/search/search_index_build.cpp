@@ -30,8 +30,8 @@ namespace zv {
 namespace {
 
 constexpr int kWholeListBatch = 2'000;
-// Full batches a whole-list reader may have made ahead of the database.
-constexpr int kWaitingBatches = 2;
+// Full batches a whole-list reader may have made ahead of the database (about 2 MB each).
+constexpr int kWaitingBatches = 4;
 constexpr int kDoneSaveEvery = 5;
 constexpr std::chrono::milliseconds kSettleDelay{8'000};
 constexpr std::chrono::milliseconds kCategoryGap{200};
@@ -283,7 +283,7 @@ QCoro::Task<void> saveDoneCategories(AppDatabase &db, QString key, QStringList i
 
 // The items of one whole list become rows on the worker that reads them and reach the
 // database in batches of 2,000, each after a storage check; the last batch goes in without
-// one. The reader waits while two full batches wait, so the list is never held as models.
+// one. The reader waits while four full batches wait, so the list is never held as models.
 template<typename T>
 QCoro::Task<bool> indexWhole(BuildRun &run, SearchKind kind, std::function<QCoro::Task<WholeList<T>>()> fetchWhole)
 {
@@ -310,6 +310,7 @@ QCoro::Task<bool> indexWhole(BuildRun &run, SearchKind kind, std::function<QCoro
     auto rows = std::make_shared<WholeListRows>();
     rows->playlistId = playlistId;
     rows->batch.reserve(kWholeListBatch);
+    rows->kept.reserve(items);
     auto feeding = feedWholeList<T>(list, queue, rows);
 
     std::exception_ptr failure;
