@@ -124,9 +124,9 @@ private:
     bool m_held = true;
 };
 
-// A 200 answer as it arrived. The attempt gathers the body into one buffer as the pieces come,
-// so a large answer is never held twice (pieces and their join), and the page faults of the
-// buffer are spread over its pieces instead of one visible stall.
+// A 200 answer as it arrived. The attempt gathers the body into one buffer as the network's
+// chunks come, so a large answer is never held twice (chunks and their join), and the page
+// faults of the buffer are spread over the chunks instead of one visible stall.
 struct PanelAnswer
 {
     QByteArray contentType;
@@ -286,10 +286,10 @@ QCoro::Task<PanelAnswer> getBody(CorePtr core, QUrl url, milliseconds timeout, R
                 finishAttempt(*state, GuardOutcome::neutral);
                 slot.release();
                 const qsizetype size = state->body.size();
-                QList<QByteArray> pieces;
+                QList<QByteArray> whole;
                 if (size > 0)
-                    pieces.append(std::exchange(state->body, {}));
-                PanelAnswer answer{response.headers.value("Content-Type"), std::move(pieces), size};
+                    whole.append(std::exchange(state->body, {}));
+                PanelAnswer answer{response.headers.value("Content-Type"), std::move(whole), size};
                 co_return answer;
             }
             if (status >= 500) {
