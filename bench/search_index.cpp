@@ -182,6 +182,8 @@ int main(int argc, char **argv)
     }
     ticker.stop();
     const double buildSeconds = double(build.nsecsElapsed()) / 1e9;
+    // The build keeps the provider's background pacing; its queue waits are told apart.
+    const double pacedWaitSeconds = double(repo->pacedWaitTotal().count()) / 1e6;
     if (failed)
         return 1;
     const qint64 rows = test::runTask(db->searchIndexCount(QStringLiteral("p")));
@@ -227,6 +229,8 @@ int main(int argc, char **argv)
     api->dispose();
 
     std::printf("build_seconds: %.2f\n", buildSeconds);
+    std::printf("paced_wait_seconds: %.2f\n", pacedWaitSeconds);
+    std::printf("build_work_seconds: %.2f\n", buildSeconds - pacedWaitSeconds);
     std::printf("rows: %lld\n", static_cast<long long>(rows));
     std::printf("peak_rss_mb: %.1f\n", double(test::peakResidentBytes()) / 1'048'576.0);
     std::printf("db_mb: %.1f\n", double(QFileInfo(db->filePath()).size()) / 1'048'576.0);

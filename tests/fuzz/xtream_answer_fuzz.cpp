@@ -120,6 +120,28 @@ void compareReaders(const QByteArray &body, const char *failure, Stream &&stream
     zv::fuzz::require(streamed.forms == tree.forms, "both readers build the same models");
 }
 
+// The list checked first and read item by item later (the search index's whole lists): the
+// same models as the list's decode, or the same failure, whatever the charset.
+template<typename Model, typename Decode, typename Check, typename ReadChecked, typename Form>
+void compareCheckedRead(const QByteArray &body, Decode &&decode, Check &&check, ReadChecked &&readChecked, Form &&form)
+{
+    const Reading direct = readingOf([&] {
+        QList<QByteArray> forms;
+        for (const Model &m : decode(body, "application/json"))
+            forms.append(form(m));
+        return forms;
+    });
+    const Reading checked = readingOf([&] {
+        const zv::XtreamAnswerDecoder::CheckedList list = check(body, "application/json");
+        QList<QByteArray> forms;
+        readChecked(list, [&](const Model &m) { forms.append(form(m)); });
+        zv::fuzz::require(forms.size() == list.objects, "a checked list reads as many models as it counted");
+        return forms;
+    });
+    zv::fuzz::require(direct.failure == checked.failure, "the check fails as the decode does");
+    zv::fuzz::require(direct.forms == checked.forms, "a checked list reads the decode's models");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -162,6 +184,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return forms;
         },
         [](const QJsonObject &o) { return Series::fromJson(o).toSummaryCacheJson(); });
+    compareCheckedRead<LiveChannel>(body, &XtreamAnswerDecoder::liveStreams, &XtreamAnswerDecoder::checkLiveStreams,
+                                    &XtreamAnswerDecoder::readLiveStreams, [](const LiveChannel &c) { return c.toCacheJson(); });
+    compareCheckedRead<Movie>(body, &XtreamAnswerDecoder::vodStreams, &XtreamAnswerDecoder::checkVodStreams,
+                              &XtreamAnswerDecoder::readVodStreams, [](const Movie &m) { return m.toStreamCacheJson(); });
+    compareCheckedRead<Series>(body, &XtreamAnswerDecoder::series, &XtreamAnswerDecoder::checkSeries,
+                               &XtreamAnswerDecoder::readSeries, [](const Series &s) { return s.toSummaryCacheJson(); });
     readingMayFail([&] {
         const QJsonValue value = XtreamAnswerDecoder::json(body, contentType);
         const QList<Category> categories = parseList(value, [](const QJsonObject &o) { return Category::fromJson(o); });

@@ -193,6 +193,12 @@ public:
         }
         connect(m_socket, &QSslSocket::readyRead, this, &Connection::onReadyRead);
         connect(m_socket, &QSslSocket::disconnected, this, &Connection::gone);
+        connect(m_socket, &QSslSocket::bytesWritten, this, [this] {
+            if (m_draining && m_socket->bytesToWrite() < kWriteSlice) {
+                m_draining = false;
+                run();
+            }
+        });
         m_tlsExpected = tls;
         if (tls) {
             const TestCa &ca = TestCa::shared();
@@ -257,6 +263,8 @@ private:
         const bool clientCloses = HttpHeaders::sameName(request.headers.value("Connection"), "close");
         m_plan = plan(reply, request.method == "HEAD", clientCloses);
         m_next = 0;
+        m_written = 0;
+        m_draining = false;
         m_bodyTimeLimitMs = reply.bodyTimeLimitMs;
         ++m_generation;
         run();
@@ -390,9 +398,20 @@ private:
         while (m_next < m_plan.size()) {
             const Step &step = m_plan[m_next++];
             switch (step.kind) {
-            case Step::Write:
-                m_socket->write(step.bytes);
+            case Step::Write: {
+                // A long body goes out as the socket drains, so the socket never holds a copy of
+                // all of it (a bench's catalogue lists would count twice in its memory).
+                const qint64 n = std::min<qint64>(step.bytes.size() - m_written, kWriteSlice);
+                m_socket->write(step.bytes.constData() + m_written, n);
+                m_written += n;
+                if (m_written < step.bytes.size()) {
+                    --m_next;
+                    m_draining = true;
+                    return;
+                }
+                m_written = 0;
                 break;
+            }
             case Step::StartBodyClock:
                 QTimer::singleShot(m_bodyTimeLimitMs, this, [this, g = m_generation] {
                     if (g == m_generation && m_answering)
@@ -441,6 +460,8 @@ private:
         ++m_generation;
         m_plan.clear();
         m_next = 0;
+        m_written = 0;
+        m_draining = false;
         answered();
         m_socket->disconnectFromHost();
     }
@@ -483,6 +504,10 @@ private:
     std::vector<Step> m_plan;
     std::shared_ptr<StandInGate> m_gate;
     size_t m_next = 0;
+    // How much of the current write step has gone to the socket, and whether the rest waits for it to drain.
+    qint64 m_written = 0;
+    bool m_draining = false;
+    static constexpr qint64 kWriteSlice = 1 << 20;
     int m_bodyTimeLimitMs = -1;
     // Counts the answers begun and cut short, so that timers of an earlier one do nothing.
     quint64 m_generation = 0;

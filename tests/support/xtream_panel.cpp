@@ -19,6 +19,8 @@ namespace zv::test {
 
 namespace {
 
+constexpr qsizetype kKeptAnswerBytes = 4 << 20;
+
 const QString kApiPath = QStringLiteral("/player_api.php");
 const QString kTimeshiftPrefix = QStringLiteral("/timeshift/");
 
@@ -267,9 +269,14 @@ struct XtreamPanel::State
 
         const QString key = action + QLatin1Char('\n') + id + QLatin1Char('\n') + QString::number(limit);
         auto it = answers.find(key);
-        if (it == answers.end())
-            it = answers.insert(key, catalogue.answer(action, id, limit));
-        return jsonReply(*it);
+        if (it != answers.end())
+            return jsonReply(*it);
+        // A large catalogue's whole lists are made afresh each time rather than kept, so that a
+        // bench's memory holds only what the client under test holds.
+        const QByteArray made = catalogue.answer(action, id, limit);
+        if (made.size() > kKeptAnswerBytes)
+            return jsonReply(made);
+        return jsonReply(*answers.insert(key, made));
     }
 
     StandInReply respond(const StandInRequest &request)

@@ -264,6 +264,10 @@ QCoro::Task<QList<T>> cachedListRead(std::shared_ptr<Impl> d, QString key, ListR
         error = std::current_exception();
     }
 
+    {
+        const std::int64_t ran = *ranAt < 0 ? d->monoMs() : *ranAt;
+        d->pacedWaitMicros += (ran - queuedAt) * 1000;
+    }
     if (!error) {
         const std::int64_t ran = *ranAt < 0 ? queuedAt : *ranAt;
         const std::int64_t queued = ran - queuedAt;
@@ -305,6 +309,206 @@ template<typename T>
 ContentRepository::ElementWriter<T> writerOf(void (*write)(const T &, CacheJsonWriter &))
 {
     return write;
+}
+
+} // namespace
+
+template<typename T>
+struct WholeList<T>::Source
+{
+    using ReadChecked = void (*)(const XtreamAnswerDecoder::CheckedList &, const std::function<void(const T &)> &);
+
+    std::shared_ptr<Impl> d;
+    QString key; // scoped
+    qint64 maxPersist = ContentRepository::persistAlways;
+    ContentRepository::ElementWriter<T> toJson;
+    ReadChecked readChecked = nullptr;
+    bool noteGuideIds = false;
+    // A copy held already, or else the provider's checked answer.
+    std::optional<QList<T>> held;
+    XtreamAnswerDecoder::CheckedList checked;
+};
+
+template<typename T>
+qsizetype WholeList<T>::size() const
+{
+    if (!m_source)
+        return 0;
+    return m_source->held ? m_source->held->size() : m_source->checked.objects;
+}
+
+namespace {
+
+// What the worker of a whole-list read hands back besides the items.
+struct WholeReadOutcome
+{
+    std::exception_ptr error;
+    std::optional<QString> stored;
+    QList<std::pair<QString, QString>> guideIds;
+};
+
+template<typename T>
+void noteGuideId(const T &, QList<std::pair<QString, QString>> &)
+{
+}
+
+void noteGuideId(const LiveChannel &c, QList<std::pair<QString, QString>> &out)
+{
+    if (!c.epgChannelId())
+        return;
+    const QString id = c.epgChannelId()->trimmed();
+    if (!id.isEmpty())
+        out.append({c.streamId(), id.toLower()});
+}
+
+} // namespace
+
+template<typename T>
+QCoro::Task<void> WholeList<T>::read(std::function<void(const T &)> each) const
+{
+    const std::shared_ptr<Source> s = m_source;
+    if (!s)
+        co_return;
+    QFuture<WholeReadOutcome> work = QtConcurrent::run([s, each = std::move(each)] {
+        WholeReadOutcome out;
+        try {
+            // Only the provider's answer is stored, as a fetched list is.
+            const bool storing = !s->held && s->toJson && s->checked.objects > 0 && s->checked.objects <= s->maxPersist;
+            QByteArray text;
+            if (storing)
+                text.append('[');
+            qsizetype n = 0;
+            const std::function<void(const T &)> visit = [&](const T &item) {
+                if (storing) {
+                    if (n > 0)
+                        text.append(',');
+                    CacheJsonWriter writer(text);
+                    s->toJson(item, writer);
+                }
+                ++n;
+                if (s->noteGuideIds)
+                    noteGuideId(item, out.guideIds);
+                each(item);
+            };
+            if (s->held) {
+                for (const T &item : std::as_const(*s->held))
+                    visit(item);
+            } else {
+                s->readChecked(s->checked, visit);
+            }
+            if (storing) {
+                text.append(']');
+                out.stored = QString::fromUtf8(text);
+            }
+        } catch (...) {
+            out.error = std::current_exception();
+        }
+        return out;
+    });
+    WholeReadOutcome out = co_await work;
+    if (out.error)
+        std::rethrow_exception(out.error);
+    if (out.stored) {
+        try {
+            auto writing = s->d->db().putCache(s->key, std::exchange(*out.stored, {}));
+            co_await std::move(writing);
+        } catch (...) {
+            // The next request fetches again.
+        }
+    }
+    for (qsizetype i = 0; i < out.guideIds.size(); ++i) {
+        if (i > 0 && i % ContentRepository::mapSlice == 0)
+            co_await timerWait(0ms);
+        s->d->epgIdByStream.insert(out.guideIds.at(i).first, out.guideIds.at(i).second);
+    }
+}
+
+template class WholeList<LiveChannel>;
+template class WholeList<Movie>;
+template class WholeList<Series>;
+
+namespace {
+
+template<typename T>
+using CheckedFetch = std::function<QCoro::Task<XtreamAnswerDecoder::CheckedList>(RequestContext)>;
+
+// A whole list for WholeList: the copies cachedListRead would answer with, except a stale one,
+// else the provider's answer checked but not read.
+template<typename T>
+QCoro::Task<WholeList<T>> wholeListOf(std::shared_ptr<Impl> d, ListRequest<T> request, CheckedFetch<T> fetchChecked,
+                                      typename WholeList<T>::Source::ReadChecked readChecked, bool noteGuideIds)
+{
+    auto source = std::make_shared<typename WholeList<T>::Source>();
+    source->d = d;
+    source->key = d->scoped(request.key);
+    source->maxPersist = request.maxPersist;
+    source->toJson = request.toJson;
+    source->readChecked = readChecked;
+    source->noteGuideIds = noteGuideIds;
+    const QString &key = source->key;
+
+    if (auto held = d->remembered<T>(key); held && held->second < request.freshness) {
+        source->held = std::move(held->first);
+        co_return WholeList<T>(source);
+    }
+    auto freshRead = d->db().getCacheWithAge(key, request.freshness);
+    const std::optional<CacheEntryWithAge> row = co_await std::move(freshRead);
+    if (row) {
+        auto reading = readStored<T>(row->payload, request.fromJson);
+        std::optional<QList<T>> list = co_await std::move(reading);
+        if (list) {
+            source->held = std::move(list);
+            co_return WholeList<T>(source);
+        }
+    }
+
+    const std::int64_t queuedAt = d->monoMs();
+    auto ranAt = std::make_shared<std::int64_t>(-1);
+    Clock *clock = d->clock;
+    CheckedFetch<T> timed = [fetchChecked = std::move(fetchChecked), ranAt, clock](RequestContext ctx) {
+        *ranAt = clock->monotonicMicros() / 1000;
+        return fetchChecked(std::move(ctx));
+    };
+    const Walker walker = !request.revalidate && request.priority == FetchPriority::background ? Walker::yes : Walker::no;
+    std::exception_ptr error;
+    try {
+        auto fetching = pacedFetch<XtreamAnswerDecoder::CheckedList>(d->pacing.get(), timed, request.priority, walker, request.cancel);
+        source->checked = co_await std::move(fetching);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const std::int64_t ran = *ranAt < 0 ? d->monoMs() : *ranAt;
+    d->pacedWaitMicros += (ran - queuedAt) * 1000;
+
+    if (!error) {
+        const std::int64_t queued = ran - queuedAt;
+        const std::int64_t network = d->monoMs() - ran;
+        if (queued + network > ContentRepository::slowFetch.count()) {
+            qCDebug(zvContent).noquote() << QStringLiteral("FETCH SLOW %1: queued %2ms, network %3ms, %4 items, priority=%5")
+                                                .arg(key)
+                                                .arg(queued)
+                                                .arg(network)
+                                                .arg(source->checked.objects)
+                                                .arg(priorityName(request.priority));
+        }
+        ProviderHealth::markUp(d->scope);
+        co_return WholeList<T>(source);
+    }
+
+    try {
+        std::rethrow_exception(error);
+    } catch (const XtreamException &e) {
+        if (e.kind() == XtreamErrorKind::providerDown)
+            ProviderHealth::markDown(d->scope);
+        if (!isPauseOrCancel(e))
+            captureSilent(e, {}, QStringLiteral("content_repository stale-cache fallback (%1)").arg(key));
+    }
+    auto fallback = fallbackCopy<T>(d, key, request.fromJson);
+    std::optional<QList<T>> stored = co_await std::move(fallback);
+    if (!stored)
+        std::rethrow_exception(error);
+    source->held = std::move(stored);
+    co_return WholeList<T>(source);
 }
 
 } // namespace
@@ -407,6 +611,7 @@ ContentRepositoryOptions ContentRepository::localOptions(Clock *clock)
 {
     ContentRepositoryOptions options;
     options.clock = clock;
+    options.ownLists = true;
     return options;
 }
 
@@ -424,6 +629,7 @@ ContentRepository::ContentRepository(std::shared_ptr<XtreamApi> api, AppDatabase
     m_d->scope = std::move(scope);
     m_d->listTtl = options.listTtl;
     m_d->clock = options.clock ? options.clock : &systemClock();
+    m_d->ownLists = options.ownLists;
 }
 
 ContentRepository::~ContentRepository()
@@ -741,6 +947,72 @@ QCoro::Task<QList<Series>> ContentRepository::series(std::optional<QString> cate
     request.toJson = writerOf<Series>(&ContentRepository::seriesSummaryToCache);
     applyOptions(request, *m_d, options);
     return cachedListImpl<Series>(m_d, std::move(request));
+}
+
+namespace {
+
+template<typename T>
+QCoro::Task<WholeList<T>> heldWhole(QCoro::Task<QList<T>> listing)
+{
+    auto source = std::make_shared<typename WholeList<T>::Source>();
+    source->held = co_await std::move(listing);
+    co_return WholeList<T>(source);
+}
+
+} // namespace
+
+QCoro::Task<WholeList<LiveChannel>> ContentRepository::wholeLiveStreams(ListOptions options)
+{
+    if (m_d->ownLists)
+        return heldWhole<LiveChannel>(liveStreams(std::nullopt, options));
+    const auto api = m_d->api;
+    ListRequest<LiveChannel> request;
+    request.fromJson = &LiveChannel::fromJson;
+    request.key = QStringLiteral("live_streams:") + categoryKey(std::nullopt);
+    request.maxPersist = maxStoredChannels;
+    request.toJson = writerOf<LiveChannel>(&ContentRepository::liveToCache);
+    applyOptions(request, *m_d, options);
+    request.freshness = m_d->listTtl;
+    return wholeListOf<LiveChannel>(
+        m_d, std::move(request), [api](RequestContext ctx) { return api->getLiveStreamsChecked(std::nullopt, std::move(ctx)); },
+        &XtreamAnswerDecoder::readLiveStreams, true);
+}
+
+QCoro::Task<WholeList<Movie>> ContentRepository::wholeVodStreams(ListOptions options)
+{
+    if (m_d->ownLists)
+        return heldWhole<Movie>(vodStreams(std::nullopt, options));
+    const auto api = m_d->api;
+    ListRequest<Movie> request;
+    request.fromJson = &Movie::fromStream;
+    request.key = QStringLiteral("vod_streams:") + categoryKey(std::nullopt) + QStringLiteral(":0");
+    request.maxPersist = maxStoredFilms;
+    request.toJson = writerOf<Movie>(&ContentRepository::movieStreamToCache);
+    applyOptions(request, *m_d, options);
+    return wholeListOf<Movie>(
+        m_d, std::move(request), [api](RequestContext ctx) { return api->getVodStreamsChecked(std::nullopt, std::move(ctx)); },
+        &XtreamAnswerDecoder::readVodStreams, false);
+}
+
+QCoro::Task<WholeList<Series>> ContentRepository::wholeSeries(ListOptions options)
+{
+    if (m_d->ownLists)
+        return heldWhole<Series>(series(std::nullopt, options));
+    const auto api = m_d->api;
+    ListRequest<Series> request;
+    request.fromJson = &Series::fromJson;
+    request.key = QStringLiteral("series:") + categoryKey(std::nullopt);
+    request.maxPersist = maxStoredSeries;
+    request.toJson = writerOf<Series>(&ContentRepository::seriesSummaryToCache);
+    applyOptions(request, *m_d, options);
+    return wholeListOf<Series>(
+        m_d, std::move(request), [api](RequestContext ctx) { return api->getSeriesChecked(std::nullopt, std::move(ctx)); },
+        &XtreamAnswerDecoder::readSeries, false);
+}
+
+std::chrono::microseconds ContentRepository::pacedWaitTotal() const
+{
+    return std::chrono::microseconds(m_d->pacedWaitMicros);
 }
 
 QCoro::Task<Series> ContentRepository::seriesInfo(QString seriesId, FetchPriority priority, CancelToken cancel)

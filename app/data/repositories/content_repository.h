@@ -3,6 +3,7 @@
 #include "core/reactive/observable.h"
 #include "data/database/db_rows.h"
 #include "data/repositories/content_source.h"
+#include "data/sources/xtream_answer_decoder.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -29,6 +30,33 @@ struct ContentRepositoryOptions
     std::chrono::seconds listTtl{21'600};
     // Ages of the copies in memory and the guides' "now". Null: systemClock().
     Clock *clock = nullptr;
+    // The derived repository answers its lists from data of its own (localOptions): whole
+    // lists are then read through its list operations.
+    bool ownLists = false;
+};
+
+// A whole catalogue list for a reader that takes its items one at a time (the search index
+// builder): a copy the repository already holds, or the provider's answer checked but not yet
+// read, so that no list of models is made for it. Copyable; UI thread, except `each`.
+template<typename T>
+class WholeList
+{
+public:
+    struct Source;
+
+    WholeList() = default;
+    explicit WholeList(std::shared_ptr<Source> source) : m_source(std::move(source)) {}
+
+    // The items the list holds.
+    qsizetype size() const;
+    // Hands the items to `each` on a worker thread, in list order, and completes after the
+    // last. The provider's answer is then written as the list's stored copy when it has at
+    // most the list's stored maximum of items, as a fetched list is, and a live list notes its
+    // channels' guide ids; nothing is kept in memory.
+    QCoro::Task<void> read(std::function<void(const T &)> each) const;
+
+private:
+    std::shared_ptr<Source> m_source;
 };
 
 // The catalogue of one Xtream-Codes playlist. Answers from a copy in memory, then from
@@ -84,6 +112,13 @@ public:
     QCoro::Task<QList<LiveChannel>> liveStreams(std::optional<QString> categoryId = std::nullopt, ListOptions options = {}) override;
     QCoro::Task<QList<Movie>> vodStreams(std::optional<QString> categoryId = std::nullopt, ListOptions options = {}) override;
     QCoro::Task<QList<Series>> series(std::optional<QString> categoryId = std::nullopt, ListOptions options = {}) override;
+    // The whole lists, read as `options` asks (a fresh copy in memory or stored, else the
+    // provider through the paced queues, else a stored copy of any age when the provider fails)
+    // but never answered with a stale copy, never joined by other readers and never kept in
+    // memory: see WholeList.
+    QCoro::Task<WholeList<LiveChannel>> wholeLiveStreams(ListOptions options);
+    QCoro::Task<WholeList<Movie>> wholeVodStreams(ListOptions options);
+    QCoro::Task<WholeList<Series>> wholeSeries(ListOptions options);
     // Always the series as read back from its stored form.
     QCoro::Task<Series> seriesInfo(QString seriesId, FetchPriority priority = FetchPriority::user, CancelToken cancel = {}) override;
     QCoro::Task<Movie> vodInfo(QString vodId, FetchPriority priority = FetchPriority::user, CancelToken cancel = {}) override;
@@ -99,6 +134,9 @@ public:
     bool providerNotAnswering() const override;
     std::optional<ProviderPausedException> backgroundPause() const override;
     std::chrono::microseconds backgroundResumeIn() const override;
+    // How long this repository's provider list requests have waited in its paced queues, all
+    // told: the pacing and the governor's allowance, not the network.
+    std::chrono::microseconds pacedWaitTotal() const;
 
     // Raised by one each time a background revalidation brought a non-empty list; catalogue
     // screens refresh on it. Shared by every repository of the process.
@@ -171,6 +209,9 @@ private:
     std::shared_ptr<Impl> m_d;
 };
 
+extern template class WholeList<LiveChannel>;
+extern template class WholeList<Movie>;
+extern template class WholeList<Series>;
 extern template QCoro::Task<QList<Category>> ContentRepository::cachedList(CachedListRequest<Category>);
 extern template QCoro::Task<QList<LiveChannel>> ContentRepository::cachedList(CachedListRequest<LiveChannel>);
 extern template QCoro::Task<QList<Movie>> ContentRepository::cachedList(CachedListRequest<Movie>);

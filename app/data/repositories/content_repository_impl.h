@@ -88,6 +88,9 @@ struct ContentRepository::Impl
     ListMemory guideMemory{ContentRepository::guideMemoryCap};
     QHash<QString, QString> epgIdByStream;
     QHash<QString, InFlight> inFlight;
+    bool ownLists = false;
+    // Provider list requests' time in the paced queues, all told (monotonic microseconds).
+    std::int64_t pacedWaitMicros = 0;
 
     std::int64_t nowMs() const { return clock->nowMs(); }
     std::int64_t nowSecs() const { return clock->nowMs() / 1000; }

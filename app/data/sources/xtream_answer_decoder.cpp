@@ -114,6 +114,25 @@ bool isBareValue(const QByteArray &utf8)
     return result.status == StreamingListReader::Status::read && result.topLevelValues == 1;
 }
 
+constexpr StreamingListReader::Limits kListLimits{XtreamAnswerDecoder::maxContainers, XtreamAnswerDecoder::maxValues};
+
+// What a list decode does once the reader has refused its text: the list's failure, or an
+// empty list for a bare value.
+void refuseList(const QByteArray &utf8, const StreamingListReader::Result &result, const char *failure)
+{
+    if (result.status == StreamingListReader::Status::tooManyEntries)
+        throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Too many entries"));
+    // The bounds hold over the whole text, also past the point where it stops making sense.
+    checkSize(utf8);
+    if (isBareValue(utf8))
+        return;
+    const auto cause = std::make_exception_ptr(XtreamException(
+        XtreamErrorKind::parse, QStringLiteral("Invalid JSON body"),
+        std::make_exception_ptr(std::runtime_error(
+            QStringLiteral("%1 at offset %2").arg(result.reason).arg(result.offset).toStdString()))));
+    throw XtreamException(XtreamErrorKind::parse, QString::fromUtf8(failure), cause);
+}
+
 // The three large lists go through the streaming reader: the models are built as the bytes are
 // read, and no tree of the answer is ever made.
 template<typename Model, typename FromRow>
@@ -124,27 +143,36 @@ QList<Model> decodeList(const QByteArray &body, QByteArrayView contentType, cons
         return {};
     const QByteArray utf8 = jsonBytes(body, contentType);
     QList<Model> models;
-    const StreamingListReader::Result result = StreamingListReader::read(
-        utf8, keys, {XtreamAnswerDecoder::maxContainers, XtreamAnswerDecoder::maxValues},
-        [&](const FieldRow &row) { models.append(fromRow(row)); });
-    switch (result.status) {
-    case StreamingListReader::Status::read:
+    const StreamingListReader::Result result =
+        StreamingListReader::read(utf8, keys, kListLimits, [&](const FieldRow &row) { models.append(fromRow(row)); });
+    if (result.status == StreamingListReader::Status::read)
         return models;
-    case StreamingListReader::Status::tooManyEntries:
-        throw XtreamException(XtreamErrorKind::parse, QStringLiteral("Too many entries"));
-    case StreamingListReader::Status::malformed:
-        break;
-    }
     models.clear();
-    // The bounds hold over the whole text, also past the point where it stops making sense.
-    checkSize(utf8);
-    if (isBareValue(utf8))
+    refuseList(utf8, result, failure);
+    return {};
+}
+
+// A check pass reads no field, so it costs a scan of the text and makes nothing.
+XtreamAnswerDecoder::CheckedList checkList(const QByteArray &body, QByteArrayView contentType, const char *failure)
+{
+    if (XtreamAnswerDecoder::isBlank(body))
         return {};
-    const auto cause = std::make_exception_ptr(XtreamException(
-        XtreamErrorKind::parse, QStringLiteral("Invalid JSON body"),
-        std::make_exception_ptr(std::runtime_error(
-            QStringLiteral("%1 at offset %2").arg(result.reason).arg(result.offset).toStdString()))));
-    throw XtreamException(XtreamErrorKind::parse, QString::fromUtf8(failure), cause);
+    XtreamAnswerDecoder::CheckedList checked{jsonBytes(body, contentType), 0};
+    const StreamingListReader::Result result =
+        StreamingListReader::read(checked.utf8, {}, kListLimits, [&](const FieldRow &) { ++checked.objects; });
+    if (result.status == StreamingListReader::Status::read)
+        return checked;
+    refuseList(checked.utf8, result, failure);
+    return {};
+}
+
+template<typename Model, typename FromRow>
+void readChecked(const XtreamAnswerDecoder::CheckedList &list, std::span<const QLatin1StringView> keys, FromRow fromRow,
+                 const std::function<void(const Model &)> &each)
+{
+    if (list.objects == 0)
+        return;
+    StreamingListReader::read(list.utf8, keys, kListLimits, [&](const FieldRow &row) { each(fromRow(row)); });
 }
 
 } // namespace
@@ -184,6 +212,36 @@ QList<Series> XtreamAnswerDecoder::series(const QByteArray &body, QByteArrayView
 {
     return decodeList<Series>(body, contentType, "Invalid series list payload", Series::rowKeys(),
                               &Series::fromRow);
+}
+
+XtreamAnswerDecoder::CheckedList XtreamAnswerDecoder::checkLiveStreams(const QByteArray &body, QByteArrayView contentType)
+{
+    return checkList(body, contentType, "Invalid live list payload");
+}
+
+XtreamAnswerDecoder::CheckedList XtreamAnswerDecoder::checkVodStreams(const QByteArray &body, QByteArrayView contentType)
+{
+    return checkList(body, contentType, "Invalid VOD list payload");
+}
+
+XtreamAnswerDecoder::CheckedList XtreamAnswerDecoder::checkSeries(const QByteArray &body, QByteArrayView contentType)
+{
+    return checkList(body, contentType, "Invalid series list payload");
+}
+
+void XtreamAnswerDecoder::readLiveStreams(const CheckedList &list, const std::function<void(const LiveChannel &)> &each)
+{
+    readChecked<LiveChannel>(list, LiveChannel::rowKeys(), &LiveChannel::fromRow, each);
+}
+
+void XtreamAnswerDecoder::readVodStreams(const CheckedList &list, const std::function<void(const Movie &)> &each)
+{
+    readChecked<Movie>(list, Movie::streamRowKeys(), &Movie::fromStreamRow, each);
+}
+
+void XtreamAnswerDecoder::readSeries(const CheckedList &list, const std::function<void(const Series &)> &each)
+{
+    readChecked<Series>(list, Series::rowKeys(), &Series::fromRow, each);
 }
 
 } // namespace zv

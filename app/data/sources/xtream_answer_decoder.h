@@ -9,6 +9,8 @@
 #include <QJsonValue>
 #include <QList>
 
+#include <functional>
+
 namespace zv {
 
 // How a panel's answer body becomes JSON and catalogue models. Pure functions of the body and
@@ -44,6 +46,24 @@ public:
     static QList<LiveChannel> liveStreams(const QByteArray &body, QByteArrayView contentType);
     static QList<Movie> vodStreams(const QByteArray &body, QByteArrayView contentType);
     static QList<Series> series(const QByteArray &body, QByteArrayView contentType);
+
+    // One of the three lists checked in full by the streaming reader and not yet read into
+    // models: its UTF-8 text and the number of objects, the models the list would give. The
+    // check fails exactly as the list's own decode above fails, so a text that passes it reads
+    // to its end; a blank body or a bare value is an empty list.
+    struct CheckedList
+    {
+        QByteArray utf8;
+        qsizetype objects = 0;
+    };
+    static CheckedList checkLiveStreams(const QByteArray &body, QByteArrayView contentType);
+    static CheckedList checkVodStreams(const QByteArray &body, QByteArrayView contentType);
+    static CheckedList checkSeries(const QByteArray &body, QByteArrayView contentType);
+
+    // A checked list read into models one at a time, in list order, without holding them.
+    static void readLiveStreams(const CheckedList &list, const std::function<void(const LiveChannel &)> &each);
+    static void readVodStreams(const CheckedList &list, const std::function<void(const Movie &)> &each);
+    static void readSeries(const CheckedList &list, const std::function<void(const Series &)> &each);
 };
 
 } // namespace zv

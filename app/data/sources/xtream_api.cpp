@@ -124,9 +124,9 @@ private:
     bool m_held = true;
 };
 
-// A 200 answer as it arrived: the body in the pieces the network handed over. Putting a body of
-// tens of megabytes together costs page faults worth a visible stall, so large ones are joined
-// on the worker that decodes them.
+// A 200 answer as it arrived. The attempt gathers the body into one buffer as the network's
+// chunks come, so a large answer is never held twice (chunks and their join), and the page
+// faults of the buffer are spread over the chunks instead of one visible stall.
 struct PanelAnswer
 {
     QByteArray contentType;
@@ -156,8 +156,7 @@ struct AttemptState
 {
     GuardTicket ticket;
     bool statusArrived = false;
-    QList<QByteArray> chunks;
-    qsizetype size = 0;
+    QByteArray body;
 };
 
 void finishAttempt(AttemptState &attempt, GuardOutcome outcome)
@@ -263,10 +262,16 @@ QCoro::Task<PanelAnswer> getBody(CorePtr core, QUrl url, milliseconds timeout, R
         request.onHead = [state](const HttpHead &head) {
             state->statusArrived = true;
             state->ticket.onStatusLine(head.status, head.headers.value("retry-after"));
+            bool known = false;
+            const qint64 length = head.headers.value("Content-Length").toLongLong(&known);
+            if (head.status == 200 && known && length > 0 && length <= XtreamApi::maxAnswerBytes)
+                state->body.reserve(qsizetype(length));
         };
         request.onChunk = [state](const QByteArray &chunk) {
-            state->chunks.append(chunk);
-            state->size += chunk.size();
+            if (state->body.isEmpty() && state->body.capacity() < chunk.size())
+                state->body = chunk;
+            else
+                state->body.append(chunk);
             return true;
         };
 
@@ -280,7 +285,11 @@ QCoro::Task<PanelAnswer> getBody(CorePtr core, QUrl url, milliseconds timeout, R
             if (status == 200) {
                 finishAttempt(*state, GuardOutcome::neutral);
                 slot.release();
-                PanelAnswer answer{response.headers.value("Content-Type"), std::move(state->chunks), state->size};
+                const qsizetype size = state->body.size();
+                QList<QByteArray> whole;
+                if (size > 0)
+                    whole.append(std::exchange(state->body, {}));
+                PanelAnswer answer{response.headers.value("Content-Type"), std::move(whole), size};
                 co_return answer;
             }
             if (status >= 500) {
@@ -429,6 +438,23 @@ QCoro::Task<QList<Model>> getList(CorePtr core, QUrl url, RequestContext context
     co_return models;
 }
 
+using ListCheck = XtreamAnswerDecoder::CheckedList (*)(const QByteArray &, QByteArrayView);
+
+QCoro::Task<XtreamAnswerDecoder::CheckedList> getCheckedList(CorePtr core, QUrl url, RequestContext context, ListCheck check)
+{
+    auto getting = getBody(core, std::move(url), XtreamApi::listTimeout, std::move(context));
+    PanelAnswer answer = co_await std::move(getting);
+    if (answer.blank())
+        co_return XtreamAnswerDecoder::CheckedList{};
+    auto work = [answer = std::move(answer), check]() mutable {
+        const QByteArray body = answer.takeBody();
+        return check(body, answer.contentType);
+    };
+    auto checking = onWorker<XtreamAnswerDecoder::CheckedList>(std::move(work));
+    XtreamAnswerDecoder::CheckedList checked = co_await std::move(checking);
+    co_return checked;
+}
+
 QCoro::Task<QList<Category>> getCategories(CorePtr core, QString action, RequestContext context)
 {
     const QUrl url = requestUrl(*core, action, {});
@@ -556,6 +582,26 @@ QCoro::Task<QList<Series>> XtreamApi::getSeries(std::optional<QString> categoryI
 {
     return getList<Series>(m_core, requestUrl(*m_core, QStringLiteral("get_series"), categoryQuery(categoryId)),
                            std::move(context), &XtreamAnswerDecoder::series);
+}
+
+QCoro::Task<XtreamAnswerDecoder::CheckedList> XtreamApi::getLiveStreamsChecked(std::optional<QString> categoryId,
+                                                                             RequestContext context)
+{
+    return getCheckedList(m_core, requestUrl(*m_core, QStringLiteral("get_live_streams"), categoryQuery(categoryId)),
+                          std::move(context), &XtreamAnswerDecoder::checkLiveStreams);
+}
+
+QCoro::Task<XtreamAnswerDecoder::CheckedList> XtreamApi::getVodStreamsChecked(std::optional<QString> categoryId,
+                                                                            RequestContext context)
+{
+    return getCheckedList(m_core, requestUrl(*m_core, QStringLiteral("get_vod_streams"), categoryQuery(categoryId)),
+                          std::move(context), &XtreamAnswerDecoder::checkVodStreams);
+}
+
+QCoro::Task<XtreamAnswerDecoder::CheckedList> XtreamApi::getSeriesChecked(std::optional<QString> categoryId, RequestContext context)
+{
+    return getCheckedList(m_core, requestUrl(*m_core, QStringLiteral("get_series"), categoryQuery(categoryId)),
+                          std::move(context), &XtreamAnswerDecoder::checkSeries);
 }
 
 QCoro::Task<Series> XtreamApi::getSeriesInfo(QString seriesId, RequestContext context)

@@ -7,6 +7,7 @@
 #include "data/models/series.h"
 #include "data/models/xtream_account.h"
 #include "data/sources/provider_guard.h"
+#include "data/sources/xtream_answer_decoder.h"
 #include "data/sources/xtream_errors.h"
 
 #include <QByteArrayView>
@@ -85,6 +86,12 @@ public:
     QCoro::Task<QList<LiveChannel>> getLiveStreams(std::optional<QString> categoryId = std::nullopt, RequestContext context = {});
     QCoro::Task<QList<Movie>> getVodStreams(std::optional<QString> categoryId = std::nullopt, RequestContext context = {});
     QCoro::Task<QList<Series>> getSeries(std::optional<QString> categoryId = std::nullopt, RequestContext context = {});
+    // The same requests, with the answer checked on a worker thread and handed back unread, for
+    // a caller that reads its items one at a time (XtreamAnswerDecoder::read…). They fail as the
+    // three above do.
+    QCoro::Task<XtreamAnswerDecoder::CheckedList> getLiveStreamsChecked(std::optional<QString> categoryId, RequestContext context);
+    QCoro::Task<XtreamAnswerDecoder::CheckedList> getVodStreamsChecked(std::optional<QString> categoryId, RequestContext context);
+    QCoro::Task<XtreamAnswerDecoder::CheckedList> getSeriesChecked(std::optional<QString> categoryId, RequestContext context);
 
     // An answer that is not a JSON object fails with kind `parse`.
     QCoro::Task<Series> getSeriesInfo(QString seriesId, RequestContext context = {});

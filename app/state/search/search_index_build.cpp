@@ -11,6 +11,7 @@
 #include "data/sources/xtream_errors.h"
 #include "state/hidden_content_sets.h"
 #include "state/recording_lines_placeholder.h"
+#include "state/search/row_batch_queue.h"
 #include "state/search/search_index_readiness.h"
 
 #include <QCoroFuture>
@@ -29,6 +30,8 @@ namespace zv {
 namespace {
 
 constexpr int kWholeListBatch = 2'000;
+// Full batches a whole-list reader may have made ahead of the database (about 2 MB each).
+constexpr int kWaitingBatches = 4;
 constexpr int kDoneSaveEvery = 5;
 constexpr std::chrono::milliseconds kSettleDelay{8'000};
 constexpr std::chrono::milliseconds kCategoryGap{200};
@@ -95,6 +98,82 @@ SearchIndexRow rowOf(const QString &playlistId, SearchKind kind, const QString &
     row.nameLower = name.toLower();
     row.summaryJson = QString::fromUtf8(json);
     return row;
+}
+
+// The row of one item; none for an item without an id or a name.
+std::optional<SearchIndexRow> rowFor(const QString &playlistId, const LiveChannel &c)
+{
+    if (c.streamId().isEmpty() || c.name().isEmpty())
+        return std::nullopt;
+    return rowOf<LiveChannel>(playlistId, SearchKind::live, c.streamId(), c.name(), c, &ContentRepository::liveToCache);
+}
+
+std::optional<SearchIndexRow> rowFor(const QString &playlistId, const Movie &m)
+{
+    if (m.streamId().isEmpty() || m.name().isEmpty())
+        return std::nullopt;
+    return rowOf<Movie>(playlistId, SearchKind::movie, m.streamId(), m.name(), m, &ContentRepository::movieStreamToCache);
+}
+
+std::optional<SearchIndexRow> rowFor(const QString &playlistId, const Series &s)
+{
+    if (s.seriesId().isEmpty() || s.name().isEmpty())
+        return std::nullopt;
+    return rowOf<Series>(playlistId, SearchKind::series, s.seriesId(), s.name(), s, &ContentRepository::seriesSummaryToCache);
+}
+
+template<typename T>
+QList<SearchIndexRow> rowsFor(const QString &playlistId, const QList<T> &items)
+{
+    QList<SearchIndexRow> rows;
+    rows.reserve(items.size());
+    for (const T &item : items)
+        if (std::optional<SearchIndexRow> row = rowFor(playlistId, item))
+            rows.append(std::move(*row));
+    return rows;
+}
+
+// The rows of one whole list as its reader makes them, on the reading worker: full batches go
+// to the queue, the ids to the prune. The UI thread takes the last batch and the ids once the
+// read has ended.
+struct WholeListRows
+{
+    QString playlistId;
+    QList<SearchIndexRow> batch;
+    QSet<QString> kept;
+
+    template<typename T>
+    void add(const T &item, RowBatchQueue &queue)
+    {
+        std::optional<SearchIndexRow> row = rowFor(playlistId, item);
+        if (!row)
+            return;
+        kept.insert(row->itemId);
+        batch.append(std::move(*row));
+        if (batch.size() == kWholeListBatch) {
+            queue.push(std::exchange(batch, {}));
+            batch.reserve(kWholeListBatch);
+        }
+    }
+};
+
+template<typename T>
+QCoro::Task<void> feedWholeList(WholeList<T> list, std::shared_ptr<RowBatchQueue> queue, std::shared_ptr<WholeListRows> rows)
+{
+    std::exception_ptr error;
+    try {
+        auto reading = list.read([queue, rows](const T &item) {
+            if (!queue->stopped())
+                rows->add(item, *queue);
+        });
+        co_await std::move(reading);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        queue->fail(error);
+    else
+        queue->finish(std::exchange(rows->batch, {}));
 }
 
 QCoro::Task<void> checkRoom(BuildRun &run)
@@ -202,54 +281,65 @@ QCoro::Task<void> saveDoneCategories(AppDatabase &db, QString key, QStringList i
     }
 }
 
-// Rows of one whole list are made on a worker and inserted in batches of 2,000, each after a
-// storage check; the last batch goes in without one.
+// The items of one whole list become rows on the worker that reads them and reach the
+// database in batches of 2,000, each after a storage check; the last batch goes in without
+// one. The reader waits while four full batches wait, so the list is never held as models.
 template<typename T>
-QCoro::Task<bool> indexWhole(BuildRun &run, SearchKind kind, std::function<QCoro::Task<QList<T>>()> fetchWhole)
+QCoro::Task<bool> indexWhole(BuildRun &run, SearchKind kind, std::function<QCoro::Task<WholeList<T>>()> fetchWhole)
 {
     const int k = static_cast<int>(kind);
     if (run.env.memory == MemoryTier::low)
         co_return false;
     searchIndexLog(run.line(QStringLiteral("kind=%1 asking for the whole list").arg(k)));
-    QList<T> items;
+    WholeList<T> list;
     try {
         auto fetching = withTimeout(fetchWhole(), kWholeListLimit, *run.clock);
-        items = co_await std::move(fetching);
+        list = co_await std::move(fetching);
     } catch (const ProviderPausedException &) {
         throw;
     } catch (...) {
         searchIndexLog(run.line(QStringLiteral("kind=%1 whole-list failed: %2").arg(k).arg(run.scrubbed(searchIndexErrorText(std::current_exception())))));
         co_return false;
     }
-    if (items.isEmpty())
+    const qsizetype items = list.size();
+    if (items == 0)
         co_return false;
 
     const QString playlistId = run.playlistId;
-    QFuture<QList<SearchIndexRow>> making = QtConcurrent::run([playlistId, items] { return searchIndexRowsOf(playlistId, items); });
-    const QList<SearchIndexRow> rows = co_await making;
+    auto queue = std::make_shared<RowBatchQueue>(kWaitingBatches);
+    auto rows = std::make_shared<WholeListRows>();
+    rows->playlistId = playlistId;
+    rows->batch.reserve(kWholeListBatch);
+    rows->kept.reserve(items);
+    auto feeding = feedWholeList<T>(list, queue, rows);
+
+    std::exception_ptr failure;
+    try {
+        while (true) {
+            auto taking = queue->next();
+            std::optional<QList<SearchIndexRow>> batch = co_await std::move(taking);
+            if (!batch)
+                break;
+            if (batch->size() == kWholeListBatch) {
+                auto checking = checkRoom(run);
+                co_await std::move(checking);
+            }
+            auto inserting = run.db->searchIndexInsert(std::move(*batch));
+            co_await std::move(inserting);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        queue->stop();
+    // The reader ends before the pass does, whatever happened.
+    co_await std::move(feeding);
 
     try {
-        qsizetype start = 0;
-        while (rows.size() - start >= kWholeListBatch) {
-            auto checking = checkRoom(run);
-            co_await std::move(checking);
-            auto inserting = run.db->searchIndexInsert(rows.mid(start, kWholeListBatch));
-            co_await std::move(inserting);
-            start += kWholeListBatch;
-        }
-        auto last = run.db->searchIndexInsert(rows.mid(start));
-        co_await std::move(last);
-
+        if (failure)
+            std::rethrow_exception(failure);
         // Titles the provider no longer lists leave the index with this pass.
-        QFuture<QSet<QString>> collecting = QtConcurrent::run([rows] {
-            QSet<QString> ids;
-            ids.reserve(rows.size());
-            for (const SearchIndexRow &row : rows)
-                ids.insert(row.itemId);
-            return ids;
-        });
-        const QSet<QString> kept = co_await collecting;
-        auto pruning = run.db->searchIndexKeepOnly(playlistId, k, kept);
+        auto pruning = run.db->searchIndexKeepOnly(playlistId, k, std::exchange(rows->kept, {}));
         co_await std::move(pruning);
 
         auto clearing = run.db->putCache(SearchIndexKeys::leftOut(k, playlistId), QStringLiteral("[]"));
@@ -262,7 +352,7 @@ QCoro::Task<bool> indexWhole(BuildRun &run, SearchKind kind, std::function<QCoro
         searchIndexLog(run.line(QStringLiteral("kind=%1 whole-list failed: %2").arg(k).arg(run.scrubbed(searchIndexErrorText(std::current_exception())))));
         co_return false;
     }
-    searchIndexLog(run.line(QStringLiteral("kind=%1 whole-list pass: %2 items in one request").arg(k).arg(items.size())));
+    searchIndexLog(run.line(QStringLiteral("kind=%1 whole-list pass: %2 items in one request").arg(k).arg(items)));
     co_return true;
 }
 
@@ -369,7 +459,7 @@ QCoro::Task<void> buildKinds(BuildRun &run)
 
     // Live channels: hidden categories are indexed too, from the saved copy when there is one.
     throwIfPaused(run);
-    auto wholeLive = indexWhole<LiveChannel>(run, SearchKind::live, [repo] { return repo->liveStreams(std::nullopt, backgroundList()); });
+    auto wholeLive = indexWhole<LiveChannel>(run, SearchKind::live, [repo] { return repo->wholeLiveStreams(backgroundList()); });
     if (!co_await std::move(wholeLive)) {
         throwIfPaused(run);
         auto listing = repo->liveCategories();
@@ -392,7 +482,7 @@ QCoro::Task<void> buildKinds(BuildRun &run)
     }
 
     throwIfPaused(run);
-    auto wholeFilms = indexWhole<Movie>(run, SearchKind::movie, [repo] { return repo->vodStreams(std::nullopt, backgroundList()); });
+    auto wholeFilms = indexWhole<Movie>(run, SearchKind::movie, [repo] { return repo->wholeVodStreams(backgroundList()); });
     if (!co_await std::move(wholeFilms)) {
         throwIfPaused(run);
         auto listing = repo->vodCategories();
@@ -403,7 +493,7 @@ QCoro::Task<void> buildKinds(BuildRun &run)
     }
 
     throwIfPaused(run);
-    auto wholeSeries = indexWhole<Series>(run, SearchKind::series, [repo] { return repo->series(std::nullopt, backgroundList()); });
+    auto wholeSeries = indexWhole<Series>(run, SearchKind::series, [repo] { return repo->wholeSeries(backgroundList()); });
     if (!co_await std::move(wholeSeries)) {
         throwIfPaused(run);
         auto listing = repo->seriesCategories();
@@ -506,32 +596,17 @@ SearchIndexBuildEnv searchIndexBuildEnv(const Ref &ref)
 
 QList<SearchIndexRow> searchIndexRowsOf(const QString &playlistId, const QList<LiveChannel> &items)
 {
-    QList<SearchIndexRow> rows;
-    rows.reserve(items.size());
-    for (const LiveChannel &c : items)
-        if (!c.streamId().isEmpty() && !c.name().isEmpty())
-            rows.append(rowOf<LiveChannel>(playlistId, SearchKind::live, c.streamId(), c.name(), c, &ContentRepository::liveToCache));
-    return rows;
+    return rowsFor(playlistId, items);
 }
 
 QList<SearchIndexRow> searchIndexRowsOf(const QString &playlistId, const QList<Movie> &items)
 {
-    QList<SearchIndexRow> rows;
-    rows.reserve(items.size());
-    for (const Movie &m : items)
-        if (!m.streamId().isEmpty() && !m.name().isEmpty())
-            rows.append(rowOf<Movie>(playlistId, SearchKind::movie, m.streamId(), m.name(), m, &ContentRepository::movieStreamToCache));
-    return rows;
+    return rowsFor(playlistId, items);
 }
 
 QList<SearchIndexRow> searchIndexRowsOf(const QString &playlistId, const QList<Series> &items)
 {
-    QList<SearchIndexRow> rows;
-    rows.reserve(items.size());
-    for (const Series &s : items)
-        if (!s.seriesId().isEmpty() && !s.name().isEmpty())
-            rows.append(rowOf<Series>(playlistId, SearchKind::series, s.seriesId(), s.name(), s, &ContentRepository::seriesSummaryToCache));
-    return rows;
+    return rowsFor(playlistId, items);
 }
 
 QCoro::Task<void> buildSearchIndex(std::shared_ptr<AppDatabase> database, std::shared_ptr<ContentRepository> repository,

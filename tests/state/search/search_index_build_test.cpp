@@ -2,6 +2,8 @@
 
 #include "data/database/app_database.h"
 #include "data/database/sql_connection.h"
+#include "data/models/cache_json_writer.h"
+#include "data/sources/xtream_answer_decoder.h"
 #include "data/sources/xtream_errors.h"
 #include "state/hidden_content_sets.h"
 
@@ -280,6 +282,133 @@ TEST_F(SearchIndexBuildTest, SecondBuildOfOnePlaylistAnswersAtOnce)
     EXPECT_TRUE(runTask(std::move(first)));
     EXPECT_FALSE(searchIndexBuilding(QStringLiteral("p")));
     EXPECT_EQ(logCount(QStringLiteral("building — search is on the live-scan fallback")), 1);
+}
+
+// The rows of one kind as stored, by item id: the lower-cased name and the summary.
+using StoredRows = QMap<QString, std::pair<QString, QString>>;
+
+StoredRows storedRows(AppDatabase &db, int kind)
+{
+    return runTask(db.call<StoredRows>([kind](SqlConnection &c) {
+        StoredRows out;
+        c.forEachRow(QStringLiteral("SELECT item_id, name_lower, summary_json FROM search_index WHERE playlist_id = 'p' AND kind = ?"),
+                     {kind}, [&](const SqlRow &row) {
+                         out.insert(row.text(QStringLiteral("item_id")),
+                                    {row.text(QStringLiteral("name_lower")), row.text(QStringLiteral("summary_json"))});
+                         return true;
+                     });
+        return out;
+    }));
+}
+
+StoredRows rowsByItem(const QList<SearchIndexRow> &rows)
+{
+    StoredRows out;
+    for (const SearchIndexRow &row : rows)
+        out.insert(row.itemId, {row.nameLower, row.summaryJson});
+    return out;
+}
+
+// A list's stored copy as the repository writes it for a decoded list: one JSON array of the
+// elements' cache forms.
+template<typename T>
+QString storedCopyOf(const QList<T> &items, void (*write)(const T &, CacheJsonWriter &))
+{
+    QByteArray text("[");
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            text.append(',');
+        CacheJsonWriter writer(text);
+        write(items.at(i), writer);
+    }
+    text.append(']');
+    return QString::fromUtf8(text);
+}
+
+TEST_F(SearchIndexBuildTest, WholeListsReadInManyBatchesGiveTheRowsAndStoredCopiesOfTheDecodedList)
+{
+    XtreamCatalogue catalogue;
+    catalogue.liveChannels = 4'500;
+    catalogue.movies = 6'100;
+    catalogue.series = 2'300;
+    m_panel.setCatalogue(catalogue);
+    runTask(buildSearchIndex(database(), freshRepo(), QStringLiteral("p"), {}, buildEnv()), std::chrono::seconds(150));
+
+    const QByteArray json = "application/json";
+    const QList<LiveChannel> channels = XtreamAnswerDecoder::liveStreams(catalogue.answer(QStringLiteral("get_live_streams")), json);
+    const QList<Movie> films = XtreamAnswerDecoder::vodStreams(catalogue.answer(QStringLiteral("get_vod_streams")), json);
+    const QList<Series> shows = XtreamAnswerDecoder::series(catalogue.answer(QStringLiteral("get_series")), json);
+    const struct
+    {
+        int kind;
+        StoredRows expected;
+        QString storedKey;
+        std::optional<QString> storedCopy;
+    } cases[] = {
+        {0, rowsByItem(searchIndexRowsOf(QStringLiteral("p"), channels)), QStringLiteral("p::v4::live_streams:all"),
+         storedCopyOf<LiveChannel>(channels, &ContentRepository::liveToCache)},
+        {1, rowsByItem(searchIndexRowsOf(QStringLiteral("p"), films)), QStringLiteral("p::v4::vod_streams:all:0"),
+         storedCopyOf<Movie>(films, &ContentRepository::movieStreamToCache)},
+        {2, rowsByItem(searchIndexRowsOf(QStringLiteral("p"), shows)), QStringLiteral("p::v4::series:all"),
+         storedCopyOf<Series>(shows, &ContentRepository::seriesSummaryToCache)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_GT(c.expected.size(), 2'000);
+        const StoredRows stored = storedRows(*database(), c.kind);
+        ASSERT_EQ(stored.size(), c.expected.size());
+        EXPECT_TRUE(stored == c.expected);
+        EXPECT_EQ(cached(c.storedKey), c.storedCopy);
+    }
+    EXPECT_EQ(logCount(QStringLiteral("kind=1 whole-list pass: 6100 items in one request")), 1);
+    EXPECT_EQ(logCount(QStringLiteral("category walk")), 0);
+}
+
+// What a broken whole list leaves: none of its rows (it is checked to its end before the first
+// one is made), no prune of the rows already there, and the category walk in its place.
+TEST_F(SearchIndexBuildTest, BrokenWholeFilmListWritesNoneOfItsRowsAndTheWalkIndexesTheFilms)
+{
+    QByteArray films = "[";
+    for (int i = 0; i < 2'500; ++i)
+        films += (i ? "," : "") + QByteArrayLiteral("{\"stream_id\":") + QByteArray::number(900'000 + i) + ",\"name\":\"Broken " +
+            QByteArray::number(i) + "\"}";
+    QByteArray pastTheBounds = films;
+    for (int i = 0; i < 1'000'000; ++i)
+        pastTheBounds += ",[]";
+    const struct
+    {
+        const char *name;
+        QByteArray body;
+        const char *failure;
+    } cases[] = {
+        {"cut off mid-list", films + ",{\"stream_id\":", "Invalid VOD list payload"},
+        {"past the bounds", pastTheBounds + "]", "Too many entries"},
+    };
+    XtreamCatalogue catalogue;
+    catalogue.movies = 30;
+    m_panel.setCatalogue(catalogue);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        runTask(database()->searchIndexClear(QStringLiteral("p")));
+        runTask(db().clearCache());
+        m_log.clear();
+        SearchIndexRow kept;
+        kept.playlistId = QStringLiteral("p");
+        kept.kind = 1;
+        kept.itemId = QStringLiteral("earlier-1");
+        kept.nameLower = QStringLiteral("an earlier film");
+        kept.summaryJson = QStringLiteral("{}");
+        runTask(database()->searchIndexInsert({kept}));
+        m_panel.setAnswer(QStringLiteral("get_vod_streams"), QString(), c.body);
+
+        runTask(buildSearchIndex(database(), freshRepo(), QStringLiteral("p"), {}, buildEnv()), std::chrono::seconds(150));
+        EXPECT_EQ(logCount(QStringLiteral("kind=1 whole-list failed: XtreamException(parse): ") + QString::fromLatin1(c.failure)), 1);
+        EXPECT_EQ(logCount(QStringLiteral("kind=1 category walk: ")), 1);
+        EXPECT_FALSE(runTask(database()->searchIndexSummary(QStringLiteral("p"), 1, QStringLiteral("900000"))));
+        EXPECT_EQ(rowsOfKind(1), catalogue.movies + 1);
+        EXPECT_TRUE(runTask(database()->searchIndexSummary(QStringLiteral("p"), 1, QStringLiteral("earlier-1"))));
+        EXPECT_EQ(cached(SearchIndexKeys::full(QStringLiteral("p"))), QStringLiteral("1"));
+    }
 }
 
 } // namespace
