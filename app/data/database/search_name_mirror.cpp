@@ -326,19 +326,41 @@ void insertSearchRows(SqlConnection &c, SearchNameMirror &names, const QList<Sea
 {
     std::vector<SearchNameMirror::Change> changes;
     c.transaction([&] {
+        // A whole list is hundreds of thousands of rows: one statement, bound by hand.
+        sqlite3_stmt *insert = c.keptStatement(QStringLiteral(
+            "INSERT OR REPLACE INTO search_index (playlist_id, kind, item_id, name_lower, summary_json) VALUES (?,?,?,?,?)"));
+        sqlite3_stmt *prior = nullptr;
+        QByteArray playlist;
+        QString playlistOf;
         for (const auto &r : rows) {
             const int kind = int(r.kind);
+            if (playlist.isEmpty() || r.playlistId != playlistOf) {
+                playlistOf = r.playlistId;
+                playlist = r.playlistId.toUtf8();
+            }
+            const QByteArray item = r.itemId.toUtf8();
             const bool held = names.holds(r.playlistId, kind);
             std::optional<qint64> replaced;
             if (held) {
-                if (const auto old = c.queryOne(QStringLiteral("SELECT rowid AS r FROM search_index WHERE playlist_id = ? AND "
-                                                               "kind = ? AND item_id = ?"),
-                                                {r.playlistId, kind, r.itemId}))
-                    replaced = old->integer(QStringLiteral("r"));
+                if (!prior)
+                    prior = c.keptStatement(
+                        QStringLiteral("SELECT rowid FROM search_index WHERE playlist_id = ? AND kind = ? AND item_id = ?"));
+                bindText(prior, 1, playlist);
+                sqlite3_bind_int64(prior, 2, kind);
+                bindText(prior, 3, item);
+                const int rc = sqlite3_step(prior);
+                if (rc == SQLITE_ROW)
+                    replaced = sqlite3_column_int64(prior, 0);
+                sqlite3_reset(prior);
+                if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                    c.fail(QStringLiteral("search index row"));
             }
-            c.execute(QStringLiteral("INSERT OR REPLACE INTO search_index (playlist_id, kind, item_id, name_lower, "
-                                     "summary_json) VALUES (?,?,?,?,?)"),
-                      {r.playlistId, r.kind, r.itemId, r.nameLower, r.summaryJson});
+            bindText(insert, 1, playlist);
+            sqlite3_bind_int64(insert, 2, kind);
+            bindText(insert, 3, item);
+            bindText(insert, 4, r.nameLower.toUtf8());
+            bindText(insert, 5, r.summaryJson.toUtf8());
+            c.stepBound(insert);
             if (held)
                 changes.push_back({r.playlistId, kind, replaced, c.lastInsertRowId(), r.nameLower});
         }
