@@ -14,29 +14,11 @@ namespace {
 
 using namespace zv;
 
-QStringList tableSays(SqlConnection &c, const QString &word, const QStringList &patterns, int limit)
-{
-    QString condition = QStringLiteral("name_lower LIKE ? ESCAPE '\\'");
-    QVariantList params{QStringLiteral("p"), 1, QStringLiteral("%") + likeLiteral(word) + QStringLiteral("%")};
-    for (const QString &pattern : patterns) {
-        condition += QStringLiteral(" OR name_lower LIKE ?");
-        params << pattern;
-    }
-    params << limit;
-    QStringList out;
-    c.forEachRow(QStringLiteral("SELECT summary_json FROM search_index WHERE playlist_id = ? AND kind = ? AND (%1) LIMIT ?").arg(condition),
-                 params, [&out](const SqlRow &row) {
-                     out << row.text(QStringLiteral("summary_json"));
-                     return true;
-                 });
-    return out;
-}
-
 void agree(SqlConnection &c, SearchNameMirror &names, const QString &word, const QStringList &patterns)
 {
     for (const int limit : {200, 2, -1}) {
         const QStringList held = querySearchRows(c, names, QStringLiteral("p"), 1, word, patterns, limit, {});
-        fuzz::require(held == tableSays(c, word, patterns, limit), "the names in memory answer as the table does");
+        fuzz::require(held == tableSearchRows(c, QStringLiteral("p"), 1, word, patterns, limit), "the names in memory answer as the table does");
     }
 }
 

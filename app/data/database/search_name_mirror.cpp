@@ -399,6 +399,12 @@ QStringList querySearchRows(SqlConnection &c, SearchNameMirror &names, const QSt
     }
     if (stopped(stop))
         return {};
+    return tableSearchRows(c, playlistId, kind, query, alsoLike, limit);
+}
+
+QStringList tableSearchRows(SqlConnection &c, const QString &playlistId, int kind, const QString &query, const QStringList &alsoLike,
+                            int limit)
+{
     // The user's text is matched literally. The extra patterns are complete LIKE patterns of
     // the caller's making.
     QString condition = QStringLiteral("name_lower LIKE ? ESCAPE '\\'");

@@ -100,5 +100,8 @@ void insertSearchRows(SqlConnection &c, SearchNameMirror &names, const QList<Sea
 // `stop` is raised.
 QStringList querySearchRows(SqlConnection &c, SearchNameMirror &names, const QString &playlistId, int kind,
                             const QString &query, const QStringList &alsoLike, int limit, const WorkerStop &stop);
+// The same search answered by the table's own LIKE scan.
+QStringList tableSearchRows(SqlConnection &c, const QString &playlistId, int kind, const QString &query, const QStringList &alsoLike,
+                            int limit);
 
 } // namespace zv

@@ -908,44 +908,67 @@ QCoro::Task<QList<Category>> ContentRepository::seriesCategories()
                                     }));
 }
 
+namespace {
+
+// What a channel, film or series list is kept and read as; the fetch is the caller's.
+ListRequest<LiveChannel> liveListRequest(Impl &d, const std::optional<QString> &categoryId, const ListOptions &options)
+{
+    ListRequest<LiveChannel> request;
+    request.fromJson = &LiveChannel::fromJson;
+    request.key = QStringLiteral("live_streams:") + categoryKey(categoryId);
+    request.maxPersist = ContentRepository::maxStoredChannels;
+    request.toJson = writerOf<LiveChannel>(&ContentRepository::liveToCache);
+    applyOptions(request, d, options);
+    // Live lists always use the list freshness.
+    request.freshness = d.listTtl;
+    return request;
+}
+
+ListRequest<Movie> filmListRequest(Impl &d, const std::optional<QString> &categoryId, const ListOptions &options)
+{
+    ListRequest<Movie> request;
+    request.fromJson = &Movie::fromStream;
+    request.key = QStringLiteral("vod_streams:") + categoryKey(categoryId) + QStringLiteral(":0");
+    request.maxPersist = ContentRepository::maxStoredFilms;
+    request.toJson = writerOf<Movie>(&ContentRepository::movieStreamToCache);
+    applyOptions(request, d, options);
+    return request;
+}
+
+ListRequest<Series> seriesListRequest(Impl &d, const std::optional<QString> &categoryId, const ListOptions &options)
+{
+    ListRequest<Series> request;
+    request.fromJson = &Series::fromJson;
+    request.key = QStringLiteral("series:") + categoryKey(categoryId);
+    request.maxPersist = ContentRepository::maxStoredSeries;
+    request.toJson = writerOf<Series>(&ContentRepository::seriesSummaryToCache);
+    applyOptions(request, d, options);
+    return request;
+}
+
+} // namespace
+
 QCoro::Task<QList<LiveChannel>> ContentRepository::liveStreams(std::optional<QString> categoryId, ListOptions options)
 {
     const auto api = m_d->api;
-    ListRequest<LiveChannel> request;
+    ListRequest<LiveChannel> request = liveListRequest(*m_d, categoryId, options);
     request.fetch = [api, categoryId](RequestContext ctx) { return api->getLiveStreams(categoryId, std::move(ctx)); };
-    request.fromJson = &LiveChannel::fromJson;
-    request.key = QStringLiteral("live_streams:") + categoryKey(categoryId);
-    request.maxPersist = maxStoredChannels;
-    request.toJson = writerOf<LiveChannel>(&ContentRepository::liveToCache);
-    applyOptions(request, *m_d, options);
-    // Live lists always use the list freshness.
-    request.freshness = m_d->listTtl;
     return liveStreamsOf(m_d, std::move(request));
 }
 
 QCoro::Task<QList<Movie>> ContentRepository::vodStreams(std::optional<QString> categoryId, ListOptions options)
 {
     const auto api = m_d->api;
-    ListRequest<Movie> request;
+    ListRequest<Movie> request = filmListRequest(*m_d, categoryId, options);
     request.fetch = [api, categoryId](RequestContext ctx) { return api->getVodStreams(categoryId, std::move(ctx)); };
-    request.fromJson = &Movie::fromStream;
-    request.key = QStringLiteral("vod_streams:") + categoryKey(categoryId) + QStringLiteral(":0");
-    request.maxPersist = maxStoredFilms;
-    request.toJson = writerOf<Movie>(&ContentRepository::movieStreamToCache);
-    applyOptions(request, *m_d, options);
     return cachedListImpl<Movie>(m_d, std::move(request));
 }
 
 QCoro::Task<QList<Series>> ContentRepository::series(std::optional<QString> categoryId, ListOptions options)
 {
     const auto api = m_d->api;
-    ListRequest<Series> request;
+    ListRequest<Series> request = seriesListRequest(*m_d, categoryId, options);
     request.fetch = [api, categoryId](RequestContext ctx) { return api->getSeries(categoryId, std::move(ctx)); };
-    request.fromJson = &Series::fromJson;
-    request.key = QStringLiteral("series:") + categoryKey(categoryId);
-    request.maxPersist = maxStoredSeries;
-    request.toJson = writerOf<Series>(&ContentRepository::seriesSummaryToCache);
-    applyOptions(request, *m_d, options);
     return cachedListImpl<Series>(m_d, std::move(request));
 }
 
@@ -966,15 +989,8 @@ QCoro::Task<WholeList<LiveChannel>> ContentRepository::wholeLiveStreams(ListOpti
     if (m_d->ownLists)
         return heldWhole<LiveChannel>(liveStreams(std::nullopt, options));
     const auto api = m_d->api;
-    ListRequest<LiveChannel> request;
-    request.fromJson = &LiveChannel::fromJson;
-    request.key = QStringLiteral("live_streams:") + categoryKey(std::nullopt);
-    request.maxPersist = maxStoredChannels;
-    request.toJson = writerOf<LiveChannel>(&ContentRepository::liveToCache);
-    applyOptions(request, *m_d, options);
-    request.freshness = m_d->listTtl;
     return wholeListOf<LiveChannel>(
-        m_d, std::move(request), [api](RequestContext ctx) { return api->getLiveStreamsChecked(std::nullopt, std::move(ctx)); },
+        m_d, liveListRequest(*m_d, std::nullopt, options), [api](RequestContext ctx) { return api->getLiveStreamsChecked(std::nullopt, std::move(ctx)); },
         &XtreamAnswerDecoder::readLiveStreams, true);
 }
 
@@ -983,14 +999,8 @@ QCoro::Task<WholeList<Movie>> ContentRepository::wholeVodStreams(ListOptions opt
     if (m_d->ownLists)
         return heldWhole<Movie>(vodStreams(std::nullopt, options));
     const auto api = m_d->api;
-    ListRequest<Movie> request;
-    request.fromJson = &Movie::fromStream;
-    request.key = QStringLiteral("vod_streams:") + categoryKey(std::nullopt) + QStringLiteral(":0");
-    request.maxPersist = maxStoredFilms;
-    request.toJson = writerOf<Movie>(&ContentRepository::movieStreamToCache);
-    applyOptions(request, *m_d, options);
     return wholeListOf<Movie>(
-        m_d, std::move(request), [api](RequestContext ctx) { return api->getVodStreamsChecked(std::nullopt, std::move(ctx)); },
+        m_d, filmListRequest(*m_d, std::nullopt, options), [api](RequestContext ctx) { return api->getVodStreamsChecked(std::nullopt, std::move(ctx)); },
         &XtreamAnswerDecoder::readVodStreams, false);
 }
 
@@ -999,14 +1009,8 @@ QCoro::Task<WholeList<Series>> ContentRepository::wholeSeries(ListOptions option
     if (m_d->ownLists)
         return heldWhole<Series>(series(std::nullopt, options));
     const auto api = m_d->api;
-    ListRequest<Series> request;
-    request.fromJson = &Series::fromJson;
-    request.key = QStringLiteral("series:") + categoryKey(std::nullopt);
-    request.maxPersist = maxStoredSeries;
-    request.toJson = writerOf<Series>(&ContentRepository::seriesSummaryToCache);
-    applyOptions(request, *m_d, options);
     return wholeListOf<Series>(
-        m_d, std::move(request), [api](RequestContext ctx) { return api->getSeriesChecked(std::nullopt, std::move(ctx)); },
+        m_d, seriesListRequest(*m_d, std::nullopt, options), [api](RequestContext ctx) { return api->getSeriesChecked(std::nullopt, std::move(ctx)); },
         &XtreamAnswerDecoder::readSeries, false);
 }
 

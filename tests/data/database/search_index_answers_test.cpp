@@ -1,6 +1,7 @@
 #include "data/database/app_database.h"
 
 #include "data/database/database_error.h"
+#include "data/database/search_name_mirror.h"
 #include "data/database/sql_connection.h"
 #include "data/db_test_util.h"
 
@@ -152,17 +153,7 @@ TEST_F(SearchIndexAnswers, EveryWriteKeepsTheAnswersTheTablesOwn)
 {
     const char *const words[] = {"", "n", "news", "news 24", "ne", "zz", "t", "新闻", "ελλ", "_"};
     const auto tableSays = [&](const char *word) {
-        QStringList out;
-        raw().forEachRow(QStringLiteral("SELECT summary_json FROM search_index WHERE playlist_id = ? AND kind = ? AND "
-                                        "(name_lower LIKE ? ESCAPE '\\' OR name_lower LIKE ?) LIMIT ?"),
-                         {QStringLiteral("p"), 1,
-                          QStringLiteral("%") + QString::fromUtf8(word).replace(u'_', QStringLiteral("\\_")) + QStringLiteral("%"),
-                          QStringLiteral("nf - %"), 200},
-                         [&](const SqlRow &row) {
-                             out << row.text(QStringLiteral("summary_json"));
-                             return true;
-                         });
-        return idsOf(out);
+        return idsOf(tableSearchRows(raw(), QStringLiteral("p"), 1, QString::fromUtf8(word), {QStringLiteral("nf - %")}, 200));
     };
     const auto agree = [&](const char *step) {
         SCOPED_TRACE(step);
