@@ -16,10 +16,14 @@ FocusScope {
     SearchScreenController {
         id: search
         onReleaseFocus: list.forceActiveFocus()
-        // As a new model would: back to the top, the first line current.
+        // As a new model would: back to the top, the first line current. Each only when it is
+        // not so already, as either lays the list out at once.
         onRowsRenewed: {
-            list.positionViewAtBeginning()
-            list.currentIndex = list.count > 0 ? 0 : -1
+            const current = list.count > 0 ? 0 : -1
+            if (list.currentIndex !== current)
+                list.currentIndex = current
+            if (!list.atYBeginning)
+                list.positionViewAtBeginning()
         }
     }
 

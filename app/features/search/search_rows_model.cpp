@@ -49,36 +49,52 @@ QVariantMap SearchRowsModel::get(int row) const
             {QStringLiteral("image"), r.image},     {QStringLiteral("first"), r.first}};
 }
 
+namespace {
+
+QList<int> changedRoles(const SearchRow &was, const SearchRow &now)
+{
+    QList<int> roles;
+    if (was.header != now.header)
+        roles.append(SearchRowsModel::HeaderRole);
+    if (was.title != now.title)
+        roles.append(SearchRowsModel::TitleRole);
+    if (was.count != now.count)
+        roles.append(SearchRowsModel::CountRole);
+    if (was.kind != now.kind)
+        roles.append(SearchRowsModel::KindRole);
+    if (was.hitIndex != now.hitIndex)
+        roles.append(SearchRowsModel::HitIndexRole);
+    if (was.subtitle != now.subtitle)
+        roles.append(SearchRowsModel::SubtitleRole);
+    if (was.image != now.image)
+        roles.append(SearchRowsModel::ImageRole);
+    if (was.first != now.first)
+        roles.append(SearchRowsModel::FirstRole);
+    return roles;
+}
+
+} // namespace
+
 bool SearchRowsModel::apply(QList<SearchRow> rows)
 {
-    const qsizetype kept = std::min(m_rows.size(), rows.size());
+    const int kept = static_cast<int>(std::min(m_rows.size(), rows.size()));
     bool changed = false;
-    // The lines both sets have: one dataChanged per changed line, naming only the roles that changed.
-    for (qsizetype i = 0; i < kept; ++i) {
-        const SearchRow &was = m_rows.at(i);
-        const SearchRow &now = rows.at(i);
-        if (was == now)
+    // The lines both sets have: one dataChanged per run of changed lines, naming the roles
+    // that changed in it; lines that stay as they were are not named.
+    for (int i = 0; i < kept;) {
+        if (m_rows.at(i) == rows.at(i)) {
+            ++i;
             continue;
+        }
+        const int from = i;
         QList<int> roles;
-        if (was.header != now.header)
-            roles.append(HeaderRole);
-        if (was.title != now.title)
-            roles.append(TitleRole);
-        if (was.count != now.count)
-            roles.append(CountRole);
-        if (was.kind != now.kind)
-            roles.append(KindRole);
-        if (was.hitIndex != now.hitIndex)
-            roles.append(HitIndexRole);
-        if (was.subtitle != now.subtitle)
-            roles.append(SubtitleRole);
-        if (was.image != now.image)
-            roles.append(ImageRole);
-        if (was.first != now.first)
-            roles.append(FirstRole);
-        m_rows[i] = now;
-        const QModelIndex at = index(static_cast<int>(i));
-        Q_EMIT dataChanged(at, at, roles);
+        for (; i < kept && m_rows.at(i) != rows.at(i); ++i) {
+            for (int role : changedRoles(m_rows.at(i), rows.at(i)))
+                if (!roles.contains(role))
+                    roles.append(role);
+            m_rows[i] = std::move(rows[i]);
+        }
+        Q_EMIT dataChanged(index(from), index(i - 1), roles);
         changed = true;
     }
     if (rows.size() < m_rows.size()) {

@@ -248,17 +248,19 @@ bool SearchScreenController::rebuildRows()
             header.title = uiText(sectionTitleKey(kind));
             header.count = countText(hits.size(), m_answer.capped.contains(kind));
             rows.append(std::move(header));
+            const QString kindLabel = rowKindLabel(kind);
+            const QString kindName = kindKey(kind);
             for (qsizetype i = 0; i < hits.size(); ++i) {
                 const SearchResult &hit = hits.at(i);
-                QStringList second{rowKindLabel(kind)};
+                QStringList second{kindLabel};
                 if (hit.year && !hit.year->isEmpty())
                     second.append(*hit.year);
                 if (const QString rating = searchRatingFact(hit.rating); !rating.isEmpty())
                     second.append(rating);
                 SearchRow row;
-                row.kind = kindKey(kind);
+                row.kind = kindName;
                 row.hitIndex = static_cast<int>(i);
-                row.title = kind == SearchKind::live ? hit.title : displayTitle(hit.title);
+                row.title = kind == SearchKind::live ? hit.title : shownTitle(hit.title);
                 row.subtitle = second.join(QStringLiteral(" · "));
                 row.image = hit.image.value_or(QString());
                 row.first = first;
@@ -269,6 +271,19 @@ bool SearchScreenController::rebuildRows()
     }
     const bool held = std::exchange(m_rowsHeld, false);
     return m_rows->apply(std::move(rows)) || held;
+}
+
+QString SearchScreenController::shownTitle(const QString &title)
+{
+    // The next key's answer mostly holds the same titles, and their display form costs a
+    // pattern match each.
+    if (const auto it = m_shownTitles.constFind(title); it != m_shownTitles.cend())
+        return *it;
+    if (m_shownTitles.size() >= 4096)
+        m_shownTitles.clear();
+    const QString shown = displayTitle(title);
+    m_shownTitles.insert(title, shown);
+    return shown;
 }
 
 void SearchScreenController::setText(const QString &text)

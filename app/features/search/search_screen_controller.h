@@ -6,6 +6,7 @@
 #include "features/search/search_rows_model.h"
 #include "state/search/search_answering.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -95,6 +96,7 @@ private:
     void recordRecent(const QString &trimmed);
     void setText(const QString &text);
     bool rebuildRows();
+    QString shownTitle(const QString &title);
     void traceRows();
     const SearchResult *resultAt(const QString &kind, int index) const;
 
@@ -110,6 +112,7 @@ private:
     SearchRowsModel *m_rows = new SearchRowsModel(this);
     // The lines are the last answer's, kept while the next one loads.
     bool m_rowsHeld = false;
+    QHash<QString, QString> m_shownTitles;
     QStringList m_recent;
 };
 

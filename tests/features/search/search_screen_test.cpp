@@ -195,23 +195,30 @@ TEST_F(SearchScreen, AnswersChangeTheRowsInPlaceAndTheyReadAsFreshOnes)
         EXPECT_EQ(m_screen.view(), fresh.view());
         ASSERT_EQ(rows.lines(), fresh.rows()->lines());
 
-        // One change per line both hold that differs, naming its roles; the rest is the tail.
+        // One change per run of lines both hold that differ, naming roles; the rest is the tail.
         const qsizetype kept = std::min(before.size(), rows.lines().size());
-        QSet<int> changedRows;
+        QList<int> changedRows;
         for (const QList<QVariant> &signal : std::as_const(changed)) {
             const QModelIndex from = signal.at(0).value<QModelIndex>();
             const QModelIndex to = signal.at(1).value<QModelIndex>();
-            ASSERT_EQ(from.row(), to.row());
-            ASSERT_LT(from.row(), kept);
+            ASSERT_LE(from.row(), to.row());
+            ASSERT_LT(to.row(), kept);
             EXPECT_FALSE(signal.at(2).value<QList<int>>().isEmpty());
-            changedRows.insert(from.row());
+            for (int row = from.row(); row <= to.row(); ++row)
+                changedRows.append(row);
         }
-        QSet<int> differing;
-        for (qsizetype i = 0; i < kept; ++i)
-            if (before.at(i) != rows.lines().at(i))
-                differing.insert(static_cast<int>(i));
+        std::sort(changedRows.begin(), changedRows.end());
+        QList<int> differing;
+        qsizetype runs = 0;
+        for (qsizetype i = 0; i < kept; ++i) {
+            if (before.at(i) != rows.lines().at(i)) {
+                if (differing.isEmpty() || differing.last() != i - 1)
+                    ++runs;
+                differing.append(static_cast<int>(i));
+            }
+        }
         EXPECT_EQ(changedRows, differing);
-        EXPECT_EQ(changed.size(), differing.size());
+        EXPECT_EQ(changed.size(), runs);
         EXPECT_EQ(inserted.size(), rows.lines().size() > before.size() ? 1 : 0);
         EXPECT_EQ(removed.size(), rows.lines().size() < before.size() ? 1 : 0);
     }
