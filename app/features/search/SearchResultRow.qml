@@ -6,22 +6,31 @@ import ZelvoView
 KeepFocusedInView {
     id: root
 
-    property var entry: ({})
+    // The list's roles. A delegate stays while the answers change, so each of these may change
+    // under it, a header becoming a hit and back included.
+    required property bool header
+    required property string title
+    required property string count
+    required property string kind
+    required property int hitIndex
+    required property string subtitle
+    required property string image
+    required property bool first
     property bool current: false
 
     signal opened()
 
-    height: entry.header ? 36 : 76
+    height: header ? 36 : 76
 
     // The texts set their alignment: left unset, a title in Arabic or Hebrew would take its
     // script's side rather than the app's; a set alignment follows the layout's mirroring.
     Text {
-        visible: root.entry.header === true
+        visible: root.header
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         horizontalAlignment: Text.AlignLeft
-        text: visible ? root.entry.title + "  " + root.entry.count : ""
+        text: visible ? root.title + "  " + root.count : ""
         textFormat: Text.PlainText
         color: ZelvoTheme.textPrimary
         font.pixelSize: Math.round(18 * ZelvoTheme.textScale)
@@ -30,8 +39,8 @@ KeepFocusedInView {
 
     ZelvoFocusable {
         id: row
-        visible: root.entry.header !== true
-        objectName: root.entry.first ? "searchFirstResult" : "searchResultRow"
+        visible: !root.header
+        objectName: root.first ? "searchFirstResult" : "searchResultRow"
         width: root.width
         height: 72
         focus: root.current
@@ -53,12 +62,12 @@ KeepFocusedInView {
                 anchors.left: parent.left
                 anchors.leftMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                width: root.entry.kind === "live" ? 96 : 42
-                height: root.entry.kind === "live" ? 54 : 62
-                url: root.entry.image || ""
+                width: root.kind === "live" ? 96 : 42
+                height: root.kind === "live" ? 54 : 62
+                url: root.image
                 decodeWidth: 360
-                fit: root.entry.kind === "live" ? Image.PreserveAspectFit : Image.PreserveAspectCrop
-                fallbackIcon: root.entry.kind === "live" ? "live_tv" : (root.entry.kind === "movie" ? "movie" : "video_collection")
+                fit: root.kind === "live" ? Image.PreserveAspectFit : Image.PreserveAspectCrop
+                fallbackIcon: root.kind === "live" ? "live_tv" : (root.kind === "movie" ? "movie" : "video_collection")
             }
 
             Column {
@@ -72,7 +81,7 @@ KeepFocusedInView {
                     objectName: "searchResultTitle"
                     width: parent.width
                     horizontalAlignment: Text.AlignLeft
-                    text: root.entry.title || ""
+                    text: root.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -82,7 +91,7 @@ KeepFocusedInView {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignLeft
-                    text: root.entry.subtitle || ""
+                    text: root.subtitle
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1

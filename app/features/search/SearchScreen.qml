@@ -16,6 +16,15 @@ FocusScope {
     SearchScreenController {
         id: search
         onReleaseFocus: list.forceActiveFocus()
+        // As a new model would: back to the top, the first line current. Each only when it is
+        // not so already, as either lays the list out at once.
+        onRowsRenewed: {
+            const current = list.count > 0 ? 0 : -1
+            if (list.currentIndex !== current)
+                list.currentIndex = current
+            if (!list.atYBeginning)
+                list.positionViewAtBeginning()
+        }
     }
 
     // Whole-program tests follow the focus by the name of the control holding it.
@@ -256,12 +265,10 @@ FocusScope {
                 }
 
                 delegate: SearchResultRow {
-                    required property var modelData
-                    required property int index
+                    id: line
                     width: ListView.view.width
-                    entry: modelData
                     current: ListView.isCurrentItem && list.activeFocus
-                    onOpened: search.openRow(modelData.kind, modelData.index, root)
+                    onOpened: search.openRow(line.kind, line.hitIndex, root)
                 }
             }
         }

@@ -12,9 +12,9 @@
 #include "widgets/snack_bar.h"
 
 #include <algorithm>
+#include <utility>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QVariantMap>
 
 namespace zv {
 
@@ -147,8 +147,10 @@ void SearchScreenController::onAttached(ProviderContainer &container)
                 m_answer = *value.valueOrNull();
             }
         }
-        rebuildRows();
+        const bool renewed = rebuildRows();
         Q_EMIT answerChanged();
+        if (renewed)
+            Q_EMIT rowsRenewed();
         // The counts alone, not the query: what was searched for stays out of the log.
         if (!q.isEmpty() && !m_loading) {
             qCInfo(lcSearch).noquote() << "search tabs:" << tabLabels().join(QStringLiteral(" | "));
@@ -204,7 +206,7 @@ QString SearchScreenController::view() const
         return QStringLiteral("failed");
     if (m_answer.isEmpty())
         return m_answer.incomplete() ? QStringLiteral("failed") : QStringLiteral("noResults");
-    if (m_rows.isEmpty()) {
+    if (m_rows->size() == 0) {
         for (SearchKind kind : kindsOfTab(m_tab)) {
             if (m_answer.failed.contains(kind))
                 return QStringLiteral("failed");
@@ -226,36 +228,62 @@ QStringList SearchScreenController::moodWords() const
             QStringLiteral("Kids"), QStringLiteral("Sports"), QStringLiteral("News"), QStringLiteral("Thriller")};
 }
 
-void SearchScreenController::rebuildRows()
+bool SearchScreenController::rebuildRows()
 {
-    m_rows.clear();
-    if (m_query.isEmpty() || m_loading || m_failed)
-        return;
-    bool first = true;
-    for (SearchKind kind : kindsOfTab(m_tab)) {
-        const QList<SearchResult> &hits = m_answer.of(kind);
-        if (hits.isEmpty())
-            continue;
-        m_rows.append(QVariantMap{{QStringLiteral("header"), true},
-                                  {QStringLiteral("title"), uiText(sectionTitleKey(kind))},
-                                  {QStringLiteral("count"), countText(hits.size(), m_answer.capped.contains(kind))}});
-        for (qsizetype i = 0; i < hits.size(); ++i) {
-            const SearchResult &hit = hits.at(i);
-            QStringList second{rowKindLabel(kind)};
-            if (hit.year && !hit.year->isEmpty())
-                second.append(*hit.year);
-            if (const QString rating = searchRatingFact(hit.rating); !rating.isEmpty())
-                second.append(rating);
-            m_rows.append(QVariantMap{{QStringLiteral("header"), false},
-                                      {QStringLiteral("kind"), kindKey(kind)},
-                                      {QStringLiteral("index"), static_cast<int>(i)},
-                                      {QStringLiteral("title"), kind == SearchKind::live ? hit.title : displayTitle(hit.title)},
-                                      {QStringLiteral("subtitle"), second.join(QStringLiteral(" · "))},
-                                      {QStringLiteral("image"), hit.image.value_or(QString())},
-                                      {QStringLiteral("first"), first}});
-            first = false;
+    // While the next answer loads the list is hidden and keeps its lines, so that answer
+    // changes them in place rather than making every delegate again.
+    if (!m_query.isEmpty() && m_loading && !m_failed) {
+        m_rowsHeld = true;
+        return false;
+    }
+    QList<SearchRow> rows;
+    if (!m_query.isEmpty() && !m_failed) {
+        bool first = true;
+        for (SearchKind kind : kindsOfTab(m_tab)) {
+            const QList<SearchResult> &hits = m_answer.of(kind);
+            if (hits.isEmpty())
+                continue;
+            SearchRow header;
+            header.header = true;
+            header.title = uiText(sectionTitleKey(kind));
+            header.count = countText(hits.size(), m_answer.capped.contains(kind));
+            rows.append(std::move(header));
+            const QString kindLabel = rowKindLabel(kind);
+            const QString kindName = kindKey(kind);
+            for (qsizetype i = 0; i < hits.size(); ++i) {
+                const SearchResult &hit = hits.at(i);
+                QStringList second{kindLabel};
+                if (hit.year && !hit.year->isEmpty())
+                    second.append(*hit.year);
+                if (const QString rating = searchRatingFact(hit.rating); !rating.isEmpty())
+                    second.append(rating);
+                SearchRow row;
+                row.kind = kindName;
+                row.hitIndex = static_cast<int>(i);
+                row.title = kind == SearchKind::live ? hit.title : shownTitle(hit.title);
+                row.subtitle = second.join(QStringLiteral(" · "));
+                row.image = hit.image.value_or(QString());
+                row.first = first;
+                rows.append(std::move(row));
+                first = false;
+            }
         }
     }
+    const bool held = std::exchange(m_rowsHeld, false);
+    return m_rows->apply(std::move(rows)) || held;
+}
+
+QString SearchScreenController::shownTitle(const QString &title)
+{
+    // The next key's answer mostly holds the same titles, and their display form costs a
+    // pattern match each.
+    if (const auto it = m_shownTitles.constFind(title); it != m_shownTitles.cend())
+        return *it;
+    if (m_shownTitles.size() >= 4096)
+        m_shownTitles.clear();
+    const QString shown = displayTitle(title);
+    m_shownTitles.insert(title, shown);
+    return shown;
 }
 
 void SearchScreenController::setText(const QString &text)
@@ -316,9 +344,11 @@ void SearchScreenController::selectTab(int tab)
     if (tab < All || tab > SeriesTab || tab == m_tab)
         return;
     m_tab = tab;
-    rebuildRows();
+    const bool renewed = rebuildRows();
     Q_EMIT tabChanged();
     Q_EMIT answerChanged();
+    if (renewed)
+        Q_EMIT rowsRenewed();
 }
 
 void SearchScreenController::recordRecent(const QString &trimmed)
@@ -379,8 +409,10 @@ void SearchScreenController::openRow(const QString &kind, int index, QObject *co
 
 int SearchScreenController::nextResultRow(int from, int step) const
 {
-    for (int i = from + step; i >= 0 && i < m_rows.size(); i += step)
-        if (!m_rows.at(i).toMap().value(QStringLiteral("header")).toBool())
+    if (m_rowsHeld)
+        return -1;
+    for (int i = from + step; i >= 0 && i < m_rows->size(); i += step)
+        if (!m_rows->at(i).header)
             return i;
     return -1;
 }

@@ -3,12 +3,13 @@
 #include "core/async/clock_timer.h"
 #include "core/reactive/container_bound_controller.h"
 #include "core/reactive/view_ref.h"
+#include "features/search/search_rows_model.h"
 #include "state/search/search_answering.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -30,9 +31,8 @@ class SearchScreenController : public zv::ContainerBoundController
     Q_PROPERTY(QString view READ view NOTIFY answerChanged FINAL)
     // The title of the "noResults" view.
     Q_PROPERTY(QString noResultsTitle READ noResultsTitle NOTIFY answerChanged FINAL)
-    // Headers ({"header": true, "title", "count"}) and rows ({"header": false, "kind",
-    // "index", "title", "subtitle", "image", "first"}) of the selected tab, in answer order.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY answerChanged FINAL)
+    // Headers and hits of the selected tab, in answer order; a new answer changes them in place.
+    Q_PROPERTY(zv::SearchRowsModel *rows READ rows CONSTANT FINAL)
     Q_PROPERTY(QStringList recentSearches READ recentSearches NOTIFY recentSearchesChanged FINAL)
     Q_PROPERTY(QStringList moodWords READ moodWords CONSTANT FINAL)
 
@@ -51,7 +51,7 @@ public:
     QStringList tabLabels() const;
     QString view() const;
     QString noResultsTitle() const;
-    QVariantList rows() const { return m_rows; }
+    SearchRowsModel *rows() const { return m_rows; }
     QStringList recentSearches() const { return m_recent; }
     QStringList moodWords() const;
 
@@ -82,6 +82,8 @@ Q_SIGNALS:
     void tabChanged();
     void answerChanged();
     void recentSearchesChanged();
+    // The rows are another answer's or another tab's: the list starts again from its top.
+    void rowsRenewed();
     // Picking a query or submitting wants the keyboard's focus let go.
     void releaseFocus();
 
@@ -93,7 +95,8 @@ private:
     void setQuery(const QString &trimmed);
     void recordRecent(const QString &trimmed);
     void setText(const QString &text);
-    void rebuildRows();
+    bool rebuildRows();
+    QString shownTitle(const QString &title);
     void traceRows();
     const SearchResult *resultAt(const QString &kind, int index) const;
 
@@ -106,7 +109,10 @@ private:
     bool m_loading = false;
     bool m_failed = false;
     SearchResults m_answer;
-    QVariantList m_rows;
+    SearchRowsModel *m_rows = new SearchRowsModel(this);
+    // The lines are the last answer's, kept while the next one loads.
+    bool m_rowsHeld = false;
+    QHash<QString, QString> m_shownTitles;
     QStringList m_recent;
 };
 

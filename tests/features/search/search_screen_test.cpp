@@ -3,6 +3,11 @@
 #include "features/search/recent_search_repository.h"
 #include "features/search/search_screen_controller.h"
 
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <algorithm>
+
 namespace zv::test {
 namespace {
 
@@ -126,17 +131,17 @@ TEST_F(SearchScreen, TypingRunsTheQueryAfterThreeHundredMillisecondsWithoutARece
 
     // A film title is shown in its display form; the first row carries the first-result mark.
     m_screen.selectTab(SearchScreenController::Movies);
-    const QVariantList rows = m_screen.rows();
+    const SearchRowsModel &rows = *m_screen.rows();
     ASSERT_EQ(rows.size(), 4);
-    EXPECT_EQ(rows.at(0).toMap().value(QStringLiteral("count")).toString(), QStringLiteral("3"));
+    EXPECT_EQ(rows.get(0).value(QStringLiteral("count")).toString(), QStringLiteral("3"));
     QStringList titles;
     for (int i = 1; i < rows.size(); ++i)
-        titles.append(rows.at(i).toMap().value(QStringLiteral("title")).toString());
+        titles.append(rows.get(i).value(QStringLiteral("title")).toString());
     titles.sort();
     EXPECT_EQ(titles, (QStringList{"Netflix - Sport Story", "Sport Movie", "Sporting Life"}));
-    EXPECT_EQ(rows.at(1).toMap().value(QStringLiteral("subtitle")).toString(), QStringLiteral("Movie"));
-    EXPECT_TRUE(rows.at(1).toMap().value(QStringLiteral("first")).toBool());
-    EXPECT_FALSE(rows.at(2).toMap().value(QStringLiteral("first")).toBool());
+    EXPECT_EQ(rows.get(1).value(QStringLiteral("subtitle")).toString(), QStringLiteral("Movie"));
+    EXPECT_TRUE(rows.get(1).value(QStringLiteral("first")).toBool());
+    EXPECT_FALSE(rows.get(2).value(QStringLiteral("first")).toBool());
     // Keys pass over the section's header.
     EXPECT_EQ(m_screen.firstResultRow(), 1);
     EXPECT_EQ(m_screen.nextResultRow(1, -1), -1);
@@ -150,6 +155,74 @@ TEST_F(SearchScreen, TypingRunsTheQueryAfterThreeHundredMillisecondsWithoutARece
     m_clock.advance(std::chrono::milliseconds(300));
     settle();
     EXPECT_EQ(m_screen.tab(), static_cast<int>(SearchScreenController::All));
+}
+
+// Each answer and tab changes the lines in place: never a reset, only the lines that differ
+// are changed, the tail inserted or removed, and the lines read as a screen made afresh
+// for that answer reads them.
+TEST_F(SearchScreen, AnswersChangeTheRowsInPlaceAndTheyReadAsFreshOnes)
+{
+    SearchRowsModel &rows = *m_screen.rows();
+    QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
+    const struct
+    {
+        const char *query;
+        int tab;
+    } steps[] = {{"sport", SearchScreenController::All},     {"sport", SearchScreenController::Movies},
+                 {"sporting", SearchScreenController::All}, {"sport 1", SearchScreenController::All},
+                 {"sport", SearchScreenController::All},     {"zzz", SearchScreenController::All},
+                 {"sport movie", SearchScreenController::All}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.query);
+        const QList<SearchRow> before = rows.lines();
+        changed.clear();
+        inserted.clear();
+        removed.clear();
+        if (m_screen.query() != QLatin1StringView(step.query)) {
+            m_screen.submit(QString::fromLatin1(step.query));
+            settle();
+        }
+        m_screen.selectTab(step.tab);
+
+        SearchScreenController fresh;
+        fresh.attach(c());
+        ASSERT_TRUE(waitUntil([&] { return fresh.view() != QLatin1StringView("loading"); }));
+        fresh.selectTab(step.tab);
+        EXPECT_EQ(m_screen.view(), fresh.view());
+        ASSERT_EQ(rows.lines(), fresh.rows()->lines());
+
+        // One change per run of lines both hold that differ, naming roles; the rest is the tail.
+        const qsizetype kept = std::min(before.size(), rows.lines().size());
+        QList<int> changedRows;
+        for (const QList<QVariant> &signal : std::as_const(changed)) {
+            const QModelIndex from = signal.at(0).value<QModelIndex>();
+            const QModelIndex to = signal.at(1).value<QModelIndex>();
+            ASSERT_LE(from.row(), to.row());
+            ASSERT_LT(to.row(), kept);
+            EXPECT_FALSE(signal.at(2).value<QList<int>>().isEmpty());
+            for (int row = from.row(); row <= to.row(); ++row)
+                changedRows.append(row);
+        }
+        std::sort(changedRows.begin(), changedRows.end());
+        QList<int> differing;
+        qsizetype runs = 0;
+        for (qsizetype i = 0; i < kept; ++i) {
+            if (before.at(i) != rows.lines().at(i)) {
+                if (differing.isEmpty() || differing.last() != i - 1)
+                    ++runs;
+                differing.append(static_cast<int>(i));
+            }
+        }
+        EXPECT_EQ(changedRows, differing);
+        EXPECT_EQ(changed.size(), runs);
+        EXPECT_EQ(inserted.size(), rows.lines().size() > before.size() ? 1 : 0);
+        EXPECT_EQ(removed.size(), rows.lines().size() < before.size() ? 1 : 0);
+    }
+    EXPECT_EQ(resets.size(), 0);
 }
 
 TEST_F(SearchScreen, SubmittingRecordsARecentSearchAndAMoodWordIsPickedLikeOne)

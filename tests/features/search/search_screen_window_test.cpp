@@ -8,6 +8,7 @@
 #include "support/window_picture.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -291,6 +292,81 @@ std::pair<int, int> inkColumns(const QImage &shot, const QRect &box)
         }
     }
     return {first, last};
+}
+
+// A new answer rebinds the delegates the list has rather than making them again, and each
+// shows its new line: a header turned into another header, a channel into a film, a hit into
+// a header.
+TEST_F(SearchScreenWindow, ANewAnswerKeepsTheDelegatesAndTheyShowTheirNewLines)
+{
+    showScreen(false);
+    search(QStringLiteral("sport"));
+    QQuickItem *list = findIn(m_screen, QStringLiteral("searchResults"));
+    ASSERT_TRUE(list);
+    const auto delegateAt = [&](int i) {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i));
+        return item;
+    };
+    const auto shown = [&](QQuickItem *line) {
+        QList<QQuickItem *> texts;
+        findAllIn(line, QStringLiteral("searchResultTitle"), texts);
+        if (texts.size() == 1)
+            return texts.first()->property("text").toString();
+        for (QQuickItem *child : line->childItems())
+            if (child->isVisible() && child->property("text").isValid())
+                return child->property("text").toString();
+        return QString();
+    };
+    // Live's header, its three channels, Movies' header, the film.
+    ASSERT_TRUE(waitUntil([&] { return list->property("count").toInt() == 6 && delegateAt(5); }));
+    QList<QPointer<QQuickItem>> before;
+    for (int i = 0; i < 6; ++i)
+        before.append(delegateAt(i));
+    EXPECT_EQ(shown(before.at(0)), QStringLiteral("Live  3"));
+
+    type(QStringLiteral(" movie"));
+    m_clock.advance(SearchScreenController::debounce);
+    ASSERT_TRUE(waitUntil([&] {
+        return m_controller->property("view").toString() == QLatin1StringView("list") && list->property("count").toInt() == 2;
+    }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(before.at(i)) << "the delegate was made again";
+        EXPECT_EQ(delegateAt(i), before.at(i).data());
+    }
+    EXPECT_EQ(shown(before.at(0)), QStringLiteral("Movies  1"));
+    EXPECT_DOUBLE_EQ(before.at(0)->height(), 36);
+    EXPECT_EQ(shown(before.at(1)), QStringLiteral("Sport Movie"));
+    QQuickItem *picture = findIn(before.at(1), QStringLiteral("searchResultPicture"));
+    ASSERT_TRUE(picture);
+    EXPECT_DOUBLE_EQ(picture->width(), 42) << "a film's poster, not a channel's picture";
+
+    // Back to all six: the film's line becomes Live's header again, the rest is added.
+    for (int i = 0; i < 6; ++i)
+        press(Qt::Key_Backspace);
+    m_clock.advance(SearchScreenController::debounce);
+    ASSERT_TRUE(waitUntil([&] {
+        return m_controller->property("view").toString() == QLatin1StringView("list") && list->property("count").toInt() == 6
+               && delegateAt(5);
+    }));
+    EXPECT_EQ(delegateAt(0), before.at(0).data());
+    EXPECT_EQ(delegateAt(1), before.at(1).data());
+    EXPECT_EQ(shown(delegateAt(0)), QStringLiteral("Live  3"));
+    EXPECT_DOUBLE_EQ(delegateAt(1)->height(), 76);
+    EXPECT_EQ(shown(delegateAt(5)), QStringLiteral("Sport Movie"));
+    QStringList titles;
+    for (int i : {1, 2, 3})
+        titles.append(shown(delegateAt(i)));
+    titles.sort();
+    QStringList expected{kLatinTitle, kArabicTitle, kHebrewTitle};
+    expected.sort();
+    EXPECT_EQ(titles, expected);
+    // Down from the chips still lands on the first hit.
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedName(), QStringLiteral("searchFirstResult"));
 }
 
 TEST_F(SearchScreenWindow, ResultTitlesStartOnTheRowsLeadingSideInEveryScript)
