@@ -990,7 +990,8 @@ QCoro::Task<WholeList<LiveChannel>> ContentRepository::wholeLiveStreams(ListOpti
         return heldWhole<LiveChannel>(liveStreams(std::nullopt, options));
     const auto api = m_d->api;
     return wholeListOf<LiveChannel>(
-        m_d, liveListRequest(*m_d, std::nullopt, options), [api](RequestContext ctx) { return api->getLiveStreamsChecked(std::nullopt, std::move(ctx)); },
+        m_d, liveListRequest(*m_d, std::nullopt, options),
+        [api](RequestContext ctx) { return api->getLiveStreamsChecked(std::nullopt, std::move(ctx)); },
         &XtreamAnswerDecoder::readLiveStreams, true);
 }
 
@@ -1000,7 +1001,8 @@ QCoro::Task<WholeList<Movie>> ContentRepository::wholeVodStreams(ListOptions opt
         return heldWhole<Movie>(vodStreams(std::nullopt, options));
     const auto api = m_d->api;
     return wholeListOf<Movie>(
-        m_d, filmListRequest(*m_d, std::nullopt, options), [api](RequestContext ctx) { return api->getVodStreamsChecked(std::nullopt, std::move(ctx)); },
+        m_d, filmListRequest(*m_d, std::nullopt, options),
+        [api](RequestContext ctx) { return api->getVodStreamsChecked(std::nullopt, std::move(ctx)); },
         &XtreamAnswerDecoder::readVodStreams, false);
 }
 
@@ -1010,7 +1012,8 @@ QCoro::Task<WholeList<Series>> ContentRepository::wholeSeries(ListOptions option
         return heldWhole<Series>(series(std::nullopt, options));
     const auto api = m_d->api;
     return wholeListOf<Series>(
-        m_d, seriesListRequest(*m_d, std::nullopt, options), [api](RequestContext ctx) { return api->getSeriesChecked(std::nullopt, std::move(ctx)); },
+        m_d, seriesListRequest(*m_d, std::nullopt, options),
+        [api](RequestContext ctx) { return api->getSeriesChecked(std::nullopt, std::move(ctx)); },
         &XtreamAnswerDecoder::readSeries, false);
 }
 
