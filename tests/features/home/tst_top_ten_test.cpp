@@ -373,10 +373,10 @@ TEST_F(TopTenTest, BackFromATitlesPageFocusesThePosterThatOpenedIt)
     // return mark is cleared.
     ASSERT_TRUE(waitUntil(focusInBelt));
     ASSERT_TRUE(waitUntil([&] { return !rankRow->property("cameBackFromRoute").toBool(); }));
-    // The entry's moves follow in the next turns of the loop.
-    for (int turn = 0; turn < 5; ++turn)
-        QCoreApplication::processEvents();
-    EXPECT_TRUE(third->hasActiveFocus()) << (m_window.activeFocusItem() ? m_window.activeFocusItem()->objectName().toStdString() : "none");
+    // The entry's moves follow in later turns of the loop: waited for, not counted, so a loaded
+    // machine's slower turns do not fail it.
+    EXPECT_TRUE(waitUntil([&] { return third->hasActiveFocus(); }))
+        << (m_window.activeFocusItem() ? m_window.activeFocusItem()->objectName().toStdString() : "none");
 }
 
 TEST_F(TopTenTest, OneEntryPerTitleAFilmBeforeItsSeriesAndOnlyWithArtwork)
