@@ -344,7 +344,7 @@ QCoro::Task<void> AppDatabase::searchIndexWarm(QString playlistId)
 {
     return run([playlistId, names = m_searchNames](SqlConnection &c) {
         for (int kind = 0; kind < 3; ++kind)
-            names->match(c, playlistId, kind, QString(), {}, 0, {});
+            names->load(c, playlistId, kind);
     });
 }
 

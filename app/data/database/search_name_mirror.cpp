@@ -97,10 +97,14 @@ bool SearchNameMirror::holds(const QString &playlistId, int kind) const
 
 void SearchNameMirror::forgetPlaylist(const QString &playlistId)
 {
-    for (int kind = 0; kind < 3; ++kind)
-        m_lists.remove(Key(playlistId, kind));
-    // Kinds past the three the builder writes, should any caller store them.
     m_lists.removeIf([&playlistId](const auto &it) { return it.key().first == playlistId; });
+}
+
+void SearchNameMirror::load(SqlConnection &c, const QString &playlistId, int kind)
+{
+    checkVersion(c);
+    if (Names *names = namesOf(c, playlistId, kind); names->usable)
+        tidy(*names);
 }
 
 void SearchNameMirror::forgetKind(const QString &playlistId, int kind)

@@ -41,6 +41,8 @@ public:
     std::optional<std::vector<qint64>> match(SqlConnection &c, const QString &playlistId, int kind, const QString &needle,
                                              const QStringList &patterns, int limit, const WorkerStop &stop);
 
+    // Reads the list of this playlist and kind from the table, unless it is held already.
+    void load(SqlConnection &c, const QString &playlistId, int kind);
     // Whether the list of this playlist and kind is held, so that writes must report to it.
     bool holds(const QString &playlistId, int kind) const;
     // One written row: `oldRowid` and `oldName` are the row it replaced, if any.
