@@ -155,8 +155,12 @@ BeltFocusReveal {
                 // rather than take it to the index it is handed next.
                 ListView.onPooled: {
                     const focused = slot.Window.activeFocusItem
-                    if (slot.activeFocus && focused)
-                        focused.focus = false
+                    for (let at = focused; at; at = at.parent) {
+                        if (at === slot) {
+                            focused.focus = false
+                            return
+                        }
+                    }
                 }
                 onHoldsTileChanged: fill()
 
