@@ -9,7 +9,8 @@
 // first frame synchronised after it), peak_rss_mb, rss_after_1000_mb / rss_after_10000_mb (when
 // the view first shows card 1,000 and card 10,000), requests (answered by the host), dead_marked
 // and dead_requested_again (requests for an address after it was found dead; must be 0); and
-// step_ui_ms_p50 / step_ui_ms_p95, the UI thread's share of a step. Exits 1 when a dead address
+// step_ui_ms_p50 / step_ui_ms_p95, the UI thread's share of a step (step_ui_cpu_ms_p50 / _p95: its
+// CPU time, without the waits for a core of a busy machine). Exits 1 when a dead address
 // was asked for again.
 
 #include "bench_loop.h"
@@ -34,6 +35,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -108,6 +110,15 @@ struct PosterLog
     std::mutex mutex;
     std::vector<Entry> entries;
 };
+
+// The calling thread's CPU time: a step's own work apart from the time the thread waited for a
+// core on a busy machine.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 double percentile(std::vector<double> values, double p)
 {
@@ -200,6 +211,7 @@ int main(int argc, char **argv)
     // How long the UI thread took to move the view: building the cards coming into reach and
     // destroying those leaving it.
     std::vector<double> stepUiMs;
+    std::vector<double> stepCpuMs;
     double rssAfter1000 = 0;
     double rssAfter10000 = 0;
     const auto scroll = [&](int fromRow, int toRow) {
@@ -212,8 +224,10 @@ int main(int argc, char **argv)
             pollDead();
             const std::int64_t start = clock.monotonicMicros();
             steps.push_back(start);
+            const double cpu = threadCpuMs();
             view->setProperty("contentY", std::min(endY, startY + row * cellHeight));
             stepUiMs.push_back(double(clock.monotonicMicros() - start) / 1000.0);
+            stepCpuMs.push_back(threadCpuMs() - cpu);
             // The server's own log is not needed: ours holds every request.
             host.clearRecords();
             const int lastShown = std::min(kCards, (row + rowsOnScreen) * columns);
@@ -263,6 +277,7 @@ int main(int argc, char **argv)
     std::printf("cards: %d\ncolumns: %d\nrows: %d\nsteps: %zu\nframes: %zu\n", kCards, columns, rows, steps.size(), frameMs.size());
     std::printf("frame_ms_p50: %.2f\nframe_ms_p95: %.2f\n", percentile(frameMs, 0.5), percentile(frameMs, 0.95));
     std::printf("step_ui_ms_p50: %.2f\nstep_ui_ms_p95: %.2f\n", percentile(stepUiMs, 0.5), percentile(stepUiMs, 0.95));
+    std::printf("step_ui_cpu_ms_p50: %.2f\nstep_ui_cpu_ms_p95: %.2f\n", percentile(stepCpuMs, 0.5), percentile(stepCpuMs, 0.95));
     std::printf("peak_rss_mb: %.1f\nrss_after_1000_mb: %.1f\nrss_after_10000_mb: %.1f\n",
                 megabytes(test::peakResidentBytes()), rssAfter1000, rssAfter10000);
     std::printf("requests: %d\ndead_marked: %d\ndead_requested_again: %d\n", requests, deadMarked, deadAgain);

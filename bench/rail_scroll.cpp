@@ -9,7 +9,8 @@
 // (the key's handling and the moves of the rail's scroll animation until the next key, which
 // build or rebind the cards coming into reach); moves and move_ui_ms_p50 / _p95, the same work
 // counted from a press that moved the focus on to the next one (a press that finds the next
-// card still beyond the window's edge moves nothing); frame_ms_p50 / frame_ms_p95 (from a key press to
+// card still beyond the window's edge moves nothing); step_ui_cpu_ms_p50 / _p95, the UI thread's
+// CPU time in a step, without the waits for a core of a busy machine; frame_ms_p50 / frame_ms_p95 (from a key press to
 // the swap of the first frame synchronised after it); peak_rss_mb; cards_built (PosterCards made
 // over the whole run, the first screen's included); requests (answered by the host).
 
@@ -37,6 +38,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -118,6 +120,15 @@ Window {
 bool posterMissing(int index)
 {
     return index % kMissingEvery == 0;
+}
+
+// The calling thread's CPU time: a step's own work apart from the time the thread waited for a
+// core on a busy machine.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double percentile(std::vector<double> values, double p)
@@ -220,12 +231,18 @@ int main(int argc, char **argv)
     std::vector<double> stepUiMs;
     // The same work counted per card the focus moved on: from a press that moved it to the next.
     std::vector<double> moveUiMs;
+    std::vector<double> stepCpuMs;
     std::int64_t tickStart = -1;
-    TickProbe tickBegin([&] { tickStart = clock.monotonicMicros(); });
+    double tickCpu = 0;
+    TickProbe tickBegin([&] {
+        tickStart = clock.monotonicMicros();
+        tickCpu = threadCpuMs();
+    });
     TickProbe tickEnd([&] {
         if (tickStart >= 0 && !stepUiMs.empty()) {
             const double ms = double(clock.monotonicMicros() - tickStart) / 1000.0;
             stepUiMs.back() += ms;
+            stepCpuMs.back() += threadCpuMs() - tickCpu;
             if (!moveUiMs.empty())
                 moveUiMs.back() += ms;
         }
@@ -246,10 +263,12 @@ int main(int argc, char **argv)
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), !first);
             first = false;
             const std::int64_t start = clock.monotonicMicros();
+            const double cpu = threadCpuMs();
             steps.push_back(start);
             QGuiApplication::sendEvent(window, &press);
             const double ms = double(clock.monotonicMicros() - start) / 1000.0;
             stepUiMs.push_back(ms);
+            stepCpuMs.push_back(threadCpuMs() - cpu);
             // After the scroll animation the key may have started, so that it is bracketed.
             tickEnd.stop();
             tickEnd.start();
@@ -293,6 +312,7 @@ int main(int argc, char **argv)
     const std::vector<double> frameMs = frames.stepFrames(steps);
     std::printf("rails: %d\ncards: %d\nsteps: %zu\nframes: %zu\n", kRails, kCards, steps.size(), frameMs.size());
     std::printf("step_ui_ms_p50: %.2f\nstep_ui_ms_p95: %.2f\n", percentile(stepUiMs, 0.5), percentile(stepUiMs, 0.95));
+    std::printf("step_ui_cpu_ms_p50: %.2f\nstep_ui_cpu_ms_p95: %.2f\n", percentile(stepCpuMs, 0.5), percentile(stepCpuMs, 0.95));
     std::printf("moves: %zu\nmove_ui_ms_p50: %.2f\nmove_ui_ms_p95: %.2f\n", moves.size(), percentile(moves, 0.5), percentile(moves, 0.95));
     std::printf("frame_ms_p50: %.2f\nframe_ms_p95: %.2f\n", percentile(frameMs, 0.5), percentile(frameMs, 0.95));
     std::printf("peak_rss_mb: %.1f\n", megabytes(test::peakResidentBytes()));

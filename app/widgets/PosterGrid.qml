@@ -59,7 +59,8 @@ Item {
         nodes.detach(poster.index, poster)
         poster.focus = false
         poster.anchors.fill = undefined
-        poster.parent = null
+        // Kept in the window, so that its scene graph nodes stay for the next cell.
+        poster.parent = spareHolder
         if (spare.length < spareLimit)
             spare.push(poster)
         else
@@ -68,6 +69,11 @@ Item {
 
     clip: true
     Keys.onPressed: (event) => event.accepted = nodes.handleKey(event.key)
+
+    Item {
+        id: spareHolder
+        visible: false
+    }
 
     PosterGridState {
         id: nodes
