@@ -152,15 +152,18 @@ BeltFocusReveal {
                 height: list.height
                 ListView.onReused: fill()
                 // A card scrolled out with the focus lets it go, as a destroyed one would,
-                // rather than take it to the index it is handed next.
+                // rather than take it to the index it is handed next; so does one that is only
+                // its scope's choice for when the focus comes back.
                 ListView.onPooled: {
                     const focused = slot.Window.activeFocusItem
                     for (let at = focused; at; at = at.parent) {
                         if (at === slot) {
                             focused.focus = false
-                            return
+                            break
                         }
                     }
+                    if (content)
+                        content.focus = false
                 }
                 onHoldsTileChanged: fill()
 

@@ -67,6 +67,13 @@ Item {
             poster.destroy()
     }
 
+    // Spare posters of another builder would be the wrong ones.
+    onItemBuilderChanged: {
+        for (const poster of spare)
+            poster.destroy()
+        spare = []
+    }
+
     clip: true
     Keys.onPressed: (event) => event.accepted = nodes.handleKey(event.key)
 

@@ -240,6 +240,7 @@ Item {
     property bool mirrored: false
     property int made: 0
     property alias belt: belt
+    property alias outside: outside
     width: 800
     height: 400
     LayoutMirroring.enabled: mirrored
@@ -263,6 +264,7 @@ Item {
             }
         }
     }
+    ZelvoFocusable { id: outside; y: 300; width: 100; height: 40; onTap: {} }
 }
 )",
                           QUrl(QStringLiteral("qrc:/belt_reuse_test.qml")));
@@ -364,6 +366,17 @@ TEST_P(BeltReuseTest, AFocusedCardScrolledOutLetsTheFocusGo)
     for (int i = 0; i < 8; ++i)
         if (QQuickItem *cell = slot(i))
             EXPECT_FALSE(contents(cell).value(0)->hasActiveFocus()) << "card " << i;
+
+    // The focus left the rail, its card staying the rail's choice for its return; scrolled out,
+    // that card is no choice for whatever index it is handed.
+    ASSERT_TRUE(moveFocus(contents(slot(2)).value(0)));
+    ASSERT_TRUE(moveFocus(qvariant_cast<QQuickItem *>(m_root->property("outside"))));
+    for (int step = 0; step < 20; ++step)
+        scrollBy(forward());
+    m_list->forceActiveFocus();
+    focused = m_window.activeFocusItem();
+    EXPECT_FALSE(focused && focused->objectName().startsWith(QStringLiteral("card"))) << "the focus came back to "
+                                                                                      << focused->objectName().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDirections, BeltReuseTest, ::testing::Values(false, true),
