@@ -150,11 +150,16 @@ BeltFocusReveal {
 
                 width: stop.width
                 height: list.height
-                ListView.onReused: fill()
+                ListView.onReused: {
+                    enabled = true
+                    fill()
+                }
                 // A card scrolled out with the focus lets it go, as a destroyed one would,
                 // rather than take it to the index it is handed next; so does one that is only
-                // its scope's choice for when the focus comes back.
+                // its scope's choice for when the focus comes back. Set aside, it is no focus
+                // target either (the view only hides it from drawing).
                 ListView.onPooled: {
+                    enabled = false
                     const focused = slot.Window.activeFocusItem
                     for (let at = focused; at; at = at.parent) {
                         if (at === slot) {

@@ -312,6 +312,16 @@ Item {
             EXPECT_EQ(stop->isFirst(), i == 0);
             EXPECT_EQ(stop->isLast(), i == 60);
         }
+        // The cells set aside for reuse hold no focus target: the rail's entry and the
+        // directional search see only the cards the row has built (the list's current one,
+        // kept out of view, among them).
+        auto *current = qvariant_cast<QQuickItem *>(m_list->property("currentItem"));
+        for (QQuickItem *target : focusTargetsBelow(m_list)) {
+            const int i = target->property("index").toInt();
+            const bool built = target->objectName() == QStringLiteral("viewAllTile") || (slot(i) && slot(i)->isAncestorOf(target))
+                               || (current && current->isAncestorOf(target));
+            EXPECT_TRUE(built) << target->objectName().toStdString() << " is not in its cell";
+        }
     }
     void scrollBy(double dx)
     {
