@@ -208,8 +208,8 @@ int main(int argc, char **argv)
     const int rowsOnScreen = int(std::ceil(view->height() / cellHeight));
 
     std::vector<std::int64_t> steps;
-    // How long the UI thread took to move the view: building the cards coming into reach and
-    // destroying those leaving it.
+    // How long the UI thread took to move the view: the cells coming into reach made and given
+    // their cards, those leaving let go.
     std::vector<double> stepUiMs;
     std::vector<double> stepCpuMs;
     double rssAfter1000 = 0;
