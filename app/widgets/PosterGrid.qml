@@ -11,9 +11,9 @@ import ZelvoView
 //     }
 //
 // itemBuilder makes poster i; it gets `index` and is laid over its cell. Only the posters in
-// reach of the view are built, so the grid stays light at any count, and the poster of a cell
-// that leaves the view is handed the index of one coming in, so its bindings must all follow
-// `index`. Screens put the focus in with focusFirst().
+// reach of the view are built (and a few rows of spares), so the grid stays light at any count,
+// and the poster of a cell that leaves the view is handed the index of one coming in, so its
+// bindings must all follow `index`. Screens put the focus in with focusFirst().
 Item {
     id: root
 
