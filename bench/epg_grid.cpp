@@ -2,8 +2,9 @@
 // guide (both written by bench/make_xmltv.py) served on loopback, added and imported through the
 // app's own playlist repository and guide import into a fresh database, then the standalone
 // guide page on all channels in a 1600 x 1000 window on the OpenGL scene graph (run it on an
-// Xvfb display of its own). Down is held at 30 presses a second to the last row, then the wheel
-// turns at 30 notches a second back to the top.
+// Xvfb display of its own). Down is held at 30 presses a second to the last row; on ten rows
+// from there upwards Right is held from the cursor to the window's end and Left back to its
+// start; then the wheel turns at 30 notches a second back to the top.
 //
 //     bench/make_xmltv.py /tmp/g.xml.gz --programmes 384000 --now $(date +%s) --gzip --m3u /tmp/g.m3u
 //     xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/epg_grid /tmp/g.m3u /tmp/g.xml.gz
@@ -11,7 +12,11 @@
 // Prints "name: value" lines: first_paint_ms (from the push to the first frame swapped with
 // every visible row filled), key_scroll_frame_ms_p50/_p95/_max and wheel_scroll_frame_ms_p50/
 // _p95/_max (from a key press or wheel notch to the swap of the first frame synchronised after
-// it), row_items_max and block_items_max (row and block items alive at once), peak_rss_mb and
+// it), right_scroll_frame_ms_p50/_p95/_max for the Right presses alike, key_step_ui_ms_p50/_p95
+// and right_step_ui_ms_p50/_p95 (the UI thread's part of a press: its busy time from the press
+// to the next, less its waits for the render thread), key_step_sync_ms_* and right_step_sync_ms_*
+// (the key's own handling), row_items_max and block_items_max (row and block items alive at once,
+// those in the reuse pool included), peak_rss_mb and
 // rss_after_scroll_mb (the peak counted from the page's push; the import's own is printed as
 // import_peak_rss_mb).
 
@@ -40,6 +45,7 @@
 #include "support/run_task.h"
 #include "support/stand_in_server.h"
 
+#include <QAbstractEventDispatcher>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
@@ -121,7 +127,99 @@ Built countBuilt(QQuickItem *rowsList)
     return built;
 }
 
-// Frames as the render thread saw them: when each began to synchronise and when it was swapped.
+// Spans of time on the UI thread, kept in order of their start.
+struct Spans
+{
+    std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+
+    // The time of the spans inside [from, to), in microseconds.
+    std::int64_t within(std::int64_t from, std::int64_t to) const
+    {
+        auto it = std::lower_bound(spans.begin(), spans.end(), from,
+                                   [](const auto &span, std::int64_t at) { return span.second <= at; });
+        std::int64_t sum = 0;
+        for (; it != spans.end() && it->first < to; ++it)
+            sum += std::max<std::int64_t>(0, std::min(it->second, to) - std::max(it->first, from));
+        return sum;
+    }
+};
+
+// The UI thread's busy time: from each wake of its event loop to its next block, less what is
+// not the app's own work (the wait for the render thread inside a frame, the bench's counts).
+class UiBusy
+{
+public:
+    explicit UiBusy(const Clock &clock) : m_clock(clock)
+    {
+        auto *dispatcher = QAbstractEventDispatcher::instance();
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [this] {
+            if (m_awakeAt < 0)
+                m_awakeAt = m_clock.monotonicMicros();
+        }, Qt::DirectConnection);
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [this] {
+            if (m_awakeAt >= 0)
+                m_busy.spans.emplace_back(m_awakeAt, m_clock.monotonicMicros());
+            m_awakeAt = -1;
+        }, Qt::DirectConnection);
+    }
+
+    void notOurs(std::int64_t from, std::int64_t to)
+    {
+        if (to > from)
+            m_idle.spans.emplace_back(from, to);
+    }
+    double msWithin(std::int64_t from, std::int64_t to) const
+    {
+        return double(m_busy.within(from, to) - m_idle.within(from, to)) / 1000.0;
+    }
+
+private:
+    const Clock &m_clock;
+    std::int64_t m_awakeAt = -1;
+    Spans m_busy;
+    Spans m_idle;
+};
+
+// A window that tells `busy` when the UI thread, inside a frame, waits for the render thread:
+// from the polish's end to the start of the sync.
+class TimedWindow : public QQuickWindow
+{
+public:
+    TimedWindow(const Clock &clock, UiBusy &busy) : m_clock(clock), m_busy(busy)
+    {
+        connect(this, &QQuickWindow::afterAnimating, this, [this] { m_animated = m_clock.monotonicMicros(); },
+                Qt::DirectConnection);
+        connect(this, &QQuickWindow::beforeSynchronizing, this, [this] {
+            std::lock_guard lock(m_mutex);
+            m_syncBegan = m_clock.monotonicMicros();
+        }, Qt::DirectConnection);
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::UpdateRequest)
+            return QQuickWindow::event(e);
+        {
+            std::lock_guard lock(m_mutex);
+            m_syncBegan = 0;
+        }
+        m_animated = 0;
+        const bool handled = QQuickWindow::event(e);
+        std::lock_guard lock(m_mutex);
+        if (m_animated && m_syncBegan >= m_animated)
+            m_busy.notOurs(m_animated, m_syncBegan);
+        return handled;
+    }
+
+private:
+    const Clock &m_clock;
+    UiBusy &m_busy;
+    std::int64_t m_animated = 0; // UI thread only
+    std::mutex m_mutex;
+    std::int64_t m_syncBegan = 0;
+};
+
 int usage()
 {
     std::fprintf(stderr, "usage: epg_grid M3U_FILE XMLTV_FILE\n");
@@ -221,7 +319,8 @@ int main(int argc, char **argv)
     }
 
     QQmlEngine engine;
-    QQuickWindow window;
+    UiBusy uiBusy(clock);
+    TimedWindow window(clock, uiBusy);
     std::unique_ptr<QQuickItem> view;
     QString error;
     Navigator *navigator = test::showRootNavigator(engine, container, window, view, QStringLiteral("epg_grid_bench"), &error);
@@ -291,18 +390,32 @@ int main(int argc, char **argv)
     int rowItemsMax = 0;
     int blockItemsMax = 0;
     const auto sample = [&] {
+        const std::int64_t from = clock.monotonicMicros();
         const Built built = countBuilt(rows);
         rowItemsMax = std::max(rowItemsMax, built.rows);
         blockItemsMax = std::max(blockItemsMax, built.blocks);
+        uiBusy.notOurs(from, clock.monotonicMicros());
     };
-    const auto pace = [&](const std::function<bool()> &step, std::vector<std::int64_t> &steps) {
+    // Each step's start and the UI thread's time in it (from the step's start to its return).
+    struct Steps
+    {
+        std::vector<std::int64_t> starts;
+        std::vector<double> syncMs;
+        std::vector<std::int64_t> ends;
+    };
+    const auto pace = [&](const std::function<bool()> &step, Steps &steps) {
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
         bool done = false;
         QObject::connect(&tick, &QTimer::timeout, [&] {
             sample();
-            steps.push_back(clock.monotonicMicros());
-            if (!step()) {
+            const std::int64_t start = clock.monotonicMicros();
+            steps.starts.push_back(start);
+            const bool more = step();
+            const std::int64_t end = clock.monotonicMicros();
+            steps.syncMs.push_back(double(end - start) / 1000.0);
+            steps.ends.push_back(end);
+            if (!more) {
                 tick.stop();
                 done = true;
             }
@@ -311,31 +424,73 @@ int main(int argc, char **argv)
         runLoopUntil([&] { return done; }, minutes(10), 2);
         sample();
     };
+    // A key step's UI part: the UI thread's busy time from its press to the next one, which
+    // holds the key's handling, the frames and whatever the press queued.
+    const auto stepUi = [&](const Steps &steps) {
+        std::vector<double> ms;
+        for (std::size_t i = 0; i < steps.starts.size(); ++i) {
+            // A press more than a step after this one began the next walk.
+            const std::int64_t step = kStepMs * 1000;
+            const bool next = i + 1 < steps.starts.size() && steps.starts[i + 1] - steps.starts[i] < 2 * step;
+            const std::int64_t to = next ? steps.starts[i + 1] : steps.starts[i] + step;
+            ms.push_back(uiBusy.msWithin(steps.starts[i], to));
+        }
+        return ms;
+    };
+    const auto sendKey = [&](QEvent::Type type, int key, bool repeat) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
+        QGuiApplication::sendEvent(grid, &event);
+    };
 
     // Down held: the first press, then auto-repeats, until the cursor is on the last row.
     // The keys go to the grid itself: a window without a window manager is never active.
-    std::vector<std::int64_t> keySteps;
+    Steps keySteps;
     bool first = true;
     int stuck = 0;
     pace([&] {
         const int before = controller->property("cursorRow").toInt();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), !first);
+        sendKey(QEvent::KeyPress, Qt::Key_Down, !first);
         first = false;
-        QGuiApplication::sendEvent(grid, &press);
         const int after = controller->property("cursorRow").toInt();
         stuck = after == before ? stuck + 1 : 0;
         return after < count - 1 && stuck < 10;
     }, keySteps);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
-    QGuiApplication::sendEvent(grid, &release);
+    sendKey(QEvent::KeyRelease, Qt::Key_Down, false);
     if (stuck >= 10) {
         std::fprintf(stderr, "Down did not move the cursor\n");
         return 1;
     }
     runLoopFor(500);
 
+    // Right held from the cursor to the window's end, then Left held back to its start, on ten
+    // rows going up; the Right presses are measured.
+    Steps rightSteps;
+    Steps leftSteps;
+    const auto hold = [&](int key, Steps &steps) {
+        bool repeat = false;
+        pace([&] {
+            const double before = controller->property("cursorTime").toDouble();
+            sendKey(QEvent::KeyPress, key, repeat);
+            repeat = true;
+            return controller->property("cursorTime").toDouble() != before;
+        }, steps);
+        sendKey(QEvent::KeyRelease, key, false);
+        runLoopFor(300);
+    };
+    for (int sweep = 0; sweep < 10; ++sweep) {
+        hold(Qt::Key_Right, rightSteps);
+        hold(Qt::Key_Left, leftSteps);
+        sendKey(QEvent::KeyPress, Qt::Key_Up, false);
+        sendKey(QEvent::KeyRelease, Qt::Key_Up, false);
+        runLoopFor(300);
+    }
+    if (rightSteps.starts.size() < 20) {
+        std::fprintf(stderr, "Right did not move the cursor\n");
+        return 1;
+    }
+
     // The wheel over the rows, a notch at a time, back to the top.
-    std::vector<std::int64_t> wheelSteps;
+    Steps wheelSteps;
     const QPointF local(rows->width() / 4, rows->height() / 2);
     const QPointF at = rows->mapToScene(local);
     int still = 0;
@@ -358,15 +513,26 @@ int main(int argc, char **argv)
     sample();
     const double rssAfter = megabytes(test::residentBytes());
 
-    const std::vector<double> keyMs = frames.stepFrames(keySteps);
-    const std::vector<double> wheelMs = frames.stepFrames(wheelSteps);
+    const std::vector<double> keyMs = frames.stepFrames(keySteps.starts);
+    const std::vector<double> rightMs = frames.stepFrames(rightSteps.starts);
+    const std::vector<double> wheelMs = frames.stepFrames(wheelSteps.starts);
     const auto maxOf = [](const std::vector<double> &v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
-    std::printf("rows: %d\nkey_steps: %zu\nwheel_steps: %zu\n", count, keySteps.size(), wheelSteps.size());
+    std::printf("rows: %d\nkey_steps: %zu\nright_steps: %zu\nwheel_steps: %zu\n", count, keySteps.starts.size(),
+                rightSteps.starts.size(), wheelSteps.starts.size());
     std::printf("first_paint_ms: %.1f\n", firstPaintMs);
     std::printf("key_scroll_frame_ms_p50: %.2f\nkey_scroll_frame_ms_p95: %.2f\nkey_scroll_frame_ms_max: %.2f\n",
                 percentile(keyMs, 0.5), percentile(keyMs, 0.95), maxOf(keyMs));
+    std::printf("right_scroll_frame_ms_p50: %.2f\nright_scroll_frame_ms_p95: %.2f\nright_scroll_frame_ms_max: %.2f\n",
+                percentile(rightMs, 0.5), percentile(rightMs, 0.95), maxOf(rightMs));
     std::printf("wheel_scroll_frame_ms_p50: %.2f\nwheel_scroll_frame_ms_p95: %.2f\nwheel_scroll_frame_ms_max: %.2f\n",
                 percentile(wheelMs, 0.5), percentile(wheelMs, 0.95), maxOf(wheelMs));
+    for (const auto &[name, steps] : {std::pair<const char *, const Steps *>{"key", &keySteps}, {"right", &rightSteps}}) {
+        const std::vector<double> ui = stepUi(*steps);
+        std::printf("%s_step_ui_ms_p50: %.2f\n%s_step_ui_ms_p95: %.2f\n%s_step_ui_ms_max: %.2f\n", name, percentile(ui, 0.5),
+                    name, percentile(ui, 0.95), name, maxOf(ui));
+        std::printf("%s_step_sync_ms_p50: %.2f\n%s_step_sync_ms_p95: %.2f\n", name, percentile(steps->syncMs, 0.5), name,
+                    percentile(steps->syncMs, 0.95));
+    }
     std::printf("row_items_max: %d\nblock_items_max: %d\n", rowItemsMax, blockItemsMax);
     std::printf("peak_rss_mb: %.1f\nrss_after_scroll_mb: %.1f\n", megabytes(test::peakResidentBytes()), rssAfter);
     std::fflush(stdout);
