@@ -13,9 +13,9 @@
 // every visible row filled), key_scroll_frame_ms_p50/_p95/_max and wheel_scroll_frame_ms_p50/
 // _p95/_max (from a key press or wheel notch to the swap of the first frame synchronised after
 // it), right_scroll_frame_ms_p50/_p95/_max for the Right presses alike, key_step_ui_ms_p50/_p95
-// and right_step_ui_ms_p50/_p95 (the UI thread's part of a press: its busy time from the press
-// to the next, less its waits for the render thread), key_step_sync_ms_* and right_step_sync_ms_*
-// (the key's own handling), row_items_max and block_items_max (row and block items alive at once,
+// and right_step_ui_ms_p50/_p95 (the UI thread's part of a press: its CPU time from the press to
+// the next, so the key's handling, the frames and what the press queued, never its waits),
+// key_step_sync_ms_* and right_step_sync_ms_* (the key's own handling), row_items_max and block_items_max (row and block items alive at once,
 // those in the reuse pool included), peak_rss_mb and
 // rss_after_scroll_mb (the peak counted from the page's push; the import's own is printed as
 // import_peak_rss_mb).
@@ -45,7 +45,6 @@
 #include "support/run_task.h"
 #include "support/stand_in_server.h"
 
-#include <QAbstractEventDispatcher>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
@@ -63,6 +62,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -127,98 +127,14 @@ Built countBuilt(QQuickItem *rowsList)
     return built;
 }
 
-// Spans of time on the UI thread, kept in order of their start.
-struct Spans
+// The CPU time the calling thread has used, in microseconds: what the UI thread worked, not
+// what it waited (for the render thread, for events).
+std::int64_t threadCpuMicros()
 {
-    std::vector<std::pair<std::int64_t, std::int64_t>> spans;
-
-    // The time of the spans inside [from, to), in microseconds.
-    std::int64_t within(std::int64_t from, std::int64_t to) const
-    {
-        auto it = std::lower_bound(spans.begin(), spans.end(), from,
-                                   [](const auto &span, std::int64_t at) { return span.second <= at; });
-        std::int64_t sum = 0;
-        for (; it != spans.end() && it->first < to; ++it)
-            sum += std::max<std::int64_t>(0, std::min(it->second, to) - std::max(it->first, from));
-        return sum;
-    }
-};
-
-// The UI thread's busy time: from each wake of its event loop to its next block, less what is
-// not the app's own work (the wait for the render thread inside a frame, the bench's counts).
-class UiBusy
-{
-public:
-    explicit UiBusy(const Clock &clock) : m_clock(clock)
-    {
-        auto *dispatcher = QAbstractEventDispatcher::instance();
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [this] {
-            if (m_awakeAt < 0)
-                m_awakeAt = m_clock.monotonicMicros();
-        }, Qt::DirectConnection);
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [this] {
-            if (m_awakeAt >= 0)
-                m_busy.spans.emplace_back(m_awakeAt, m_clock.monotonicMicros());
-            m_awakeAt = -1;
-        }, Qt::DirectConnection);
-    }
-
-    void notOurs(std::int64_t from, std::int64_t to)
-    {
-        if (to > from)
-            m_idle.spans.emplace_back(from, to);
-    }
-    double msWithin(std::int64_t from, std::int64_t to) const
-    {
-        return double(m_busy.within(from, to) - m_idle.within(from, to)) / 1000.0;
-    }
-
-private:
-    const Clock &m_clock;
-    std::int64_t m_awakeAt = -1;
-    Spans m_busy;
-    Spans m_idle;
-};
-
-// A window that tells `busy` when the UI thread, inside a frame, waits for the render thread:
-// from the polish's end to the start of the sync.
-class TimedWindow : public QQuickWindow
-{
-public:
-    TimedWindow(const Clock &clock, UiBusy &busy) : m_clock(clock), m_busy(busy)
-    {
-        connect(this, &QQuickWindow::afterAnimating, this, [this] { m_animated = m_clock.monotonicMicros(); },
-                Qt::DirectConnection);
-        connect(this, &QQuickWindow::beforeSynchronizing, this, [this] {
-            std::lock_guard lock(m_mutex);
-            m_syncBegan = m_clock.monotonicMicros();
-        }, Qt::DirectConnection);
-    }
-
-protected:
-    bool event(QEvent *e) override
-    {
-        if (e->type() != QEvent::UpdateRequest)
-            return QQuickWindow::event(e);
-        {
-            std::lock_guard lock(m_mutex);
-            m_syncBegan = 0;
-        }
-        m_animated = 0;
-        const bool handled = QQuickWindow::event(e);
-        std::lock_guard lock(m_mutex);
-        if (m_animated && m_syncBegan >= m_animated)
-            m_busy.notOurs(m_animated, m_syncBegan);
-        return handled;
-    }
-
-private:
-    const Clock &m_clock;
-    UiBusy &m_busy;
-    std::int64_t m_animated = 0; // UI thread only
-    std::mutex m_mutex;
-    std::int64_t m_syncBegan = 0;
-};
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::int64_t(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
+}
 
 int usage()
 {
@@ -319,8 +235,7 @@ int main(int argc, char **argv)
     }
 
     QQmlEngine engine;
-    UiBusy uiBusy(clock);
-    TimedWindow window(clock, uiBusy);
+    QQuickWindow window;
     std::unique_ptr<QQuickItem> view;
     QString error;
     Navigator *navigator = test::showRootNavigator(engine, container, window, view, QStringLiteral("epg_grid_bench"), &error);
@@ -390,52 +305,43 @@ int main(int argc, char **argv)
     int rowItemsMax = 0;
     int blockItemsMax = 0;
     const auto sample = [&] {
-        const std::int64_t from = clock.monotonicMicros();
         const Built built = countBuilt(rows);
         rowItemsMax = std::max(rowItemsMax, built.rows);
         blockItemsMax = std::max(blockItemsMax, built.blocks);
-        uiBusy.notOurs(from, clock.monotonicMicros());
     };
-    // Each step's start and the UI thread's time in it (from the step's start to its return).
+    // Each step's start, its own handling's time, and the UI thread's CPU time from the step to
+    // the next tick: the key's handling, the frames and whatever the step queued.
     struct Steps
     {
         std::vector<std::int64_t> starts;
         std::vector<double> syncMs;
-        std::vector<std::int64_t> ends;
+        std::vector<double> uiMs;
     };
     const auto pace = [&](const std::function<bool()> &step, Steps &steps) {
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
         bool done = false;
+        bool last = false;
+        std::optional<std::int64_t> cpuAtStep;
         QObject::connect(&tick, &QTimer::timeout, [&] {
+            const std::int64_t cpu = threadCpuMicros();
+            if (cpuAtStep)
+                steps.uiMs.push_back(double(cpu - *cpuAtStep) / 1000.0);
+            // The counting is the bench's own; it is left out of the steps' time.
             sample();
-            const std::int64_t start = clock.monotonicMicros();
-            steps.starts.push_back(start);
-            const bool more = step();
-            const std::int64_t end = clock.monotonicMicros();
-            steps.syncMs.push_back(double(end - start) / 1000.0);
-            steps.ends.push_back(end);
-            if (!more) {
+            if (last) {
                 tick.stop();
                 done = true;
+                return;
             }
+            const std::int64_t start = clock.monotonicMicros();
+            cpuAtStep = threadCpuMicros();
+            steps.starts.push_back(start);
+            last = !step();
+            steps.syncMs.push_back(double(clock.monotonicMicros() - start) / 1000.0);
         });
         tick.start(kStepMs);
         runLoopUntil([&] { return done; }, minutes(10), 2);
-        sample();
-    };
-    // A key step's UI part: the UI thread's busy time from its press to the next one, which
-    // holds the key's handling, the frames and whatever the press queued.
-    const auto stepUi = [&](const Steps &steps) {
-        std::vector<double> ms;
-        for (std::size_t i = 0; i < steps.starts.size(); ++i) {
-            // A press more than a step after this one began the next walk.
-            const std::int64_t step = kStepMs * 1000;
-            const bool next = i + 1 < steps.starts.size() && steps.starts[i + 1] - steps.starts[i] < 2 * step;
-            const std::int64_t to = next ? steps.starts[i + 1] : steps.starts[i] + step;
-            ms.push_back(uiBusy.msWithin(steps.starts[i], to));
-        }
-        return ms;
     };
     const auto sendKey = [&](QEvent::Type type, int key, bool repeat) {
         QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
@@ -527,7 +433,7 @@ int main(int argc, char **argv)
     std::printf("wheel_scroll_frame_ms_p50: %.2f\nwheel_scroll_frame_ms_p95: %.2f\nwheel_scroll_frame_ms_max: %.2f\n",
                 percentile(wheelMs, 0.5), percentile(wheelMs, 0.95), maxOf(wheelMs));
     for (const auto &[name, steps] : {std::pair<const char *, const Steps *>{"key", &keySteps}, {"right", &rightSteps}}) {
-        const std::vector<double> ui = stepUi(*steps);
+        const std::vector<double> &ui = steps->uiMs;
         std::printf("%s_step_ui_ms_p50: %.2f\n%s_step_ui_ms_p95: %.2f\n%s_step_ui_ms_max: %.2f\n", name, percentile(ui, 0.5),
                     name, percentile(ui, 0.95), name, maxOf(ui));
         std::printf("%s_step_sync_ms_p50: %.2f\n%s_step_sync_ms_p95: %.2f\n", name, percentile(steps->syncMs, 0.5), name,
