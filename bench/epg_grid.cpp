@@ -15,8 +15,9 @@
 // it), right_scroll_frame_ms_p50/_p95/_max for the Right presses alike, key_step_ui_ms_p50/_p95
 // and right_step_ui_ms_p50/_p95 (the UI thread's part of a press: its CPU time from the press to
 // the next, so the key's handling, the frames and what the press queued, never its waits),
-// key_step_sync_ms_* and right_step_sync_ms_* (the key's own handling), row_items_max and block_items_max (row and block items alive at once,
-// those in the reuse pool included), peak_rss_mb and
+// key_step_sync_ms_* and right_step_sync_ms_* (the key's own handling), row_items_max and
+// block_items_max (row items alive at once, the list's reuse pool included, and block items in
+// them or kept by the grid for the next row), peak_rss_mb and
 // rss_after_scroll_mb (the peak counted from the page's push; the import's own is printed as
 // import_peak_rss_mb).
 
@@ -304,10 +305,12 @@ int main(int argc, char **argv)
 
     int rowItemsMax = 0;
     int blockItemsMax = 0;
+    // Blocks kept for the next row to take are alive too.
+    QObject *blockPool = grid->findChild<QObject *>(QStringLiteral("blockPool"));
     const auto sample = [&] {
         const Built built = countBuilt(rows);
         rowItemsMax = std::max(rowItemsMax, built.rows);
-        blockItemsMax = std::max(blockItemsMax, built.blocks);
+        blockItemsMax = std::max(blockItemsMax, built.blocks + (blockPool ? blockPool->property("spares").toInt() : 0));
     };
     // Each step's start, its own handling's time, and the UI thread's CPU time from the step to
     // the next tick: the key's handling, the frames and whatever the step queued.
