@@ -195,8 +195,9 @@ FocusScope {
                     width: gridState.gridWidth
                 }
 
-                FocusFrame { id: frameA }
-                FocusFrame { id: frameB }
+                // In the content, so they scroll with the rows.
+                FocusFrame { id: frameA; objectName: "focusFrame"; parent: rows.contentItem }
+                FocusFrame { id: frameB; objectName: "focusFrame"; parent: rows.contentItem }
             }
             EpgNowLine {
                 y: 32
@@ -207,7 +208,12 @@ FocusScope {
         }
     }
 
+    // The controller may have placed the focus before the frames were made.
+    Component.onCompleted: placeFocus()
+
     function placeFocus() {
+        if (!frameA || !frameB)
+            return
         const frames = [frameA, frameB]
         const held = frames[grid.focusFrame]
         const x = gridState.focusX
