@@ -1060,10 +1060,11 @@ QVariantMap EpgGridBlocks::propertiesOf(int row) const
 
 void EpgGridBlocks::insert(int first, int last)
 {
-    if (!isComponentComplete() || !m_pool || !m_model || !parentItem())
+    if (!isComponentComplete() || !m_model)
         return;
+    // Without a pool or a row the lines still get their places, so later changes line up.
     for (int row = first; row <= last; ++row) {
-        QQuickItem *block = m_pool->take(propertiesOf(row));
+        QQuickItem *block = m_pool && parentItem() ? m_pool->take(propertiesOf(row)) : nullptr;
         if (block) {
             block->setParentItem(parentItem());
             block->stackBefore(this);
