@@ -15,8 +15,6 @@ Rectangle {
     required property string title
     required property string kind
     property bool focused: false
-    // False while the grid hands the block another programme: the new fill is set, not faded.
-    property bool fades: true
 
     objectName: "programmeBlock"
     x: blockX
@@ -26,8 +24,9 @@ Rectangle {
     color: kind === "live" ? ZelvoTheme.accent : (kind === "ended" ? ZelvoTheme.bgSecondary : ZelvoTheme.bgTertiary)
     border.width: focused ? 2.5 : 0
     border.color: "white"
+    // A hidden block is one the grid is handing another programme: its fill is set, not faded.
     Behavior on color {
-        enabled: block.fades
+        enabled: block.visible
         ColorAnimation { duration: 200 }
     }
 

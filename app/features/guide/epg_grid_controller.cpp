@@ -952,11 +952,10 @@ QQuickItem *EpgGridBlockPool::take(const QVariantMap &properties)
         if (!block)
             continue;
         Q_EMIT sparesChanged();
-        block->setProperty("fades", false);
-        // In key order, so the title comes last and is laid out once at its new width.
+        // Still hidden, so the fill does not fade from the last programme's; in key order, so
+        // the title comes last and is laid out once at its new width.
         for (auto it = properties.cbegin(); it != properties.cend(); ++it)
             block->setProperty(it.key().toUtf8().constData(), it.value());
-        block->setProperty("fades", true);
         block->setVisible(true);
         return block;
     }
