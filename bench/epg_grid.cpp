@@ -2,8 +2,9 @@
 // guide (both written by bench/make_xmltv.py) served on loopback, added and imported through the
 // app's own playlist repository and guide import into a fresh database, then the standalone
 // guide page on all channels in a 1600 x 1000 window on the OpenGL scene graph (run it on an
-// Xvfb display of its own). Down is held at 30 presses a second to the last row, then the wheel
-// turns at 30 notches a second back to the top.
+// Xvfb display of its own). Down is held at 30 presses a second to the last row; on ten rows
+// from there upwards Right is held from the cursor to the window's end and Left back to its
+// start; then the wheel turns at 30 notches a second back to the top.
 //
 //     bench/make_xmltv.py /tmp/g.xml.gz --programmes 384000 --now $(date +%s) --gzip --m3u /tmp/g.m3u
 //     xvfb-run -a -s "-screen 0 1600x1000x24" build/bench/epg_grid /tmp/g.m3u /tmp/g.xml.gz
@@ -11,7 +12,12 @@
 // Prints "name: value" lines: first_paint_ms (from the push to the first frame swapped with
 // every visible row filled), key_scroll_frame_ms_p50/_p95/_max and wheel_scroll_frame_ms_p50/
 // _p95/_max (from a key press or wheel notch to the swap of the first frame synchronised after
-// it), row_items_max and block_items_max (row and block items alive at once), peak_rss_mb and
+// it), right_scroll_frame_ms_p50/_p95/_max for the Right presses alike, key_step_ui_ms_p50/_p95
+// and right_step_ui_ms_p50/_p95 (the UI thread's part of a press: its CPU time from the press to
+// the next, so the key's handling, the frames and what the press queued, never its waits),
+// key_step_sync_ms_* and right_step_sync_ms_* (the key's own handling), row_items_max and
+// block_items_max (row items alive at once, the list's reuse pool included, and block items in
+// them or kept by the grid for the next row), peak_rss_mb and
 // rss_after_scroll_mb (the peak counted from the page's push; the import's own is printed as
 // import_peak_rss_mb).
 
@@ -57,6 +63,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -121,7 +128,15 @@ Built countBuilt(QQuickItem *rowsList)
     return built;
 }
 
-// Frames as the render thread saw them: when each began to synchronise and when it was swapped.
+// The CPU time the calling thread has used, in microseconds: what the UI thread worked, not
+// what it waited (for the render thread, for events).
+std::int64_t threadCpuMicros()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::int64_t(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: epg_grid M3U_FILE XMLTV_FILE\n");
@@ -290,52 +305,101 @@ int main(int argc, char **argv)
 
     int rowItemsMax = 0;
     int blockItemsMax = 0;
+    // Blocks kept for the next row to take are alive too.
+    QObject *blockPool = grid->findChild<QObject *>(QStringLiteral("blockPool"));
     const auto sample = [&] {
         const Built built = countBuilt(rows);
         rowItemsMax = std::max(rowItemsMax, built.rows);
-        blockItemsMax = std::max(blockItemsMax, built.blocks);
+        blockItemsMax = std::max(blockItemsMax, built.blocks + (blockPool ? blockPool->property("spares").toInt() : 0));
     };
-    const auto pace = [&](const std::function<bool()> &step, std::vector<std::int64_t> &steps) {
+    // Each step's start, its own handling's time, and the UI thread's CPU time from the step to
+    // the next tick: the key's handling, the frames and whatever the step queued.
+    struct Steps
+    {
+        std::vector<std::int64_t> starts;
+        std::vector<double> syncMs;
+        std::vector<double> uiMs;
+    };
+    const auto pace = [&](const std::function<bool()> &step, Steps &steps) {
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
         bool done = false;
+        bool last = false;
+        std::optional<std::int64_t> cpuAtStep;
         QObject::connect(&tick, &QTimer::timeout, [&] {
+            const std::int64_t cpu = threadCpuMicros();
+            if (cpuAtStep)
+                steps.uiMs.push_back(double(cpu - *cpuAtStep) / 1000.0);
+            // The counting is the bench's own; it is left out of the steps' time.
             sample();
-            steps.push_back(clock.monotonicMicros());
-            if (!step()) {
+            if (last) {
                 tick.stop();
                 done = true;
+                return;
             }
+            const std::int64_t start = clock.monotonicMicros();
+            cpuAtStep = threadCpuMicros();
+            steps.starts.push_back(start);
+            last = !step();
+            steps.syncMs.push_back(double(clock.monotonicMicros() - start) / 1000.0);
         });
         tick.start(kStepMs);
         runLoopUntil([&] { return done; }, minutes(10), 2);
-        sample();
+    };
+    const auto sendKey = [&](QEvent::Type type, int key, bool repeat) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
+        QGuiApplication::sendEvent(grid, &event);
     };
 
     // Down held: the first press, then auto-repeats, until the cursor is on the last row.
     // The keys go to the grid itself: a window without a window manager is never active.
-    std::vector<std::int64_t> keySteps;
+    Steps keySteps;
     bool first = true;
     int stuck = 0;
     pace([&] {
         const int before = controller->property("cursorRow").toInt();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), !first);
+        sendKey(QEvent::KeyPress, Qt::Key_Down, !first);
         first = false;
-        QGuiApplication::sendEvent(grid, &press);
         const int after = controller->property("cursorRow").toInt();
         stuck = after == before ? stuck + 1 : 0;
         return after < count - 1 && stuck < 10;
     }, keySteps);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
-    QGuiApplication::sendEvent(grid, &release);
+    sendKey(QEvent::KeyRelease, Qt::Key_Down, false);
     if (stuck >= 10) {
         std::fprintf(stderr, "Down did not move the cursor\n");
         return 1;
     }
     runLoopFor(500);
 
+    // Right held from the cursor to the window's end, then Left held back to its start, on ten
+    // rows going up; the Right presses are measured.
+    Steps rightSteps;
+    Steps leftSteps;
+    const auto hold = [&](int key, Steps &steps) {
+        bool repeat = false;
+        pace([&] {
+            const double before = controller->property("cursorTime").toDouble();
+            sendKey(QEvent::KeyPress, key, repeat);
+            repeat = true;
+            return controller->property("cursorTime").toDouble() != before;
+        }, steps);
+        sendKey(QEvent::KeyRelease, key, false);
+        runLoopFor(300);
+    };
+    for (int sweep = 0; sweep < 10; ++sweep) {
+        hold(Qt::Key_Right, rightSteps);
+        hold(Qt::Key_Left, leftSteps);
+        sendKey(QEvent::KeyPress, Qt::Key_Up, false);
+        sendKey(QEvent::KeyRelease, Qt::Key_Up, false);
+        runLoopFor(300);
+    }
+    if (rightSteps.starts.size() < 20) {
+        std::fprintf(stderr, "Right did not move the cursor\n");
+        return 1;
+    }
+
     // The wheel over the rows, a notch at a time, back to the top.
-    std::vector<std::int64_t> wheelSteps;
+    Steps wheelSteps;
     const QPointF local(rows->width() / 4, rows->height() / 2);
     const QPointF at = rows->mapToScene(local);
     int still = 0;
@@ -358,15 +422,26 @@ int main(int argc, char **argv)
     sample();
     const double rssAfter = megabytes(test::residentBytes());
 
-    const std::vector<double> keyMs = frames.stepFrames(keySteps);
-    const std::vector<double> wheelMs = frames.stepFrames(wheelSteps);
+    const std::vector<double> keyMs = frames.stepFrames(keySteps.starts);
+    const std::vector<double> rightMs = frames.stepFrames(rightSteps.starts);
+    const std::vector<double> wheelMs = frames.stepFrames(wheelSteps.starts);
     const auto maxOf = [](const std::vector<double> &v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
-    std::printf("rows: %d\nkey_steps: %zu\nwheel_steps: %zu\n", count, keySteps.size(), wheelSteps.size());
+    std::printf("rows: %d\nkey_steps: %zu\nright_steps: %zu\nwheel_steps: %zu\n", count, keySteps.starts.size(),
+                rightSteps.starts.size(), wheelSteps.starts.size());
     std::printf("first_paint_ms: %.1f\n", firstPaintMs);
     std::printf("key_scroll_frame_ms_p50: %.2f\nkey_scroll_frame_ms_p95: %.2f\nkey_scroll_frame_ms_max: %.2f\n",
                 percentile(keyMs, 0.5), percentile(keyMs, 0.95), maxOf(keyMs));
+    std::printf("right_scroll_frame_ms_p50: %.2f\nright_scroll_frame_ms_p95: %.2f\nright_scroll_frame_ms_max: %.2f\n",
+                percentile(rightMs, 0.5), percentile(rightMs, 0.95), maxOf(rightMs));
     std::printf("wheel_scroll_frame_ms_p50: %.2f\nwheel_scroll_frame_ms_p95: %.2f\nwheel_scroll_frame_ms_max: %.2f\n",
                 percentile(wheelMs, 0.5), percentile(wheelMs, 0.95), maxOf(wheelMs));
+    for (const auto &[name, steps] : {std::pair<const char *, const Steps *>{"key", &keySteps}, {"right", &rightSteps}}) {
+        const std::vector<double> &ui = steps->uiMs;
+        std::printf("%s_step_ui_ms_p50: %.2f\n%s_step_ui_ms_p95: %.2f\n%s_step_ui_ms_max: %.2f\n", name, percentile(ui, 0.5),
+                    name, percentile(ui, 0.95), name, maxOf(ui));
+        std::printf("%s_step_sync_ms_p50: %.2f\n%s_step_sync_ms_p95: %.2f\n", name, percentile(steps->syncMs, 0.5), name,
+                    percentile(steps->syncMs, 0.95));
+    }
     std::printf("row_items_max: %d\nblock_items_max: %d\n", rowItemsMax, blockItemsMax);
     std::printf("peak_rss_mb: %.1f\nrss_after_scroll_mb: %.1f\n", megabytes(test::peakResidentBytes()), rssAfter);
     std::fflush(stdout);

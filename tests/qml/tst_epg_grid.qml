@@ -141,6 +141,75 @@ Item {
             compare(logos.contentY, list.contentY, "the logo column follows the rows")
         }
 
+        // Rows scrolling in take the blocks that rows scrolling out let go, and the one lit
+        // focus frame stands on the cursor row's focused block wherever the cursor goes.
+        function test_rows_reuse_their_blocks_and_one_frame_shows_the_focus() {
+            ReactiveProbe.setLiveChannelCount(1000)
+            ReactiveProbe.setGuideDays(7)
+            const grid = createTemporaryObject(gridComponent, createTemporaryObject(shortHost, host))
+            tryCompare(grid.controller, "count", 1000)
+            tryVerify(() => grid.activeFocus)
+            tryVerify(() => rowItems(grid).length > 0 && blocksOf(rowItems(grid)[0]).length > 0)
+            const list = findChild(grid, "gridRows")
+            const seen = new Set()
+            let most = 0
+            const look = () => {
+                const rows = rowItems(grid).filter(row => row.inUse)
+                let blocks = 0
+                for (const row of rows)
+                    for (const block of blocksOf(row)) {
+                        seen.add(block)
+                        ++blocks
+                    }
+                most = Math.max(most, blocks)
+            }
+            const frames = () => {
+                const out = []
+                const children = list.contentItem.children
+                for (let i = 0; i < children.length; ++i)
+                    if (children[i].objectName === "focusFrame")
+                        out.push(children[i])
+                return out
+            }
+            const checkFocus = where => {
+                const lit = frames().filter(frame => frame.shown)
+                const row = rowItems(grid).find(r => r.inUse && r.index === grid.controller.cursorRow)
+                verify(row !== undefined, where)
+                tryVerify(() => blocksOf(row).length > 0, 2000, where)
+                const t = grid.controller.cursorTime
+                const under = grid.controller.focusWidth > 0
+                compare(lit.length, under ? 1 : 0, where + ": lit frames")
+                if (!under)
+                    return
+                // The block under the cursor: the one the row's model marks, found by position.
+                const x = grid.controller.focusX
+                const block = blocksOf(row).find(b => b.x === x)
+                verify(block !== undefined, where + ": a block at " + x)
+                compare(lit[0].x, block.x, where)
+                compare(lit[0].width, block.width, where)
+                compare(lit[0].y, row.y + 2, where)
+            }
+            checkFocus("opened")
+            for (let i = 0; i < 60; ++i) {
+                keyClick(Qt.Key_Down)
+                wait(5)
+                look()
+            }
+            tryVerify(() => !findChild(grid, "gridRows").moving)
+            wait(50)
+            look()
+            checkFocus("60 rows down")
+            for (let i = 0; i < 3; ++i)
+                keyClick(Qt.Key_Right)
+            checkFocus("three steps right")
+            // Without reuse each of the 60 rows scrolled in would bring blocks of its own, some
+            // ten times the most in use at once; with it a row makes new ones only when several
+            // rows come in before the rows they replace have let theirs go.
+            const pool = findChild(grid, "blockPool")
+            verify(pool.spares <= 40, pool.spares + " spare blocks")
+            verify(seen.size <= 2 * (most + 40), seen.size + " blocks seen, at most " + most + " at once")
+        }
+
         function test_up_on_the_first_row_and_left_at_the_start_go_to_the_host() {
             ReactiveProbe.setLiveChannelCount(20)
             const grid = createTemporaryObject(gridComponent, host)

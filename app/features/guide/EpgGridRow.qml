@@ -10,6 +10,8 @@ Item {
 
     required property int index
     required property EpgGridController grid
+    // Where the row's block items come from and go back to.
+    required property EpgGridBlockPool blockPool
     // False while the row waits in the list's reuse pool.
     readonly property bool inUse: rowModel.active
 
@@ -25,11 +27,16 @@ Item {
         row: row.index
     }
 
-    Repeater {
+    EpgGridBlocks {
         model: rowModel
-        EpgProgrammeBlock {
-            height: row.height
-            onTapped: index => rowModel.openDetails(index)
+        pool: row.blockPool
+    }
+    // One for the row's blocks: the block under the tap opens its sheet.
+    TapHandler {
+        onTapped: point => {
+            const index = rowModel.blockAt(point.position.x, point.position.y)
+            if (index >= 0)
+                rowModel.openDetails(index)
         }
     }
     ZelvoText {

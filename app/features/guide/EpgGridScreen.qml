@@ -31,6 +31,39 @@ FocusScope {
 
     Keys.onPressed: event => event.accepted = gridState.handleKey(event.key)
 
+    // The focused block's white border and accent glow. The grid has two, over the rows: the
+    // focus moves from one to the other, so no block changes on a key and the frame it left
+    // lets its border go as a block's would.
+    component FocusFrame: Item {
+        id: frame
+        property bool shown: false
+        property real borderWidth: shown ? 2.5 : 0
+        Behavior on borderWidth { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
+
+        height: 60
+        z: 3
+        visible: borderWidth > 0
+
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: 7
+            visible: frame.shown
+            color: "transparent"
+            border.width: 3
+            border.color: Qt.rgba(ZelvoTheme.accent.r, ZelvoTheme.accent.g, ZelvoTheme.accent.b, 0.5)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 4
+            color: "transparent"
+            border.width: frame.borderWidth
+            border.color: "white"
+        }
+    }
+    // Which of the two frames holds the focus.
+    property int focusFrame: 0
+
     EpgGridController {
         id: gridState
         categoryId: grid.categoryId
@@ -47,9 +80,20 @@ FocusScope {
             const x = gridState.cursorScrollTarget(across.contentX, across.width)
             if (!isNaN(x)) { acrossAnimation.to = x; acrossAnimation.restart() }
         }
+        onFocusBoxChanged: grid.placeFocus()
         onScrollToRowRequested: row => {
             const y = gridState.rowScrollTarget(row, rows.contentY, rows.height)
             if (!isNaN(y)) { downAnimation.to = y; downAnimation.restart() }
+        }
+    }
+
+    EpgGridBlockPool {
+        id: blockItems
+        objectName: "blockPool"
+        // 2 px in from the row's top and bottom.
+        delegate: EpgProgrammeBlock {
+            y: 2
+            height: 60
         }
     }
 
@@ -147,8 +191,13 @@ FocusScope {
                 onContentYChanged: grid.mirror(rows, logos)
                 delegate: EpgGridRow {
                     grid: gridState
+                    blockPool: blockItems
                     width: gridState.gridWidth
                 }
+
+                // In the content, so they scroll with the rows.
+                FocusFrame { id: frameA; objectName: "focusFrame"; parent: rows.contentItem }
+                FocusFrame { id: frameB; objectName: "focusFrame"; parent: rows.contentItem }
             }
             EpgNowLine {
                 y: 32
@@ -157,6 +206,30 @@ FocusScope {
                 visible: gridState.nowX >= 0
             }
         }
+    }
+
+    // The controller may have placed the focus before the frames were made.
+    Component.onCompleted: placeFocus()
+
+    function placeFocus() {
+        if (!frameA || !frameB)
+            return
+        const frames = [frameA, frameB]
+        const held = frames[grid.focusFrame]
+        const x = gridState.focusX
+        const width = Math.max(0, gridState.focusWidth - 2)
+        const y = gridState.cursorRow * 64 + 2
+        if (gridState.focusWidth > 0 && held.shown && held.x === x && held.y === y && held.width === width)
+            return
+        held.shown = false
+        if (gridState.focusWidth <= 0)
+            return
+        grid.focusFrame = 1 - grid.focusFrame
+        const next = frames[grid.focusFrame]
+        next.x = x
+        next.y = y
+        next.width = width
+        next.shown = true
     }
 
     function mirror(from: ListView, to: ListView) {

@@ -2,9 +2,11 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import ZelvoView
 
-// A programme clipped to the grid's window: its fill says live, ended or to come; the focused
-// one has a white border and an accent glow. Never a focus target: keys move the grid's cursor.
-Item {
+// A programme clipped to the grid's window: one box whose fill says live, ended or to come,
+// with its title. In the grid the focus is drawn once for all blocks (its frame moves with the
+// cursor, so a key press touches no block) and taps go to the row, which finds the block under
+// them; `focused` is for a block shown on its own. Never a focus target.
+Rectangle {
     id: block
 
     required property int index
@@ -12,58 +14,38 @@ Item {
     required property int blockWidth
     required property string title
     required property string kind
-    required property bool focused
-
-    signal tapped(int index)
+    property bool focused: false
 
     objectName: "programmeBlock"
     x: blockX
-    width: blockWidth
-
-    Rectangle {
-        objectName: "blockGlow"
-        x: -3
-        y: -1
-        width: block.width - 2 + 6
-        height: block.height + 2
-        radius: 7
-        visible: block.focused
-        color: "transparent"
-        border.width: 3
-        border.color: Qt.rgba(ZelvoTheme.accent.r, ZelvoTheme.accent.g, ZelvoTheme.accent.b, 0.5)
+    // A 2 px gap on the right.
+    width: Math.max(0, blockWidth - 2)
+    radius: 4
+    color: kind === "live" ? ZelvoTheme.accent : (kind === "ended" ? ZelvoTheme.bgSecondary : ZelvoTheme.bgTertiary)
+    border.width: focused ? 2.5 : 0
+    border.color: "white"
+    // A hidden block is one the grid is handing another programme: its fill is set, not faded.
+    Behavior on color {
+        enabled: block.visible
+        ColorAnimation { duration: 200 }
     }
-    Rectangle {
-        id: fill
-        y: 2
-        width: Math.max(0, block.width - 2)
-        height: block.height - 4
-        radius: 4
-        color: block.kind === "live" ? ZelvoTheme.accent : (block.kind === "ended" ? ZelvoTheme.bgSecondary : ZelvoTheme.bgTertiary)
-        border.width: block.focused ? 2.5 : 0
-        border.color: "white"
-        Behavior on color { ColorAnimation { duration: 200 } }
-        Behavior on border.width { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
 
-        ZelvoText {
-            objectName: "blockTitle"
-            anchors.fill: parent
-            leftPadding: 6
-            rightPadding: 6
-            topPadding: 4
-            bottomPadding: 4
-            visible: fill.width > 14
-            textStyle: ZelvoTheme.bodySmall
-            color: block.kind === "ended" ? ZelvoTheme.textTertiary : "white"
-            // Stated: left alone, a title would align by its own script.
-            horizontalAlignment: Text.AlignLeft
-            verticalAlignment: Text.AlignVCenter
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            text: block.title
-        }
-        TapHandler {
-            onTapped: block.tapped(block.index)
-        }
+    ZelvoText {
+        objectName: "blockTitle"
+        anchors.fill: parent
+        leftPadding: 6
+        rightPadding: 6
+        topPadding: 4
+        bottomPadding: 4
+        visible: block.width > 14
+        textStyle: ZelvoTheme.bodySmall
+        color: block.kind === "ended" ? ZelvoTheme.textTertiary : "white"
+        // Stated: left alone, a title would align by its own script.
+        horizontalAlignment: Text.AlignLeft
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        text: block.title
     }
 }

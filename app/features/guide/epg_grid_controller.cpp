@@ -21,6 +21,7 @@
 #include "widgets/snack_bar.h"
 
 #include <QDateTime>
+#include <QQmlContext>
 #include <QTimer>
 
 #include <algorithm>
@@ -430,13 +431,35 @@ void EpgGridController::bindCursorSchedule()
         m_cursorRef = std::make_unique<ViewRef>(*container());
         m_cursorProgrammes.clear();
         Q_EMIT cursorScheduleChanged();
+        updateFocusBox();
         return;
     }
     m_cursorRef->bind([this, streamId] {
         const AsyncValue<QList<EpgProgramme>> value = m_cursorRef->watch(channelFullScheduleProvider(streamId));
         m_cursorProgrammes = value.hasValue() ? *value.valueOrNull() : QList<EpgProgramme>{};
         Q_EMIT cursorScheduleChanged();
+        updateFocusBox();
     });
+}
+
+void EpgGridController::updateFocusBox()
+{
+    int x = 0;
+    int width = 0;
+    if (const std::optional<EpgProgramme> p = epgProgrammeAt(m_cursorProgrammes, m_cursor)) {
+        const qint64 from = std::max(p->start(), m_start);
+        const qint64 to = std::min(p->stop(), windowEnd());
+        if (to > from) {
+            x = epgGridX(m_start, from);
+            width = std::max(2, int((to - from) / 60) * epg_grid::pxPerMinute);
+        }
+    }
+    if (x == m_focusX && width == m_focusWidth && m_row == m_focusRow)
+        return;
+    m_focusX = x;
+    m_focusWidth = width;
+    m_focusRow = m_row;
+    Q_EMIT focusBoxChanged();
 }
 
 void EpgGridController::onTick()
@@ -447,6 +470,7 @@ void EpgGridController::onTick()
         Q_EMIT windowChanged();
         if (m_cursor < m_start)
             setCursor(m_start, m_row);
+        updateFocusBox();
         Q_EMIT scrollToCursorRequested();
     }
     Q_EMIT nowChanged();
@@ -482,6 +506,7 @@ void EpgGridController::setCursor(qint64 time, int row)
         bindCursorSchedule();
         primeLogos();
     }
+    updateFocusBox();
 }
 
 bool EpgGridController::handleKey(int key)
@@ -853,6 +878,18 @@ void EpgGridRowModel::openDetails(int index)
         m_grid->openDetailsAt(m_row, m_blocks.at(index).start);
 }
 
+int EpgGridRowModel::blockAt(double x, double y) const
+{
+    if (y < 2 || y > epg_grid::rowHeight - 2)
+        return -1;
+    for (qsizetype i = 0; i < m_blocks.size(); ++i) {
+        const Block &block = m_blocks.at(i);
+        if (x >= block.x && x < block.x + std::max(0, block.width - 2))
+            return int(i);
+    }
+    return -1;
+}
+
 int EpgGridRowModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_blocks.size());
@@ -885,6 +922,207 @@ QHash<int, QByteArray> EpgGridRowModel::roleNames() const
 {
     return {{XRole, "blockX"}, {WidthRole, "blockWidth"}, {TitleRole, "title"},
             {KindRole, "kind"}, {FocusedRole, "focused"}, {StartRole, "start"}};
+}
+
+// --- block items --------------------------------------------------------------------------
+
+EpgGridBlockPool::~EpgGridBlockPool()
+{
+    for (const QPointer<QQuickItem> &block : std::as_const(m_spares))
+        delete block.data();
+}
+
+void EpgGridBlockPool::setDelegate(QQmlComponent *delegate)
+{
+    if (m_delegate == delegate)
+        return;
+    m_delegate = delegate;
+    // Spares of another delegate are not what a row asks for.
+    for (const QPointer<QQuickItem> &block : std::as_const(m_spares))
+        delete block.data();
+    m_spares.clear();
+    Q_EMIT delegateChanged();
+    Q_EMIT sparesChanged();
+}
+
+QQuickItem *EpgGridBlockPool::take(const QVariantMap &properties)
+{
+    while (!m_spares.isEmpty()) {
+        QPointer<QQuickItem> block = m_spares.takeLast();
+        if (!block)
+            continue;
+        Q_EMIT sparesChanged();
+        // Still hidden, so the fill does not fade from the last programme's; in key order, so
+        // the title comes last and is laid out once at its new width.
+        for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+            block->setProperty(it.key().toUtf8().constData(), it.value());
+        block->setVisible(true);
+        return block;
+    }
+    if (!m_delegate)
+        return nullptr;
+    QQmlContext *context = m_delegate->creationContext();
+    if (!context)
+        context = qmlContext(this);
+    QObject *made = m_delegate->createWithInitialProperties(properties, context);
+    auto *block = qobject_cast<QQuickItem *>(made);
+    if (!block) {
+        delete made;
+        return nullptr;
+    }
+    // Ours to delete, not the engine's collector's.
+    QQmlEngine::setObjectOwnership(block, QQmlEngine::CppOwnership);
+    block->setParent(this);
+    return block;
+}
+
+void EpgGridBlockPool::giveBack(QQuickItem *block)
+{
+    if (!block)
+        return;
+    if (m_spares.size() >= spareLimit) {
+        block->setParentItem(nullptr);
+        block->deleteLater();
+        return;
+    }
+    block->setVisible(false);
+    block->setParentItem(nullptr);
+    m_spares.append(block);
+    Q_EMIT sparesChanged();
+}
+
+EpgGridBlocks::EpgGridBlocks(QQuickItem *parent) : QQuickItem(parent) {}
+
+EpgGridBlocks::~EpgGridBlocks()
+{
+    for (const auto &connection : m_connections)
+        disconnect(connection);
+    releaseAll();
+}
+
+void EpgGridBlocks::setModel(EpgGridRowModel *model)
+{
+    if (m_model == model)
+        return;
+    for (const auto &connection : m_connections)
+        disconnect(connection);
+    m_connections.clear();
+    m_model = model;
+    if (model) {
+        m_connections.append(connect(model, &QAbstractItemModel::rowsInserted, this,
+                                     [this](const QModelIndex &, int first, int last) { insert(first, last); }));
+        m_connections.append(connect(model, &QAbstractItemModel::rowsRemoved, this,
+                                     [this](const QModelIndex &, int first, int last) { remove(first, last); }));
+        m_connections.append(connect(model, &QAbstractItemModel::dataChanged, this,
+                                     [this](const QModelIndex &from, const QModelIndex &to) { update(from.row(), to.row()); }));
+        m_connections.append(connect(model, &QAbstractItemModel::modelReset, this, &EpgGridBlocks::rebuild));
+        m_connections.append(connect(model, &QObject::destroyed, this, [this] { releaseAll(); }));
+    }
+    Q_EMIT inputsChanged();
+    rebuild();
+}
+
+void EpgGridBlocks::setPool(EpgGridBlockPool *pool)
+{
+    if (m_pool == pool)
+        return;
+    releaseAll();
+    m_pool = pool;
+    Q_EMIT inputsChanged();
+    rebuild();
+}
+
+void EpgGridBlocks::componentComplete()
+{
+    QQuickItem::componentComplete();
+    rebuild();
+}
+
+void EpgGridBlocks::rebuild()
+{
+    if (!isComponentComplete())
+        return;
+    releaseAll();
+    if (m_model && m_model->rowCount() > 0)
+        insert(0, m_model->rowCount() - 1);
+}
+
+QVariantMap EpgGridBlocks::propertiesOf(int row) const
+{
+    const EpgGridRowModel::Block &block = m_model->blocks().at(row);
+    return {{QStringLiteral("index"), row},
+            {QStringLiteral("blockX"), block.x},
+            {QStringLiteral("blockWidth"), block.width},
+            {QStringLiteral("title"), block.title},
+            {QStringLiteral("kind"), block.kind}};
+}
+
+void EpgGridBlocks::insert(int first, int last)
+{
+    if (!isComponentComplete() || !m_model)
+        return;
+    // Without a pool or a row the lines still get their places, so later changes line up.
+    for (int row = first; row <= last; ++row) {
+        QQuickItem *block = m_pool && parentItem() ? m_pool->take(propertiesOf(row)) : nullptr;
+        if (block) {
+            block->setParentItem(parentItem());
+            block->stackBefore(this);
+        }
+        m_blocks.insert(row, block);
+    }
+    renumber(last + 1);
+}
+
+void EpgGridBlocks::remove(int first, int last)
+{
+    if (first < 0 || first >= m_blocks.size())
+        return;
+    last = std::min(last, int(m_blocks.size()) - 1);
+    for (int row = last; row >= first; --row) {
+        QPointer<QQuickItem> block = m_blocks.takeAt(row);
+        if (m_pool)
+            m_pool->giveBack(block);
+        else
+            delete block.data();
+    }
+    renumber(first);
+}
+
+void EpgGridBlocks::update(int first, int last)
+{
+    if (!m_model)
+        return;
+    last = std::min(last, int(m_blocks.size()) - 1);
+    for (int row = std::max(0, first); row <= last; ++row) {
+        QQuickItem *block = m_blocks.at(row);
+        if (!block)
+            continue;
+        const QVariantMap properties = propertiesOf(row);
+        for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+            const QByteArray name = it.key().toUtf8();
+            // Only what moved: a write of the same title would lay the text out again.
+            if (block->property(name.constData()) != it.value())
+                block->setProperty(name.constData(), it.value());
+        }
+    }
+}
+
+void EpgGridBlocks::renumber(int from)
+{
+    for (int row = std::max(0, from); row < m_blocks.size(); ++row)
+        if (QQuickItem *block = m_blocks.at(row))
+            block->setProperty("index", row);
+}
+
+void EpgGridBlocks::releaseAll()
+{
+    const QList<QPointer<QQuickItem>> blocks = std::exchange(m_blocks, {});
+    for (const QPointer<QQuickItem> &block : blocks) {
+        if (m_pool)
+            m_pool->giveBack(block);
+        else
+            delete block.data();
+    }
 }
 
 } // namespace zv

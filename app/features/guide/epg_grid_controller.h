@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQmlParserStatus>
 #include <QQuickItem>
 #include <QString>
@@ -142,6 +143,10 @@ class EpgGridController : public zv::ContainerBoundController
     Q_PROPERTY(double cursorTime READ cursorTimeD NOTIFY cursorChanged FINAL)
     Q_PROPERTY(int cursorRow READ cursorRow NOTIFY cursorChanged FINAL)
     Q_PROPERTY(int cursorX READ cursorX NOTIFY cursorChanged FINAL)
+    // The block under the cursor on the cursor row, as its row draws it: x and width; width 0
+    // when no programme lies under the cursor. Changes with the row as well.
+    Q_PROPERTY(int focusX READ focusX NOTIFY focusBoxChanged FINAL)
+    Q_PROPERTY(int focusWidth READ focusWidth NOTIFY focusBoxChanged FINAL)
     // The cursor row's channel has no programmes (loading, failed or none).
     Q_PROPERTY(bool guideUnavailable READ guideUnavailable NOTIFY cursorScheduleChanged FINAL)
 
@@ -185,6 +190,8 @@ public:
     double cursorTimeD() const { return double(m_cursor); }
     int cursorRow() const { return m_row; }
     int cursorX() const { return epgGridX(m_start, m_cursor); }
+    int focusX() const { return m_focusX; }
+    int focusWidth() const { return m_focusWidth; }
     bool guideUnavailable() const { return m_cursorProgrammes.isEmpty(); }
     const QList<EpgProgramme> &cursorProgrammes() const { return m_cursorProgrammes; }
     // The offset of the rows list the first showing asks for: (row - 1) x 64, at least 0.
@@ -212,6 +219,7 @@ Q_SIGNALS:
     void nowChanged();
     void cursorChanged();
     void cursorScheduleChanged();
+    void focusBoxChanged();
     // A row left or became the cursor row (both may be the same row).
     void cursorRowsTouched(int previousRow, int row);
     void scrollToCursorRequested();
@@ -233,6 +241,7 @@ private:
     void onTick();
     void setCursor(qint64 time, int row);
     void bindCursorSchedule();
+    void updateFocusBox();
     void firstShowing();
     void primeLogos();
     QCoro::Task<void> prime(QList<LiveChannel> channels);
@@ -259,6 +268,9 @@ private:
     int m_logoRow = -1;
     QList<EpgProgramme> m_cursorProgrammes;
     QString m_cursorStreamId;
+    int m_focusX = 0;
+    int m_focusWidth = 0;
+    int m_focusRow = -1;
 
     std::unique_ptr<ViewRef> m_ref;
     std::unique_ptr<ViewRef> m_cursorRef;
@@ -315,6 +327,9 @@ public:
     bool watching() const { return bool(m_ref); }
 
     Q_INVOKABLE void openDetails(int index);
+    // The block whose box (its width less the 2 px gap, 2 px in from the row's edges) holds the
+    // point; -1 when none.
+    Q_INVOKABLE int blockAt(double x, double y) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -349,6 +364,82 @@ private:
     bool m_empty = true;
     qint64 m_nextChange = 0;
     std::unique_ptr<ViewRef> m_ref;
+    QList<QMetaObject::Connection> m_connections;
+};
+
+// The grid's programme block items: made from `delegate` and, when a row lets blocks go, kept
+// (hidden, out of the scene) for the next row to take, so a row scrolling in sets a few
+// properties on blocks instead of building them. At most `spareLimit` wait.
+class EpgGridBlockPool : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QQmlComponent *delegate READ delegate WRITE setDelegate NOTIFY delegateChanged FINAL)
+    // The blocks waiting, for the bench's count of the blocks alive.
+    Q_PROPERTY(int spares READ spares NOTIFY sparesChanged FINAL)
+
+public:
+    static constexpr int spareLimit = 40;
+
+    using QObject::QObject;
+    ~EpgGridBlockPool() override;
+
+    QQmlComponent *delegate() const { return m_delegate; }
+    void setDelegate(QQmlComponent *delegate);
+    int spares() const { return int(m_spares.size()); }
+
+    // A block with these properties: a spare when one waits, else a new one; null when the
+    // delegate cannot make one.
+    QQuickItem *take(const QVariantMap &properties);
+    void giveBack(QQuickItem *block);
+
+Q_SIGNALS:
+    void delegateChanged();
+    void sparesChanged();
+
+private:
+    QPointer<QQmlComponent> m_delegate;
+    QList<QPointer<QQuickItem>> m_spares;
+};
+
+// A row's blocks, one per line of `model`, as children of this item's parent drawn under its
+// later children (the empty-row text, the marker). Blocks come from and go back to `pool`.
+class EpgGridBlocks : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(zv::EpgGridRowModel *model READ model WRITE setModel NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(zv::EpgGridBlockPool *pool READ pool WRITE setPool NOTIFY inputsChanged FINAL)
+
+public:
+    explicit EpgGridBlocks(QQuickItem *parent = nullptr);
+    ~EpgGridBlocks() override;
+
+    EpgGridRowModel *model() const { return m_model; }
+    void setModel(EpgGridRowModel *model);
+    EpgGridBlockPool *pool() const { return m_pool; }
+    void setPool(EpgGridBlockPool *pool);
+
+Q_SIGNALS:
+    void inputsChanged();
+
+protected:
+    void componentComplete() override;
+
+private:
+    void rebuild();
+    void insert(int first, int last);
+    void remove(int first, int last);
+    void update(int first, int last);
+    void renumber(int from);
+    QVariantMap propertiesOf(int row) const;
+    void releaseAll();
+
+    QPointer<EpgGridRowModel> m_model;
+    QPointer<EpgGridBlockPool> m_pool;
+    QList<QPointer<QQuickItem>> m_blocks;
     QList<QMetaObject::Connection> m_connections;
 };
 

@@ -467,5 +467,74 @@ TEST_F(EpgGrid, TheMarkerStandsOnTheHalfHourOfACursorInAGap)
     EXPECT_FALSE(row.empty());
 }
 
+// The one focus frame of the grid stands where the cursor row draws the focused block: the
+// programme under the cursor clipped to the window, none in a gap, and it follows the row.
+TEST_F(EpgGrid, TheFocusBoxIsTheFocusedBlockOfTheCursorRow)
+{
+    m_world->schedules.insert(QStringLiteral("100"), {show(QStringLiteral("Early"), at(13, 0), at(15, 0)),
+                                                      show(QStringLiteral("Late"), at(16, 0), at(17, 10))});
+    m_world->schedules.insert(QStringLiteral("101"), {show(QStringLiteral("Other"), at(14, 40), at(15, 20))});
+    auto g = grid(gridChannels(2));
+    settle(*g);
+    EpgGridRowModel row;
+    row.setGrid(g.get());
+    row.setRow(0);
+    row.componentComplete();
+    ASSERT_TRUE(waitUntil([&] { return row.blocks().size() == 2; }));
+    QSignalSpy moved(g.get(), &EpgGridController::focusBoxChanged);
+
+    const auto expectFocus = [&](int x, int width, const char *where) {
+        EXPECT_EQ(g->focusX(), x) << where;
+        EXPECT_EQ(g->focusWidth(), width) << where;
+        for (const EpgGridRowModel::Block &block : row.blocks()) {
+            if (block.focused && g->cursorRow() == 0)
+                EXPECT_TRUE(block.x == x && block.width == width) << where << ": the row's focused block";
+        }
+    };
+    // 14:47 in Early, clipped to the window's 14:30: 30 minutes from x 0.
+    expectFocus(0, 120, "opened");
+    g->moveTime(1); // 15:00:01, a gap
+    expectFocus(0, 0, "in the gap");
+    g->moveTime(1); // 15:30:01, still a gap
+    g->moveTime(1); // 16:00:01, Late
+    expectFocus(360, 280, "on Late");
+
+    moved.clear();
+    ASSERT_TRUE(g->moveRow(1)); // 16:00:01 on row 1: no programme there
+    ASSERT_TRUE(waitUntil([&] { return g->cursorProgrammes().size() == 1; }));
+    EXPECT_EQ(g->focusWidth(), 0);
+    EXPECT_GE(moved.size(), 1);
+    g->moveTime(-1); // 15:30:01, a gap on this row
+    g->moveTime(-1); // 15:00:01, in Other
+    ASSERT_TRUE(epgProgrammeAt(g->cursorProgrammes(), g->cursorTime()).has_value()) << hm(g->cursorTime()).toStdString();
+    expectFocus(40, 160, "on row 1's Other");
+}
+
+// A tap on a row opens the block whose box it falls in: not the 2 px gap after a block, not
+// the 2 px above or below the boxes.
+TEST_F(EpgGrid, ATapFindsTheBlockUnderIt)
+{
+    m_world->schedules.insert(QStringLiteral("100"), {show(QStringLiteral("A"), at(14, 30), at(15, 0)),
+                                                      show(QStringLiteral("B"), at(15, 0), at(16, 0))});
+    auto g = grid(gridChannels(1));
+    settle(*g);
+    EpgGridRowModel row;
+    row.setGrid(g.get());
+    row.setRow(0);
+    row.componentComplete();
+    ASSERT_TRUE(waitUntil([&] { return row.blocks().size() == 2; }));
+    const struct
+    {
+        double x;
+        double y;
+        int block;
+    } cases[] = {
+        {0, 32, 0}, {117.5, 32, 0}, {118, 32, -1}, {119.9, 32, -1}, {120, 32, 1},
+        {357.9, 32, 1}, {358, 32, -1}, {60, 1.9, -1}, {60, 2, 0}, {60, 62, 0}, {60, 62.1, -1}, {2000, 32, -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(row.blockAt(c.x, c.y), c.block) << c.x << ", " << c.y;
+}
+
 } // namespace
 } // namespace zv::test
