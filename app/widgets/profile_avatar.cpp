@@ -18,7 +18,7 @@ struct IconRow
     const char *material;
 };
 
-constexpr std::array<IconRow, 12> kIcons = {{
+constexpr std::array<IconRow, 12> kAvatarIcons = {{
     {"star", "star"},
     {"fox", "pets"},
     {"rocket", "rocket_launch"},
@@ -71,7 +71,7 @@ const QStringList &AvatarToken::iconKeys()
 {
     static const QStringList keys = [] {
         QStringList out;
-        for (const auto &row : kIcons)
+        for (const auto &row : kAvatarIcons)
             out.append(QLatin1String(row.key));
         return out;
     }();
@@ -80,7 +80,7 @@ const QStringList &AvatarToken::iconKeys()
 
 QString AvatarToken::materialIconOf(const QString &iconKey)
 {
-    for (const auto &row : kIcons)
+    for (const auto &row : kAvatarIcons)
         if (iconKey == QLatin1String(row.key))
             return QLatin1String(row.material);
     return {};

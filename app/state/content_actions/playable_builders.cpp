@@ -35,13 +35,6 @@ std::optional<QString> nonEmpty(const std::optional<QString> &text)
     return text;
 }
 
-QString activePlaylistIdOf(ProviderContainer &c)
-{
-    const AsyncValue<std::optional<Playlist>> active = c.read(activePlaylistProvider);
-    const auto *value = active.valueOrNull();
-    return value && *value ? (*value)->id : QString();
-}
-
 // The loaded playlist list; empty while it cannot be read.
 QCoro::Task<QList<Playlist>> loadedPlaylists(ProviderContainer &c)
 {
@@ -86,7 +79,7 @@ QCoro::Task<std::optional<PlaylistLoginContext>> contextForOwner(ProviderContain
             co_return context;
         }
     }
-    const QString activeId = activePlaylistIdOf(c);
+    const QString activeId = activePlaylistIdOf(c.read(activePlaylistProvider));
     for (const Playlist &p : playlists) {
         if (p.id != activeId)
             continue;
@@ -138,7 +131,7 @@ Playable directLive(ProviderContainer &c, const LiveChannel &channel, const Reso
     p.subtitle = nowPlaying;
     p.contentId = channel.streamId();
     const std::optional<QString> own = nonEmpty(channel.playlistId());
-    p.playlistId = own ? own : nonEmpty(activePlaylistIdOf(c));
+    p.playlistId = own ? own : nonEmpty(activePlaylistIdOf(c.read(activePlaylistProvider)));
     p.isAdult = isAdultItem(c, channel.isAdult(), channel.categoryId(), channel.name());
     p.imageUrl = channel.streamIcon();
     p.categoryId = channel.categoryId();
@@ -267,7 +260,7 @@ QCoro::Task<std::optional<Playable>> buildVodPlayable(ProviderContainer &contain
         p.subtitle = shown.year();
         p.contentId = shown.streamId();
         const std::optional<QString> own = nonEmpty(shown.playlistId());
-        p.playlistId = own ? own : nonEmpty(activePlaylistIdOf(container));
+        p.playlistId = own ? own : nonEmpty(activePlaylistIdOf(container.read(activePlaylistProvider)));
         p.durationSeconds = shown.durationSecs();
         p.isAdult = isAdultItem(container, false, shown.categoryId(), shown.name());
         p.imageUrl = shown.streamIcon();

@@ -280,7 +280,7 @@ QCoro::Task<T> watchSettled(Ref ref, AsyncProvider<T> holder)
     co_return value;
 }
 
-constexpr std::chrono::milliseconds kRepoWait = 10s;
+constexpr std::chrono::milliseconds kAdultRepoWait = 10s;
 constexpr std::chrono::milliseconds kListWait = 20s;
 
 struct PlaylistIdsRead
@@ -292,7 +292,7 @@ struct PlaylistIdsRead
 QCoro::Task<PlaylistIdsRead> readPlaylistIds(Ref ref, QString playlistId, Clock *clock)
 {
     try {
-        auto waiting = ref.read(contentRepoForPlaylistProvider(playlistId).future(), kRepoWait, *clock);
+        auto waiting = ref.read(contentRepoForPlaylistProvider(playlistId).future(), kAdultRepoWait, *clock);
         const std::shared_ptr<ContentRepository> repo = co_await std::move(waiting);
         if (!repo)
             co_return PlaylistIdsRead{std::nullopt, true};
@@ -348,7 +348,7 @@ QCoro::Task<std::optional<QSet<QString>>> buildVodIds(Ref ref, QString playlistI
     const CancelToken alive = aliveToken(ref);
     std::shared_ptr<ContentRepository> repo;
     try {
-        auto waiting = ref.read(contentRepoForPlaylistProvider(playlistId).future(), kRepoWait, *clock);
+        auto waiting = ref.read(contentRepoForPlaylistProvider(playlistId).future(), kAdultRepoWait, *clock);
         repo = co_await std::move(waiting);
     } catch (...) {
         repo.reset();

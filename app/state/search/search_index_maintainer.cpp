@@ -31,7 +31,7 @@ namespace zv {
 
 namespace {
 
-constexpr std::chrono::seconds kRepoWait{30};
+constexpr std::chrono::seconds kIndexRepoWait{30};
 constexpr std::chrono::seconds kCompactAfter{120};
 constexpr std::chrono::seconds kSyncStartAfter{40};
 constexpr std::chrono::seconds kFavouritesRepairAfter{180};
@@ -144,7 +144,7 @@ QCoro::Task<bool> buildOne(Ref ref, std::shared_ptr<AppDatabase> db, QString id)
     try {
         // The repository family keeps its members, so the wait itself holds nothing alive.
         Clock *clock = ref.read(searchIndexClockProvider);
-        auto waiting = ref.read(contentRepoForPlaylistProvider(id).future(), kRepoWait, *clock);
+        auto waiting = ref.read(contentRepoForPlaylistProvider(id).future(), kIndexRepoWait, *clock);
         const std::shared_ptr<ContentRepository> repo = co_await std::move(waiting);
         if (!repo) {
             searchIndexLog(QStringLiteral("SEARCHINDEX %1 — no catalogue repo (m3u?), skipping").arg(id));

@@ -1,5 +1,6 @@
 #include "core/prefs/preferences_store.h"
 #include "support/run_task.h"
+#include "support/test_media.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +19,6 @@
 using namespace zv;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -275,7 +270,7 @@ TEST_F(PreferencesStoreTest, AnUnusableFileIsMovedAsideAndTheStoreStartsEmpty)
         PreferencesStore store(path());
         EXPECT_TRUE(store.keys().isEmpty());
         EXPECT_FALSE(QFile::exists(path()));
-        EXPECT_EQ(readFile(path() + QStringLiteral(".corrupt")), c.bytes);
+        EXPECT_EQ(test::readFile(path() + QStringLiteral(".corrupt")), c.bytes);
 
         // The store works as usual afterwards.
         store.setString(QStringLiteral("fresh"), QStringLiteral("start"));

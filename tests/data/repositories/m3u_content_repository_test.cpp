@@ -27,7 +27,7 @@ using namespace zv::test;
 
 namespace {
 
-QByteArray fixture(const QString &name)
+QByteArray m3uFixture(const QString &name)
 {
     return test::readFixture(QStringLiteral("m3u/") + name);
 }
@@ -58,7 +58,7 @@ protected:
     }
     std::unique_ptr<M3uContentRepository> servedFixture()
     {
-        m_server.route("GET", "/list.m3u", StandInReply::text(fixture(QStringLiteral("edge_cases.m3u")), kMpegUrl));
+        m_server.route("GET", "/list.m3u", StandInReply::text(m3uFixture(QStringLiteral("edge_cases.m3u")), kMpegUrl));
         return repository(m_server.url(QStringLiteral("/list.m3u")).toString());
     }
     // The database keeps a pointer to the test's clock.
@@ -161,7 +161,7 @@ TEST_F(M3uContentRepositoryTest, AFailedDownloadFailsAndTheNextCallTriesAgain)
 {
     m_server.routeSequence("GET", "/list.m3u",
                            {StandInReply::withStatus(404),
-                            StandInReply::text(fixture(QStringLiteral("edge_cases.m3u")), kMpegUrl)});
+                            StandInReply::text(m3uFixture(QStringLiteral("edge_cases.m3u")), kMpegUrl)});
     auto repo = repository(m_server.url(QStringLiteral("/list.m3u")).toString());
 
     try {
@@ -349,7 +349,7 @@ TEST_F(M3uContentRepositoryTest, GuidesComeFromImportedRowsElseThePooledGuide)
 
 TEST_F(M3uContentRepositoryTest, DroppingTheRepositoryEndsItsDownload)
 {
-    StandInReply slow = StandInReply::text(fixture(QStringLiteral("edge_cases.m3u")), kMpegUrl);
+    StandInReply slow = StandInReply::text(m3uFixture(QStringLiteral("edge_cases.m3u")), kMpegUrl);
     slow.headDelayMs = kForever;
     m_server.route("GET", "/slow.m3u", slow);
     auto repo = repository(m_server.url(QStringLiteral("/slow.m3u")).toString());
@@ -465,7 +465,7 @@ TEST(M3uCatalogue, ABodyIndexedAsItIsParsedGivesTheCatalogueOfItsEntries)
         generated += "#EXTINF:-1 tvg-id=\"Id" + QByteArray::number(i % 7) + "\" group-title=\""
             + QByteArrayList{"News", " news ", "Sport", "Kids & Family!", ""}[i % 5] + "\",C" + QByteArray::number(i)
             + "\n" + (i % 3 ? "" : "#EXTVLCOPT:http-user-agent=UA\n") + "http://h/" + QByteArray::number(i % 250) + "\n";
-    for (const QByteArray &body : {fixture(QStringLiteral("edge_cases.m3u")), generated}) {
+    for (const QByteArray &body : {m3uFixture(QStringLiteral("edge_cases.m3u")), generated}) {
         const M3uContentRepository::Catalogue want =
             M3uContentRepository::buildCatalogue(M3uParser::parseBody(body, kMpegUrl).value());
         const M3uContentRepository::Catalogue got = M3uContentRepository::catalogueOfBody(body, kMpegUrl).value();
