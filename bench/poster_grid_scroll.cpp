@@ -156,6 +156,10 @@ int objectsUnder(QObject *object)
                 open.push_back(child);
         }
     }
+    if (qEnvironmentVariableIsSet("ZV_CARD_OBJECTS")) {
+        for (QObject *o : seen)
+            std::fprintf(stderr, "OBJ %s %s\n", o->metaObject()->className(), qPrintable(o->objectName()));
+    }
     return int(seen.size());
 }
 

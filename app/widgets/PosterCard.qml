@@ -70,18 +70,14 @@ ZelvoFocusable {
         height: Math.round(width * 1.5)
         Behavior on focusLook { NumberAnimation { duration: 130; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
 
-        // The accent glow (16 px, 55 %): stacked rings stand in for a blurred shadow, made only
-        // while it shows.
-        Repeater {
-            model: poster.focusLook > 0 ? 6 : 0
-            Rectangle {
-                objectName: "posterGlow"
-                required property int index
-                anchors.fill: parent
-                anchors.margins: -(1 + index * 3)
-                radius: 8 + 1 + index * 3
-                color: ZelvoTheme.accent
-                opacity: 0.12 * poster.focusLook
+        // The accent glow, made only while it shows.
+        Loader {
+            anchors.fill: parent
+            active: poster.focusLook > 0
+            sourceComponent: GlowRings {
+                ringName: "posterGlow"
+                cornerRadius: 8
+                level: poster.focusLook
             }
         }
 

@@ -1,7 +1,7 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import ZelvoView
 
+// Not bound (ComponentBehavior): Qt 6.4's Loader cannot make bound components.
 // Makes its content selectable and activatable the same way by remote, keyboard and mouse:
 //
 //     ZelvoFocusable {
@@ -41,21 +41,26 @@ FocusableItem {
         y: root.topPadding
         width: root.width - root.leftPadding - root.rightPadding
         height: root.height - root.topPadding - root.bottomPadding
-        scale: glowing ? 1.08 : 1.0
-        Behavior on scale { NumberAnimation { duration: 130; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+        scale: zoomLook.item ? zoomLook.item.zoom : 1.0
 
-        // The accent glow: stacked rings stand in for a blurred shadow (16 px, 55 %).
-        Repeater {
-            model: 6
-            Rectangle {
-                objectName: "focusGlow"
-                required property int index
-                anchors.fill: parent
-                anchors.margins: -(1 + index * 3)
-                radius: root.radius + 1 + index * 3
-                color: ZelvoTheme.accent
-                opacity: frame.glowing ? 0.12 : 0
-                Behavior on opacity { NumberAnimation { duration: 130 } }
+        // The zoom and the accent glow, made only for a focusable that zooms: stacked rings stand
+        // in for a blurred shadow (16 px, 55 %).
+        Loader {
+            id: zoomLook
+            anchors.fill: parent
+            active: frame.zooms
+            sourceComponent: Item {
+                id: look
+                property real zoom: frame.glowing ? 1.08 : 1.0
+                property real glow: frame.glowing ? 1 : 0
+                Behavior on zoom { NumberAnimation { duration: 130; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+                Behavior on glow { NumberAnimation { duration: 130 } }
+
+                GlowRings {
+                    ringName: "focusGlow"
+                    cornerRadius: root.radius
+                    level: look.glow
+                }
             }
         }
 
