@@ -190,8 +190,9 @@ CardBuilds timeCardBuilds(QQmlComponent &component, QQuickItem &host)
         card->setParent(&host);
         card->setParentItem(&host);
         component.setInitialProperties(card, {{QStringLiteral("index"), index}});
-        card->setSize(host.size());
         component.completeCreate();
+        // The grid lays the card over its cell once it is made.
+        card->setSize(host.size());
         const auto built = steady_clock::now();
         out.buildUs.push_back(double(duration_cast<nanoseconds>(built - start).count()) / 1000.0);
         if (i == 0)

@@ -1,8 +1,8 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import ZelvoView
 
+// Not bound (ComponentBehavior): Qt 6.4's Loader cannot make bound components.
 // Remote artwork that never shows a broken image: the picture once it has loaded, else the
 // fallback (a diagonal gradient with the fallback icon, the product logo, or for adult
 // artwork the placeholder picture). The tries and their waits are ArtworkController's, which
@@ -55,10 +55,10 @@ Item {
                     GradientStop { position: 1; color: ZelvoTheme.bgTertiary }
                 }
                 startX: 0; startY: 0
-                PathLine { x: fallback.width; y: 0 }
-                PathLine { x: fallback.width; y: fallback.height }
-                PathLine { x: 0; y: fallback.height }
-                PathLine { x: 0; y: 0 }
+                PathPolyline {
+                    path: [Qt.point(0, 0), Qt.point(fallback.width, 0), Qt.point(fallback.width, fallback.height),
+                           Qt.point(0, fallback.height), Qt.point(0, 0)]
+                }
             }
         }
 
@@ -71,38 +71,42 @@ Item {
             fillMode: Image.PreserveAspectCrop
         }
 
-        Item {
-            objectName: "logoFallback"
-            visible: !root.adult && root.logoFallback
+        // The logo or the icon, whichever the element draws, is made alone.
+        Loader {
             anchors.centerIn: parent
-            width: parent.width * 0.62
-            height: parent.height
-            opacity: 0.9
+            active: !root.adult && root.logoFallback
+            sourceComponent: Item {
+                objectName: "logoFallback"
+                width: fallback.width * 0.62
+                height: fallback.height
+                opacity: 0.9
 
-            Image {
-                id: logoPicture
-                anchors.fill: parent
-                source: parent.visible ? KitAssets.url("assets/logo.png") : ""
-                fillMode: Image.PreserveAspectFit
-                visible: source != ""
-            }
-            // While no logo picture ships: the product logo, scaled down to the same width.
-            ZelvoLogo {
-                id: logo
-                visible: !logoPicture.visible
-                anchors.centerIn: parent
-                height: 46
-                scale: implicitWidth > 0 ? Math.min(1, parent.width / implicitWidth) : 1
+                Image {
+                    id: logoPicture
+                    anchors.fill: parent
+                    source: parent.visible ? KitAssets.url("assets/logo.png") : ""
+                    fillMode: Image.PreserveAspectFit
+                    visible: source != ""
+                }
+                // While no logo picture ships: the product logo, scaled down to the same width.
+                ZelvoLogo {
+                    visible: !logoPicture.visible
+                    anchors.centerIn: parent
+                    height: 46
+                    scale: implicitWidth > 0 ? Math.min(1, parent.width / implicitWidth) : 1
+                }
             }
         }
 
-        ZelvoIcon {
-            objectName: "fallbackIcon"
-            visible: !root.adult && !root.logoFallback
+        Loader {
             anchors.centerIn: parent
-            name: root.fallbackIcon
-            size: 32
-            color: root.fallbackColor
+            active: !root.adult && !root.logoFallback
+            sourceComponent: ZelvoIcon {
+                objectName: "fallbackIcon"
+                name: root.fallbackIcon
+                size: 32
+                color: root.fallbackColor
+            }
         }
     }
 

@@ -43,7 +43,7 @@ ZelvoFocusable {
     readonly property PosterCardState card: cardState
 
     implicitWidth: 140
-    implicitHeight: titleLine.y + titleLine.height + (root.subtitle !== "" ? subtitleLine.height : 0)
+    implicitHeight: plainTitle.y + plainTitle.implicitHeight + (root.subtitle !== "" ? subtitleLine.height : 0)
     radius: 8
     showRing: false
     scaleOnFocus: false
@@ -188,76 +188,75 @@ ZelvoFocusable {
             }
         }
 
-        Rectangle {
-            objectName: "selectionTint"
-            anchors.fill: parent
-            visible: root.selectionMode && root.selected
-            color: Qt.rgba(ZelvoTheme.accent.r, ZelvoTheme.accent.g, ZelvoTheme.accent.b, 0.28)
-        }
-
+        // The selection look: the tint once selected and the check box, made in selection mode.
         Loader {
-            objectName: "selectionBoxSlot"
-            x: poster.width - 6 - 22
-            y: poster.height - 10 - 22
+            anchors.fill: parent
             active: root.selectionMode
-            sourceComponent: Rectangle {
-                objectName: "selectionBox"
-                width: 22
-                height: 22
-                radius: 4
-                color: root.selected ? ZelvoTheme.accent : "#E60E141F"
-                border.width: 1
-                border.color: root.selected ? ZelvoTheme.accent : Qt.rgba(1, 1, 1, 0.75)
-
-                ZelvoIcon {
-                    objectName: "selectionCheck"
-                    anchors.centerIn: parent
+            sourceComponent: Item {
+                Rectangle {
+                    objectName: "selectionTint"
+                    anchors.fill: parent
                     visible: root.selected
-                    name: "check"
-                    size: 16
-                    color: ZelvoTheme.onAccent
+                    color: Qt.rgba(ZelvoTheme.accent.r, ZelvoTheme.accent.g, ZelvoTheme.accent.b, 0.28)
+                }
+
+                Rectangle {
+                    objectName: "selectionBox"
+                    x: poster.width - 6 - 22
+                    y: poster.height - 10 - 22
+                    width: 22
+                    height: 22
+                    radius: 4
+                    color: root.selected ? ZelvoTheme.accent : "#E60E141F"
+                    border.width: 1
+                    border.color: root.selected ? ZelvoTheme.accent : Qt.rgba(1, 1, 1, 0.75)
+
+                    ZelvoIcon {
+                        objectName: "selectionCheck"
+                        anchors.centerIn: parent
+                        visible: root.selected
+                        name: "check"
+                        size: 16
+                        color: ZelvoTheme.onAccent
+                    }
                 }
             }
         }
     }
 
     // The title: scrolling while the card has the focus, else cut with an ellipsis.
-    Item {
-        id: titleLine
+    ZelvoText {
+        id: plainTitle
+        objectName: "posterTitle"
         y: poster.height + 8
         width: root.width
+        visible: !root.focused
+        textStyle: ZelvoTheme.titleMedium
+        // Stated, so that a mirrored layout starts it on the right like the focused card's
+        // scrolling line, whatever the title's script.
+        horizontalAlignment: Text.AlignLeft
+        wrapMode: Text.NoWrap
+        maximumLineCount: 1
+        elide: Text.ElideRight
+        text: cardState.title
+    }
+    Loader {
+        objectName: "posterMarqueeSlot"
+        y: plainTitle.y
+        width: plainTitle.width
         height: plainTitle.implicitHeight
-
-        ZelvoText {
-            id: plainTitle
-            objectName: "posterTitle"
-            width: parent.width
-            visible: !root.focused
+        active: root.focused
+        sourceComponent: ScrollingText {
+            objectName: "posterMarquee"
             textStyle: ZelvoTheme.titleMedium
-            // Stated, so that a mirrored layout starts it on the right like the focused card's
-            // scrolling line, whatever the title's script.
-            horizontalAlignment: Text.AlignLeft
-            wrapMode: Text.NoWrap
-            maximumLineCount: 1
-            elide: Text.ElideRight
             text: cardState.title
-        }
-        Loader {
-            objectName: "posterMarqueeSlot"
-            anchors.fill: parent
-            active: root.focused
-            sourceComponent: ScrollingText {
-                objectName: "posterMarquee"
-                textStyle: ZelvoTheme.titleMedium
-                text: cardState.title
-            }
         }
     }
 
     ZelvoText {
         id: subtitleLine
         objectName: "posterSubtitle"
-        y: titleLine.y + titleLine.height
+        y: plainTitle.y + plainTitle.implicitHeight
         width: root.width
         visible: root.subtitle !== ""
         textStyle: ZelvoTheme.bodySmall

@@ -86,19 +86,21 @@ FocusableItem {
             id: hover
             cursorShape: Qt.PointingHandCursor
         }
+        // One handler for both buttons: a secondary click, like a long press, asks for more.
         TapHandler {
             // A release after a long press is not a click as well.
             property bool heldLong: false
-            acceptedButtons: Qt.LeftButton
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
             // Without a more action a long hold is still a plain click.
             longPressThreshold: root.hasMore ? 0.5 : 3600
             onPressedChanged: if (pressed) heldLong = false
             onLongPressed: { heldLong = true; root.requestMore() }
-            onTapped: if (!heldLong) root.activate()
-        }
-        TapHandler {
-            acceptedButtons: Qt.RightButton
-            onTapped: root.requestMore()
+            onTapped: (eventPoint, button) => {
+                if (button === Qt.RightButton)
+                    root.requestMore()
+                else if (!heldLong)
+                    root.activate()
+            }
         }
     }
 }
