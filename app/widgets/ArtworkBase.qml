@@ -12,15 +12,15 @@ import ZelvoView
 Item {
     id: root
 
-    property string url
+    property alias url: controller.url
     property string fallbackIcon: "movie_outlined"
     property color fallbackColor: ZelvoTheme.textTertiary
     // An Image.fillMode: cover is Image.PreserveAspectCrop, contain Image.PreserveAspectFit.
     property int fit: Image.PreserveAspectCrop
     property int alignment: Qt.AlignCenter
     property bool logoFallback: false
-    property bool adult: false
-    property int decodeWidth: 360
+    property alias adult: controller.adult
+    property alias decodeWidth: controller.decodeWidth
     // Asks for the decode width even where a device would hold smaller pictures; this desktop
     // never shrinks them, so it changes nothing here.
     property bool keepFullWidth: false
@@ -31,11 +31,9 @@ Item {
     implicitWidth: 120
     implicitHeight: 180
 
+    // The inputs it shares with the controller are the controller's own, aliased.
     ArtworkController {
         id: controller
-        url: root.url
-        adult: root.adult
-        decodeWidth: root.decodeWidth
     }
 
     Item {

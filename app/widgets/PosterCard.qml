@@ -19,19 +19,19 @@ import ZelvoView
 ZelvoFocusable {
     id: root
 
-    property string name
+    property alias name: cardState.name
     // Shown instead of the display form of the name.
-    property string titleOverride
-    property string posterUrl
+    property alias titleOverride: cardState.titleOverride
+    property alias posterUrl: cardState.posterUrl
     property string subtitle
     property string rating
     // The watched fraction, drawn clamped to 0..1; NaN draws no bar.
     property real progress: NaN
     // The provider's stream or series id, for the poster fallback.
-    property string contentId
-    property bool isSeries: false
+    property alias contentId: cardState.contentId
+    property alias isSeries: cardState.isSeries
     // The title a friend's share carried.
-    property string sharedTitle
+    property alias sharedTitle: cardState.sharedTitle
     // The device the item was last watched on.
     property string deviceBadge
     property string playlistId
@@ -39,8 +39,8 @@ ZelvoFocusable {
     property bool selectionMode: false
     property bool selected: false
     // Adult artwork is never fetched: the placeholder stands in for it.
-    property bool adult: false
-    readonly property PosterCardState card: cardState
+    property alias adult: cardState.adult
+    readonly property alias card: cardState
 
     implicitWidth: 140
     implicitHeight: plainTitle.y + plainTitle.implicitHeight + (root.subtitle !== "" ? subtitleLine.height : 0)
@@ -48,15 +48,9 @@ ZelvoFocusable {
     showRing: false
     scaleOnFocus: false
 
+    // The card's inputs are its own, aliased, so none is copied over by a binding.
     PosterCardState {
         id: cardState
-        name: root.name
-        titleOverride: root.titleOverride
-        posterUrl: root.posterUrl
-        contentId: root.contentId
-        isSeries: root.isSeries
-        sharedTitle: root.sharedTitle
-        adult: root.adult
     }
 
     Item {
