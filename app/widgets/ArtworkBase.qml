@@ -16,7 +16,7 @@ Item {
     property string fallbackIcon: "movie_outlined"
     property color fallbackColor: ZelvoTheme.textTertiary
     // An Image.fillMode: cover is Image.PreserveAspectCrop, contain Image.PreserveAspectFit.
-    property int fit: Image.PreserveAspectCrop
+    property alias fit: picture.fillMode
     property int alignment: Qt.AlignCenter
     property bool logoFallback: false
     property alias adult: controller.adult
@@ -53,23 +53,25 @@ Item {
                     GradientStop { position: 1; color: ZelvoTheme.bgTertiary }
                 }
                 startX: 0; startY: 0
-                PathPolyline {
-                    path: [Qt.point(0, 0), Qt.point(fallback.width, 0), Qt.point(fallback.width, fallback.height),
-                           Qt.point(0, fallback.height), Qt.point(0, 0)]
-                }
+                PathLine { x: fallback.width; y: 0 }
+                PathLine { x: fallback.width; y: fallback.height }
+                PathLine { x: 0; y: fallback.height }
+                PathLine { x: 0; y: 0 }
             }
         }
 
         // Adult: the placeholder picture over the whole box (the plain gradient while none ships).
-        Image {
-            objectName: "adultPlaceholder"
+        Loader {
             anchors.fill: parent
-            visible: root.adult
-            source: root.adult ? KitAssets.url("assets/adult_placeholder.jpg") : ""
-            fillMode: Image.PreserveAspectCrop
+            active: root.adult
+            sourceComponent: Image {
+                objectName: "adultPlaceholder"
+                source: KitAssets.url("assets/adult_placeholder.jpg")
+                fillMode: Image.PreserveAspectCrop
+            }
         }
 
-        // The logo or the icon, whichever the element draws, is made alone.
+        // The placeholder, the logo or the icon, whichever the element draws, is made alone.
         Loader {
             anchors.centerIn: parent
             active: !root.adult && root.logoFallback
@@ -117,7 +119,7 @@ Item {
         cache: false
         asynchronous: true
         smooth: true
-        fillMode: root.fit
+        fillMode: Image.PreserveAspectCrop
         horizontalAlignment: (root.alignment & Qt.AlignHorizontal_Mask) || Image.AlignHCenter
         verticalAlignment: (root.alignment & Qt.AlignVertical_Mask) || Image.AlignVCenter
         visible: root.pictureShown

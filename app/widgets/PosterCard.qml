@@ -123,8 +123,9 @@ ZelvoFocusable {
 
         Loader {
             objectName: "progressSlot"
-            y: poster.height - 3
-            width: poster.width
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
             height: 3
             active: !isNaN(root.progress)
             sourceComponent: Rectangle {
@@ -222,7 +223,8 @@ ZelvoFocusable {
     ZelvoText {
         id: plainTitle
         objectName: "posterTitle"
-        y: poster.height + 8
+        anchors.top: poster.bottom
+        anchors.topMargin: 8
         width: root.width
         visible: !root.focused
         textStyle: ZelvoTheme.titleMedium
@@ -236,9 +238,7 @@ ZelvoFocusable {
     }
     Loader {
         objectName: "posterMarqueeSlot"
-        y: plainTitle.y
-        width: plainTitle.width
-        height: plainTitle.implicitHeight
+        anchors.fill: plainTitle
         active: root.focused
         sourceComponent: ScrollingText {
             objectName: "posterMarquee"
@@ -250,7 +250,7 @@ ZelvoFocusable {
     ZelvoText {
         id: subtitleLine
         objectName: "posterSubtitle"
-        y: plainTitle.y + plainTitle.implicitHeight
+        anchors.top: plainTitle.bottom
         width: root.width
         visible: root.subtitle !== ""
         textStyle: ZelvoTheme.bodySmall

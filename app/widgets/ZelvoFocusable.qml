@@ -25,7 +25,7 @@ FocusableItem {
     property real rightPadding: padding
     property real topPadding: padding
     property real bottomPadding: padding
-    readonly property bool hovered: hover.hovered
+    readonly property alias hovered: hover.hovered
 
     implicitWidth: face.childrenRect.width + leftPadding + rightPadding
     implicitHeight: face.childrenRect.height + topPadding + bottomPadding
@@ -33,9 +33,6 @@ FocusableItem {
     Item {
         id: frame
         objectName: "focusFrame"
-
-        readonly property bool zooms: root.showRing && root.scaleOnFocus
-        readonly property bool glowing: zooms && root.focused
 
         x: root.leftPadding
         y: root.topPadding
@@ -48,11 +45,11 @@ FocusableItem {
         Loader {
             id: zoomLook
             anchors.fill: parent
-            active: frame.zooms
+            active: root.showRing && root.scaleOnFocus
             sourceComponent: Item {
                 id: look
-                property real zoom: frame.glowing ? 1.08 : 1.0
-                property real glow: frame.glowing ? 1 : 0
+                property real zoom: root.focused ? 1.08 : 1.0
+                property real glow: root.focused ? 1 : 0
                 Behavior on zoom { NumberAnimation { duration: 130; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
                 Behavior on glow { NumberAnimation { duration: 130 } }
 
