@@ -71,7 +71,7 @@ Item {
             }
         }
 
-        // The placeholder, the logo or the icon, whichever the element draws, is made alone.
+        // The logo and the icon are made only where they are drawn.
         Loader {
             anchors.centerIn: parent
             active: !root.adult && root.logoFallback
