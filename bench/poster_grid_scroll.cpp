@@ -9,8 +9,9 @@
 // first frame synchronised after it), peak_rss_mb, rss_after_1000_mb / rss_after_10000_mb (when
 // the view first shows card 1,000 and card 10,000), requests (answered by the host), dead_marked
 // and dead_requested_again (requests for an address after it was found dead; must be 0); and
-// step_ui_ms_p50 / step_ui_ms_p95, the UI thread's share of a step. Then it makes 400 cards from
-// the grid's own component one at a time and destroys each before the next: card_build_us_p50 /
+// step_ui_ms_p50 / step_ui_ms_p95, the UI thread's share of a step (step_ui_cpu_ms_p50 / _p95: its
+// CPU time, without the waits for a core of a busy machine). Then it makes 400 cards from the
+// grid's own component one at a time and destroys each before the next: card_build_us_p50 /
 // _p95 and card_destroy_us_p50 / _p95 time one card's creation and its destruction alone, and
 // card_objects counts the objects of one card. Exits 1 when a dead address was asked for again.
 // With --card-build-only it skips the scroll and times the cards alone (for profiles).
@@ -39,6 +40,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -128,6 +130,15 @@ struct PosterLog
     std::mutex mutex;
     std::vector<Entry> entries;
 };
+
+// The calling thread's CPU time: a step's own work apart from the time the thread waited for a
+// core on a busy machine.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 double percentile(std::vector<double> values, double p)
 {
@@ -285,9 +296,10 @@ int main(int argc, char **argv)
     const int rowsOnScreen = int(std::ceil(view->height() / cellHeight));
 
     std::vector<std::int64_t> steps;
-    // How long the UI thread took to move the view: building the cards coming into reach and
-    // destroying those leaving it.
+    // How long the UI thread took to move the view: the cells coming into reach made and given
+    // their cards, those leaving let go.
     std::vector<double> stepUiMs;
+    std::vector<double> stepCpuMs;
     double rssAfter1000 = 0;
     double rssAfter10000 = 0;
     const auto scroll = [&](int fromRow, int toRow) {
@@ -300,8 +312,10 @@ int main(int argc, char **argv)
             pollDead();
             const std::int64_t start = clock.monotonicMicros();
             steps.push_back(start);
+            const double cpu = threadCpuMs();
             view->setProperty("contentY", std::min(endY, startY + row * cellHeight));
             stepUiMs.push_back(double(clock.monotonicMicros() - start) / 1000.0);
+            stepCpuMs.push_back(threadCpuMs() - cpu);
             // The server's own log is not needed: ours holds every request.
             host.clearRecords();
             const int lastShown = std::min(kCards, (row + rowsOnScreen) * columns);
@@ -368,6 +382,7 @@ int main(int argc, char **argv)
     std::printf("cards: %d\ncolumns: %d\nrows: %d\nsteps: %zu\nframes: %zu\n", kCards, columns, rows, steps.size(), frameMs.size());
     std::printf("frame_ms_p50: %.2f\nframe_ms_p95: %.2f\n", percentile(frameMs, 0.5), percentile(frameMs, 0.95));
     std::printf("step_ui_ms_p50: %.2f\nstep_ui_ms_p95: %.2f\n", percentile(stepUiMs, 0.5), percentile(stepUiMs, 0.95));
+    std::printf("step_ui_cpu_ms_p50: %.2f\nstep_ui_cpu_ms_p95: %.2f\n", percentile(stepCpuMs, 0.5), percentile(stepCpuMs, 0.95));
     std::printf("peak_rss_mb: %.1f\nrss_after_1000_mb: %.1f\nrss_after_10000_mb: %.1f\n",
                 megabytes(test::peakResidentBytes()), rssAfter1000, rssAfter10000);
     std::printf("requests: %d\ndead_marked: %d\ndead_requested_again: %d\n", requests, deadMarked, deadAgain);

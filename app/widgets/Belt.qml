@@ -15,8 +15,9 @@ import ZelvoView
 //         onViewAll: openAll()
 //     }
 //
-// Cells are made as the row reaches them, each from `itemBuilder` with its `index`. The row
-// draws unclipped, so a grown focused cell may spill over its neighbours and the header, and
+// Cells are made as the row reaches them, each from `itemBuilder` with its `index`; a card that
+// scrolls out is handed the index coming in, so its bindings must follow `index`. The row draws
+// unclipped, so a grown focused cell may spill over its neighbours and the header, and
 // it remembers its offset on its page under "belt-" and the title ("belt-discover" without
 // one). Focus and keys: BeltFocusReveal.
 BeltFocusReveal {
@@ -119,13 +120,57 @@ BeltFocusReveal {
             rightMargin: belt.sideInset
             model: belt.cellCount
 
+            // A cell that scrolls out keeps what it holds and is handed the index coming in:
+            // a card gets its new index, so its bindings must all follow `index`. The view-all
+            // tile is no card; a cell that changes between the two makes the other anew.
+            reuseItems: true
+
             delegate: Item {
                 id: slot
 
                 required property int index
+                readonly property bool holdsTile: belt.hasViewAll && index === belt.itemCount
+                property Item content: null
+                property bool contentIsTile: false
+
+                function fill() {
+                    if (content && contentIsTile === holdsTile) {
+                        if (!holdsTile)
+                            content.index = slot.index
+                        return
+                    }
+                    if (content) {
+                        // Out of the cell's size now, not when the deferred destroy comes.
+                        content.parent = null
+                        content.destroy()
+                    }
+                    contentIsTile = holdsTile
+                    content = holdsTile ? viewAllTile.createObject(stop) : belt.itemBuilder.createObject(stop, { index: slot.index })
+                }
 
                 width: stop.width
                 height: list.height
+                ListView.onReused: {
+                    enabled = true
+                    fill()
+                }
+                // A card scrolled out with the focus lets it go, as a destroyed one would,
+                // rather than take it to the index it is handed next; so does one that is only
+                // its scope's choice for when the focus comes back. Set aside, it is no focus
+                // target either (the view only hides it from drawing).
+                ListView.onPooled: {
+                    enabled = false
+                    const focused = slot.Window.activeFocusItem
+                    for (let at = focused; at; at = at.parent) {
+                        if (at === slot) {
+                            focused.focus = false
+                            break
+                        }
+                    }
+                    if (content)
+                        content.focus = false
+                }
+                onHoldsTileChanged: fill()
 
                 EdgeStop {
                     id: stop
@@ -135,12 +180,7 @@ BeltFocusReveal {
                     isFirst: slot.index === 0
                     isLast: slot.index === belt.cellCount - 1
                     layoutDirection: list.effectiveLayoutDirection
-                    Component.onCompleted: {
-                        if (belt.hasViewAll && slot.index === belt.itemCount)
-                            viewAllTile.createObject(stop)
-                        else
-                            belt.itemBuilder.createObject(stop, { index: slot.index })
-                    }
+                    Component.onCompleted: slot.fill()
                 }
             }
 

@@ -11,8 +11,9 @@ import ZelvoView
 //     }
 //
 // itemBuilder makes poster i; it gets `index` and is laid over its cell. Only the posters in
-// reach of the view are built, so the grid stays light at any count. Screens put the focus in
-// with focusFirst().
+// reach of the view are built (and a few rows of spares), so the grid stays light at any count,
+// and the poster of a cell that leaves the view is handed the index of one coming in, so its
+// bindings must all follow `index`. Screens put the focus in with focusFirst().
 Item {
     id: root
 
@@ -29,8 +30,57 @@ Item {
         return nodes.focusFirst()
     }
 
+    // The posters of cells the view let go, kept to be handed to the cells it makes next: a
+    // step of the scroll rebinds a row of posters instead of building one. Each is owned by
+    // the grid, laid over a cell while the cell lasts; at most `spareLimit` wait.
+    property var spare: []
+    readonly property int spareLimit: Math.max(16, nodes.columns * 4)
+
+    function takePoster(cell: Item): Item {
+        const index = cell.index
+        let poster = null
+        if (spare.length > 0) {
+            poster = spare[spare.length - 1]
+            spare.pop()
+            poster.index = index
+            poster.parent = cell
+        } else {
+            // Made in its cell like any delegate's child, then owned by the grid.
+            poster = root.itemBuilder.createObject(cell, { index: index })
+            if (!poster)
+                return null
+            nodes.own(poster)
+        }
+        poster.anchors.fill = cell
+        return poster
+    }
+
+    function putAway(poster: Item) {
+        nodes.detach(poster.index, poster)
+        poster.focus = false
+        poster.anchors.fill = undefined
+        // Kept in the window, so that its scene graph nodes stay for the next cell.
+        poster.parent = spareHolder
+        if (spare.length < spareLimit)
+            spare.push(poster)
+        else
+            poster.destroy()
+    }
+
+    // Spare posters of another builder would be the wrong ones.
+    onItemBuilderChanged: {
+        for (const poster of spare)
+            poster.destroy()
+        spare = []
+    }
+
     clip: true
     Keys.onPressed: (event) => event.accepted = nodes.handleKey(event.key)
+
+    Item {
+        id: spareHolder
+        visible: false
+    }
 
     PosterGridState {
         id: nodes
@@ -61,6 +111,8 @@ Item {
         model: nodes
         keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
+        // A row kept built beyond each edge.
+        cacheBuffer: Math.max(0, cellHeight)
 
         // A scope whose index follows the focus: the view hands the focus to its current
         // item whenever it gains it again (a page closed over the grid), and that must be
@@ -83,14 +135,24 @@ Item {
                     poster.forceActiveFocus()
             }
 
-            Component.onCompleted: {
-                poster = root.itemBuilder.createObject(cell, { index: cell.index })
-                if (poster) {
-                    poster.anchors.fill = cell
-                    nodes.attach(index, poster)
+            // The view lets a cell go by taking it off its content before deleting it.
+            onParentChanged: {
+                if (parent === null && poster) {
+                    root.putAway(poster)
+                    poster = null
                 }
             }
-            Component.onDestruction: nodes.detach(index, poster)
+            Component.onCompleted: {
+                poster = root.takePoster(cell)
+                if (poster)
+                    nodes.attach(index, poster)
+            }
+            Component.onDestruction: {
+                if (!poster)
+                    return
+                nodes.detach(poster.index, poster)
+                poster.destroy()
+            }
         }
     }
 }

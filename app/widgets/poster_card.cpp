@@ -95,6 +95,9 @@ void PosterCardState::lookUp()
         show(m_posterUrl.trimmed(), false);
         return;
     }
+    // A card handed another item must not show the last one's poster until the lookup's turn:
+    // its own poster, or the fallback, meanwhile.
+    show(m_posterUrl.trimmed(), m_lookingUp);
     if (m_lookUpQueued)
         return;
     m_lookUpQueued = true;

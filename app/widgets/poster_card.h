@@ -19,7 +19,8 @@ class ViewRef;
 // While a lookup loads the address stays empty, so the artwork shows its fallback; each lookup
 // is watched, so the card follows its answer and lets it go with the card. Inputs changed in
 // one turn (a card handed another item) are looked up once, in the next turn, so no lookup of
-// an input half changed goes out. UI thread only.
+// an input half changed goes out; until then the address is the item's own poster (or empty),
+// never the last item's. UI thread only.
 class PosterCardState : public zv::ContainerBoundController
 {
     Q_OBJECT

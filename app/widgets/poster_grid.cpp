@@ -168,6 +168,12 @@ QQuickItem *PosterGridState::attachedItem(int index) const
     return m_attached.value(index);
 }
 
+void PosterGridState::own(QQuickItem *poster)
+{
+    if (poster)
+        poster->setParent(this);
+}
+
 int PosterGridState::focusedIndex() const
 {
     for (auto it = m_attached.cbegin(); it != m_attached.cend(); ++it) {

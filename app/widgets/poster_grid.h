@@ -102,6 +102,9 @@ public:
     // Only the item that holds the node gives it up.
     Q_INVOKABLE void detach(int index, QQuickItem *item);
     Q_INVOKABLE QQuickItem *attachedItem(int index) const;
+    // The poster belongs to this state from now on (it goes with it), so that it outlives the
+    // cell it was made in and can be laid over another.
+    Q_INVOKABLE void own(QQuickItem *poster);
 
     // The first node whose poster holds the focus, or -1.
     Q_INVOKABLE int focusedIndex() const;

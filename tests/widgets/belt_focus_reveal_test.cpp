@@ -1,14 +1,21 @@
 #include "widgets/belt_focus_reveal.h"
 
+#include "core/app_library.h"
 #include "core/async/clock.h"
 #include "core/navigation/navigator.h"
 #include "widgets/belt_edge_stop.h"
+#include "widgets/dpad_focus.h"
 #include "widgets/focus_scene.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -214,6 +221,176 @@ TEST_F(BeltPopTest, ARailTakenDownWithinThe700MsIsLeftAlone)
     EXPECT_EQ(appRouteObserver().subscriberCount(home), 0);
     clock.advanceMs(700);
 }
+
+// A rail of 60 cards and its view-all tile, 800 px wide (about four cards in view), scrolled as
+// a held key scrolls it: a step a card wide to the end and back, left to right and mirrored.
+class BeltReuseTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        prepareEngine(m_engine);
+        QQmlComponent component(&m_engine);
+        component.setData(R"(
+import QtQuick
+import ZelvoView
+
+Item {
+    id: host
+    property bool mirrored: false
+    property int made: 0
+    property alias belt: belt
+    property alias outside: outside
+    width: 800
+    height: 400
+    LayoutMirroring.enabled: mirrored
+    LayoutMirroring.childrenInherit: true
+
+    Belt {
+        id: belt
+        width: 800
+        title: "Rail"
+        itemCount: 60
+        itemHeight: 100
+        onViewAll: {}
+        itemBuilder: Component {
+            ZelvoFocusable {
+                required property int index
+                objectName: "card" + index
+                width: 200
+                height: 100
+                onTap: {}
+                Component.onCompleted: host.made++
+            }
+        }
+    }
+    ZelvoFocusable { id: outside; y: 300; width: 100; height: 40; onTap: {} }
+}
+)",
+                          QUrl(QStringLiteral("qrc:/belt_reuse_test.qml")));
+        m_root.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties({{QStringLiteral("mirrored"), GetParam()}})));
+        ASSERT_TRUE(m_root) << component.errorString().toStdString();
+        m_root->setParentItem(m_window.contentItem());
+        m_window.resize(800, 400);
+        m_window.show();
+        m_window.requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+        auto *belt = qvariant_cast<QQuickItem *>(m_root->property("belt"));
+        m_list = belt->findChild<QQuickItem *>(QStringLiteral("beltList"));
+        ASSERT_TRUE(m_list);
+    }
+
+    QQuickItem *slot(int index) const
+    {
+        QQuickItem *slot = nullptr;
+        QMetaObject::invokeMethod(m_list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, slot), Q_ARG(int, index));
+        return slot;
+    }
+    // What a cell holds: its card or tile (a cell is the slot, its edge stop, then the content).
+    static QList<QQuickItem *> contents(QQuickItem *slot)
+    {
+        auto *stop = slot->findChild<EdgeStop *>();
+        return stop ? stop->childItems() : QList<QQuickItem *>();
+    }
+    // Every built cell holds exactly its own card, or the tile for the last one.
+    void expectCellsOfTheirIndex()
+    {
+        for (int i = 0; i <= 60; ++i) {
+            QQuickItem *cell = slot(i);
+            if (!cell)
+                continue;
+            SCOPED_TRACE(testing::Message() << "cell " << i);
+            const QList<QQuickItem *> held = contents(cell);
+            ASSERT_EQ(held.size(), 1);
+            if (i == 60) {
+                EXPECT_EQ(held[0]->objectName(), QStringLiteral("viewAllTile"));
+            } else {
+                EXPECT_EQ(held[0]->objectName(), QStringLiteral("card%1").arg(i));
+                EXPECT_EQ(held[0]->property("index").toInt(), i);
+            }
+            auto *stop = cell->findChild<EdgeStop *>();
+            EXPECT_EQ(stop->isFirst(), i == 0);
+            EXPECT_EQ(stop->isLast(), i == 60);
+        }
+        // The cells set aside for reuse hold no focus target: the rail's entry and the
+        // directional search see only the cards the row has built (the list's current one,
+        // kept out of view, among them).
+        auto *current = qvariant_cast<QQuickItem *>(m_list->property("currentItem"));
+        for (QQuickItem *target : focusTargetsBelow(m_list)) {
+            const int i = target->property("index").toInt();
+            const bool built = target->objectName() == QStringLiteral("viewAllTile") || (slot(i) && slot(i)->isAncestorOf(target))
+                               || (current && current->isAncestorOf(target));
+            EXPECT_TRUE(built) << target->objectName().toStdString() << " is not in its cell";
+        }
+    }
+    void scrollBy(double dx)
+    {
+        const double start = m_list->property("originX").toDouble() - m_list->property("leftMargin").toDouble();
+        const double end = m_list->property("originX").toDouble() + m_list->property("contentWidth").toDouble()
+                           + m_list->property("rightMargin").toDouble() - m_list->width();
+        m_list->setProperty("contentX", std::clamp(m_list->property("contentX").toDouble() + dx, start, end));
+    }
+    // The row's forward direction on screen: mirrored, the cards after the first lie to the left.
+    double forward() const { return GetParam() ? -212 : 212; }
+
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    std::unique_ptr<QQuickItem> m_root;
+    QQuickItem *m_list = nullptr;
+};
+
+// Cells that scroll out are handed the index coming in: each shows that index's card, the last
+// cell the view-all tile and never a card, and only the first screen's cards are ever made.
+TEST_P(BeltReuseTest, ReusedCellsShowTheirIndexsCardAndTheTileOnlyAtTheEnd)
+{
+    ASSERT_TRUE(slot(0));
+    const int firstScreen = m_root->property("made").toInt();
+    for (int pass = 0; pass < 2; ++pass) {
+        const double dx = pass == 0 ? forward() : -forward();
+        for (int step = 0; step < 62; ++step) {
+            SCOPED_TRACE(testing::Message() << "pass " << pass << " step " << step);
+            scrollBy(dx);
+            expectCellsOfTheirIndex();
+        }
+    }
+    EXPECT_TRUE(slot(0)) << "back at the start";
+    EXPECT_LE(m_root->property("made").toInt(), firstScreen + 4) << "the cards were made anew instead of reused";
+}
+
+// A card scrolled out with the focus lets it go as a destroyed one would, rather than take it to
+// the index its cell is handed next; the card that comes back in its place has none.
+TEST_P(BeltReuseTest, AFocusedCardScrolledOutLetsTheFocusGo)
+{
+    ASSERT_TRUE(slot(1));
+    QQuickItem *card = contents(slot(1)).value(0);
+    ASSERT_TRUE(moveFocus(card));
+    for (int step = 0; step < 20; ++step)
+        scrollBy(forward());
+    ASSERT_FALSE(slot(1));
+    QQuickItem *focused = m_window.activeFocusItem();
+    EXPECT_FALSE(focused && focused->objectName().startsWith(QStringLiteral("card"))) << "the focus went along to "
+                                                                                      << focused->objectName().toStdString();
+    for (int step = 0; step < 20; ++step)
+        scrollBy(-forward());
+    ASSERT_TRUE(slot(1));
+    for (int i = 0; i < 8; ++i)
+        if (QQuickItem *cell = slot(i))
+            EXPECT_FALSE(contents(cell).value(0)->hasActiveFocus()) << "card " << i;
+
+    // The focus left the rail, its card staying the rail's choice for its return; scrolled out,
+    // that card is no choice for whatever index it is handed.
+    ASSERT_TRUE(moveFocus(contents(slot(2)).value(0)));
+    ASSERT_TRUE(moveFocus(qvariant_cast<QQuickItem *>(m_root->property("outside"))));
+    for (int step = 0; step < 20; ++step)
+        scrollBy(forward());
+    m_list->forceActiveFocus();
+    focused = m_window.activeFocusItem();
+    EXPECT_FALSE(focused && focused->objectName().startsWith(QStringLiteral("card"))) << "the focus came back to "
+                                                                                      << focused->objectName().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDirections, BeltReuseTest, ::testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "Mirrored" : "LeftToRight"; });
 
 } // namespace
 } // namespace zv::test

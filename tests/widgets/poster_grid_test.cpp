@@ -1,8 +1,20 @@
 #include "widgets/poster_grid.h"
 
+#include "core/app_library.h"
+#include "core/async/clock.h"
+#include "core/reactive/qml_container_link.h"
+#include "state/app_scope_fixture.h"
+#include "support/artwork_scope.h"
+#include "support/image_host.h"
+#include "support/run_task.h"
+#include "widgets/artwork_controller.h"
 #include "widgets/focus_scene.h"
+#include "widgets/poster_card.h"
 
 #include <QJSEngine>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -260,6 +272,201 @@ TEST_F(PosterGridKeysTest, SidewaysKeysFollowTheScreenInBothDirections)
         EXPECT_TRUE(state.handleKey(c.key)) << "a sideways key never leaves the grid";
         EXPECT_EQ(state.focusedIndex(), c.to);
     }
+}
+
+// A grid of 400 PosterCards made from the module's QML over the app's scope, under a focusable
+// item, with posters from the loopback host: four columns of 180 px, about four rows built.
+class PosterGridReuseTest : public AppScopeTest
+{
+protected:
+    void SetUp() override
+    {
+        AppScopeTest::SetUp();
+        prepareEngine(m_engine);
+        QmlContainerLink::attach(m_engine, &c());
+        QQmlComponent component(&m_engine);
+        component.setData(R"(
+import QtQuick
+import ZelvoView
+
+FocusScope {
+    id: host
+    required property string base
+    property alias grid: grid
+    property alias outside: outside
+    width: 800
+    height: 600
+
+    ZelvoFocusable { id: outside; width: 100; height: 40; onTap: {} }
+    PosterGrid {
+        id: grid
+        y: 60
+        width: 800
+        height: 540
+        itemCount: 400
+        upHandler: () => false
+        itemBuilder: Component {
+            PosterCard {
+                required property int index
+                name: "Film " + index
+                posterUrl: host.base + index + ".jpg"
+                selectionMode: true
+                selected: index % 3 === 0
+                onTap: {}
+            }
+        }
+    }
+}
+)",
+                          QUrl(QStringLiteral("qrc:/poster_grid_reuse_test.qml")));
+        const QString first = m_host.generated({60, 90}, QStringLiteral("0")).toString();
+        m_base = first.left(first.size() - int(qstrlen("0.jpg")));
+        m_root.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties({{QStringLiteral("base"), m_base}})));
+        ASSERT_TRUE(m_root) << component.errorString().toStdString();
+        m_root->setParentItem(m_window.contentItem());
+        m_window.resize(800, 600);
+        m_window.show();
+        m_window.requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+        m_grid = qvariant_cast<QQuickItem *>(m_root->property("grid"));
+        m_view = qvariant_cast<QQuickItem *>(m_grid->property("view"));
+        m_state = qvariant_cast<PosterGridState *>(m_grid->property("gridState"));
+        ASSERT_TRUE(m_grid && m_view && m_state);
+        ASSERT_EQ(m_state->columns(), 4);
+    }
+    void TearDown() override
+    {
+        m_root.reset();
+        spin(50);
+        AppScopeTest::TearDown();
+    }
+
+    QString urlOf(int index) const { return m_base + QString::number(index) + QStringLiteral(".jpg"); }
+    void showAt(int index)
+    {
+        QMetaObject::invokeMethod(m_view, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0 /* Beginning */));
+    }
+    static QObject *artworkOf(QQuickItem *poster)
+    {
+        auto *artwork = poster->findChild<QQuickItem *>(QStringLiteral("posterArtwork"));
+        return artwork ? qvariant_cast<QObject *>(artwork->property("controller")) : nullptr;
+    }
+    static bool pictureShown(QQuickItem *poster)
+    {
+        auto *artwork = poster->findChild<QQuickItem *>(QStringLiteral("posterArtwork"));
+        return artwork && artwork->property("pictureShown").toBool();
+    }
+    // The built posters by index, from the grid's nodes.
+    std::map<int, QQuickItem *> built() const
+    {
+        std::map<int, QQuickItem *> out;
+        for (int i = 0; i < m_state->itemCount(); ++i)
+            if (QQuickItem *poster = m_state->attachedItem(i))
+                out.emplace(i, poster);
+        return out;
+    }
+    // Every built poster shows its own index's card, and the one focused is `focused`.
+    void expectCardsOfTheirIndex(int focused)
+    {
+        for (const auto &[i, poster] : built()) {
+            SCOPED_TRACE(testing::Message() << "poster " << i);
+            EXPECT_EQ(poster->property("index").toInt(), i);
+            EXPECT_EQ(poster->parentItem()->objectName(), m_state->nodeName(i));
+            auto *card = qvariant_cast<PosterCardState *>(poster->property("card"));
+            ASSERT_TRUE(card);
+            EXPECT_EQ(card->title(), QStringLiteral("Film %1").arg(i));
+            EXPECT_EQ(card->artworkUrl(), urlOf(i)) << "never the last index's address, not even for a turn";
+            QObject *artwork = artworkOf(poster);
+            ASSERT_TRUE(artwork);
+            EXPECT_EQ(artwork->property("url").toString(), urlOf(i));
+            EXPECT_EQ(poster->property("selected").toBool(), i % 3 == 0);
+            EXPECT_EQ(poster->hasActiveFocus(), i == focused);
+            EXPECT_EQ(poster->property("focused").toBool(), i == focused);
+        }
+    }
+
+    FakeClock m_retryClock;
+    ArtworkScope m_artwork{&m_retryClock};
+    ImageHost m_host;
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    QString m_base;
+    std::unique_ptr<QQuickItem> m_root;
+    QQuickItem *m_grid = nullptr;
+    QQuickItem *m_view = nullptr;
+    PosterGridState *m_state = nullptr;
+};
+
+// Scrolled away, the grid hands its cells' posters to the indices coming in: each shows the new
+// index's title, selection and address at once (its picture only once that address loaded), and
+// the focused poster stays built and focused however far the view goes.
+TEST_F(PosterGridReuseTest, AReusedCellShowsTheNewIndexsCardAndTheFocusStays)
+{
+    ASSERT_TRUE(waitUntil([&] { return m_state->attachedItem(5) && pictureShown(m_state->attachedItem(5)); }));
+    const std::map<int, QQuickItem *> first = built();
+    ASSERT_GE(first.size(), 8u);
+    QQuickItem *zero = m_state->attachedItem(0);
+    QQuickItem *five = m_state->attachedItem(5);
+    // Poster 0 keeps the focus inside its cell once 5 has it; its cell must not take it along.
+    ASSERT_TRUE(moveFocus(zero));
+    ASSERT_TRUE(moveFocus(five));
+    ASSERT_TRUE(waitUntil([&] { return pictureShown(zero); }));
+
+    // Row by row as a held key or the wheel goes, then a jump far down.
+    std::set<QQuickItem *> reused;
+    const double row = m_view->property("cellHeight").toDouble();
+    for (int step = 1; step <= 13; ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        if (step < 13)
+            m_view->setProperty("contentY", m_view->property("contentY").toDouble() + row);
+        else
+            showAt(396);
+        expectCardsOfTheirIndex(5);
+        EXPECT_EQ(m_state->focusedIndex(), 5) << "the focused poster stays built out of view";
+        EXPECT_TRUE(five->hasActiveFocus());
+        for (const auto &[i, poster] : built())
+            if (std::any_of(first.begin(), first.end(), [&, p = poster](const auto &e) { return e.second == p && e.first != i; }))
+                reused.insert(poster);
+    }
+    EXPECT_FALSE(reused.empty()) << "the view built new cells instead of reusing them";
+    for (QQuickItem *poster : reused) {
+        if (!m_state->attachedItem(poster->property("index").toInt()))
+            continue; // handed on again since
+        const int i = poster->property("index").toInt();
+        EXPECT_TRUE(waitUntil([&] { return pictureShown(poster); })) << "poster " << i << " shows its new picture";
+        EXPECT_EQ(artworkOf(poster)->property("url").toString(), urlOf(i));
+    }
+
+    showAt(0);
+    expectCardsOfTheirIndex(5);
+    EXPECT_EQ(m_state->attachedItem(5), five);
+    EXPECT_TRUE(five->hasActiveFocus());
+    EXPECT_TRUE(m_state->handleKey(Qt::Key_Right));
+    EXPECT_EQ(m_state->focusedIndex(), 6);
+}
+
+// A page over the grid takes the focus and gives it back: the view hands it to the poster that
+// had it, after the cells around it were handed on and back again.
+TEST_F(PosterGridReuseTest, TheFocusComesBackToItsPosterAfterTheCellsWereReused)
+{
+    ASSERT_TRUE(waitUntil([&] { return m_state->attachedItem(6) != nullptr; }));
+    ASSERT_TRUE(moveFocus(m_state->attachedItem(2)));
+    ASSERT_TRUE(moveFocus(m_state->attachedItem(6)));
+    auto *outside = qvariant_cast<QQuickItem *>(m_root->property("outside"));
+    ASSERT_TRUE(moveFocus(outside));
+    for (const int at : {120, 300, 0}) {
+        showAt(at);
+        expectCardsOfTheirIndex(-1);
+    }
+    m_view->forceActiveFocus();
+    EXPECT_EQ(m_state->focusedIndex(), 6);
+    expectCardsOfTheirIndex(6);
+
+    // Away from a focused poster that is out of view, the focus goes back to it there.
+    showAt(300);
+    ASSERT_TRUE(moveFocus(outside));
+    m_view->forceActiveFocus();
+    EXPECT_EQ(m_state->focusedIndex(), 6);
 }
 
 } // namespace
