@@ -10,8 +10,11 @@
 // the view first shows card 1,000 and card 10,000), requests (answered by the host), dead_marked
 // and dead_requested_again (requests for an address after it was found dead; must be 0); and
 // step_ui_ms_p50 / step_ui_ms_p95, the UI thread's share of a step (step_ui_cpu_ms_p50 / _p95: its
-// CPU time, without the waits for a core of a busy machine). Exits 1 when a dead address
-// was asked for again.
+// CPU time, without the waits for a core of a busy machine). Then it makes 400 cards from the
+// grid's own component one at a time and destroys each before the next: card_build_us_p50 /
+// _p95 and card_destroy_us_p50 / _p95 time one card's creation and its destruction alone, and
+// card_objects counts the objects of one card. Exits 1 when a dead address was asked for again.
+// With --card-build-only it skips the scroll and times the cards alone (for profiles).
 
 #include "bench_loop.h"
 #include "frame_log.h"
@@ -27,9 +30,11 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QSGRendererInterface>
 #include <QStandardPaths>
 #include <QTimer>
@@ -39,6 +44,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -57,6 +63,8 @@ constexpr int kMissingEvery = 20;
 constexpr int kStepMs = 30;
 // Longer than the artwork's four network tries and their waits (3 s) and the plain GET.
 constexpr int kRestMs = 4'500;
+// Cards made and destroyed one at a time after the scroll, each timed alone.
+constexpr int kTimedCards = 400;
 const QSize kPictureSize(600, 900);
 
 const char kScene[] = R"(
@@ -68,6 +76,8 @@ Window {
     required property string base
 
     readonly property Item grid: grid
+    readonly property Component card: card
+    readonly property Item cardHost: cardHost
     width: 1600
     height: 900
     visible: true
@@ -78,17 +88,27 @@ Window {
         anchors.fill: parent
         itemCount: 10000
         upHandler: () => false
-        itemBuilder: Component {
-            PosterCard {
-                required property int index
-                name: "Film " + index + (index % 3 === 0 ? ": a title long enough to be cut short" : "")
-                posterUrl: root.base + index + ".jpg"
-                subtitle: String(1960 + index % 60)
-                rating: index % 4 === 0 ? "0" : (5 + (index % 50) / 10).toFixed(1)
-                progress: index % 7 === 0 ? (index % 10) / 10 : NaN
-                onTap: {}
-            }
+        itemBuilder: card
+    }
+
+    Component {
+        id: card
+        PosterCard {
+            required property int index
+            name: "Film " + index + (index % 3 === 0 ? ": a title long enough to be cut short" : "")
+            posterUrl: root.base + index + ".jpg"
+            subtitle: String(1960 + index % 60)
+            rating: index % 4 === 0 ? "0" : (5 + (index % 50) / 10).toFixed(1)
+            progress: index % 7 === 0 ? (index % 10) / 10 : NaN
+            onTap: {}
         }
+    }
+
+    // Where the cards timed one by one are made, the size of a grid cell.
+    Item {
+        id: cardHost
+        width: 182
+        height: 329
     }
 }
 )";
@@ -129,11 +149,79 @@ double percentile(std::vector<double> values, double p)
     return values[at];
 }
 
-// Frames as the render thread saw them: when each began to synchronise and when it was swapped.
+// The objects one card is made of: its items and everything the QML engine parented to them.
+int objectsUnder(QObject *object)
+{
+    QSet<QObject *> seen;
+    std::vector<QObject *> open{object};
+    while (!open.empty()) {
+        QObject *at = open.back();
+        open.pop_back();
+        if (seen.contains(at))
+            continue;
+        seen.insert(at);
+        for (QObject *child : at->children())
+            open.push_back(child);
+        if (auto *item = qobject_cast<QQuickItem *>(at)) {
+            for (QQuickItem *child : item->childItems())
+                open.push_back(child);
+        }
+    }
+    if (qEnvironmentVariableIsSet("ZV_CARD_OBJECTS")) {
+        for (QObject *o : seen)
+            std::fprintf(stderr, "OBJ %s %s\n", o->metaObject()->className(), qPrintable(o->objectName()));
+    }
+    return int(seen.size());
+}
+
+struct CardBuilds
+{
+    std::vector<double> buildUs;
+    std::vector<double> destroyUs;
+    int objects = 0;
+};
+
+// Makes cards from the grid's own component one at a time, as the grid's cells do, each with an
+// index of its own, and destroys each before the next; the loop runs between the two, so the
+// card's queued work happens as it would in a cell.
+CardBuilds timeCardBuilds(QQmlComponent &component, QQuickItem &host)
+{
+    CardBuilds out;
+    QQmlContext *context = component.creationContext();
+    for (int i = 0; i < kTimedCards; ++i) {
+        const int index = (i * 25) % kCards;
+        const auto start = steady_clock::now();
+        QObject *made = component.beginCreate(context);
+        auto *card = qobject_cast<QQuickItem *>(made);
+        if (!card) {
+            std::fprintf(stderr, "the card failed: %s\n", qPrintable(component.errorString()));
+            delete made;
+            return out;
+        }
+        card->setParent(&host);
+        card->setParentItem(&host);
+        component.setInitialProperties(card, {{QStringLiteral("index"), index}});
+        component.completeCreate();
+        // The grid lays the card over its cell once it is made.
+        card->setSize(host.size());
+        const auto built = steady_clock::now();
+        out.buildUs.push_back(double(duration_cast<nanoseconds>(built - start).count()) / 1000.0);
+        if (i == 0)
+            out.objects = objectsUnder(card);
+        runLoopFor(1);
+        const auto dropping = steady_clock::now();
+        delete card;
+        out.destroyUs.push_back(double(duration_cast<nanoseconds>(steady_clock::now() - dropping).count()) / 1000.0);
+        runLoopFor(1);
+    }
+    return out;
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // --card-build-only: the timed card builds without the scroll, for profiles of one card.
+    const bool cardBuildOnly = argc > 1 && std::strcmp(argv[1], "--card-build-only") == 0;
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
@@ -244,6 +332,23 @@ int main(int argc, char **argv)
         runLoopUntil([&] { return done; }, minutes(10));
     };
 
+    const auto printCardBuilds = [&] {
+        const CardBuilds builds = timeCardBuilds(*qvariant_cast<QQmlComponent *>(window->property("card")),
+                                                 *qvariant_cast<QQuickItem *>(window->property("cardHost")));
+        std::printf("card_objects: %d\n", builds.objects);
+        std::printf("card_build_us_p50: %.1f\ncard_build_us_p95: %.1f\n", percentile(builds.buildUs, 0.5), percentile(builds.buildUs, 0.95));
+        std::printf("card_destroy_us_p50: %.1f\ncard_destroy_us_p95: %.1f\n", percentile(builds.destroyUs, 0.5),
+                    percentile(builds.destroyUs, 0.95));
+        std::fflush(stdout);
+    };
+    if (cardBuildOnly) {
+        deadPoll.stop();
+        runLoopFor(kRestMs);
+        printCardBuilds();
+        root.reset();
+        return 0;
+    }
+
     const int middleRow = lastRow / 2;
     runLoopFor(kRestMs);
     scroll(0, middleRow);
@@ -282,6 +387,9 @@ int main(int argc, char **argv)
                 megabytes(test::peakResidentBytes()), rssAfter1000, rssAfter10000);
     std::printf("requests: %d\ndead_marked: %d\ndead_requested_again: %d\n", requests, deadMarked, deadAgain);
     std::fflush(stdout);
+
+    // After the figures above, so that its requests are none of theirs.
+    printCardBuilds();
 
     root.reset();
     return deadAgain == 0 ? 0 : 1;

@@ -1,8 +1,8 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import ZelvoView
 
+// Not bound (ComponentBehavior): Qt 6.4's Loader cannot make bound components.
 // Remote artwork that never shows a broken image: the picture once it has loaded, else the
 // fallback (a diagonal gradient with the fallback icon, the product logo, or for adult
 // artwork the placeholder picture). The tries and their waits are ArtworkController's, which
@@ -12,15 +12,15 @@ import ZelvoView
 Item {
     id: root
 
-    property string url
+    property alias url: controller.url
     property string fallbackIcon: "movie_outlined"
     property color fallbackColor: ZelvoTheme.textTertiary
     // An Image.fillMode: cover is Image.PreserveAspectCrop, contain Image.PreserveAspectFit.
-    property int fit: Image.PreserveAspectCrop
+    property alias fit: picture.fillMode
     property int alignment: Qt.AlignCenter
     property bool logoFallback: false
-    property bool adult: false
-    property int decodeWidth: 360
+    property alias adult: controller.adult
+    property alias decodeWidth: controller.decodeWidth
     // Asks for the decode width even where a device would hold smaller pictures; this desktop
     // never shrinks them, so it changes nothing here.
     property bool keepFullWidth: false
@@ -31,11 +31,9 @@ Item {
     implicitWidth: 120
     implicitHeight: 180
 
+    // The inputs it shares with the controller are the controller's own, aliased.
     ArtworkController {
         id: controller
-        url: root.url
-        adult: root.adult
-        decodeWidth: root.decodeWidth
     }
 
     Item {
@@ -63,46 +61,52 @@ Item {
         }
 
         // Adult: the placeholder picture over the whole box (the plain gradient while none ships).
-        Image {
-            objectName: "adultPlaceholder"
+        Loader {
             anchors.fill: parent
-            visible: root.adult
-            source: root.adult ? KitAssets.url("assets/adult_placeholder.jpg") : ""
-            fillMode: Image.PreserveAspectCrop
-        }
-
-        Item {
-            objectName: "logoFallback"
-            visible: !root.adult && root.logoFallback
-            anchors.centerIn: parent
-            width: parent.width * 0.62
-            height: parent.height
-            opacity: 0.9
-
-            Image {
-                id: logoPicture
-                anchors.fill: parent
-                source: parent.visible ? KitAssets.url("assets/logo.png") : ""
-                fillMode: Image.PreserveAspectFit
-                visible: source != ""
-            }
-            // While no logo picture ships: the product logo, scaled down to the same width.
-            ZelvoLogo {
-                id: logo
-                visible: !logoPicture.visible
-                anchors.centerIn: parent
-                height: 46
-                scale: implicitWidth > 0 ? Math.min(1, parent.width / implicitWidth) : 1
+            active: root.adult
+            sourceComponent: Image {
+                objectName: "adultPlaceholder"
+                source: KitAssets.url("assets/adult_placeholder.jpg")
+                fillMode: Image.PreserveAspectCrop
             }
         }
 
-        ZelvoIcon {
-            objectName: "fallbackIcon"
-            visible: !root.adult && !root.logoFallback
+        // The logo and the icon are made only where they are drawn.
+        Loader {
             anchors.centerIn: parent
-            name: root.fallbackIcon
-            size: 32
-            color: root.fallbackColor
+            active: !root.adult && root.logoFallback
+            sourceComponent: Item {
+                objectName: "logoFallback"
+                width: fallback.width * 0.62
+                height: fallback.height
+                opacity: 0.9
+
+                Image {
+                    id: logoPicture
+                    anchors.fill: parent
+                    source: parent.visible ? KitAssets.url("assets/logo.png") : ""
+                    fillMode: Image.PreserveAspectFit
+                    visible: source != ""
+                }
+                // While no logo picture ships: the product logo, scaled down to the same width.
+                ZelvoLogo {
+                    visible: !logoPicture.visible
+                    anchors.centerIn: parent
+                    height: 46
+                    scale: implicitWidth > 0 ? Math.min(1, parent.width / implicitWidth) : 1
+                }
+            }
+        }
+
+        Loader {
+            anchors.centerIn: parent
+            active: !root.adult && !root.logoFallback
+            sourceComponent: ZelvoIcon {
+                objectName: "fallbackIcon"
+                name: root.fallbackIcon
+                size: 32
+                color: root.fallbackColor
+            }
         }
     }
 
@@ -115,7 +119,7 @@ Item {
         cache: false
         asynchronous: true
         smooth: true
-        fillMode: root.fit
+        fillMode: Image.PreserveAspectCrop
         horizontalAlignment: (root.alignment & Qt.AlignHorizontal_Mask) || Image.AlignHCenter
         verticalAlignment: (root.alignment & Qt.AlignVertical_Mask) || Image.AlignVCenter
         visible: root.pictureShown

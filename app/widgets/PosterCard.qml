@@ -19,19 +19,19 @@ import ZelvoView
 ZelvoFocusable {
     id: root
 
-    property string name
+    property alias name: cardState.name
     // Shown instead of the display form of the name.
-    property string titleOverride
-    property string posterUrl
+    property alias titleOverride: cardState.titleOverride
+    property alias posterUrl: cardState.posterUrl
     property string subtitle
     property string rating
     // The watched fraction, drawn clamped to 0..1; NaN draws no bar.
     property real progress: NaN
     // The provider's stream or series id, for the poster fallback.
-    property string contentId
-    property bool isSeries: false
+    property alias contentId: cardState.contentId
+    property alias isSeries: cardState.isSeries
     // The title a friend's share carried.
-    property string sharedTitle
+    property alias sharedTitle: cardState.sharedTitle
     // The device the item was last watched on.
     property string deviceBadge
     property string playlistId
@@ -39,24 +39,18 @@ ZelvoFocusable {
     property bool selectionMode: false
     property bool selected: false
     // Adult artwork is never fetched: the placeholder stands in for it.
-    property bool adult: false
-    readonly property PosterCardState card: cardState
+    property alias adult: cardState.adult
+    readonly property alias card: cardState
 
     implicitWidth: 140
-    implicitHeight: titleLine.y + titleLine.height + (root.subtitle !== "" ? subtitleLine.height : 0)
+    implicitHeight: plainTitle.y + plainTitle.implicitHeight + (root.subtitle !== "" ? subtitleLine.height : 0)
     radius: 8
     showRing: false
     scaleOnFocus: false
 
+    // The card's inputs are its own, aliased, so none is copied over by a binding.
     PosterCardState {
         id: cardState
-        name: root.name
-        titleOverride: root.titleOverride
-        posterUrl: root.posterUrl
-        contentId: root.contentId
-        isSeries: root.isSeries
-        sharedTitle: root.sharedTitle
-        adult: root.adult
     }
 
     Item {
@@ -70,18 +64,14 @@ ZelvoFocusable {
         height: Math.round(width * 1.5)
         Behavior on focusLook { NumberAnimation { duration: 130; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
 
-        // The accent glow (16 px, 55 %): stacked rings stand in for a blurred shadow, made only
-        // while it shows.
-        Repeater {
-            model: poster.focusLook > 0 ? 6 : 0
-            Rectangle {
-                objectName: "posterGlow"
-                required property int index
-                anchors.fill: parent
-                anchors.margins: -(1 + index * 3)
-                radius: 8 + 1 + index * 3
-                color: ZelvoTheme.accent
-                opacity: 0.12 * poster.focusLook
+        // The accent glow, made only while it shows.
+        Loader {
+            anchors.fill: parent
+            active: poster.focusLook > 0
+            sourceComponent: GlowRings {
+                ringName: "posterGlow"
+                cornerRadius: 8
+                level: poster.focusLook
             }
         }
 
@@ -133,8 +123,9 @@ ZelvoFocusable {
 
         Loader {
             objectName: "progressSlot"
-            y: poster.height - 3
-            width: poster.width
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
             height: 3
             active: !isNaN(root.progress)
             sourceComponent: Rectangle {
@@ -192,76 +183,74 @@ ZelvoFocusable {
             }
         }
 
-        Rectangle {
-            objectName: "selectionTint"
-            anchors.fill: parent
-            visible: root.selectionMode && root.selected
-            color: Qt.rgba(ZelvoTheme.accent.r, ZelvoTheme.accent.g, ZelvoTheme.accent.b, 0.28)
-        }
-
+        // The selection look: the tint once selected and the check box, made in selection mode.
         Loader {
-            objectName: "selectionBoxSlot"
-            x: poster.width - 6 - 22
-            y: poster.height - 10 - 22
+            anchors.fill: parent
             active: root.selectionMode
-            sourceComponent: Rectangle {
-                objectName: "selectionBox"
-                width: 22
-                height: 22
-                radius: 4
-                color: root.selected ? ZelvoTheme.accent : "#E60E141F"
-                border.width: 1
-                border.color: root.selected ? ZelvoTheme.accent : Qt.rgba(1, 1, 1, 0.75)
-
-                ZelvoIcon {
-                    objectName: "selectionCheck"
-                    anchors.centerIn: parent
+            sourceComponent: Item {
+                Rectangle {
+                    objectName: "selectionTint"
+                    anchors.fill: parent
                     visible: root.selected
-                    name: "check"
-                    size: 16
-                    color: ZelvoTheme.onAccent
+                    color: Qt.rgba(ZelvoTheme.accent.r, ZelvoTheme.accent.g, ZelvoTheme.accent.b, 0.28)
+                }
+
+                Rectangle {
+                    objectName: "selectionBox"
+                    x: poster.width - 6 - 22
+                    y: poster.height - 10 - 22
+                    width: 22
+                    height: 22
+                    radius: 4
+                    color: root.selected ? ZelvoTheme.accent : "#E60E141F"
+                    border.width: 1
+                    border.color: root.selected ? ZelvoTheme.accent : Qt.rgba(1, 1, 1, 0.75)
+
+                    ZelvoIcon {
+                        objectName: "selectionCheck"
+                        anchors.centerIn: parent
+                        visible: root.selected
+                        name: "check"
+                        size: 16
+                        color: ZelvoTheme.onAccent
+                    }
                 }
             }
         }
     }
 
     // The title: scrolling while the card has the focus, else cut with an ellipsis.
-    Item {
-        id: titleLine
-        y: poster.height + 8
+    ZelvoText {
+        id: plainTitle
+        objectName: "posterTitle"
+        anchors.top: poster.bottom
+        anchors.topMargin: 8
         width: root.width
-        height: plainTitle.implicitHeight
-
-        ZelvoText {
-            id: plainTitle
-            objectName: "posterTitle"
-            width: parent.width
-            visible: !root.focused
+        visible: !root.focused
+        textStyle: ZelvoTheme.titleMedium
+        // Stated, so that a mirrored layout starts it on the right like the focused card's
+        // scrolling line, whatever the title's script.
+        horizontalAlignment: Text.AlignLeft
+        wrapMode: Text.NoWrap
+        maximumLineCount: 1
+        elide: Text.ElideRight
+        text: cardState.title
+    }
+    Loader {
+        objectName: "posterMarqueeSlot"
+        anchors.fill: plainTitle
+        active: root.focused
+        sourceComponent: ScrollingText {
+            objectName: "posterMarquee"
             textStyle: ZelvoTheme.titleMedium
-            // Stated, so that a mirrored layout starts it on the right like the focused card's
-            // scrolling line, whatever the title's script.
-            horizontalAlignment: Text.AlignLeft
-            wrapMode: Text.NoWrap
-            maximumLineCount: 1
-            elide: Text.ElideRight
             text: cardState.title
-        }
-        Loader {
-            objectName: "posterMarqueeSlot"
-            anchors.fill: parent
-            active: root.focused
-            sourceComponent: ScrollingText {
-                objectName: "posterMarquee"
-                textStyle: ZelvoTheme.titleMedium
-                text: cardState.title
-            }
         }
     }
 
     ZelvoText {
         id: subtitleLine
         objectName: "posterSubtitle"
-        y: titleLine.y + titleLine.height
+        anchors.top: plainTitle.bottom
         width: root.width
         visible: root.subtitle !== ""
         textStyle: ZelvoTheme.bodySmall

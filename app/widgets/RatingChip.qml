@@ -15,19 +15,25 @@ Rectangle {
     radius: large ? 6 : 4
     color: "#66000000"
 
-    Row {
+    // Laid out by hand, as a row would: the star, the gap, the text.
+    Item {
         id: row
+        readonly property real spacing: root.large ? 5 : 3
         anchors.centerIn: parent
-        spacing: root.large ? 5 : 3
+        implicitWidth: star.width + spacing + label.width
+        implicitHeight: Math.max(star.height, label.height)
 
         ZelvoIcon {
+            id: star
             anchors.verticalCenter: parent.verticalCenter
             name: "star"
             size: root.large ? 22 : 12
             color: "#FFFFB020"
         }
         ZelvoText {
+            id: label
             objectName: "ratingText"
+            x: star.width + row.spacing
             anchors.verticalCenter: parent.verticalCenter
             textStyle: ZelvoTheme.bodySmall
             color: "white"

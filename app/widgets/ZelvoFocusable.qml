@@ -1,7 +1,7 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import ZelvoView
 
+// Not bound (ComponentBehavior): Qt 6.4's Loader cannot make bound components.
 // Makes its content selectable and activatable the same way by remote, keyboard and mouse:
 //
 //     ZelvoFocusable {
@@ -25,7 +25,7 @@ FocusableItem {
     property real rightPadding: padding
     property real topPadding: padding
     property real bottomPadding: padding
-    readonly property bool hovered: hover.hovered
+    readonly property alias hovered: hover.hovered
 
     implicitWidth: face.childrenRect.width + leftPadding + rightPadding
     implicitHeight: face.childrenRect.height + topPadding + bottomPadding
@@ -34,28 +34,30 @@ FocusableItem {
         id: frame
         objectName: "focusFrame"
 
-        readonly property bool zooms: root.showRing && root.scaleOnFocus
-        readonly property bool glowing: zooms && root.focused
-
         x: root.leftPadding
         y: root.topPadding
         width: root.width - root.leftPadding - root.rightPadding
         height: root.height - root.topPadding - root.bottomPadding
-        scale: glowing ? 1.08 : 1.0
-        Behavior on scale { NumberAnimation { duration: 130; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+        scale: zoomLook.item ? zoomLook.item.zoom : 1.0
 
-        // The accent glow: stacked rings stand in for a blurred shadow (16 px, 55 %).
-        Repeater {
-            model: 6
-            Rectangle {
-                objectName: "focusGlow"
-                required property int index
-                anchors.fill: parent
-                anchors.margins: -(1 + index * 3)
-                radius: root.radius + 1 + index * 3
-                color: ZelvoTheme.accent
-                opacity: frame.glowing ? 0.12 : 0
-                Behavior on opacity { NumberAnimation { duration: 130 } }
+        // The zoom and the accent glow, made only for a focusable that zooms: stacked rings stand
+        // in for a blurred shadow (16 px, 55 %).
+        Loader {
+            id: zoomLook
+            anchors.fill: parent
+            active: root.showRing && root.scaleOnFocus
+            sourceComponent: Item {
+                id: look
+                property real zoom: root.focused ? 1.08 : 1.0
+                property real glow: root.focused ? 1 : 0
+                Behavior on zoom { NumberAnimation { duration: 130; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }
+                Behavior on glow { NumberAnimation { duration: 130 } }
+
+                GlowRings {
+                    ringName: "focusGlow"
+                    cornerRadius: root.radius
+                    level: look.glow
+                }
             }
         }
 
@@ -81,19 +83,21 @@ FocusableItem {
             id: hover
             cursorShape: Qt.PointingHandCursor
         }
+        // One handler for both buttons: a secondary click, like a long press, asks for more.
         TapHandler {
             // A release after a long press is not a click as well.
             property bool heldLong: false
-            acceptedButtons: Qt.LeftButton
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
             // Without a more action a long hold is still a plain click.
             longPressThreshold: root.hasMore ? 0.5 : 3600
             onPressedChanged: if (pressed) heldLong = false
             onLongPressed: { heldLong = true; root.requestMore() }
-            onTapped: if (!heldLong) root.activate()
-        }
-        TapHandler {
-            acceptedButtons: Qt.RightButton
-            onTapped: root.requestMore()
+            onTapped: (eventPoint, button) => {
+                if (button === Qt.RightButton)
+                    root.requestMore()
+                else if (!heldLong)
+                    root.activate()
+            }
         }
     }
 }

@@ -93,10 +93,25 @@ void ArtworkController::restart()
     m_cancel.cancel();
     m_attempt = 0;
     const QString url = effectiveUrl();
-    if (!isFetchableArtworkUrl(url) || isArtworkDead(url))
+    if (!isFetchableArtworkUrl(url) || isArtworkDead(url)) {
+        m_firstTryQueued = false;
         enter(Stage::Idle);
-    else
+        return;
+    }
+    // The first try goes out in the next turn: an element made or handed another address in
+    // this one (a grid building its cells, a card given a new item input by input) asks once,
+    // for what it holds then, and one dropped before then asks nothing.
+    const bool queued = m_firstTryQueued;
+    m_firstTryQueued = true;
+    enter(Stage::Network);
+    if (queued)
+        return;
+    QMetaObject::invokeMethod(this, [this] {
+        if (!m_firstTryQueued)
+            return;
+        m_firstTryQueued = false;
         startTry(ArtworkRoute::Network);
+    }, Qt::QueuedConnection);
 }
 
 void ArtworkController::startTry(ArtworkRoute route)

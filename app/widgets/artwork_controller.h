@@ -65,7 +65,9 @@ public:
     Stage stage() const { return m_stage; }
     int attempt() const { return m_attempt; }
 
-    // Made by QML, it starts once every input is set, so no input's default is fetched.
+    // Made by QML, it starts once every input is set, so no input's default is fetched; the
+    // first try of an address goes out in the next event-loop turn, with the stage Network
+    // meanwhile.
     void classBegin() override;
     void componentComplete() override;
 
@@ -94,6 +96,8 @@ private:
     QString effectiveUrl() const;
 
     bool m_complete = true;
+    // The first network try waits for the next turn.
+    bool m_firstTryQueued = false;
     QString m_url;
     bool m_adult = false;
     int m_decodeWidth = 360;

@@ -165,7 +165,8 @@ Item {
             flat.forceActiveFocus()
             wait(200)
             compare(findNamed(flat, "focusFrame").scale, 1.0)
-            compare(findNamed(flat, "focusGlow").opacity, 0)
+            // Without the ring there is no glow to show, so none is made.
+            compare(findNamed(flat, "focusGlow"), null)
             compare(findNamed(flat, "focusRing").border.width, 0)
         }
 

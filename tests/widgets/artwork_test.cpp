@@ -75,6 +75,12 @@ protected:
     static QQuickItem *part(QQuickItem *item, const char *name) { return item->findChild<QQuickItem *>(name); }
     static bool shown(QQuickItem *item) { return item->property("pictureShown").toBool(); }
     static bool fallbackShown(QQuickItem *item) { return part(item, "artworkFallback")->isVisible(); }
+    // A part that is made only while it shows is there and shows.
+    static bool showing(QQuickItem *item, const char *name)
+    {
+        QQuickItem *found = part(item, name);
+        return found && found->isVisible();
+    }
 
     // Moves the fake clock over every retry wait until the element stops trying.
     void driveUntilSettled(ArtworkController *ctl)
@@ -185,8 +191,8 @@ TEST_F(ArtworkTest, WhatCannotOrMustNotBeFetchedShowsTheFallbackWithoutARequest)
         EXPECT_EQ(controllerOf(artwork.get())->stage(), Stage::Idle) << c.name;
         EXPECT_TRUE(controllerOf(artwork.get())->source().isEmpty()) << c.name;
         EXPECT_TRUE(fallbackShown(artwork.get())) << c.name;
-        EXPECT_EQ(part(artwork.get(), "adultPlaceholder")->isVisible(), c.adult) << c.name;
-        EXPECT_EQ(part(artwork.get(), "fallbackIcon")->isVisible(), !c.adult) << c.name;
+        EXPECT_EQ(showing(artwork.get(), "adultPlaceholder"), c.adult) << c.name;
+        EXPECT_EQ(showing(artwork.get(), "fallbackIcon"), !c.adult) << c.name;
     }
     EXPECT_EQ(m_host.server().requestCount(), 0);
 
@@ -212,6 +218,24 @@ TEST_F(ArtworkTest, ANewAddressStartsAgainAtTheFirstTry)
     spin(100);
     EXPECT_EQ(m_host.requestCount("/poster/a.jpg"), 1) << "the old address's retry died with the change";
     EXPECT_TRUE(shown(artwork.get()));
+}
+
+TEST_F(ArtworkTest, AnAddressChangedInTheTurnItWasSetIsAskedForOnceAndAnElementDroppedThenAsksNothing)
+{
+    const QUrl first = m_host.generated({100, 150}, QStringLiteral("turn-first"));
+    const QUrl second = m_host.generated({100, 150}, QStringLiteral("turn-second"));
+    const QUrl dropped = m_host.generated({100, 150}, QStringLiteral("turn-dropped"));
+    auto artwork = make(first);
+    artwork->setProperty("url", second.toString());
+    EXPECT_EQ(controllerOf(artwork.get())->stage(), Stage::Network);
+    EXPECT_EQ(controllerOf(artwork.get())->attempt(), 0);
+    make(dropped).reset();
+
+    ASSERT_TRUE(waitUntil([&] { return shown(artwork.get()); }));
+    spin(100);
+    EXPECT_EQ(m_host.requestCount(second.path()), 1);
+    EXPECT_EQ(m_host.requestCount(first.path()), 0);
+    EXPECT_EQ(m_host.requestCount(dropped.path()), 0);
 }
 
 TEST_F(ArtworkTest, AnElementThatGoesAwayAbortsItsRequest)
@@ -240,8 +264,8 @@ TEST_F(ArtworkTest, TheFallbackDrawsTheIconOrTheLogo)
         auto artwork = make(c.properties);
         QQuickItem *icon = part(artwork.get(), "fallbackIcon");
         QQuickItem *logo = part(artwork.get(), "logoFallback");
-        EXPECT_EQ(icon->isVisible(), c.icon) << c.name;
-        EXPECT_EQ(logo->isVisible(), c.logo) << c.name;
+        EXPECT_EQ(showing(artwork.get(), "fallbackIcon"), c.icon) << c.name;
+        EXPECT_EQ(showing(artwork.get(), "logoFallback"), c.logo) << c.name;
         if (c.icon) {
             EXPECT_EQ(icon->property("color").value<QColor>(), c.colour) << c.name;
             EXPECT_EQ(icon->property("size").toReal(), 32) << c.name;
