@@ -26,6 +26,9 @@ Item {
     property bool keepFullWidth: false
 
     readonly property bool pictureShown: controller.stage === ArtworkController.Shown && picture.status === Image.Ready
+    // The logo or icon marks artwork that is missing, not artwork on its way: while a try is
+    // out the gradient alone stands in, and a grid scrolling through posters builds no marks.
+    readonly property bool markShown: controller.missing
     readonly property alias controller: controller
 
     implicitWidth: 120
@@ -74,7 +77,7 @@ Item {
         // The logo and the icon are made only where they are drawn.
         Loader {
             anchors.centerIn: parent
-            active: !root.adult && root.logoFallback
+            active: root.markShown && !root.adult && root.logoFallback
             sourceComponent: Item {
                 objectName: "logoFallback"
                 width: fallback.width * 0.62
@@ -100,7 +103,7 @@ Item {
 
         Loader {
             anchors.centerIn: parent
-            active: !root.adult && !root.logoFallback
+            active: root.markShown && !root.adult && !root.logoFallback
             sourceComponent: ZelvoIcon {
                 objectName: "fallbackIcon"
                 name: root.fallbackIcon

@@ -34,6 +34,10 @@ class ArtworkController : public QObject, public QQmlParserStatus
     Q_PROPERTY(QUrl source READ source NOTIFY sourceChanged FINAL)
     Q_PROPERTY(Stage stage READ stage NOTIFY stageChanged FINAL)
     Q_PROPERTY(int attempt READ attempt NOTIFY stageChanged FINAL)
+    // No picture is on its way (nothing to load, or every way failed): what the fallback's mark
+    // stands for. False until the element is complete, so no mark is made for a picture that
+    // the finished element will ask for.
+    Q_PROPERTY(bool missing READ missing NOTIFY stageChanged FINAL)
 
 public:
     enum class Stage {
@@ -64,6 +68,7 @@ public:
     QUrl source() const { return m_source; }
     Stage stage() const { return m_stage; }
     int attempt() const { return m_attempt; }
+    bool missing() const { return m_complete && (m_stage == Stage::Idle || m_stage == Stage::GaveUp); }
 
     // Made by QML, it starts once every input is set, so no input's default is fetched; the
     // first try of an address goes out in the next event-loop turn, with the stage Network

@@ -112,6 +112,7 @@ TEST_F(ArtworkTest, A404PosterGetsFourTriesAndOnePlainGetThenNeverAgain)
         EXPECT_EQ(requests(), attempt + 1);
         EXPECT_EQ(ctl->attempt(), attempt);
         EXPECT_TRUE(fallbackShown(artwork.get()));
+        EXPECT_FALSE(showing(artwork.get(), "fallbackIcon")) << "the gradient alone while tries remain";
         const int waitMs = (attempt + 1) * ArtworkController::kRetryStepMs;
         m_clock.advanceMs(waitMs - 1);
         spin(100);
@@ -124,6 +125,7 @@ TEST_F(ArtworkTest, A404PosterGetsFourTriesAndOnePlainGetThenNeverAgain)
     EXPECT_EQ(requests(), 5);
     EXPECT_TRUE(isArtworkDead(url.toString()));
     EXPECT_TRUE(fallbackShown(artwork.get()));
+    EXPECT_TRUE(showing(artwork.get(), "fallbackIcon")) << "the mark once every way failed";
     EXPECT_FALSE(shown(artwork.get()));
     m_clock.advanceMs(10'000);
     spin(100);
@@ -133,6 +135,7 @@ TEST_F(ArtworkTest, A404PosterGetsFourTriesAndOnePlainGetThenNeverAgain)
     spin(200);
     EXPECT_EQ(controllerOf(second.get())->stage(), Stage::Idle);
     EXPECT_TRUE(fallbackShown(second.get()));
+    EXPECT_TRUE(showing(second.get(), "fallbackIcon"));
     EXPECT_EQ(requests(), 5) << "a dead address is not asked for again";
 }
 
