@@ -3,6 +3,7 @@
 #include "core/reactive/qml_container_link.h"
 #include "state/channel_logo_state.h"
 #include "state/state_spine.h"
+#include "widgets/artwork_controller.h"
 
 #include "../state/app_scope_fixture.h"
 #include "support/window_picture.h"
@@ -19,6 +20,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -157,8 +159,17 @@ TEST_F(KitGalleryXvfb, ShowsEveryPieceWithoutAQmlWarning)
                      },
                      QSize(1280, 1000)));
 
-    // Everything that loads has loaded and the missing poster has given up on every route.
+    // Everything that loads has loaded and the missing poster has given up on every route: the
+    // missing artwork's mark shows only then.
     EXPECT_TRUE(waitUntil([&] { return m_images.requestCount(missing.path()) >= 5; }, std::chrono::seconds(20)));
+    const auto artworkSettled = [&] {
+        const auto controllers = m_root->findChildren<ArtworkController *>();
+        return !controllers.isEmpty() && std::all_of(controllers.begin(), controllers.end(), [](const ArtworkController *c) {
+            using Stage = ArtworkController::Stage;
+            return c->stage() == Stage::Shown || c->stage() == Stage::GaveUp || c->stage() == Stage::Idle;
+        });
+    };
+    EXPECT_TRUE(waitUntil(artworkSettled, std::chrono::seconds(20)));
     EXPECT_TRUE(waitUntil([&] { return !m_logos.calls().isEmpty(); }));
     spin(1500);
 
