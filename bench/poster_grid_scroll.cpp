@@ -18,6 +18,7 @@
 
 #include "bench_loop.h"
 #include "frame_log.h"
+#include "poster_host.h"
 
 #include "core/app_library.h"
 #include "core/async/clock.h"
@@ -58,14 +59,11 @@ using namespace zv::bench;
 namespace {
 
 constexpr int kCards = 10'000;
-constexpr int kDistinctPictures = 400;
-constexpr int kMissingEvery = 20;
 constexpr int kStepMs = 30;
 // Longer than the artwork's four network tries and their waits (3 s) and the plain GET.
 constexpr int kRestMs = 4'500;
 // Cards made and destroyed one at a time after the scroll, each timed alone.
 constexpr int kTimedCards = 400;
-const QSize kPictureSize(600, 900);
 
 const char kScene[] = R"(
 import QtQuick
@@ -112,11 +110,6 @@ Window {
     }
 }
 )";
-
-bool posterMissing(int index)
-{
-    return index % kMissingEvery == 0;
-}
 
 // The host's own compact log: the server's full one is dropped as the run goes, so that what
 // the bench keeps does not grow the figures it reports.
@@ -229,34 +222,20 @@ int main(int argc, char **argv)
 
     // The disk cache in a folder of its own, empty caches and dead set, the system clock.
     test::ArtworkScope artwork;
-    for (int seed = 0; seed < kDistinctPictures; ++seed)
-        test::generatedImageBytes(test::ImageFormat::Jpeg, kPictureSize, quint32(seed));
-
     test::StandInServer host;
     PosterLog log;
-    host.route("GET", QStringLiteral("/posters/"), [&log, &clock](const test::StandInRequest &request) {
-        const int index = request.path.section(u'/', -1).section(u'.', 0, 0).toInt();
-        {
-            std::lock_guard lock(log.mutex);
-            log.entries.push_back({index, clock.monotonicMicros()});
-        }
-        if (posterMissing(index))
-            return test::StandInReply::withStatus(404, "not found");
-        const QByteArray bytes = test::generatedImageBytes(test::ImageFormat::Jpeg, kPictureSize, quint32(index % kDistinctPictures));
-        return test::ImageHost::imageReply(bytes, test::ImageFormat::Jpeg);
-    }, test::StandInServer::PathMatch::Prefix);
-    const QString base = host.url(QStringLiteral("/posters/")).toString();
+    const QString base = servePosters(host, [&log, &clock](int index) {
+        std::lock_guard lock(log.mutex);
+        log.entries.push_back({index, clock.monotonicMicros()});
+    });
 
     QQmlEngine engine;
     prepareEngine(engine);
     QQmlComponent component(&engine);
-    component.setData(kScene, QUrl(QStringLiteral("qrc:/bench/poster_grid_scroll.qml")));
-    std::unique_ptr<QObject> root(component.createWithInitialProperties({{QStringLiteral("base"), base}}));
-    auto *window = qobject_cast<QQuickWindow *>(root.get());
-    if (!window) {
-        std::fprintf(stderr, "scene failed: %s\n", qPrintable(component.errorString()));
+    std::unique_ptr<QObject> root = makePosterScene(component, kScene, QStringLiteral("poster_grid_scroll.qml"), base);
+    if (!root)
         return 1;
-    }
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
     auto *grid = qvariant_cast<QQuickItem *>(window->property("grid"));
     auto *view = qvariant_cast<QQuickItem *>(grid->property("view"));
     auto *gridState = qvariant_cast<QObject *>(grid->property("gridState"));
@@ -272,7 +251,7 @@ int main(int argc, char **argv)
     // When each missing poster's address was first seen dead.
     std::vector<QString> missingUrls;
     std::vector<std::optional<std::int64_t>> deadSince;
-    for (int i = 0; i < kCards; i += kMissingEvery)
+    for (int i = 0; i < kCards; i += kPosterMissingEvery)
         missingUrls.push_back(base + QString::number(i) + QStringLiteral(".jpg"));
     deadSince.resize(missingUrls.size());
     const auto pollDead = [&] {
@@ -373,7 +352,7 @@ int main(int argc, char **argv)
         for (const PosterLog::Entry &entry : log.entries) {
             if (!posterMissing(entry.index))
                 continue;
-            const auto &since = deadSince[std::size_t(entry.index / kMissingEvery)];
+            const auto &since = deadSince[std::size_t(entry.index / kPosterMissingEvery)];
             if (since && entry.micros > *since)
                 ++deadAgain;
         }

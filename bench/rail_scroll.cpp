@@ -16,6 +16,7 @@
 
 #include "bench_loop.h"
 #include "frame_log.h"
+#include "poster_host.h"
 
 #include "core/app_library.h"
 #include "core/async/clock.h"
@@ -55,12 +56,9 @@ namespace {
 
 constexpr int kRails = 3;
 constexpr int kCards = 200;
-constexpr int kDistinctPictures = 400;
-constexpr int kMissingEvery = 20;
 constexpr int kStepMs = 33;
 // Longer than the artwork's four network tries and their waits (3 s) and the plain GET.
 constexpr int kRestMs = 4'500;
-const QSize kPictureSize(600, 900);
 
 const char kScene[] = R"(
 import QtQuick
@@ -116,11 +114,6 @@ Window {
     }
 }
 )";
-
-bool posterMissing(int index)
-{
-    return index % kMissingEvery == 0;
-}
 
 // The calling thread's CPU time: a step's own work apart from the time the thread waited for a
 // core on a busy machine.
@@ -180,31 +173,17 @@ int main(int argc, char **argv)
     const Clock &clock = systemClock();
 
     test::ArtworkScope artwork;
-    for (int seed = 0; seed < kDistinctPictures; ++seed)
-        test::generatedImageBytes(test::ImageFormat::Jpeg, kPictureSize, quint32(seed));
-
     test::StandInServer host;
     std::atomic<int> requests = 0;
-    host.route("GET", QStringLiteral("/posters/"), [&requests](const test::StandInRequest &request) {
-        ++requests;
-        const int index = request.path.section(u'/', -1).section(u'.', 0, 0).toInt();
-        if (posterMissing(index))
-            return test::StandInReply::withStatus(404, "not found");
-        const QByteArray bytes = test::generatedImageBytes(test::ImageFormat::Jpeg, kPictureSize, quint32(index % kDistinctPictures));
-        return test::ImageHost::imageReply(bytes, test::ImageFormat::Jpeg);
-    }, test::StandInServer::PathMatch::Prefix);
-    const QString base = host.url(QStringLiteral("/posters/")).toString();
+    const QString base = servePosters(host, [&requests](int) { ++requests; });
 
     QQmlEngine engine;
     prepareEngine(engine);
     QQmlComponent component(&engine);
-    component.setData(kScene, QUrl(QStringLiteral("qrc:/bench/rail_scroll.qml")));
-    std::unique_ptr<QObject> root(component.createWithInitialProperties({{QStringLiteral("base"), base}}));
-    auto *window = qobject_cast<QQuickWindow *>(root.get());
-    if (!window) {
-        std::fprintf(stderr, "scene failed: %s\n", qPrintable(component.errorString()));
+    std::unique_ptr<QObject> root = makePosterScene(component, kScene, QStringLiteral("rail_scroll.qml"), base);
+    if (!root)
         return 1;
-    }
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
     window->requestActivate();
     auto *rail = qvariant_cast<QQuickItem *>(window->property("firstRail"));
     auto *rowPart = rail ? qvariant_cast<QQuickItem *>(rail->property("row")) : nullptr;

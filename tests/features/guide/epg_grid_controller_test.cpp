@@ -102,6 +102,15 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return g->count() == std::min<int>(int(channels.size()), epg_grid::maxRows); }));
         return g;
     }
+    // A row delegate's model over row `index`, made as the view makes it.
+    static std::unique_ptr<EpgGridRowModel> rowOf(EpgGridController &g, int index)
+    {
+        auto row = std::make_unique<EpgGridRowModel>();
+        row->setGrid(&g);
+        row->setRow(index);
+        row->componentComplete();
+        return row;
+    }
     // Until the cursor row's schedule is in.
     void settle(EpgGridController &g)
     {
@@ -412,10 +421,7 @@ TEST_F(EpgGrid, RowsRedrawOnlyWhereTheCursorOrAProgrammeChanged)
     std::vector<std::unique_ptr<EpgGridRowModel>> rows;
     std::vector<std::unique_ptr<QSignalSpy>> changes;
     for (int i = 0; i < 3; ++i) {
-        auto row = std::make_unique<EpgGridRowModel>();
-        row->setGrid(g.get());
-        row->setRow(i);
-        row->componentComplete();
+        auto row = rowOf(*g, i);
         changes.push_back(std::make_unique<QSignalSpy>(row.get(), &QAbstractItemModel::dataChanged));
         rows.push_back(std::move(row));
     }
@@ -455,16 +461,13 @@ TEST_F(EpgGrid, TheMarkerStandsOnTheHalfHourOfACursorInAGap)
     m_world->schedules.insert(QStringLiteral("100"), {show(QStringLiteral("Late"), at(17, 0), at(18, 0))});
     auto g = grid(gridChannels(1));
     settle(*g);
-    EpgGridRowModel row;
-    row.setGrid(g.get());
-    row.setRow(0);
-    row.componentComplete();
-    ASSERT_TRUE(waitUntil([&] { return row.blocks().size() == 1; }));
-    EXPECT_EQ(row.markerX(), 0);
+    const auto row = rowOf(*g, 0);
+    ASSERT_TRUE(waitUntil([&] { return row->blocks().size() == 1; }));
+    EXPECT_EQ(row->markerX(), 0);
     g->moveTime(1);
     EXPECT_EQ(hm(g->cursorTime()), QStringLiteral("15:40:00"));
-    EXPECT_EQ(row.markerX(), 120);
-    EXPECT_FALSE(row.empty());
+    EXPECT_EQ(row->markerX(), 120);
+    EXPECT_FALSE(row->empty());
 }
 
 // The one focus frame of the grid stands where the cursor row draws the focused block: the
@@ -476,17 +479,14 @@ TEST_F(EpgGrid, TheFocusBoxIsTheFocusedBlockOfTheCursorRow)
     m_world->schedules.insert(QStringLiteral("101"), {show(QStringLiteral("Other"), at(14, 40), at(15, 20))});
     auto g = grid(gridChannels(2));
     settle(*g);
-    EpgGridRowModel row;
-    row.setGrid(g.get());
-    row.setRow(0);
-    row.componentComplete();
-    ASSERT_TRUE(waitUntil([&] { return row.blocks().size() == 2; }));
+    const auto row = rowOf(*g, 0);
+    ASSERT_TRUE(waitUntil([&] { return row->blocks().size() == 2; }));
     QSignalSpy moved(g.get(), &EpgGridController::focusBoxChanged);
 
     const auto expectFocus = [&](int x, int width, const char *where) {
         EXPECT_EQ(g->focusX(), x) << where;
         EXPECT_EQ(g->focusWidth(), width) << where;
-        for (const EpgGridRowModel::Block &block : row.blocks()) {
+        for (const EpgGridRowModel::Block &block : row->blocks()) {
             if (block.focused && g->cursorRow() == 0)
                 EXPECT_TRUE(block.x == x && block.width == width) << where << ": the row's focused block";
         }
@@ -518,11 +518,8 @@ TEST_F(EpgGrid, ATapFindsTheBlockUnderIt)
                                                       show(QStringLiteral("B"), at(15, 0), at(16, 0))});
     auto g = grid(gridChannels(1));
     settle(*g);
-    EpgGridRowModel row;
-    row.setGrid(g.get());
-    row.setRow(0);
-    row.componentComplete();
-    ASSERT_TRUE(waitUntil([&] { return row.blocks().size() == 2; }));
+    const auto row = rowOf(*g, 0);
+    ASSERT_TRUE(waitUntil([&] { return row->blocks().size() == 2; }));
     const struct
     {
         double x;
@@ -533,7 +530,7 @@ TEST_F(EpgGrid, ATapFindsTheBlockUnderIt)
         {357.9, 32, 1}, {358, 32, -1}, {60, 1.9, -1}, {60, 2, 0}, {60, 62, 0}, {60, 62.1, -1}, {2000, 32, -1},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(row.blockAt(c.x, c.y), c.block) << c.x << ", " << c.y;
+        EXPECT_EQ(row->blockAt(c.x, c.y), c.block) << c.x << ", " << c.y;
 }
 
 } // namespace
