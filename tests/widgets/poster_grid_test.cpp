@@ -304,6 +304,7 @@ FocusScope {
         width: 800
         height: 540
         itemCount: 400
+        spareLimit: 32
         upHandler: () => false
         itemBuilder: Component {
             PosterCard {
