@@ -17,6 +17,7 @@
 // With --card-build-only it skips the scroll and times the cards alone (for profiles).
 
 #include "bench_loop.h"
+#include "bench_stats.h"
 #include "frame_log.h"
 #include "poster_host.h"
 
@@ -124,23 +125,6 @@ struct PosterLog
     std::vector<Entry> entries;
 };
 
-// The calling thread's CPU time: a step's own work apart from the time the thread waited for a
-// core on a busy machine.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = std::size_t(std::lround(p * double(values.size() - 1)));
-    return values[at];
-}
 
 // The objects one card is made of: its items and everything the QML engine parented to them.
 int objectsUnder(QObject *object)
@@ -315,9 +299,9 @@ int main(int argc, char **argv)
         const CardBuilds builds = timeCardBuilds(*qvariant_cast<QQmlComponent *>(window->property("card")),
                                                  *qvariant_cast<QQuickItem *>(window->property("cardHost")));
         std::printf("card_objects: %d\n", builds.objects);
-        std::printf("card_build_us_p50: %.1f\ncard_build_us_p95: %.1f\n", percentile(builds.buildUs, 0.5), percentile(builds.buildUs, 0.95));
-        std::printf("card_destroy_us_p50: %.1f\ncard_destroy_us_p95: %.1f\n", percentile(builds.destroyUs, 0.5),
-                    percentile(builds.destroyUs, 0.95));
+        std::printf("card_build_us_p50: %.1f\ncard_build_us_p95: %.1f\n", percentileOf(builds.buildUs, 0.5), percentileOf(builds.buildUs, 0.95));
+        std::printf("card_destroy_us_p50: %.1f\ncard_destroy_us_p95: %.1f\n", percentileOf(builds.destroyUs, 0.5),
+                    percentileOf(builds.destroyUs, 0.95));
         std::fflush(stdout);
     };
     if (cardBuildOnly) {
@@ -359,9 +343,9 @@ int main(int argc, char **argv)
     }
 
     std::printf("cards: %d\ncolumns: %d\nrows: %d\nsteps: %zu\nframes: %zu\n", kCards, columns, rows, steps.size(), frameMs.size());
-    std::printf("frame_ms_p50: %.2f\nframe_ms_p95: %.2f\n", percentile(frameMs, 0.5), percentile(frameMs, 0.95));
-    std::printf("step_ui_ms_p50: %.2f\nstep_ui_ms_p95: %.2f\n", percentile(stepUiMs, 0.5), percentile(stepUiMs, 0.95));
-    std::printf("step_ui_cpu_ms_p50: %.2f\nstep_ui_cpu_ms_p95: %.2f\n", percentile(stepCpuMs, 0.5), percentile(stepCpuMs, 0.95));
+    std::printf("frame_ms_p50: %.2f\nframe_ms_p95: %.2f\n", percentileOf(frameMs, 0.5), percentileOf(frameMs, 0.95));
+    std::printf("step_ui_ms_p50: %.2f\nstep_ui_ms_p95: %.2f\n", percentileOf(stepUiMs, 0.5), percentileOf(stepUiMs, 0.95));
+    std::printf("step_ui_cpu_ms_p50: %.2f\nstep_ui_cpu_ms_p95: %.2f\n", percentileOf(stepCpuMs, 0.5), percentileOf(stepCpuMs, 0.95));
     std::printf("peak_rss_mb: %.1f\nrss_after_1000_mb: %.1f\nrss_after_10000_mb: %.1f\n",
                 megabytes(test::peakResidentBytes()), rssAfter1000, rssAfter10000);
     std::printf("requests: %d\ndead_marked: %d\ndead_requested_again: %d\n", requests, deadMarked, deadAgain);

@@ -15,6 +15,7 @@
 // over the whole run, the first screen's included); requests (answered by the host).
 
 #include "bench_loop.h"
+#include "bench_stats.h"
 #include "frame_log.h"
 #include "poster_host.h"
 
@@ -115,23 +116,6 @@ Window {
 }
 )";
 
-// The calling thread's CPU time: a step's own work apart from the time the thread waited for a
-// core on a busy machine.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = std::size_t(std::lround(p * double(values.size() - 1)));
-    return values[at];
-}
 
 // An animation that never ends and calls back on every tick of the GUI thread's animation
 // timer. Animations are advanced in the order they started, so one started before the rail's
@@ -290,10 +274,10 @@ int main(int argc, char **argv)
 
     const std::vector<double> frameMs = frames.stepFrames(steps);
     std::printf("rails: %d\ncards: %d\nsteps: %zu\nframes: %zu\n", kRails, kCards, steps.size(), frameMs.size());
-    std::printf("step_ui_ms_p50: %.2f\nstep_ui_ms_p95: %.2f\n", percentile(stepUiMs, 0.5), percentile(stepUiMs, 0.95));
-    std::printf("step_ui_cpu_ms_p50: %.2f\nstep_ui_cpu_ms_p95: %.2f\n", percentile(stepCpuMs, 0.5), percentile(stepCpuMs, 0.95));
-    std::printf("moves: %zu\nmove_ui_ms_p50: %.2f\nmove_ui_ms_p95: %.2f\n", moves.size(), percentile(moves, 0.5), percentile(moves, 0.95));
-    std::printf("frame_ms_p50: %.2f\nframe_ms_p95: %.2f\n", percentile(frameMs, 0.5), percentile(frameMs, 0.95));
+    std::printf("step_ui_ms_p50: %.2f\nstep_ui_ms_p95: %.2f\n", percentileOf(stepUiMs, 0.5), percentileOf(stepUiMs, 0.95));
+    std::printf("step_ui_cpu_ms_p50: %.2f\nstep_ui_cpu_ms_p95: %.2f\n", percentileOf(stepCpuMs, 0.5), percentileOf(stepCpuMs, 0.95));
+    std::printf("moves: %zu\nmove_ui_ms_p50: %.2f\nmove_ui_ms_p95: %.2f\n", moves.size(), percentileOf(moves, 0.5), percentileOf(moves, 0.95));
+    std::printf("frame_ms_p50: %.2f\nframe_ms_p95: %.2f\n", percentileOf(frameMs, 0.5), percentileOf(frameMs, 0.95));
     std::printf("peak_rss_mb: %.1f\n", megabytes(test::peakResidentBytes()));
     std::printf("cards_built: %d\nrequests: %d\n", window->property("built").toInt(), requests.load());
     std::fflush(stdout);
