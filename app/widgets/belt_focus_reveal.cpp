@@ -60,6 +60,16 @@ void BeltFocusReveal::setClock(Clock &clock)
     m_cameBackTimer = std::make_unique<ClockTimer>(clock);
 }
 
+void BeltFocusReveal::setClockObject(QObject *clock)
+{
+    if (m_clockObject == clock)
+        return;
+    m_clockObject = clock;
+    auto *given = dynamic_cast<Clock *>(clock);
+    setClock(given ? *given : systemClock());
+    Q_EMIT clockChanged();
+}
+
 void BeltFocusReveal::setCameBack(bool cameBack)
 {
     if (m_cameBack == cameBack)

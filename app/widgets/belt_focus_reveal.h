@@ -46,6 +46,8 @@ class BeltFocusReveal : public QQuickItem, private RouteAware
     Q_PROPERTY(bool cameBackFromRoute READ cameBackFromRoute NOTIFY cameBackFromRouteChanged FINAL)
     Q_PROPERTY(bool hasViewAll READ hasViewAll NOTIFY hasViewAllChanged FINAL)
     Q_PROPERTY(bool keepsFocusOnReturn READ keepsFocusOnReturn WRITE setKeepsFocusOnReturn NOTIFY keepsFocusOnReturnChanged FINAL)
+    // A QObject that is a zv::Clock, for tests; the system clock when unset.
+    Q_PROPERTY(QObject *clock READ clockObject WRITE setClockObject NOTIFY clockChanged FINAL)
 
 public:
     static constexpr int kCameBackMs = 700;
@@ -67,6 +69,8 @@ public:
 
     // Tests move time by hand; the system clock otherwise.
     void setClock(Clock &clock);
+    QObject *clockObject() const { return m_clockObject; }
+    void setClockObject(QObject *clock);
 
     // Of rectangles in focus order, the one nearest the start of a row laid out in `direction`:
     // the smallest left edge, or the greatest right edge right to left; the first on a tie.
@@ -83,6 +87,7 @@ Q_SIGNALS:
     void cameBackFromRouteChanged();
     void hasViewAllChanged();
     void keepsFocusOnReturnChanged();
+    void clockChanged();
 
 protected:
     void componentComplete() override;
@@ -105,6 +110,7 @@ private:
     QPointer<QQuickItem> m_header;
     QPointer<QQuickItem> m_row;
     QPointer<NavRoute> m_route;
+    QPointer<QObject> m_clockObject;
     FocusEntryWatch m_watch;
     std::unique_ptr<ClockTimer> m_cameBackTimer;
     bool m_cameBack = false;

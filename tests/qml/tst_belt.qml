@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtTest
 import ZelvoView
+import ZelvoViewTest
 
 // Test items live in a visible root: a TestCase itself is never shown.
 Item {
@@ -80,6 +81,9 @@ Item {
                 ZelvoFocusable { objectName: "detail"; width: 100; height: 100; focus: true; onTap: {} }
             }
         }
+
+        // The return mark's 700 ms run on it, so a loaded machine's slow turns do not end it.
+        TestClock { id: clock }
 
         property ZelvoNavigator view
 
@@ -222,6 +226,7 @@ Item {
             settle(list)
             verify(list.contentX > startX(list) + 100)
 
+            page.belt.clock = clock.clock
             const nav = view.navigator
             nav.push(detailPage, {}, { kind: "fade", enterMs: 0, exitMs: 0 })
             tryVerify(() => focused() && focused().objectName === "detail")
@@ -229,7 +234,7 @@ Item {
             nav.pop()
             verify(page.belt.cameBackFromRoute)
             compare(focused(), tile, "the page below takes the focus back to where it was")
-            tryVerify(() => !page.belt.cameBackFromRoute, 500, "the entry takes the mark")
+            tryVerify(() => !page.belt.cameBackFromRoute, 2000, "the entry takes the mark")
             wait(50)
             settle(list)
             // The leftmost cell still made takes the focus and brings itself into view, so the
@@ -257,13 +262,17 @@ Item {
             list.positionViewAtEnd()
             findNamed(page.belt, "viewAllTile").forceActiveFocus()
             settle(list)
+            page.belt.clock = clock.clock
             const nav = view.navigator
             nav.push(detailPage, {}, { kind: "fade", enterMs: 0, exitMs: 0 })
             nav.pop()
             // Away from the rail before its entry runs, for longer than the mark lasts.
             page.above.forceActiveFocus()
             verify(page.belt.cameBackFromRoute)
-            tryVerify(() => !page.belt.cameBackFromRoute, 2000)
+            clock.advance(699)
+            verify(page.belt.cameBackFromRoute)
+            clock.advance(1)
+            tryVerify(() => !page.belt.cameBackFromRoute, 1000)
             verify(list.contentX > startX(list) + 100)
 
             keyClick(Qt.Key_Down)

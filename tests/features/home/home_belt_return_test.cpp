@@ -5,6 +5,7 @@
 
 #include "state/app_scope_fixture.h"
 
+#include "core/async/clock.h"
 #include "core/navigation/navigator.h"
 #include "features/home/home_category_belts.h"
 #include "features/home/home_feeds.h"
@@ -13,6 +14,7 @@
 #include "state/sharing_placeholder.h"
 #include "support/root_navigator_scene.h"
 #include "support/xtream_panel.h"
+#include "widgets/belt_focus_reveal.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -166,6 +168,8 @@ protected:
     }
     void key(Qt::Key k) { QTest::keyClick(&m_window, k); }
 
+    // Outlives the views, whose rails may hold a wake-up on it.
+    FakeClock m_clock;
     QList<Movie> m_films;
     QList<Series> m_series;
     QQmlEngine m_engine;
@@ -207,6 +211,10 @@ TEST_P(HomeBeltReturnTest, BackGivesTheFocusToTheCellThatOpenedThePage)
         const bool settled = !detail || detail->property("status").toString() != QLatin1String("loading");
         return page && settled && focusIn(page);
     }));
+    // The return mark lasts 700 ms; a loaded machine's turns must not outlast it.
+    auto *reveal = qobject_cast<BeltFocusReveal *>(rail);
+    ASSERT_TRUE(reveal);
+    reveal->setClock(m_clock);
     m_nav->pop();
     ASSERT_TRUE(waitUntil([&] { return focusIn(belt); }));
     // The entry rule has run when the rail's return mark is cleared; its moves follow in the

@@ -5,6 +5,7 @@
 
 #include "state/app_scope_fixture.h"
 
+#include "core/async/clock.h"
 #include "core/crash/maker_service_base.h"
 #include "core/navigation/navigator.h"
 #include "data/repositories/history_repository.h"
@@ -14,6 +15,7 @@
 #include "support/maker_service_standin.h"
 #include "support/root_navigator_scene.h"
 #include "support/xtream_panel.h"
+#include "widgets/belt_focus_reveal.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -258,6 +260,8 @@ protected:
     }
 
     MakerServiceStandIn m_service;
+    // Outlives the views, whose rails may hold a wake-up on it.
+    FakeClock m_clock;
     QList<Movie> m_films;
     QList<Series> m_series;
     QQmlEngine m_engine;
@@ -366,8 +370,12 @@ TEST_F(TopTenTest, BackFromATitlesPageFocusesThePosterThatOpenedIt)
         QObject *detail = page ? page->property("controller").value<QObject *>() : nullptr;
         return detail && detail->property("status").toString() != QLatin1String("loading") && focusIn(page);
     }));
-    m_nav->pop();
     QQuickItem *rankRow = itemNamed(belt, QStringLiteral("topTenRow"));
+    // The return mark lasts 700 ms; a loaded machine's turns must not outlast it.
+    auto *reveal = qobject_cast<BeltFocusReveal *>(rankRow);
+    ASSERT_TRUE(reveal);
+    reveal->setClock(m_clock);
+    m_nav->pop();
     const auto focusInBelt = [&] { return focusIn(belt); };
     // The focus comes back once the page has gone; the belt's entry rule has run when its
     // return mark is cleared.
