@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import ZelvoView
 
 // Not bound (ComponentBehavior): Qt 6.4's Loader cannot make bound components.
@@ -45,22 +44,10 @@ Item {
         anchors.fill: parent
         visible: !root.pictureShown
 
-        Shape {
+        DiagonalGradientBox {
             anchors.fill: parent
-            ShapePath {
-                strokeWidth: -1
-                fillGradient: LinearGradient {
-                    x1: 0; y1: 0
-                    x2: fallback.width; y2: fallback.height
-                    GradientStop { position: 0; color: ZelvoTheme.bgSecondary }
-                    GradientStop { position: 1; color: ZelvoTheme.bgTertiary }
-                }
-                startX: 0; startY: 0
-                PathLine { x: fallback.width; y: 0 }
-                PathLine { x: fallback.width; y: fallback.height }
-                PathLine { x: 0; y: fallback.height }
-                PathLine { x: 0; y: 0 }
-            }
+            startColor: ZelvoTheme.bgSecondary
+            endColor: ZelvoTheme.bgTertiary
         }
 
         // Adult: the placeholder picture over the whole box (the plain gradient while none ships).

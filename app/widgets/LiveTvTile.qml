@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Shapes
 import ZelvoView
 
 // A live channel without its logo: a small dark TV set whose screen carries the channel's own
@@ -32,22 +31,10 @@ Item {
         // A square clip; the ring below rounds its corners.
         clip: true
 
-        Shape {
+        DiagonalGradientBox {
             anchors.fill: parent
-            ShapePath {
-                strokeWidth: -1
-                fillGradient: LinearGradient {
-                    x1: 0; y1: 0
-                    x2: screen.width; y2: screen.height
-                    GradientStop { position: 0; color: root.tone }
-                    GradientStop { position: 1; color: Qt.rgba(root.tone.r * 0.58, root.tone.g * 0.58, root.tone.b * 0.58, 1) }
-                }
-                startX: 0; startY: 0
-                PathLine { x: screen.width; y: 0 }
-                PathLine { x: screen.width; y: screen.height }
-                PathLine { x: 0; y: screen.height }
-                PathLine { x: 0; y: 0 }
-            }
+            startColor: root.tone
+            endColor: Qt.rgba(root.tone.r * 0.58, root.tone.g * 0.58, root.tone.b * 0.58, 1)
         }
 
         // Half the tile wide, 6 px past the right and bottom edges so the screen cuts it.

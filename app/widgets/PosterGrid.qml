@@ -34,11 +34,8 @@ Item {
     // step of the scroll rebinds a row of posters instead of building one. Each is owned by
     // the grid, laid over a cell while the cell lasts; at most `spareLimit` wait.
     property var spare: []
-    // None by default for now: a poster handed on from a cell the view let go crashed the next
-    // scene-graph sync in its artwork's fallback shape (Qt 6.4, QQuickShape::updatePaintNode),
-    // now and then, when the grid changed its columns; until that is mended every poster let go
-    // is destroyed. Some 4 rows (`columns * 4`) make a scroll step rebind instead of build.
-    property int spareLimit: 0
+    // Some 4 rows: enough that a scroll step rebinds instead of builds.
+    property int spareLimit: nodes.columns * 4
 
     function takePoster(cell: Item): Item {
         const index = cell.index

@@ -8,13 +8,21 @@
 
 #include <QQmlEngine>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtQuickTest>
 
 class Setup : public QObject
 {
     Q_OBJECT
 public Q_SLOTS:
-    void applicationAvailable() { QStandardPaths::setTestModeEnabled(true); }
+    void applicationAvailable()
+    {
+        // A home of its own: runs side by side would otherwise share one database and one set
+        // of preferences, and a run would start from what the last one left.
+        if (m_home.isValid())
+            qputenv("HOME", QFile::encodeName(m_home.path()));
+        QStandardPaths::setTestModeEnabled(true);
+    }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         zv::prepareEngine(*engine);
@@ -25,6 +33,9 @@ public Q_SLOTS:
     // The store writes a moment after a change and the program ends without its quit signal:
     // a language a test set and then cleared would otherwise stay chosen for the next run.
     void cleanupTestCase() { zv::PreferencesStore::instance().flush(); }
+
+private:
+    QTemporaryDir m_home;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(zelvoview_qml, Setup)
