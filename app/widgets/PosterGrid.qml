@@ -30,50 +30,9 @@ Item {
         return nodes.focusFirst()
     }
 
-    // The posters of cells the view let go, kept to be handed to the cells it makes next: a
-    // step of the scroll rebinds a row of posters instead of building one. Each is owned by
-    // the grid, laid over a cell while the cell lasts; at most `spareLimit` wait.
-    property var spare: []
-    // Some 4 rows: enough that a scroll step rebinds instead of builds.
+    // Some 4 rows of posters kept for the cells the view makes next: enough that a scroll step
+    // rebinds instead of builds.
     property int spareLimit: nodes.columns * 4
-
-    function takePoster(cell: Item): Item {
-        const index = cell.index
-        let poster = null
-        if (spare.length > 0) {
-            poster = spare[spare.length - 1]
-            spare.pop()
-            poster.index = index
-            poster.parent = cell
-        } else {
-            // Made in its cell like any delegate's child, then owned by the grid.
-            poster = root.itemBuilder.createObject(cell, { index: index })
-            if (!poster)
-                return null
-            nodes.own(poster)
-        }
-        poster.anchors.fill = cell
-        return poster
-    }
-
-    function putAway(poster: Item) {
-        nodes.detach(poster.index, poster)
-        poster.focus = false
-        poster.anchors.fill = undefined
-        // Kept in the window, so that its scene graph nodes stay for the next cell.
-        poster.parent = spareHolder
-        if (spare.length < spareLimit)
-            spare.push(poster)
-        else
-            poster.destroy()
-    }
-
-    // Spare posters of another builder would be the wrong ones.
-    onItemBuilderChanged: {
-        for (const poster of spare)
-            poster.destroy()
-        spare = []
-    }
 
     clip: true
     Keys.onPressed: (event) => event.accepted = nodes.handleKey(event.key)
@@ -92,6 +51,9 @@ Item {
         gridSpacing: root.gridSpacing
         layoutDirection: grid.effectiveLayoutDirection
         upHandler: root.upHandler
+        itemBuilder: root.itemBuilder
+        spareLimit: root.spareLimit
+        spareHolder: spareHolder
         onRevealRequested: (index) => grid.positionViewAtIndex(index, GridView.Contain)
     }
 
@@ -139,20 +101,14 @@ Item {
             // The view lets a cell go by taking it off its content before deleting it.
             onParentChanged: {
                 if (parent === null && poster) {
-                    root.putAway(poster)
+                    nodes.putAway(poster)
                     poster = null
                 }
             }
-            Component.onCompleted: {
-                poster = root.takePoster(cell)
-                if (poster)
-                    nodes.attach(index, poster)
-            }
+            Component.onCompleted: poster = nodes.takePoster(cell, index)
             Component.onDestruction: {
-                if (!poster)
-                    return
-                nodes.detach(poster.index, poster)
-                poster.destroy()
+                if (poster)
+                    nodes.dropPoster(poster)
             }
         }
     }

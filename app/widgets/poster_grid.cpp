@@ -3,6 +3,8 @@
 #include "widgets/dpad_focus.h"
 
 #include <QLoggingCategory>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -168,10 +170,117 @@ QQuickItem *PosterGridState::attachedItem(int index) const
     return m_attached.value(index);
 }
 
-void PosterGridState::own(QQuickItem *poster)
+void PosterGridState::setItemBuilder(QQmlComponent *builder)
 {
+    if (m_builder == builder)
+        return;
+    m_builder = builder;
+    trimSpares(0);
+    Q_EMIT itemBuilderChanged();
+}
+
+void PosterGridState::setSpareLimit(int limit)
+{
+    limit = std::max(0, limit);
+    if (m_spareLimit == limit)
+        return;
+    m_spareLimit = limit;
+    trimSpares(limit);
+    Q_EMIT spareLimitChanged();
+}
+
+void PosterGridState::setSpareHolder(QQuickItem *holder)
+{
+    if (m_spareHolder == holder)
+        return;
+    m_spareHolder = holder;
+    for (const QPointer<QQuickItem> &spare : std::as_const(m_spares)) {
+        if (spare)
+            spare->setParentItem(holder);
+    }
+    Q_EMIT spareHolderChanged();
+}
+
+QQuickItem *PosterGridState::takePoster(QQuickItem *cell, int index)
+{
+    if (!cell)
+        return nullptr;
+    QQuickItem *poster = nullptr;
+    while (!poster && !m_spares.isEmpty())
+        poster = m_spares.takeLast();
+    if (poster) {
+        poster->setProperty("index", index);
+        poster->setParentItem(cell);
+    } else {
+        poster = makePoster(cell, index);
+        if (!poster)
+            return nullptr;
+    }
+    QQmlProperty(poster, QStringLiteral("anchors.fill")).write(QVariant::fromValue(cell));
+    attach(index, poster);
+    return poster;
+}
+
+QQuickItem *PosterGridState::makePoster(QQuickItem *cell, int index)
+{
+    if (!m_builder)
+        return nullptr;
+    QQmlContext *context = m_builder->creationContext();
+    if (!context)
+        context = qmlContext(this);
+    // Made in its cell like any delegate's child, then owned here so it outlives the cell.
+    QObject *object = m_builder->beginCreate(context);
+    if (!object) {
+        qCWarning(lcPosterGrid) << "poster" << index << "not made:" << m_builder->errorString();
+        return nullptr;
+    }
+    m_builder->setInitialProperties(object, {{QStringLiteral("index"), index}});
+    auto *poster = qobject_cast<QQuickItem *>(object);
     if (poster)
-        poster->setParent(this);
+        poster->setParentItem(cell);
+    object->setParent(this);
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    m_builder->completeCreate();
+    if (!poster) {
+        qCWarning(lcPosterGrid) << "poster" << index << "is not an item";
+        delete object;
+    }
+    return poster;
+}
+
+void PosterGridState::putAway(QQuickItem *poster)
+{
+    if (!poster)
+        return;
+    detach(poster->property("index").toInt(), poster);
+    poster->setFocus(false);
+    QQmlProperty(poster, QStringLiteral("anchors.fill")).reset();
+    if (m_spares.size() < m_spareLimit && m_spareHolder) {
+        // Kept in the window, so that its scene graph nodes stay for the next cell.
+        poster->setParentItem(m_spareHolder);
+        m_spares.append(poster);
+    } else {
+        poster->setParentItem(nullptr);
+        poster->deleteLater();
+    }
+}
+
+void PosterGridState::dropPoster(QQuickItem *poster)
+{
+    if (!poster)
+        return;
+    detach(poster->property("index").toInt(), poster);
+    poster->deleteLater();
+}
+
+void PosterGridState::trimSpares(int keep)
+{
+    while (m_spares.size() > keep) {
+        if (QQuickItem *spare = m_spares.takeLast()) {
+            spare->setParentItem(nullptr);
+            spare->deleteLater();
+        }
+    }
 }
 
 int PosterGridState::focusedIndex() const

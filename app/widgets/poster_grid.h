@@ -2,8 +2,10 @@
 
 #include <QAbstractListModel>
 #include <QJSValue>
+#include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 
@@ -42,7 +44,13 @@ struct PosterGridLayout
 // is the previous one; the arrow that points off a row's end is swallowed, Up in the first row asks upHandler (passed on unless it answers true), Down leaves
 // the grid only from the last row (through the directional search) and otherwise falls back to
 // the last poster when the row below is short. When a target poster is not built,
-// revealRequested asks the view to build it first. UI thread only.
+// revealRequested asks the view to build it first.
+//
+// It also makes the posters, from itemBuilder, and keeps up to spareLimit of those whose cells
+// the view let go, parked under spareHolder (in the window, so their scene graph nodes stay), to
+// lay over the cells it makes next with the new index: a scroll step rebinds a row of posters
+// instead of building one. Qt 6.4's GridView does not reuse its own delegates while it scrolls.
+// The posters belong to this state. UI thread only.
 class PosterGridState : public QAbstractListModel
 {
     Q_OBJECT
@@ -61,6 +69,10 @@ class PosterGridState : public QAbstractListModel
     Q_PROPERTY(Qt::LayoutDirection layoutDirection READ layoutDirection WRITE setLayoutDirection NOTIFY layoutDirectionChanged FINAL)
     // Called for Up in the first row; true when it moved the focus.
     Q_PROPERTY(QJSValue upHandler READ upHandler WRITE setUpHandler NOTIFY upHandlerChanged FINAL)
+    // Makes poster i, given `index`; spares of another builder are dropped.
+    Q_PROPERTY(QQmlComponent *itemBuilder READ itemBuilder WRITE setItemBuilder NOTIFY itemBuilderChanged FINAL)
+    Q_PROPERTY(int spareLimit READ spareLimit WRITE setSpareLimit NOTIFY spareLimitChanged FINAL)
+    Q_PROPERTY(QQuickItem *spareHolder READ spareHolder WRITE setSpareHolder NOTIFY spareHolderChanged FINAL)
 
 public:
     enum Role { NodeNameRole = Qt::UserRole + 1 };
@@ -90,6 +102,13 @@ public:
     void setLayoutDirection(Qt::LayoutDirection direction);
     QJSValue upHandler() const { return m_upHandler; }
     void setUpHandler(const QJSValue &handler);
+    QQmlComponent *itemBuilder() const { return m_builder; }
+    void setItemBuilder(QQmlComponent *builder);
+    int spareLimit() const { return m_spareLimit; }
+    void setSpareLimit(int limit);
+    QQuickItem *spareHolder() const { return m_spareHolder; }
+    void setSpareHolder(QQuickItem *holder);
+    int spareCount() const { return static_cast<int>(m_spares.size()); }
 
     // Node i's name, "" when there is no node i.
     Q_INVOKABLE QString nodeName(int index) const;
@@ -102,9 +121,13 @@ public:
     // Only the item that holds the node gives it up.
     Q_INVOKABLE void detach(int index, QQuickItem *item);
     Q_INVOKABLE QQuickItem *attachedItem(int index) const;
-    // The poster belongs to this state from now on (it goes with it), so that it outlives the
-    // cell it was made in and can be laid over another.
-    Q_INVOKABLE void own(QQuickItem *poster);
+    // The poster of item `index`, laid over `cell` and attached: a spare given the index, else
+    // one made from itemBuilder. Null when the builder fails.
+    Q_INVOKABLE QQuickItem *takePoster(QQuickItem *cell, int index);
+    // The cell of `poster` was let go: it is detached, and kept as a spare or dropped.
+    Q_INVOKABLE void putAway(QQuickItem *poster);
+    // The cell of `poster` is being destroyed: it is detached and dropped.
+    Q_INVOKABLE void dropPoster(QQuickItem *poster);
 
     // The first node whose poster holds the focus, or -1.
     Q_INVOKABLE int focusedIndex() const;
@@ -117,6 +140,9 @@ Q_SIGNALS:
     void itemCountChanged();
     void geometryChanged();
     void upHandlerChanged();
+    void itemBuilderChanged();
+    void spareLimitChanged();
+    void spareHolderChanged();
     void layoutDirectionChanged();
     // Build the poster of `index` now (scroll it into reach); handleKey waits for it.
     void revealRequested(int index);
@@ -127,6 +153,8 @@ private:
     void relayout();
     bool focusNode(int index);
     bool callUpHandler();
+    QQuickItem *makePoster(QQuickItem *cell, int index);
+    void trimSpares(int keep);
 
     int m_itemCount = 0;
     double m_width = 0;
@@ -139,6 +167,10 @@ private:
     std::vector<std::uint64_t> m_nodes;
     std::uint64_t m_nextNodeId = 1;
     QMap<int, QPointer<QQuickItem>> m_attached;
+    QPointer<QQmlComponent> m_builder;
+    QPointer<QQuickItem> m_spareHolder;
+    QList<QPointer<QQuickItem>> m_spares;
+    int m_spareLimit = 0;
 };
 
 } // namespace zv
