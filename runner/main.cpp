@@ -4,8 +4,12 @@
 #include "runner/host_main.h"
 #include "startup/allocator_arenas.h"
 
+#include <QtWebEngineQuick>
+
 int main(int argc, char *argv[])
 {
     zv::limitAllocatorArenas();
+    // Before the application exists, as WebEngine asks; it starts nothing until the first page.
+    QtWebEngineQuick::initialize();
     return zv::host::runHost(argc, argv);
 }

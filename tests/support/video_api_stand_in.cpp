@@ -1,0 +1,189 @@
+#include "support/video_api_stand_in.h"
+
+#include "support/image_host.h"
+
+#include <QJsonDocument>
+
+namespace zv::test {
+namespace {
+
+// Posts one log entry at a time, so the stand-in records them in the order they happened.
+constexpr auto kLogClient = R"JS(
+var standInLog = (function () {
+  var chain = Promise.resolve();
+  return function (path, entry) {
+    var body = JSON.stringify(entry);
+    chain = chain.then(function () {
+      return fetch(path, { method: 'POST', body: body, headers: { 'Content-Type': 'application/json' } });
+    }).catch(function () {});
+  };
+})();
+)JS";
+
+constexpr auto kApiScript = R"JS(
+(function () {
+  var YT = window.YT = window.YT || {};
+  YT.PlayerState = { UNSTARTED: -1, ENDED: 0, PLAYING: 1, PAUSED: 2, BUFFERING: 3, CUED: 5 };
+
+  function Player(elementId, options) {
+    var self = this;
+    options = options || {};
+    this.options = options;
+    this.events = options.events || {};
+    this.state = { videoId: options.videoId || '', currentTime: 0, duration: 0, loadedFraction: 0,
+                   author: '', title: '' };
+    var query = Object.keys(options.playerVars || {}).map(function (key) {
+      return encodeURIComponent(key) + '=' + encodeURIComponent(options.playerVars[key]);
+    }).join('&');
+    var frame = document.createElement('iframe');
+    frame.id = elementId;
+    frame.src = (options.host || '') + '/embed/' + encodeURIComponent(this.state.videoId) + '?' + query;
+    frame.setAttribute('allow', 'autoplay');
+    var old = document.getElementById(elementId);
+    old.parentNode.replaceChild(frame, old);
+    this.frame = frame;
+    frame.addEventListener('load', function () { self.fire('onReady', null); }, { once: true });
+    YT.standIn.player = this;
+  }
+
+  Player.prototype.fire = function (name, data) {
+    standInLog('/log/event', { kind: 'event', name: name, data: data });
+    var handler = this.events[name];
+    if (handler) handler({ target: this, data: data });
+  };
+
+  function command(name, body) {
+    Player.prototype[name] = function () {
+      var args = Array.prototype.slice.call(arguments);
+      standInLog('/log/command', { kind: 'command', name: name, args: args });
+      return body ? body.apply(this, args) : undefined;
+    };
+  }
+  command('loadVideoById', function (request) {
+    this.state.videoId = typeof request === 'object' ? request.videoId : request;
+    this.state.currentTime = (typeof request === 'object' && request.startSeconds) || 0;
+  });
+  command('playVideo');
+  command('pauseVideo');
+  command('stopVideo');
+  command('seekTo', function (seconds) { this.state.currentTime = seconds; });
+  command('loadModule');
+  command('unloadModule');
+  // Queries answer at once and are not logged: the page asks for the position ten times a second.
+  Player.prototype.getCurrentTime = function () { return this.state.currentTime; };
+  Player.prototype.getDuration = function () { return this.state.duration; };
+  Player.prototype.getVideoLoadedFraction = function () { return this.state.loadedFraction; };
+  Player.prototype.getVideoData = function () {
+    return { video_id: this.state.videoId, author: this.state.author, title: this.state.title };
+  };
+
+  YT.Player = Player;
+  YT.standIn = {
+    player: null,
+    fire: function (name, data) { if (this.player) this.player.fire(name, data); },
+    set: function (fields) { Object.assign(this.player.state, fields); }
+  };
+  if (typeof window.onYouTubeIframeAPIReady === 'function') window.onYouTubeIframeAPIReady();
+})();
+)JS";
+
+constexpr auto kEmbedPage = R"HTML(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><script>%1</script></head>
+<body style="margin:0;background:#123">
+<a id="watch" href="/watch?v=nextVideo01" style="display:block;height:30%">next video</a>
+<a id="title" href="/watch?v=%2&feature=emb_title" style="display:block;height:30%">title</a>
+<a id="away" href="%3/elsewhere" target="_blank" style="display:block;height:30%">away</a>
+<script>
+document.addEventListener('click', function (event) {
+  var link = event.target.closest('a');
+  standInLog('/log/click', { target: link ? link.id : event.target.tagName, href: link ? link.href : '' });
+}, true);
+</script>
+</body></html>
+)HTML";
+
+QList<QJsonObject> bodiesTo(const StandInServer &server, const QString &path)
+{
+    QList<QJsonObject> out;
+    for (const auto &request : server.requestsTo(path))
+        out.append(QJsonDocument::fromJson(request.body).object());
+    return out;
+}
+
+} // namespace
+
+VideoApiStandIn::VideoApiStandIn()
+{
+    const QByteArray js = "application/javascript; charset=utf-8";
+    const QByteArray html = "text/html; charset=utf-8";
+    m_server.route("GET", QStringLiteral("/iframe_api"),
+                   StandInReply::text(QByteArray(kLogClient) + kApiScript, js));
+    const QString origin = embedOrigin().toString();
+    m_server.route("GET", QStringLiteral("/embed/"), [origin, html](const StandInRequest &request) {
+        const QString id = request.path.mid(QStringLiteral("/embed/").size());
+        return StandInReply::text(QString::fromUtf8(kEmbedPage).arg(QString::fromUtf8(kLogClient), id, origin).toUtf8(), html);
+    }, StandInServer::PathMatch::Prefix);
+    m_server.route("GET", QStringLiteral("/vi_webp/"), [](const StandInRequest &request) {
+        return ImageHost::imageReply(generatedImageBytes(ImageFormat::Webp, QSize(480, 360), qHash(request.path)),
+                                     ImageFormat::Webp);
+    }, StandInServer::PathMatch::Prefix);
+    const auto plain = StandInReply::text("<!DOCTYPE html><p>elsewhere</p>", html);
+    m_server.route("GET", QStringLiteral("/elsewhere"), plain);
+    m_server.route("GET", QStringLiteral("/watch"), plain);
+    m_server.route("POST", QStringLiteral("/log/"), StandInReply::withStatus(204), StandInServer::PathMatch::Prefix);
+}
+
+QUrl VideoApiStandIn::embedOrigin() const
+{
+    return QUrl(m_server.url(QStringLiteral("/")).toString(QUrl::RemovePath));
+}
+
+QUrl VideoApiStandIn::apiScript() const
+{
+    return m_server.url(QStringLiteral("/iframe_api"));
+}
+
+QUrl VideoApiStandIn::thumbnailOrigin() const
+{
+    return embedOrigin();
+}
+
+QUrl VideoApiStandIn::thumbnail(const QString &videoId) const
+{
+    return m_server.url(QStringLiteral("/vi_webp/%1/hqdefault.webp").arg(videoId));
+}
+
+QList<QJsonObject> VideoApiStandIn::log() const
+{
+    QList<QJsonObject> out;
+    for (const auto &request : m_server.requests()) {
+        if (request.method == "POST" && (request.path == u"/log/command" || request.path == u"/log/event"))
+            out.append(QJsonDocument::fromJson(request.body).object());
+    }
+    return out;
+}
+
+QStringList VideoApiStandIn::logNames() const
+{
+    QStringList names;
+    for (const auto &entry : log())
+        names.append(entry.value(QStringLiteral("name")).toString());
+    return names;
+}
+
+QList<QJsonObject> VideoApiStandIn::clicks() const
+{
+    return bodiesTo(m_server, QStringLiteral("/log/click"));
+}
+
+QString VideoApiStandIn::fireScript(const QString &event, const QString &dataJson)
+{
+    return QStringLiteral("YT.standIn.fire('%1', %2);").arg(event, dataJson);
+}
+
+QString VideoApiStandIn::clickInFrameScript(const QString &id)
+{
+    return QStringLiteral("document.querySelector('iframe').contentDocument.getElementById('%1').click();").arg(id);
+}
+
+} // namespace zv::test

@@ -1,0 +1,414 @@
+// The WebEngine page port and the player page against the loopback stand-in of the video
+// service: origins, script results, channel messages, the navigation decision, the page's
+// messages and commands, and that deleted pages leave no renderer behind.
+
+#include "web/web_engine_page_port.h"
+
+#include "core/http/public_service_hosts.h"
+#include "support/run_task.h"
+#include "support/video_api_stand_in.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWebEngineProfile>
+#include <QQuickWindow>
+#include <QWebEngineUrlRequestInterceptor>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace zv {
+namespace {
+
+using test::VideoApiStandIn;
+using test::runTask;
+using test::waitUntil;
+
+// Every request a page makes passes here; one off loopback fails the test that made it, and
+// is blocked so it never leaves the machine.
+class LoopbackOnly final : public QWebEngineUrlRequestInterceptor
+{
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QUrl url = info.requestUrl();
+        const QString scheme = url.scheme();
+        const bool network = scheme == u"http" || scheme == u"https" || scheme == u"ws" || scheme == u"wss";
+        const QString host = url.host();
+        if (network && host != u"127.0.0.1" && host != u"localhost" && host != u"::1") {
+            info.block(true);
+            QMutexLocker lock(&m_mutex);
+            m_offLoopback.append(url.toString());
+        }
+    }
+    QStringList takeOffLoopback()
+    {
+        QMutexLocker lock(&m_mutex);
+        return std::exchange(m_offLoopback, {});
+    }
+
+private:
+    QMutex m_mutex;
+    QStringList m_offLoopback;
+};
+
+LoopbackOnly &loopbackOnly()
+{
+    static auto *interceptor = [] {
+        auto *made = new LoopbackOnly;
+        webPageProfile()->setUrlRequestInterceptor(made);
+        return made;
+    }();
+    return *interceptor;
+}
+
+struct Message
+{
+    QString channel;
+    QJsonObject body;
+};
+
+class WebPagePortTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        loopbackOnly().takeOffLoopback();
+        PublicServiceHosts::setUrl(PublicServiceHosts::Host::youtubeEmbedOrigin, standIn.embedOrigin());
+        PublicServiceHosts::setUrl(PublicServiceHosts::Host::youtubeApiScript, standIn.apiScript());
+        PublicServiceHosts::setUrl(PublicServiceHosts::Host::youtubeThumbnailOrigin, standIn.thumbnailOrigin());
+        window.resize(640, 360);
+        window.show();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(loopbackOnly().takeOffLoopback(), QStringList());
+        for (const auto host : {PublicServiceHosts::Host::youtubeEmbedOrigin, PublicServiceHosts::Host::youtubeApiScript,
+                                PublicServiceHosts::Host::youtubeThumbnailOrigin})
+            PublicServiceHosts::setUrl(host, {});
+    }
+
+    std::unique_ptr<WebPagePort> makePort()
+    {
+        auto port = webEnginePagePortFactory(engine)();
+        if (port && port->item()) {
+            port->item()->setParentItem(window.contentItem());
+            port->item()->setSize(window.size());
+        }
+        return port;
+    }
+
+    void listen(WebPagePort &port, const QString &name)
+    {
+        port.addChannel(name, [this, name](const QString &text) {
+            messages.append({name, QJsonDocument::fromJson(text.toUtf8()).object()});
+        });
+    }
+
+    // Waits for the page to answer scripts in its new document (loading is asynchronous).
+    bool waitForScript(WebPagePort &port, const QString &script, const QString &expected)
+    {
+        return waitUntil([&] { return runTask(port.runScriptWithResult(script)) == expected; }, 30s);
+    }
+
+    bool waitForMessage(const QString &key)
+    {
+        return waitUntil([&] {
+            return std::any_of(messages.begin(), messages.end(), [&](const Message &m) { return m.body.contains(key); });
+        }, 30s);
+    }
+
+    VideoApiStandIn standIn;
+    QQmlEngine engine;
+    QQuickWindow window;
+    QList<Message> messages;
+};
+
+// A page of our own: `body`, then a script that runs `onChannel` once the channel is up, with
+// its objects in `ch` (a page has one channel client).
+QString probePage(const QString &body = {}, const QString &onChannel = {})
+{
+    return QStringLiteral(R"(<!DOCTYPE html><html><body>%1<script>
+var probe = null;
+new QWebChannel(qt.webChannelTransport, function (ch) { probe = ch.objects.probe; %2 });
+</script></body></html>)").arg(body, onChannel);
+}
+
+TEST_F(WebPagePortTest, APageLoadedAtABaseUrlRunsInThatOriginAndAnswersScriptsAsText)
+{
+    auto port = makePort();
+    ASSERT_TRUE(port);
+    ASSERT_TRUE(port->item());
+    EXPECT_FALSE(port->item()->property("activeFocusOnPress").toBool());
+    EXPECT_FALSE(port->item()->activeFocusOnTab());
+    ASSERT_TRUE(port->loadHtml(probePage(), standIn.embedOrigin()));
+    ASSERT_TRUE(waitForScript(*port, QStringLiteral("location.origin"), standIn.embedOrigin().toString()));
+
+    const struct
+    {
+        const char *script;
+        std::optional<QString> answer;
+    } cases[] = {
+        {"12.5", QStringLiteral("12.5")},
+        {"3", QStringLiteral("3")},
+        {"0.1 + 0.2", QStringLiteral("0.30000000000000004")},
+        {"1e21", QStringLiteral("1e+21")},
+        {"'a text'", QStringLiteral("a text")},
+        {"''", QStringLiteral("")},
+        {"JSON.stringify({video_id: 'x'})", QStringLiteral(R"({"video_id":"x"})")},
+        {"true", QStringLiteral("true")},
+        {"undefined", std::nullopt},
+        {"throw new Error('no')", std::nullopt},
+        {"notDefinedAnywhere.x", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(runTask(port->runScriptWithResult(QString::fromUtf8(c.script))), c.answer) << c.script;
+
+    // Zoom stays at 1 whatever asks for another.
+    port->item()->setProperty("zoomFactor", 2.0);
+    EXPECT_DOUBLE_EQ(port->item()->property("zoomFactor").toDouble(), 1.0);
+}
+
+TEST_F(WebPagePortTest, AScriptWhosePortGoesAnswersNone)
+{
+    auto port = makePort();
+    ASSERT_TRUE(port->loadHtml(probePage(), standIn.embedOrigin()));
+    ASSERT_TRUE(waitForScript(*port, QStringLiteral("1"), QStringLiteral("1")));
+    auto pending = port->runScriptWithResult(QStringLiteral("new Promise(function () {})"));
+    port.reset();
+    EXPECT_EQ(runTask(std::move(pending)), std::nullopt);
+}
+
+TEST_F(WebPagePortTest, ChannelMessagesArriveInOrderOnTheirOwnChannels)
+{
+    auto port = makePort();
+    listen(*port, QStringLiteral("probe"));
+    listen(*port, QStringLiteral("other"));
+    ASSERT_TRUE(port->loadHtml(probePage({}, QStringLiteral(R"(
+  for (var i = 0; i < 50; ++i) ch.objects.probe.postMessage(JSON.stringify({n: i}));
+  ch.objects.other.postMessage(JSON.stringify({n: 'other'}));)")), standIn.embedOrigin()));
+    ASSERT_TRUE(waitUntil([&] { return messages.size() == 51; }, 30s)) << messages.size();
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(messages[i].channel, u"probe");
+        EXPECT_EQ(messages[i].body.value(QStringLiteral("n")).toInt(-1), i);
+    }
+    EXPECT_EQ(messages[50].channel, u"other");
+
+    // A removed channel hears nothing more.
+    port->removeChannel(QStringLiteral("probe"));
+    port->runScript(QStringLiteral("probe.postMessage('{\"late\":1}')"));
+    ASSERT_TRUE(waitForScript(*port, QStringLiteral("2"), QStringLiteral("2")));
+    EXPECT_EQ(messages.size(), 51);
+}
+
+TEST_F(WebPagePortTest, EveryNavigationAndNewWindowIsDecidedAndARefusedOneGoesNowhere)
+{
+    auto port = makePort();
+    QList<std::pair<QUrl, WebPagePort::Request>> asked;
+    port->setNavigationDecider([&](const QUrl &url, WebPagePort::Request kind) {
+        asked.append({url, kind});
+        // The page itself and the frame load; every link is refused.
+        return url.path() != u"/watch" && url.path() != u"/elsewhere";
+    });
+    const QString frame = standIn.embedOrigin().toString() + QStringLiteral("/embed/abc");
+    ASSERT_TRUE(port->loadHtml(probePage(QStringLiteral(R"(<iframe src="%1"></iframe>)").arg(frame)), standIn.embedOrigin()));
+    ASSERT_TRUE(waitForScript(*port, QStringLiteral("!!document.querySelector('iframe').contentDocument.getElementById('away')"),
+                              QStringLiteral("true")));
+    const auto askedFor = [&](const QString &path, WebPagePort::Request kind) {
+        return std::any_of(asked.begin(), asked.end(), [&](const auto &a) { return a.first.path() == path && a.second == kind; });
+    };
+    EXPECT_TRUE(askedFor(QStringLiteral("/embed/abc"), WebPagePort::Request::navigation)) << "the sub-frame's own load";
+
+    // A link in the frame (a sub-frame navigation) and one that asks for a new window.
+    port->runScript(VideoApiStandIn::clickInFrameScript(QStringLiteral("watch")));
+    ASSERT_TRUE(waitUntil([&] { return askedFor(QStringLiteral("/watch"), WebPagePort::Request::navigation); }, 30s));
+    port->runScript(VideoApiStandIn::clickInFrameScript(QStringLiteral("away")));
+    ASSERT_TRUE(waitUntil([&] { return askedFor(QStringLiteral("/elsewhere"), WebPagePort::Request::newWindow); }, 30s));
+    // A main-frame navigation, refused.
+    port->runScript(QStringLiteral("location.href = '/watch?v=mainFrame'"));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(asked.begin(), asked.end(), [](const auto &a) { return a.first.query().contains(u"mainFrame"); });
+    }, 30s));
+
+    // The clicks were seen, the page is still there, and nothing went to the refused addresses.
+    ASSERT_TRUE(waitUntil([&] { return standIn.clicks().size() == 2; }, 30s));
+    EXPECT_EQ(standIn.clicks()[0].value(QStringLiteral("target")).toString(), u"watch");
+    EXPECT_EQ(standIn.clicks()[1].value(QStringLiteral("target")).toString(), u"away");
+    ASSERT_TRUE(waitForScript(*port, QStringLiteral("location.origin"), standIn.embedOrigin().toString()));
+    EXPECT_TRUE(standIn.server().requestsTo(QStringLiteral("/watch")).isEmpty());
+    EXPECT_TRUE(standIn.server().requestsTo(QStringLiteral("/elsewhere")).isEmpty());
+
+    // A new window is not opened even when the decider lets it.
+    port->setNavigationDecider([&](const QUrl &url, WebPagePort::Request kind) {
+        asked.append({url, kind});
+        return true;
+    });
+    asked.clear();
+    port->runScript(VideoApiStandIn::clickInFrameScript(QStringLiteral("away")));
+    ASSERT_TRUE(waitUntil([&] { return askedFor(QStringLiteral("/elsewhere"), WebPagePort::Request::newWindow); }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return standIn.clicks().size() == 3; }, 30s));
+    ASSERT_TRUE(waitForScript(*port, QStringLiteral("3"), QStringLiteral("3")));
+    EXPECT_TRUE(standIn.server().requestsTo(QStringLiteral("/elsewhere")).isEmpty());
+}
+
+QString filledPlayerPage(const QString &playerId, const QString &nonce)
+{
+    QFile file(QStringLiteral(":/web/player.html"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString page = QString::fromUtf8(file.readAll());
+    const std::pair<const char *, QString> values[] = {
+        {"playerId", playerId},
+        {"pointerEvents", QStringLiteral("initial")},
+        {"playerVars", QStringLiteral(R"({"autoplay":1,"mute":0,"controls":1,"disablekb":1,"enablejsapi":1,"fs":0})")},
+        {"platform", QStringLiteral("linux")},
+        {"host", PublicServiceHosts::youtubeEmbedOrigin().toString()},
+        {"videoStateUpdateInterval", QStringLiteral("100")},
+        {"apiScript", PublicServiceHosts::youtubeApiScript().toString()},
+        {"nonce", nonce},
+    };
+    for (const auto &[name, value] : values)
+        page.replace(QStringLiteral("<<%1>>").arg(QLatin1String(name)), value);
+    return page;
+}
+
+TEST_F(WebPagePortTest, ThePlayerPageDrivesTheApiAndReportsItsEventsWithItsIdAndNonce)
+{
+    const QString id = QStringLiteral("youtube_ab_cd_ef");
+    const QString nonce = QStringLiteral("n0nce-4f2a9c");
+    auto port = makePort();
+    listen(*port, id);
+    const QString page = filledPlayerPage(id, nonce);
+    ASSERT_FALSE(page.isEmpty());
+    ASSERT_FALSE(page.contains(QStringLiteral("<<")));
+    ASSERT_TRUE(port->loadHtml(page, PublicServiceHosts::youtubeEmbedOrigin()));
+    ASSERT_TRUE(waitForMessage(QStringLiteral("Ready")));
+
+    const QString load = QStringLiteral(R"({"videoId":"ab-cd_ef","startSeconds":null,"endSeconds":null})");
+    port->runScript(QStringLiteral("player.loadVideoById(%1);").arg(load));
+    port->runScript(QStringLiteral("player.seekTo(75.5, true);"));
+    ASSERT_TRUE(waitUntil([&] { return standIn.log().size() >= 3; }, 30s));
+    EXPECT_EQ(standIn.logNames(), (QStringList{"onReady", "loadVideoById", "seekTo"}));
+    EXPECT_EQ(standIn.log()[1].value(QStringLiteral("args")).toArray().at(0).toObject(),
+              QJsonDocument::fromJson(load.toUtf8()).object());
+    EXPECT_EQ(runTask(port->runScriptWithResult(QStringLiteral("player.getCurrentTime();"))), QStringLiteral("75.5"));
+    port->runScript(QStringLiteral("YT.standIn.set({author: 'An author', title: 'A title', duration: 212.25});"));
+    const auto videoData = runTask(port->runScriptWithResult(QStringLiteral("getVideoData()")));
+    ASSERT_TRUE(videoData);
+    EXPECT_EQ(QJsonDocument::fromJson(videoData->toUtf8()).object(),
+              (QJsonObject{{"video_id", "ab-cd_ef"}, {"author", "An author"}, {"title", "A title"}}));
+    EXPECT_EQ(runTask(port->runScriptWithResult(QStringLiteral("player.getDuration();"))), QStringLiteral("212.25"));
+
+    // Events fired by the substitute reach the channel, each in a message of its own.
+    // Playing: the position comes every 100 ms until the state changes.
+    port->runScript(VideoApiStandIn::fireScript(QStringLiteral("onStateChange"), QStringLiteral("1")));
+    ASSERT_TRUE(waitForMessage(QStringLiteral("VideoState")));
+    const std::pair<QString, QString> fired[] = {
+        {"onPlaybackQualityChange", "'hd720'"}, {"onPlaybackRateChange", "1.5"},
+        {"onError", "150"}, {"onApiChange", "null"}, {"onAutoplayBlocked", "null"}, {"onStateChange", "2"},
+    };
+    for (const auto &[event, data] : fired)
+        port->runScript(VideoApiStandIn::fireScript(event, data));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(messages.begin(), messages.end(),
+                           [](const Message &m) { return m.body.value(QStringLiteral("StateChange")).toInt() == 2; });
+    }, 30s));
+
+    QStringList keys;
+    for (const auto &m : messages) {
+        EXPECT_EQ(m.channel, id);
+        EXPECT_EQ(m.body.value(QStringLiteral("playerId")).toString(), id);
+        EXPECT_EQ(m.body.value(QStringLiteral("nonce")).toString(), nonce);
+        EXPECT_EQ(m.body.size(), 3) << QJsonDocument(m.body).toJson().constData();
+        for (const auto &key : m.body.keys())
+            if (key != u"playerId" && key != u"nonce")
+                keys.append(key);
+    }
+    keys.removeAll(QStringLiteral("VideoState"));
+    EXPECT_EQ(keys, (QStringList{"Ready", "StateChange", "PlaybackQualityChange", "PlaybackRateChange", "PlayerError",
+                                 "ApiChange", "AutoplayBlocked", "StateChange"}));
+    const auto payload = [&](const QString &key) {
+        for (const auto &m : messages)
+            if (m.body.contains(key))
+                return m.body.value(key);
+        return QJsonValue(QJsonValue::Undefined);
+    };
+    EXPECT_EQ(payload(QStringLiteral("StateChange")), QJsonValue(1));
+    EXPECT_EQ(payload(QStringLiteral("PlaybackQualityChange")), QJsonValue("hd720"));
+    EXPECT_EQ(payload(QStringLiteral("PlaybackRateChange")), QJsonValue(1.5));
+    EXPECT_EQ(payload(QStringLiteral("PlayerError")), QJsonValue(150));
+
+    // While playing, the position came as a text holding the state object.
+    const auto state = QJsonDocument::fromJson(payload(QStringLiteral("VideoState")).toString().toUtf8()).object();
+    EXPECT_EQ(state.value(QStringLiteral("currentTime")), QJsonValue(75.5));
+    EXPECT_TRUE(state.value(QStringLiteral("loadedFraction")).isDouble());
+
+    // The cover's thumbnail comes from the thumbnail host as a picture the page can decode.
+    port->runScript(QStringLiteral("fetch('%1').then(r => r.blob()).then(createImageBitmap)"
+                                   ".then(p => { window.thumbnailWidth = p.width; });")
+                        .arg(standIn.thumbnail(QStringLiteral("ab-cd_ef")).toString()));
+    EXPECT_TRUE(waitForScript(*port, QStringLiteral("window.thumbnailWidth"), QStringLiteral("480")));
+}
+
+// Pids of this process's descendants that are WebEngine renderers: the zygotes' children.
+QList<int> rendererProcesses()
+{
+    QHash<int, int> parentOf;
+    QHash<int, QByteArray> commandOf;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        // "pid (name) state ppid ...": the name may hold spaces, so after the last ")".
+        const auto fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 2)
+            continue;
+        parentOf.insert(pid, fields[1].toInt());
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly))
+            commandOf.insert(pid, cmdline.readAll());
+    }
+    const int self = QCoreApplication::applicationPid();
+    QList<int> renderers;
+    for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
+        int p = it.value();
+        while (p > 1 && p != self)
+            p = parentOf.value(p, 0);
+        // The zygote forks renderers, which keep its command line.
+        if (p == self && commandOf.value(it.value()).contains("--type=zygote"))
+            renderers.append(it.key());
+    }
+    return renderers;
+}
+
+TEST_F(WebPagePortTest, DeletedPortsLeaveNoRendererBehind)
+{
+    std::vector<std::unique_ptr<WebPagePort>> ports;
+    for (int i = 0; i < 20; ++i) {
+        ports.push_back(makePort());
+        ASSERT_TRUE(ports.back());
+        ports.back()->addChannel(QStringLiteral("probe"), [](const QString &) {});
+        ASSERT_TRUE(ports.back()->loadHtml(probePage(), standIn.embedOrigin()));
+    }
+    for (auto &port : ports)
+        ASSERT_TRUE(waitForScript(*port, QStringLiteral("location.origin"), standIn.embedOrigin().toString()));
+    EXPECT_FALSE(rendererProcesses().isEmpty());
+    ports.clear();
+    // Renderers end on their own once their pages went; a generous limit for a loaded machine.
+    EXPECT_TRUE(waitUntil([] { return rendererProcesses().isEmpty(); }, 60s)) << rendererProcesses().size();
+}
+
+} // namespace
+} // namespace zv
