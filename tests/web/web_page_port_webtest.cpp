@@ -5,10 +5,10 @@
 #include "web/web_engine_page_port.h"
 
 #include "core/http/public_service_hosts.h"
+#include "support/process_tree.h"
 #include "support/run_task.h"
 #include "support/video_api_stand_in.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -170,6 +170,10 @@ TEST_F(WebPagePortTest, APageLoadedAtABaseUrlRunsInThatOriginAndAnswersScriptsAs
     };
     for (const auto &c : cases)
         EXPECT_EQ(runTask(port->runScriptWithResult(QString::fromUtf8(c.script))), c.answer) << c.script;
+
+    // The guard of every test here sees a request that would leave loopback (and stops it).
+    port->runScript(QStringLiteral("fetch('http://192.0.2.1/off-loopback').catch(function () {});"));
+    EXPECT_TRUE(waitUntil([] { return !loopbackOnly().takeOffLoopback().isEmpty(); }, 30s));
 
     // Zoom stays at 1 whatever asks for another.
     port->item()->setProperty("zoomFactor", 2.0);
@@ -357,42 +361,6 @@ TEST_F(WebPagePortTest, ThePlayerPageDrivesTheApiAndReportsItsEventsWithItsIdAnd
     EXPECT_TRUE(waitForScript(*port, QStringLiteral("window.thumbnailWidth"), QStringLiteral("480")));
 }
 
-// Pids of this process's descendants that are WebEngine renderers: the zygotes' children.
-QList<int> rendererProcesses()
-{
-    QHash<int, int> parentOf;
-    QHash<int, QByteArray> commandOf;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const int pid = entry.toInt(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        // "pid (name) state ppid ...": the name may hold spaces, so after the last ")".
-        const auto fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 2)
-            continue;
-        parentOf.insert(pid, fields[1].toInt());
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly))
-            commandOf.insert(pid, cmdline.readAll());
-    }
-    const int self = QCoreApplication::applicationPid();
-    QList<int> renderers;
-    for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
-        int p = it.value();
-        while (p > 1 && p != self)
-            p = parentOf.value(p, 0);
-        // The zygote forks renderers, which keep its command line.
-        if (p == self && commandOf.value(it.value()).contains("--type=zygote"))
-            renderers.append(it.key());
-    }
-    return renderers;
-}
-
 TEST_F(WebPagePortTest, DeletedPortsLeaveNoRendererBehind)
 {
     std::vector<std::unique_ptr<WebPagePort>> ports;
@@ -404,10 +372,10 @@ TEST_F(WebPagePortTest, DeletedPortsLeaveNoRendererBehind)
     }
     for (auto &port : ports)
         ASSERT_TRUE(waitForScript(*port, QStringLiteral("location.origin"), standIn.embedOrigin().toString()));
-    EXPECT_FALSE(rendererProcesses().isEmpty());
+    EXPECT_FALSE(test::webRenderers(QCoreApplication::applicationPid()).isEmpty());
     ports.clear();
     // Renderers end on their own once their pages went; a generous limit for a loaded machine.
-    EXPECT_TRUE(waitUntil([] { return rendererProcesses().isEmpty(); }, 60s)) << rendererProcesses().size();
+    EXPECT_TRUE(waitUntil([] { return test::webRenderers(QCoreApplication::applicationPid()).isEmpty(); }, 60s)) << test::webRenderers(QCoreApplication::applicationPid()).size();
 }
 
 } // namespace
