@@ -17,8 +17,9 @@ WebEngineView {
         view.runJavaScript(script, function (result) { view.scriptAnswered(token, result) })
     }
 
-    // Keys stay the program's: a click into the page must not take the focus.
-    activeFocusOnPress: false
+    // Keys stay the program's. A press does take the focus (without it the page gets no mouse
+    // input at all), and WebEnginePagePort hands it back as the button comes up.
+    activeFocusOnPress: true
     activeFocusOnTab: false
     focus: false
     zoomFactor: 1.0

@@ -10,6 +10,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QQuickWebEngineProfile>
 #include <QWebChannel>
 #include <QWebEngineLoadingInfo>
@@ -82,6 +83,66 @@ private:
     MessageHandler m_onMessage;
 };
 
+// Gives the keyboard focus back to the program after a click into the page: the view needs the
+// focus on a press to pass mouse input to the page, and then keeps it, so keys would reach the
+// page and not the screen. Remembers the window's last focus item outside the view and, after
+// each button release that leaves the focus inside the view, gives it back to that item.
+class WebEnginePagePort::FocusReturn : public QObject
+{
+public:
+    explicit FocusReturn(QQuickItem *view) : m_view(view)
+    {
+        connect(view, &QQuickItem::windowChanged, this, &FocusReturn::follow);
+        follow(view->window());
+    }
+
+private:
+    bool insideView(QQuickItem *item) const
+    {
+        for (; item; item = item->parentItem())
+            if (item == m_view)
+                return true;
+        return false;
+    }
+
+    void follow(QQuickWindow *window)
+    {
+        if (m_window) {
+            m_window->removeEventFilter(this);
+            disconnect(m_window, nullptr, this, nullptr);
+        }
+        m_window = window;
+        if (!window)
+            return;
+        window->installEventFilter(this);
+        connect(window, &QQuickWindow::activeFocusItemChanged, this, [this] { remember(); });
+        remember();
+    }
+
+    void remember()
+    {
+        QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
+        if (focused && !insideView(focused))
+            m_before = focused;
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::MouseButtonRelease) {
+            // After the release has reached the page.
+            QMetaObject::invokeMethod(this, [this] {
+                if (m_window && m_before && insideView(m_window->activeFocusItem()))
+                    m_before->forceActiveFocus(Qt::MouseFocusReason);
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+    QQuickItem *m_view;
+    QPointer<QQuickWindow> m_window;
+    QPointer<QQuickItem> m_before;
+};
+
 namespace {
 
 // A result as the controller reads it: numbers in their shortest form, texts as they are,
@@ -132,6 +193,7 @@ std::unique_ptr<WebEnginePagePort> WebEnginePagePort::create(QQmlEngine &engine)
 
 WebEnginePagePort::WebEnginePagePort(QQuickItem *view)
     : m_view(view)
+    , m_focusReturn(std::make_unique<FocusReturn>(view))
 {
     m_channel = qobject_cast<QWebChannel *>(view->property("webChannel").value<QObject *>());
     if (!m_channel)
@@ -151,6 +213,7 @@ WebEnginePagePort::~WebEnginePagePort()
     const auto pending = std::exchange(m_pending, {});
     for (const auto &script : pending)
         script->complete(std::nullopt);
+    m_focusReturn.reset();
     if (m_view) {
         disconnect(m_view, nullptr, this, nullptr);
         m_view->setParentItem(nullptr);

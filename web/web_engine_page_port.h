@@ -22,7 +22,9 @@ namespace zv {
 // Tests set their request interceptor on it. UI thread only.
 QQuickWebEngineProfile *webPageProfile();
 
-// A WebPagePort over a Qt WebEngine view (WebPageView.qml) made in `engine`. Channels are
+// A WebPagePort over a Qt WebEngine view (WebPageView.qml) made in `engine`. The view never
+// keeps the keyboard focus: when a mouse button comes up with the focus inside it, the focus
+// goes back to the item that had it before. Channels are
 // published on the view's one QWebChannel; add them before loadHtml, since a page that has
 // set up its channel client does not learn of objects published later. UI thread only.
 class WebEnginePagePort final : public QObject, public WebPagePort
@@ -44,6 +46,7 @@ public:
 private:
     struct PendingScript;
     class ChannelObject;
+    class FocusReturn;
 
     explicit WebEnginePagePort(QQuickItem *view);
     bool allows(const QUrl &url, Request kind) const;
@@ -59,6 +62,7 @@ private:
     QWebChannel *m_channel = nullptr;
     QHash<QString, ChannelObject *> m_channels;
     NavigationDecider m_decider;
+    std::unique_ptr<FocusReturn> m_focusReturn;
     int m_nextToken = 0;
     QHash<int, std::shared_ptr<PendingScript>> m_pending;
 };

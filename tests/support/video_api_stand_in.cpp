@@ -88,8 +88,8 @@ constexpr auto kApiScript = R"JS(
 )JS";
 
 constexpr auto kEmbedPage = R"HTML(<!DOCTYPE html>
-<html><head><meta charset="utf-8"><script>%1</script></head>
-<body style="margin:0;background:#123">
+<html style="height:100%"><head><meta charset="utf-8"><script>%1</script></head>
+<body style="margin:0;height:100%;background:#123">
 <a id="watch" href="/watch?v=nextVideo01" style="display:block;height:30%">next video</a>
 <a id="title" href="/watch?v=%2&feature=emb_title" style="display:block;height:30%">title</a>
 <a id="away" href="%3/elsewhere" target="_blank" style="display:block;height:30%">away</a>

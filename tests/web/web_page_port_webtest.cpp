@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWebEngineProfile>
 #include <QQuickWindow>
+#include <QTest>
 #include <QWebEngineUrlRequestInterceptor>
 
 #include <gtest/gtest.h>
@@ -146,7 +147,6 @@ TEST_F(WebPagePortTest, APageLoadedAtABaseUrlRunsInThatOriginAndAnswersScriptsAs
     auto port = makePort();
     ASSERT_TRUE(port);
     ASSERT_TRUE(port->item());
-    EXPECT_FALSE(port->item()->property("activeFocusOnPress").toBool());
     EXPECT_FALSE(port->item()->activeFocusOnTab());
     ASSERT_TRUE(port->loadHtml(probePage(), standIn.embedOrigin()));
     ASSERT_TRUE(waitForScript(*port, QStringLiteral("location.origin"), standIn.embedOrigin().toString()));
@@ -359,6 +359,45 @@ TEST_F(WebPagePortTest, ThePlayerPageDrivesTheApiAndReportsItsEventsWithItsIdAnd
                                    ".then(p => { window.thumbnailWidth = p.width; });")
                         .arg(standIn.thumbnail(QStringLiteral("ab-cd_ef")).toString()));
     EXPECT_TRUE(waitForScript(*port, QStringLiteral("window.thumbnailWidth"), QStringLiteral("480")));
+}
+
+TEST_F(WebPagePortTest, ThePageTakesItsTextsBareOrAsJsonStrings)
+{
+    auto port = makePort();
+    const QString id = QStringLiteral("youtube_quoted");
+    listen(*port, id);
+    ASSERT_TRUE(port->loadHtml(filledPlayerPage(QStringLiteral("\"%1\"").arg(id), QStringLiteral(R"("a \"quoted\" nonce")")),
+                               PublicServiceHosts::youtubeEmbedOrigin()));
+    ASSERT_TRUE(waitForMessage(QStringLiteral("Ready")));
+    EXPECT_EQ(messages.first().body.value(QStringLiteral("playerId")).toString(), id);
+    EXPECT_EQ(messages.first().body.value(QStringLiteral("nonce")).toString(), u"a \"quoted\" nonce");
+}
+
+TEST_F(WebPagePortTest, AClickIntoThePageReachesItAndLeavesTheKeysWithTheProgram)
+{
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QQuickItem keys(window.contentItem());
+    keys.setFocus(true);
+    ASSERT_TRUE(keys.hasActiveFocus());
+    auto port = makePort();
+    const QString id = QStringLiteral("youtube_click");
+    listen(*port, id);
+    port->setNavigationDecider([](const QUrl &url, WebPagePort::Request) { return url.path() != u"/watch"; });
+    ASSERT_TRUE(port->loadHtml(filledPlayerPage(id, QStringLiteral("n")), PublicServiceHosts::youtubeEmbedOrigin()));
+    ASSERT_TRUE(waitForMessage(QStringLiteral("Ready")));
+    // The frame's first link fills its top 30 %.
+    ASSERT_TRUE(waitUntil([&] {
+        const QPoint onLink(window.width() / 2, window.height() / 10);
+        QTest::mouseMove(&window, onLink);
+        QTest::mousePress(&window, Qt::LeftButton, {}, onLink);
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, onLink, 20);
+        return !standIn.clicks().isEmpty();
+    }, 30s));
+    EXPECT_EQ(standIn.clicks().first().value(QStringLiteral("target")).toString(), u"watch");
+    // The focus comes back once the release has been handled.
+    EXPECT_TRUE(waitUntil([&] { return keys.hasActiveFocus(); }, 30s));
+    EXPECT_EQ(window.activeFocusItem(), &keys);
 }
 
 TEST_F(WebPagePortTest, DeletedPortsLeaveNoRendererBehind)
