@@ -322,6 +322,17 @@ void WebYoutubePlayerController::update(const YoutubePlayerValue::Changes &chang
     QMetaObject::invokeMethod(this, [this, published] { Q_EMIT valueChanged(published); }, Qt::QueuedConnection);
 }
 
+YoutubePlayerFactory webYoutubePlayerFactory(WebPagePortFactory makePort, Clock &clock)
+{
+    return [makePort = std::move(makePort), &clock](const YoutubePlayerParams &params,
+                                                     const QString &videoId) -> std::unique_ptr<YoutubePlayerController> {
+        std::unique_ptr<WebPagePort> port = makePort ? makePort() : nullptr;
+        if (!port)
+            return nullptr;
+        return WebYoutubePlayerController::fromVideoId(videoId, params, std::move(port), clock);
+    };
+}
+
 void WebYoutubePlayerController::publishVideoState(const YoutubeVideoState &state)
 {
     if (!m_handler || !m_handler->isVideoStateOpen())

@@ -92,4 +92,8 @@ private:
     LifeGuard m_life;
 };
 
+// The maker to install as youtubePlayerFactory(): each controller gets a port of its own from
+// `makePort` and times its waits on `clock`.
+YoutubePlayerFactory webYoutubePlayerFactory(WebPagePortFactory makePort, Clock &clock);
+
 } // namespace zv

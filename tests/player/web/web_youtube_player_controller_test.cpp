@@ -471,6 +471,24 @@ TEST_F(WebYoutubePlayerTest, LinksLoadInPlaceOrReachTheOpener)
     youtubeLauncher() = saved;
 }
 
+TEST_F(WebYoutubePlayerTest, TheFactoryGivesEachPlayerAPortOfItsOwn)
+{
+    int made = 0;
+    const YoutubePlayerFactory factory = webYoutubePlayerFactory(
+        [&]() -> std::unique_ptr<WebPagePort> {
+            ++made;
+            return std::make_unique<FakeWebPagePort>(page);
+        },
+        clock);
+    std::unique_ptr<YoutubePlayerController> player = factory(shortsPlayerParams(), QStringLiteral("ab-cd_ef"));
+    ASSERT_TRUE(player);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(player->initialVideoId(), QStringLiteral("ab-cd_ef"));
+    EXPECT_EQ(player->viewSource(), QUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/YoutubePlayer.qml")));
+    EXPECT_TRUE(page->channels.contains(QStringLiteral("youtube_ab_cd_ef")));
+    EXPECT_FALSE(webYoutubePlayerFactory({}, clock)(shortsPlayerParams(), QStringLiteral("ab")));
+}
+
 TEST(JsBridgeTest, EncodesFieldsInTheirOrder)
 {
     EXPECT_EQ(JsBridge::encode({{QStringLiteral("b"), QJsonValue(true)},
