@@ -56,6 +56,10 @@ YoutubePlayerEventHandler::~YoutubePlayerEventHandler()
 
 void YoutubePlayerEventHandler::call(const QString &message)
 {
+    if (message.size() > kMaxMessageLength) {
+        qCDebug(lcYoutubeEvents) << "a channel message of" << message.size() << "characters was ignored";
+        return;
+    }
     const YoutubeJson decoded = YoutubeJson::parse(message.toStdString(), nullptr, false);
     if (decoded.is_discarded() || !decoded.is_object()) {
         qCDebug(lcYoutubeEvents) << "a channel message that is not a JSON object was ignored";

@@ -364,6 +364,8 @@ TEST_F(WebYoutubePlayerTest, AMessageWithoutTheRightIdAndNonceChangesNothing)
         message({{"Ready", nullptr}, {"StateChange", 1}}, std::nullopt, QString()),
         QStringLiteral(R"({"playerId":"youtube_ab_cd_ef","Ready":null,"StateChange":1})"),
         QStringLiteral(R"(["Ready"])"),
+        message({{"Ready", nullptr}, {"padding", std::string(70'000, ' ')}}),
+        QString(100'000, QLatin1Char('[')),
         QStringLiteral("not json"),
     };
     for (const QString &text : strangers)
