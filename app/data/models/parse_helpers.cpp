@@ -166,6 +166,8 @@ std::optional<qint64> inRuntimeRange(std::optional<qint64> secs)
     return std::nullopt;
 }
 
+} // namespace
+
 qint64 floorDiv(qint64 a, qint64 b)
 {
     qint64 q = a / b;
@@ -173,8 +175,6 @@ qint64 floorDiv(qint64 a, qint64 b)
         --q;
     return q;
 }
-
-} // namespace
 
 struct FieldValue::Container
 {

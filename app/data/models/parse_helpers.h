@@ -172,6 +172,9 @@ std::optional<qint64> parseDateTextSecs(const QString &text);
 // The JSON object under `key` when it is one, else an empty object.
 QJsonObject objectAt(const QJsonObject &object, QLatin1StringView key);
 
+// a / b rounded towards negative infinity (b != 0).
+qint64 floorDiv(qint64 a, qint64 b);
+
 // A single object gives one model, a list one model per object element (others skipped),
 // anything else nothing.
 template <typename Build>

@@ -1,5 +1,7 @@
 #include "data/sources/xmltv_parser.h"
 
+#include "data/models/parse_helpers.h"
+
 #include <QStringDecoder>
 
 #include <expat.h>
@@ -22,11 +24,6 @@ constexpr char kNamespaceSeparator = '\x01';
 constexpr qsizetype kLongestConstruct = 1024 * 1024 * 1024;
 
 const char kEntitiesText[] = "This guide declares entities; it can't be read safely";
-
-qint64 floorDiv(qint64 a, qint64 b)
-{
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
 
 // Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
 qint64 daysFromCivil(qint64 y, qint64 m, qint64 d)

@@ -30,38 +30,6 @@ std::optional<QString> parseYoutubeId(const std::optional<QString> &field)
     return std::nullopt;
 }
 
-const YoutubePlayerParams &trailerPlayerParams()
-{
-    static const YoutubePlayerParams params{{
-        {QStringLiteral("autoplay"), QStringLiteral("1")},
-        {QStringLiteral("mute"), QStringLiteral("0")},
-        {QStringLiteral("cc_lang_pref"), QStringLiteral("en")},
-        {QStringLiteral("cc_load_policy"), QStringLiteral("0")},
-        {QStringLiteral("color"), QStringLiteral("white")},
-        {QStringLiteral("controls"), QStringLiteral("1")},
-        {QStringLiteral("disablekb"), QStringLiteral("1")},
-        {QStringLiteral("enablejsapi"), QStringLiteral("1")},
-        {QStringLiteral("fs"), QStringLiteral("0")},
-        {QStringLiteral("hl"), QStringLiteral("en")},
-        {QStringLiteral("iv_load_policy"), QStringLiteral("1")},
-        {QStringLiteral("loop"), QStringLiteral("0")},
-        {QStringLiteral("playsinline"), QStringLiteral("1")},
-        {QStringLiteral("rel"), QStringLiteral("1")},
-    }};
-    return params;
-}
-
-YoutubePlayerFactory &youtubePlayerFactory()
-{
-    static YoutubePlayerFactory factory;
-    return factory;
-}
-
-bool embeddedYoutubePlayerAvailable()
-{
-    return bool(youtubePlayerFactory());
-}
-
 bool trailerAvailable(const std::optional<QString> &field)
 {
     return embeddedYoutubePlayerAvailable() && parseYoutubeId(field).has_value();
@@ -85,7 +53,7 @@ YoutubeTrailerViewState::~YoutubeTrailerViewState()
 {
     if (m_controller) {
         m_controller->disconnect(this);
-        m_controller->close();
+        closeAndDelete(std::move(m_controller));
     }
 }
 
@@ -125,7 +93,7 @@ void YoutubeTrailerViewState::start()
         return;
     }
     connect(m_controller.get(), &YoutubePlayerController::valueChanged, this, [this](const YoutubePlayerValue &value) {
-        if (value.error && !m_failed)
+        if (value.error != YoutubeError::none && !m_failed)
             fail();
     });
     Q_EMIT controllerChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/text/youtube_links.h"
+#include "player/web/youtube_player_controller.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -23,46 +24,6 @@ namespace zv {
 // watch, short, embed or old player link, tried in that order; none for anything else.
 std::optional<QString> parseYoutubeId(const std::optional<QString> &field);
 
-// What the embedded player reports: `error` is none while it is fine.
-struct YoutubePlayerValue
-{
-    std::optional<QString> error;
-};
-
-// Constant player variables of the embedded player, in the order they are sent.
-struct YoutubePlayerParams
-{
-    QList<QPair<QString, QString>> vars;
-};
-// Autoplay with sound, captions not forced, the page's own keys and fullscreen button off.
-const YoutubePlayerParams &trailerPlayerParams();
-
-// The controller of one embedded player: the keys drive it (YoutubeKeyPlayer), it reports its
-// state on `valueChanged` (a broadcast stream; a value with an error is a failure) and shows
-// itself through the QML component at `viewSource`, which gets the controller as its
-// `controller` property. close() stops the video and lets go of the page; called once.
-class YoutubePlayerController : public QObject, public YoutubeKeyPlayer
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-    virtual QUrl viewSource() const = 0;
-    virtual void close() = 0;
-
-Q_SIGNALS:
-    void valueChanged(const zv::YoutubePlayerValue &value);
-};
-
-// Makes the controller of an embedded player that loads `videoId` with `params`.
-using YoutubePlayerFactory = std::function<std::unique_ptr<YoutubePlayerController>(const YoutubePlayerParams &params,
-                                                                                  const QString &videoId)>;
-// The process-wide maker: empty until an embedded web player is installed (tests set one).
-// UI thread.
-YoutubePlayerFactory &youtubePlayerFactory();
-// Whether a trailer can play here at all. While it cannot, the screens offer no Trailer
-// action.
-bool embeddedYoutubePlayerAvailable();
 // Whether the Trailer action exists for this field: an id can be read and a player exists.
 bool trailerAvailable(const std::optional<QString> &field);
 
@@ -71,8 +32,8 @@ bool trailerAvailable(const std::optional<QString> &field);
 QCoro::Task<void> showTrailer(QObject *context, std::optional<QString> field);
 
 // The state of the trailer view: the player for `videoId`, made once when the view is
-// complete, and `failed` once the player reported any error (final for this view). Leaving
-// closes the player. UI thread only.
+// complete, and `failed` once the player reported any error but none (final for this view).
+// Leaving hands the player over to be closed and deleted. UI thread only.
 class YoutubeTrailerViewState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -113,5 +74,3 @@ private:
 };
 
 } // namespace zv
-
-Q_DECLARE_METATYPE(zv::YoutubePlayerValue)

@@ -1,8 +1,10 @@
 #include "features/detail/trailer.h"
 #include "features/detail/detail_metrics.h"
 
+#include "support/fake_youtube_player_controller.h"
 #include "support/run_task.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -46,35 +48,24 @@ TEST(TrailerTest, ParseYoutubeIdReadsBareIdsAndTheFourLinkForms)
         EXPECT_EQ(parseYoutubeId(c.field), c.id) << (c.field ? c.field->toStdString() : "(none)");
 }
 
-// A player that remembers what it was made for and whether it was closed.
-class FakeYoutubeController : public YoutubePlayerController
-{
-public:
-    explicit FakeYoutubeController(int *closes) : m_closes(closes) {}
-    QUrl viewSource() const override { return QUrl(QStringLiteral("qrc:/nowhere.qml")); }
-    void close() override { ++*m_closes; }
-    QCoro::Task<double> currentTime() override { co_return 0.0; }
-    QCoro::Task<void> seekTo(double) override { co_return; }
-    QCoro::Task<void> playVideo() override { co_return; }
-    QCoro::Task<void> pauseVideo() override { co_return; }
-    bool isRunning() const override { return false; }
-    void report(std::optional<QString> error) { Q_EMIT valueChanged(YoutubePlayerValue{std::move(error)}); }
-
-private:
-    int *m_closes;
-};
-
 class TrailerPlayerTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { youtubePlayerFactory() = {}; }
+    void TearDown() override
+    {
+        youtubePlayerFactory() = {};
+        // The view hands its player over to be deleted once closed.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     void installPlayer()
     {
         youtubePlayerFactory() = [this](const YoutubePlayerParams &params, const QString &videoId) {
             madeFor.append(videoId);
-            paramsSeen = params.vars;
-            auto made = std::make_unique<FakeYoutubeController>(&closes);
+            paramsSeen.clear();
+            for (const auto &[key, value] : params.toMap())
+                paramsSeen.append({key, value.toString()});
+            auto made = std::make_unique<FakeYoutubePlayerController>(calls, videoId);
             last = made.get();
             return made;
         };
@@ -82,8 +73,9 @@ protected:
 
     QStringList madeFor;
     QList<QPair<QString, QString>> paramsSeen;
-    FakeYoutubeController *last = nullptr;
-    int closes = 0;
+    std::shared_ptr<FakeYoutubeCalls> calls = std::make_shared<FakeYoutubeCalls>();
+    FakeYoutubePlayerController *last = nullptr;
+    const int &closes = calls->closes;
 };
 
 TEST_F(TrailerPlayerTest, WithoutAnEmbeddedPlayerNoTrailerIsOffered)
@@ -125,12 +117,12 @@ TEST_F(TrailerPlayerTest, TheViewMakesOnePlayerAndTheFirstErrorIsFinal)
         EXPECT_TRUE(paramsSeen.contains(qMakePair(QStringLiteral("disablekb"), QStringLiteral("1"))));
         EXPECT_TRUE(paramsSeen.contains(qMakePair(QStringLiteral("fs"), QStringLiteral("0"))));
 
-        last->report(std::nullopt);
+        last->report(YoutubeError::none);
         EXPECT_FALSE(view.failed());
-        last->report(QStringLiteral("video not embeddable"));
+        last->report(YoutubeError::notEmbeddable);
         EXPECT_TRUE(view.failed());
-        last->report(std::nullopt);
-        last->report(QStringLiteral("again"));
+        last->report(YoutubeError::none);
+        last->report(YoutubeError::unknown);
         EXPECT_TRUE(view.failed());
         EXPECT_EQ(failed.count(), 1);
         EXPECT_EQ(closes, 0);
