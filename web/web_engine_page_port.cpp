@@ -226,7 +226,8 @@ bool WebEnginePagePort::loadHtml(const QString &html, const QUrl &baseUrl)
 {
     if (!m_view)
         return false;
-    return QMetaObject::invokeMethod(m_view, "loadHtml", Q_ARG(QString, html), Q_ARG(QUrl, baseUrl));
+    m_ownLoadPending = QMetaObject::invokeMethod(m_view, "loadHtml", Q_ARG(QString, html), Q_ARG(QUrl, baseUrl));
+    return m_ownLoadPending;
 }
 
 void WebEnginePagePort::runScript(const QString &script)
@@ -291,6 +292,11 @@ bool WebEnginePagePort::allows(const QUrl &url, Request kind) const
 
 void WebEnginePagePort::onNavigationRequested(QWebEngineNavigationRequest *request)
 {
+    if (m_ownLoadPending && request->isMainFrame() && request->url().scheme() == u"data") {
+        m_ownLoadPending = false;
+        request->accept();
+        return;
+    }
     if (allows(request->url(), Request::navigation))
         request->accept();
     else

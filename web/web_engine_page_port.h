@@ -24,7 +24,9 @@ QQuickWebEngineProfile *webPageProfile();
 
 // A WebPagePort over a Qt WebEngine view (WebPageView.qml) made in `engine`. The view never
 // keeps the keyboard focus: when a mouse button comes up with the focus inside it, the focus
-// goes back to the item that had it before. Channels are
+// goes back to the item that had it before. The load loadHtml itself starts (WebEngine hands
+// the text over as a data: address) is the program's, not the page's, so it is not put to the
+// decider; everything after it is. Channels are
 // published on the view's one QWebChannel; add them before loadHtml, since a page that has
 // set up its channel client does not learn of objects published later. UI thread only.
 class WebEnginePagePort final : public QObject, public WebPagePort
@@ -63,6 +65,8 @@ private:
     QHash<QString, ChannelObject *> m_channels;
     NavigationDecider m_decider;
     std::unique_ptr<FocusReturn> m_focusReturn;
+    // loadHtml's own main-frame load is still to come.
+    bool m_ownLoadPending = false;
     int m_nextToken = 0;
     QHash<int, std::shared_ptr<PendingScript>> m_pending;
 };

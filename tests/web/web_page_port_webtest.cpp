@@ -4,7 +4,9 @@
 
 #include "web/web_engine_page_port.h"
 
+#include "core/async/clock.h"
 #include "core/http/public_service_hosts.h"
+#include "player/web/web_youtube_player_controller.h"
 #include "support/process_tree.h"
 #include "support/run_task.h"
 #include "support/video_api_stand_in.h"
@@ -229,6 +231,8 @@ TEST_F(WebPagePortTest, EveryNavigationAndNewWindowIsDecidedAndARefusedOneGoesNo
         return std::any_of(asked.begin(), asked.end(), [&](const auto &a) { return a.first.path() == path && a.second == kind; });
     };
     EXPECT_TRUE(askedFor(QStringLiteral("/embed/abc"), WebPagePort::Request::navigation)) << "the sub-frame's own load";
+    // loadHtml's own load (a data: address) is the program's, not put to the decider.
+    EXPECT_FALSE(std::any_of(asked.begin(), asked.end(), [](const auto &a) { return a.first.scheme() == u"data"; }));
 
     // A link in the frame (a sub-frame navigation) and one that asks for a new window.
     port->runScript(VideoApiStandIn::clickInFrameScript(QStringLiteral("watch")));
@@ -398,6 +402,33 @@ TEST_F(WebPagePortTest, AClickIntoThePageReachesItAndLeavesTheKeysWithTheProgram
     // The focus comes back once the release has been handled.
     EXPECT_TRUE(waitUntil([&] { return keys.hasActiveFocus(); }, 30s));
     EXPECT_EQ(window.activeFocusItem(), &keys);
+}
+
+TEST_F(WebPagePortTest, TheVideoPlayersControllerDrivesThePageThroughThisPort)
+{
+    const auto make = webYoutubePlayerFactory(webEnginePagePortFactory(engine), systemClock());
+    auto controller = make(YoutubePlayerParams{}, QStringLiteral("ab-cd_ef"));
+    ASSERT_TRUE(controller);
+    QQuickItem *view = controller->webView();
+    ASSERT_TRUE(view);
+    view->setParentItem(window.contentItem());
+    view->setSize(window.size());
+    QList<PlayerState> states;
+    QObject::connect(controller.get(), &YoutubePlayerController::valueChanged, controller.get(),
+                     [&states](const YoutubePlayerValue &value) { states.append(value.playerState); });
+    controller->init();
+
+    // The first load waits for the page's Ready, nonce and all, then goes out as it was asked.
+    ASSERT_TRUE(waitUntil([&] { return standIn.logNames().size() >= 2; }, 30s));
+    EXPECT_EQ(standIn.logNames().mid(0, 2), (QStringList{"onReady", "loadVideoById"}));
+    EXPECT_EQ(standIn.log()[1].value(QStringLiteral("args")).toArray().at(0).toObject(),
+              (QJsonObject{{"videoId", "ab-cd_ef"}, {"startSeconds", QJsonValue::Null}, {"endSeconds", QJsonValue::Null}}));
+
+    // An event the substitute fires comes back as the controller's value.
+    QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, VideoApiStandIn::fireScript(QStringLiteral("onStateChange"), QStringLiteral("2"))));
+    ASSERT_TRUE(waitUntil([&] { return states.contains(PlayerState::paused); }, 30s));
+    // Closing stops the video and lets the page go (its last log may not get out before that).
+    runTask(controller->close());
 }
 
 TEST_F(WebPagePortTest, DeletedPortsLeaveNoRendererBehind)
