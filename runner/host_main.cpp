@@ -20,14 +20,27 @@
 namespace zv::host {
 namespace {
 
-// The app's platform services are created here, before the root view loads; other hosts
-// register their native plug-ins at this point.
+std::function<void(QQmlEngine &)> &platformPlugins()
+{
+    static std::function<void(QQmlEngine &)> install;
+    return install;
+}
+
+// The app's platform services are created here, before the root view loads; the program's own
+// plug-ins are installed at this point.
 void createPlatformServices(QQmlEngine &engine)
 {
     zv::prepareEngine(engine);
+    if (platformPlugins())
+        platformPlugins()(engine);
 }
 
 } // namespace
+
+void setPlatformPlugins(std::function<void(QQmlEngine &)> install)
+{
+    platformPlugins() = std::move(install);
+}
 
 int runHost(int argc, char *argv[], const std::function<void(QQuickView &)> &started)
 {
