@@ -207,13 +207,6 @@ TEST_F(YoutubePlayerViewTest, TheCoverTakesClicksUntilPlayingThenThePageHasThemA
     EXPECT_EQ(standIn.log()[1].value(QStringLiteral("args")).toArray().at(0).toObject(),
               (QJsonObject{{"videoId", "ab-cd_ef"}, {"startSeconds", QJsonValue::Null}, {"endSeconds", QJsonValue::Null}}));
 
-    // The chain of the item with the keyboard focus, for a failure's message.
-    const auto describe = [&] {
-        QString text;
-        for (QQuickItem *p = window.activeFocusItem(); p; p = p->parentItem())
-            text += QString::fromLatin1(p->metaObject()->className()) + u'(' + p->objectName() + QStringLiteral(") < ");
-        return text.toStdString();
-    };
     // Not started: the cover shows over the whole box and a click on it reaches nothing.
     EXPECT_TRUE(cover->isVisible());
     EXPECT_DOUBLE_EQ(cover->opacity(), 1.0);
@@ -241,6 +234,13 @@ TEST_F(YoutubePlayerViewTest, TheCoverTakesClicksUntilPlayingThenThePageHasThemA
     }, 30s));
     EXPECT_EQ(standIn.clicks().at(1).value(QStringLiteral("target")).toString(), u"BODY");
 
+    // The chain of the item with the keyboard focus, for a failure's message.
+    const auto describe = [&] {
+        QString text;
+        for (QQuickItem *p = window.activeFocusItem(); p; p = p->parentItem())
+            text += QString::fromLatin1(p->metaObject()->className()) + u'(' + p->objectName() + QStringLiteral(") < ");
+        return text.toStdString();
+    };
     // The focus came back to the key wrapper: Space pauses through the controller, and the page
     // never sees the key.
     ASSERT_TRUE(waitUntil([&] { return window.activeFocusItem() == keys; }, 30s)) << describe();
