@@ -148,6 +148,18 @@ ActiveLine activeLineOf(const AsyncValue<std::optional<Playlist>> &active)
 QCoro::Task<QList<TrendingItem>> buildTopTen(Ref ref)
 {
     const ActiveLine active = ref.watch(activePlaylistProvider.select(&activeLineOf));
+    if (!active.known) {
+        // The playlists still loading, or none: a list built without the active line would
+        // settle empty (the most-watched fallback needs it), so the build waits for the list;
+        // once the line is known the selection changes and a new build takes over.
+        try {
+            auto activeReading = ref.read(playlistsProvider.future());
+            co_await std::move(activeReading);
+        } catch (...) {
+        }
+        if (!ref.isCurrent())
+            co_return QList<TrendingItem>{};
+    }
     ref.watch(hiddenByPlaylistProvider(hiddenVodCategoriesKey));
     ref.watch(hiddenByPlaylistProvider(hiddenSeriesCategoriesKey));
 
