@@ -1369,9 +1369,10 @@ def frame_blue_share(frame, left, right, top, bottom, step=8):
 
 
 def trailer_notice_shown(frame):
-    """The notice: no player frame, black around a grey text at the centre."""
+    """The notice: no player frame (the icon's edges may hold a few pixels of its blue), black
+    around a grey icon and text at the centre."""
     w, h = frame.width, frame.height
-    if frame_blue_share(frame, w // 5, 4 * w // 5, h // 5, 4 * h // 5) > 0:
+    if frame_blue_share(frame, w // 5, 4 * w // 5, h // 5, 4 * h // 5) > 0.01:
         return False
     lit = sum(1 for y in range(h // 2 - 60, h // 2 + 60, 2) for x in range(w // 2 - 200, w // 2 + 200, 2)
               if min(frame.pixel(x, y)) > 90)
