@@ -131,8 +131,18 @@ private:
         if (watched == m_window && event->type() == QEvent::MouseButtonRelease) {
             // After the release has reached the page.
             QMetaObject::invokeMethod(this, [this] {
-                if (m_window && m_before && insideView(m_window->activeFocusItem()))
-                    m_before->forceActiveFocus(Qt::MouseFocusReason);
+                if (!m_window || !m_before || !insideView(m_window->activeFocusItem()))
+                    return;
+                // Letting go below moves the focus, which would be remembered in its place.
+                const QPointer<QQuickItem> before = m_before;
+                // A focus scope around the view would hand the focus straight back to the page
+                // it last held, so the page lets go of it first, scope by scope.
+                for (int depth = 0; depth < 16 && m_window && insideView(m_window->activeFocusItem()); ++depth)
+                    m_window->activeFocusItem()->setFocus(false, Qt::MouseFocusReason);
+                if (before) {
+                    before->forceActiveFocus(Qt::MouseFocusReason);
+                    m_before = before;
+                }
             }, Qt::QueuedConnection);
         }
         return false;

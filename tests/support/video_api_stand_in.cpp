@@ -56,7 +56,9 @@ constexpr auto kApiScript = R"JS(
     var old = document.getElementById(elementId);
     old.parentNode.replaceChild(frame, old);
     this.frame = frame;
-    frame.addEventListener('load', function () { self.fire('onReady', null); }, { once: true });
+    // The held variant leaves onReady to the test (fireScript), so it can post before it.
+    if (!window.standInHoldsReady)
+      frame.addEventListener('load', function () { self.fire('onReady', null); }, { once: true });
     YT.standIn.player = this;
   }
 
@@ -98,6 +100,9 @@ constexpr auto kApiScript = R"JS(
     fire: function (name, data) { if (this.player) this.player.fire(name, data); },
     set: function (fields) { Object.assign(this.player.state, fields); }
   };
+  document.addEventListener('keydown', function (event) {
+    standInLog('/log/key', { frame: 'page', key: event.key });
+  }, true);
   if (typeof window.onYouTubeIframeAPIReady === 'function') window.onYouTubeIframeAPIReady();
 })();
 )JS";
@@ -112,6 +117,9 @@ constexpr auto kEmbedPage = R"HTML(<!DOCTYPE html>
 document.addEventListener('click', function (event) {
   var link = event.target.closest('a');
   standInLog('/log/click', { target: link ? link.id : event.target.tagName, href: link ? link.href : '' });
+}, true);
+document.addEventListener('keydown', function (event) {
+  standInLog('/log/key', { frame: 'embed', key: event.key });
 }, true);
 </script>
 </body></html>
@@ -133,6 +141,8 @@ VideoApiStandIn::VideoApiStandIn()
     const QByteArray html = "text/html; charset=utf-8";
     m_server.route("GET", QStringLiteral("/iframe_api"),
                    StandInReply::text(QByteArray(kLogClient) + kReactionClient + kApiScript, js));
+    m_server.route("GET", QStringLiteral("/iframe_api_held"),
+                   StandInReply::text("var standInHoldsReady = true;" + QByteArray(kLogClient) + kReactionClient + kApiScript, js));
     m_server.route("GET", QStringLiteral("/reaction/"), StandInReply::text("[]", "application/json"),
                    StandInServer::PathMatch::Prefix);
     const QString origin = embedOrigin().toString();
@@ -158,6 +168,11 @@ QUrl VideoApiStandIn::embedOrigin() const
 QUrl VideoApiStandIn::apiScript() const
 {
     return m_server.url(QStringLiteral("/iframe_api"));
+}
+
+QUrl VideoApiStandIn::apiScriptHoldingReady() const
+{
+    return m_server.url(QStringLiteral("/iframe_api_held"));
 }
 
 QUrl VideoApiStandIn::thumbnailOrigin() const
@@ -191,6 +206,11 @@ QStringList VideoApiStandIn::logNames() const
 QList<QJsonObject> VideoApiStandIn::clicks() const
 {
     return bodiesTo(m_server, QStringLiteral("/log/click"));
+}
+
+QList<QJsonObject> VideoApiStandIn::keys() const
+{
+    return bodiesTo(m_server, QStringLiteral("/log/key"));
 }
 
 void VideoApiStandIn::setReaction(const QString &videoId, const QJsonArray &steps)

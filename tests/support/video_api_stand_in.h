@@ -22,7 +22,8 @@ namespace zv::test {
 // - /vi_webp/<id>/hqdefault.webp: a generated picture;
 // - /elsewhere and /watch: plain pages, so a navigation that got through shows in the log.
 // The substitute reports each command it received, each event it fired and each click the
-// frame saw to /log in order; commands() and clicks() read them back.
+// frame saw to /log in order, and each key-down the page or frame saw; log(), clicks() and
+// keys() read them back.
 class VideoApiStandIn
 {
 public:
@@ -30,6 +31,8 @@ public:
 
     QUrl embedOrigin() const; // "http://127.0.0.1:<port>"
     QUrl apiScript() const;
+    // The same API, except that it never fires onReady by itself.
+    QUrl apiScriptHoldingReady() const;
     QUrl thumbnailOrigin() const;
     QUrl thumbnail(const QString &videoId) const;
     StandInServer &server() { return m_server; }
@@ -41,6 +44,8 @@ public:
     QStringList logNames() const;
     // The clicks the frame saw: {"target": the element's id, "href": ...}.
     QList<QJsonObject> clicks() const;
+    // The key-downs the page or the frame saw: {"frame": "page" or "embed", "key": ...}.
+    QList<QJsonObject> keys() const;
 
     // What the substitute does after loadVideoById(videoId): each step of `steps` sets the
     // fields of its "set" (title, author, duration ...) and fires its "name" with its "data",

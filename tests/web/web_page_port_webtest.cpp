@@ -10,18 +10,17 @@
 #include "support/process_tree.h"
 #include "support/run_task.h"
 #include "support/video_api_stand_in.h"
+#include "web/loopback_only.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWebEngineProfile>
 #include <QQuickWindow>
 #include <QTest>
-#include <QWebEngineUrlRequestInterceptor>
 
 #include <gtest/gtest.h>
 
@@ -30,47 +29,10 @@ using namespace std::chrono_literals;
 namespace zv {
 namespace {
 
+using test::loopbackOnly;
 using test::VideoApiStandIn;
 using test::runTask;
 using test::waitUntil;
-
-// Every request a page makes passes here; one off loopback fails the test that made it, and
-// is blocked so it never leaves the machine.
-class LoopbackOnly final : public QWebEngineUrlRequestInterceptor
-{
-public:
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        const QUrl url = info.requestUrl();
-        const QString scheme = url.scheme();
-        const bool network = scheme == u"http" || scheme == u"https" || scheme == u"ws" || scheme == u"wss";
-        const QString host = url.host();
-        if (network && host != u"127.0.0.1" && host != u"localhost" && host != u"::1") {
-            info.block(true);
-            QMutexLocker lock(&m_mutex);
-            m_offLoopback.append(url.toString());
-        }
-    }
-    QStringList takeOffLoopback()
-    {
-        QMutexLocker lock(&m_mutex);
-        return std::exchange(m_offLoopback, {});
-    }
-
-private:
-    QMutex m_mutex;
-    QStringList m_offLoopback;
-};
-
-LoopbackOnly &loopbackOnly()
-{
-    static auto *interceptor = [] {
-        auto *made = new LoopbackOnly;
-        webPageProfile()->setUrlRequestInterceptor(made);
-        return made;
-    }();
-    return *interceptor;
-}
 
 struct Message
 {

@@ -18,9 +18,6 @@ class WebYoutubePlayerController;
 class YoutubePlayerEventHandler
 {
 public:
-    // The page's messages are a few hundred bytes; anything far larger is not its own.
-    static constexpr qsizetype kMaxMessageLength = 64 * 1024;
-
     explicit YoutubePlayerEventHandler(WebYoutubePlayerController &controller);
     ~YoutubePlayerEventHandler();
     YoutubePlayerEventHandler(const YoutubePlayerEventHandler &) = delete;
