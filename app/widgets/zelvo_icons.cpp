@@ -277,6 +277,7 @@ constexpr Icon kPlaylistIcons[] = {
     {"shield", 0xe9e0, 0},
     {"slideshow", 0xe41b, 0},
     {"smart_display", 0xf06a, 0},
+    {"smart_display_outlined", 0xf06a, 0},
     {"smart_toy", 0xf06c, 0},
     {"snowboarding", 0xe513, 0},
     {"sports_bar", 0xf1f3, 0},

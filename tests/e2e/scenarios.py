@@ -1332,6 +1332,152 @@ def detail_pages(ctx):
         app.stop()
 
 
+def wait_video_entry(standins, after, what, accept, timeout=30):
+    """The index of the first entry of the video stand-in's log past `after` that `accept`s."""
+    def found():
+        log = standins.video_log()
+        return next((i + 1 for i in range(after, len(log)) if accept(log[i])), None)
+    return wait_for(what, found, timeout) - 1
+
+
+def video_command(name, video_id=None):
+    def accept(entry):
+        if entry.get("kind") != "command" or entry.get("name") != name:
+            return False
+        if video_id is None:
+            return True
+        request = (entry.get("args") or [None])[0]
+        return isinstance(request, dict) and request.get("videoId") == video_id
+    return accept
+
+
+def video_event(name, data):
+    return lambda entry: entry.get("kind") == "event" and entry.get("name") == name and entry.get("data") == data
+
+
+# The stand-in's player frame is this dark blue; the player page around it black.
+FRAME_BLUE = (0x11, 0x22, 0x33)
+
+
+def frame_blue_share(frame, left, right, top, bottom, step=8):
+    hits = total = 0
+    for y in range(top, bottom, step):
+        for x in range(left, right, step):
+            total += 1
+            hits += all(abs(c - f) <= 12 for c, f in zip(frame.pixel(x, y), FRAME_BLUE))
+    return hits / total if total else 0.0
+
+
+def trailer_notice_shown(frame):
+    """The notice: no player frame (the icon's edges may hold a few pixels of its blue), black
+    around a grey icon and text at the centre."""
+    w, h = frame.width, frame.height
+    if frame_blue_share(frame, w // 5, 4 * w // 5, h // 5, 4 * h // 5) > 0.01:
+        return False
+    lit = sum(1 for y in range(h // 2 - 60, h // 2 + 60, 2) for x in range(w // 2 - 200, w // 2 + 200, 2)
+              if min(frame.pixel(x, y)) > 90)
+    return lit > 20
+
+
+def open_trailer(app, film):
+    """From a film's page with Play focused: Down to the Trailer under the bar, and OK."""
+    app.wait_log(r"PLOTSEEN ", 15)
+    app.keys("Down", pause=0.5)
+    app.wait_log(r"SCREEN detailFocus: trailer$", 5)
+    app.keys("Return")
+
+
+def trailer(ctx):
+    """A film's trailer plays inside the program, by keys, as a new user at 1920 x 1080, with
+    the video service's hosts on the stand-in: on the first film's page Down reaches Trailer
+    under the action bar and OK opens the player, which loads the film's trailer id and shows
+    the playing frame; Space pauses; Back closes the dialog, the player is stopped and the
+    focus is on Trailer again. The second film's trailer fails (error 101) and its dialog shows
+    the notice, which Back closes. The third film has no trailer id and its page no Trailer."""
+    with Session("trailer", ctx.artefacts, width=1920, height=1080) as s, \
+            Standins(ctx.standins, s.artefacts) as standins:
+        env = {
+            "ZV_YOUTUBE_EMBED_ORIGIN": standins["videoOrigin"],
+            "ZV_YOUTUBE_API_SCRIPT": standins["videoScript"],
+            "ZV_YOUTUBE_THUMB_ORIGIN": standins["videoThumbs"],
+            "QT_LOGGING_RULES": "zv.ui.info=true;zv.fonts.info=true;zv.detail.movie.info=true",
+            # No GPU on the virtual display; Chromium's sandbox refuses to start as root.
+            "QTWEBENGINE_CHROMIUM_FLAGS": os.environ.get("QTWEBENGINE_CHROMIUM_FLAGS",
+                                                         "--disable-gpu --disable-dev-shm-usage"),
+        }
+        if os.getuid() == 0:
+            env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+        app = s.start(ctx.zelvoview, env=env)
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        reach_shell_with_line(app, standins, shots=False)
+
+        # The first Right focuses the bar's Home; two more reach Movies; Down to the first tile.
+        app.keys("Right", "Right", "Right", pause=0.3)
+        app.keys("Return")
+        app.wait_screen("movies", 15)
+        app.wait_screen("catalogTiles", 30)
+        app.keys("Down", "Down", "Down", "Down", "Down", pause=0.5)
+        app.keys("Return")
+        film = app.wait_screen("movieDetail", 15)
+        if film != standins["trailerFilm"]:
+            raise DriverError(f"the first tile opened {film!r}, not {standins['trailerFilm']!r}")
+        app.wait_log(r"SCREEN detailFocus: play$", 10)
+        open_trailer(app, film)
+        loaded = wait_video_entry(standins, 0, "the trailer's load", video_command("loadVideoById", standins["trailerId"]))
+        playing = wait_video_entry(standins, loaded, "the trailer playing", video_event("onStateChange", 1))
+        w, h = s.width, s.height
+        wait_for_frame(app, "trailer-playing", lambda f: frame_blue_share(f, w // 5, 4 * w // 5, h // 5, 4 * h // 5) > 0.5)
+        if app.logged(r"SCREEN player\b"):
+            raise DriverError("Trailer played the film")
+
+        app.keys("space", pause=0.5)
+        wait_video_entry(standins, playing, "the pause on Space", video_command("pauseVideo"))
+        seen = len(standins.video_log())
+        app.keys("Escape", pause=1.0)
+        wait_video_entry(standins, seen, "the stop on Back", video_command("stopVideo"))
+        app.wait_log(r"SCREEN detailFocus: trailer$", 10)
+        wait_for_frame(app, "trailer-closed", lambda f: frame_blue_share(f, w // 5, 4 * w // 5, h // 5, 4 * h // 5) < 0.8)
+        if app.last_log(r"SCREEN detailFocus: (.+)$") != "trailer":
+            raise DriverError(f"after Back the focus is on {app.last_log(r'SCREEN detailFocus: (.+)$')!r}")
+
+        # Back to the grid's first tile; Right: the second film, whose trailer fails.
+        app.keys("Escape", pause=1.0)
+        app.wait_screen("catalogFocus", 10)
+        app.keys("Right", pause=0.5)
+        app.wait_screen("catalogFocus", 10)
+        app.keys("Return")
+        second = app.wait_screen("movieDetail", 15)
+        if second != standins["failingTrailerFilm"]:
+            raise DriverError(f"the second tile opened {second!r}, not {standins['failingTrailerFilm']!r}")
+        app.wait_log(r"SCREEN detailFocus: play$", 10)
+        seen = len(standins.video_log())
+        open_trailer(app, second)
+        loaded = wait_video_entry(standins, seen, "the failing trailer's load",
+                                  video_command("loadVideoById", standins["failingTrailerId"]))
+        wait_video_entry(standins, loaded, "the trailer's error", video_event("onError", 101))
+        wait_for_frame(app, "trailer-unavailable", trailer_notice_shown)
+        app.keys("Escape", pause=1.0)
+        app.wait_log(r"SCREEN detailFocus: trailer$", 10)
+        wait_for_frame(app, "notice-closed", lambda f: not trailer_notice_shown(f))
+
+        # The third film has no trailer id: Down from Play goes elsewhere.
+        app.keys("Escape", pause=1.0)
+        app.wait_screen("catalogFocus", 10)
+        app.keys("Right", pause=0.5)
+        app.wait_screen("catalogFocus", 10)
+        app.keys("Return")
+        third = app.wait_screen("movieDetail", 15)
+        app.wait_log(r"SCREEN detailFocus: play$", 10)
+        app.wait_log(r"PLOTSEEN ", 15)
+        app.keys("Down", pause=0.5)
+        time.sleep(0.5)
+        if app.last_log(r"SCREEN detailFocus: (.+)$") == "trailer":
+            raise DriverError(f"{third}: a film without a trailer id shows Trailer")
+        app.screenshot("no-trailer")
+        app.stop()
+
+
 def home_screen(ctx):
     """Home as a new user sees it: with the stand-in line added through onboarding, the library
     splash lifts once the home's first feeds have come, so the shell's first frame already
@@ -1808,7 +1954,7 @@ def visibility_pages(ctx):
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
                                      search_tab, movies_tab, detail_pages, home_screen, maker_service,
-                                     settings_pages, visibility_pages)}
+                                     settings_pages, visibility_pages, trailer)}
 
 
 class Context:

@@ -12,12 +12,16 @@
 // stand-in ("service", for ZV_SERVICE_BASE) is scripted through the control server: POST
 // /service/arm?key=<command>[&value=<JSON>][&device=<id>] adds a command to the next heartbeat
 // answer (value true when none is given), GET /service/calls[?path=<name>] lists the calls it
-// received ({path, query, body}) and GET /service/keys the keys it issued. Prints one JSON line
-// with the addresses and the line, then serves until it is ended.
+// received ({path, query, body}) and GET /service/keys the keys it issued. The video service
+// stand-in ("videoOrigin", "videoScript", for the ZV_YOUTUBE_* hosts) plays the trailer of the
+// first film the Movies tab lists and fails that of the second with error 101; GET /video/log
+// lists what its player page did, commands and events in order. Prints one JSON line with the
+// addresses and the line, then serves until it is ended.
 
 #include "support/maker_service_standin.h"
 #include "support/stand_in_server.h"
 #include "support/test_media.h"
+#include "support/video_api_stand_in.h"
 #include "support/xtream_panel.h"
 
 #include <QCoreApplication>
@@ -70,6 +74,14 @@ int main(int argc, char **argv)
     catalogue.seriesCategories = sized("ZV_STANDINS_SERIES_CATEGORIES", catalogue.seriesCategories);
     catalogue.freshVodCategories = sized("ZV_STANDINS_FRESH_VOD_CATEGORIES", catalogue.freshVodCategories);
     catalogue.freshSeriesCategories = sized("ZV_STANDINS_FRESH_SERIES_CATEGORIES", catalogue.freshSeriesCategories);
+    // The films the Movies tab lists first (the newest) have trailers: the first plays, the
+    // second fails as one that may not be embedded does.
+    const int playingFilm = catalogue.movies - 1;
+    const int failingFilm = catalogue.movies - 2;
+    const QString playingTrailer = QStringLiteral("trailerPlay");
+    const QString failingTrailer = QStringLiteral("trailerFail");
+    catalogue.movieTrailers.insert(playingFilm, playingTrailer);
+    catalogue.movieTrailers.insert(failingFilm, failingTrailer);
     // The guide runs around the real now, so the guides have programmes on air, to come and,
     // for the archived channels, finished ones to replay.
     catalogue.guideAnchor = QDateTime::currentSecsSinceEpoch();
@@ -205,6 +217,22 @@ int main(int argc, char **argv)
                                   "application/json");
     });
 
+    VideoApiStandIn video;
+    video.setReaction(playingTrailer,
+                      QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("onStateChange")},
+                                             {QStringLiteral("data"), 1},
+                                             {QStringLiteral("set"), QJsonObject{{QStringLiteral("title"), QStringLiteral("The Trailer")},
+                                                                                 {QStringLiteral("author"), QStringLiteral("The Studio")},
+                                                                                 {QStringLiteral("duration"), 150}}}}});
+    video.setReaction(failingTrailer, QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("onError")},
+                                                             {QStringLiteral("data"), 101}}});
+    control.route("GET", QStringLiteral("/video/log"), [&video](const StandInRequest &) {
+        QJsonArray entries;
+        for (const QJsonObject &entry : video.log())
+            entries.append(entry);
+        return StandInReply::text(QJsonDocument(entries).toJson(QJsonDocument::Compact), "application/json");
+    });
+
     XtreamPanelAccount lapsed = good;
     lapsed.status = QStringLiteral("Expired");
     lapsed.expiry = 1'600'000'000;
@@ -235,6 +263,13 @@ int main(int argc, char **argv)
         {QStringLiteral("service"), service.base().toString()},
         {QStringLiteral("diag"), diagHost.url(QStringLiteral("/diag/1.ts")).toString()},
         {QStringLiteral("media"), media.ok()},
+        {QStringLiteral("videoOrigin"), video.embedOrigin().toString()},
+        {QStringLiteral("videoScript"), video.apiScript().toString()},
+        {QStringLiteral("videoThumbs"), video.thumbnailOrigin().toString()},
+        {QStringLiteral("trailerFilm"), catalogue.movieTitle(playingFilm)},
+        {QStringLiteral("trailerId"), playingTrailer},
+        {QStringLiteral("failingTrailerFilm"), catalogue.movieTitle(failingFilm)},
+        {QStringLiteral("failingTrailerId"), failingTrailer},
     };
     std::printf("%s\n", QJsonDocument(addresses).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);

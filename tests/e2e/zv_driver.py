@@ -509,6 +509,11 @@ class Standins:
         """Every device key the service stand-in issued."""
         return self._control("service/keys")
 
+    def video_log(self):
+        """What the video service stand-in's player page did, oldest first: {"kind": "command",
+        "name", "args"} and {"kind": "event", "name", "data"}."""
+        return self._control("video/log")
+
     def __enter__(self):
         return self
 

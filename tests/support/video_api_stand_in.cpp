@@ -20,6 +20,20 @@ var standInLog = (function () {
 })();
 )JS";
 
+// After a load, fetches the stand-in's reaction to that id (a list of {name, data, set}) and
+// fires it in order, each after setting the fields of `set` (title, author, duration ...).
+constexpr auto kReactionClient = R"JS(
+var standInReact = function (player, id) {
+  fetch('/reaction/' + encodeURIComponent(id)).then(function (reply) { return reply.json(); })
+    .then(function (steps) {
+      steps.forEach(function (step) {
+        if (step.set) Object.assign(player.state, step.set);
+        if (step.name) player.fire(step.name, step.data === undefined ? null : step.data);
+      });
+    }).catch(function () {});
+};
+)JS";
+
 constexpr auto kApiScript = R"JS(
 (function () {
   var YT = window.YT = window.YT || {};
@@ -64,6 +78,7 @@ constexpr auto kApiScript = R"JS(
   command('loadVideoById', function (request) {
     this.state.videoId = typeof request === 'object' ? request.videoId : request;
     this.state.currentTime = (typeof request === 'object' && request.startSeconds) || 0;
+    standInReact(this, this.state.videoId);
   });
   command('playVideo');
   command('pauseVideo');
@@ -125,9 +140,11 @@ VideoApiStandIn::VideoApiStandIn()
     const QByteArray js = "application/javascript; charset=utf-8";
     const QByteArray html = "text/html; charset=utf-8";
     m_server.route("GET", QStringLiteral("/iframe_api"),
-                   StandInReply::text(QByteArray(kLogClient) + kApiScript, js));
+                   StandInReply::text(QByteArray(kLogClient) + kReactionClient + kApiScript, js));
     m_server.route("GET", QStringLiteral("/iframe_api_held"),
-                   StandInReply::text("var standInHoldsReady = true;" + QByteArray(kLogClient) + kApiScript, js));
+                   StandInReply::text("var standInHoldsReady = true;" + QByteArray(kLogClient) + kReactionClient + kApiScript, js));
+    m_server.route("GET", QStringLiteral("/reaction/"), StandInReply::text("[]", "application/json"),
+                   StandInServer::PathMatch::Prefix);
     const QString origin = embedOrigin().toString();
     m_server.route("GET", QStringLiteral("/embed/"), [origin, html](const StandInRequest &request) {
         const QString id = request.path.mid(QStringLiteral("/embed/").size());
@@ -194,6 +211,13 @@ QList<QJsonObject> VideoApiStandIn::clicks() const
 QList<QJsonObject> VideoApiStandIn::keys() const
 {
     return bodiesTo(m_server, QStringLiteral("/log/key"));
+}
+
+void VideoApiStandIn::setReaction(const QString &videoId, const QJsonArray &steps)
+{
+    // The route added last wins, so a second reaction to an id replaces the first.
+    m_server.route("GET", QStringLiteral("/reaction/%1").arg(videoId),
+                   StandInReply::text(QJsonDocument(steps).toJson(QJsonDocument::Compact), "application/json"));
 }
 
 QString VideoApiStandIn::fireScript(const QString &event, const QString &dataJson)

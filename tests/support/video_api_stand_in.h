@@ -2,6 +2,7 @@
 
 #include "support/stand_in_server.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -17,6 +18,7 @@ namespace zv::test {
 //   (onReady, onStateChange, ...) with the real codes; it shows an /embed/ frame;
 // - /embed/<id>: the player frame, with a link to another video (#watch), a title link
 //   (#title, feature=emb_title) and a link to /elsewhere in a new window (#away);
+// - /reaction/<id>: what the substitute fires after loading <id> (setReaction);
 // - /vi_webp/<id>/hqdefault.webp: a generated picture;
 // - /elsewhere and /watch: plain pages, so a navigation that got through shows in the log.
 // The substitute reports each command it received, each event it fired and each click the
@@ -44,6 +46,12 @@ public:
     QList<QJsonObject> clicks() const;
     // The key-downs the page or the frame saw: {"frame": "page" or "embed", "key": ...}.
     QList<QJsonObject> keys() const;
+
+    // What the substitute does after loadVideoById(videoId): each step of `steps` sets the
+    // fields of its "set" (title, author, duration ...) and fires its "name" with its "data",
+    // e.g. [{"name": "onStateChange", "data": 1, "set": {"title": "T", "author": "A"}}] or
+    // [{"name": "onError", "data": 101}]. None by default.
+    void setReaction(const QString &videoId, const QJsonArray &steps);
 
     // A script for the page that makes the substitute fire `event` with `data` (a JSON text).
     static QString fireScript(const QString &event, const QString &dataJson = QStringLiteral("null"));

@@ -432,7 +432,7 @@ QByteArray XtreamCatalogue::vodInfoJson(const QString &vodId) const
     json.numberField("duration_secs", 5400);
     json.field("rating", QString::number(5.0 + (i % 50) / 10.0, 'f', 1));
     json.key("backdrop_path").open('[').text(QByteArray("")).text(QStringLiteral("http://posters.example/film/%1-back.jpg").arg(i)).close(']');
-    json.field("youtube_trailer", "");
+    json.field("youtube_trailer", movieTrailers.value(i));
     json.key("subtitles").open('[')
         .text(QStringLiteral("http://subs.example/%1.en.srt").arg(i))
         .open('{').field("file", QStringLiteral(" http://subs.example/%1.fr.srt ").arg(i)).field("language", "fr").close('}')

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -35,6 +36,8 @@ struct XtreamCatalogue
     // the middle one with the Arabic "أخبار", so a search for either word has hits; 0 keeps the
     // plain names below.
     int newsEvery = 0;
+    // Trailer ids by film index, written into those films' youtube_trailer; the others keep "".
+    QMap<int, QString> movieTrailers;
 
     // Ids and names by position, for tests that check what they got.
     static QString liveStreamId(int index) { return QString::number(1000 + index); }

@@ -194,6 +194,7 @@ FocusScope {
                                 label: modelData.label
                                 onTapped: detail.activate(extra.actionId)
                                 onActiveFocusChanged: detail.noteFocus(extra.actionId, extra.activeFocus)
+                                onFocusedChanged: if (extra.focused) ScreenTrace.shown("detailFocus", extra.actionId)
                             }
                         }
                     }

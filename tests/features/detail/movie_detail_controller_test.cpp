@@ -1,4 +1,5 @@
 #include "features/detail/movie_detail_controller.h"
+#include "features/detail/trailer.h"
 
 #include "state/content_actions/content_actions_fixture.h"
 
@@ -14,6 +15,7 @@
 #include "state/line_ledger.h"
 #include "state/preference_switches.h"
 #include "widgets/snack_bar.h"
+#include "widgets/zelvo_icons.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -471,6 +473,32 @@ TEST_F(MovieDetailTest, TheActivityIsNamedAfterTheFilm)
     MovieFields nameless = entry(1).fields();
     nameless.name = QString();
     EXPECT_EQ(open(Movie(nameless)).activityLabel(), QStringLiteral("🎬 Movie"));
+}
+
+TEST_F(MovieDetailTest, AFilmWithATrailerIdOffersTrailerWithAKnownIconAndOneWithoutDoesNot)
+{
+    XtreamCatalogue catalogue = m_panel.catalogue();
+    catalogue.movieTrailers.insert(1, QStringLiteral("trailerPlay"));
+    m_panel.setCatalogue(catalogue);
+    MovieTrailerHooks &hooks = MovieDetailController::trailerHooks();
+    struct Restore
+    {
+        MovieTrailerHooks &hooks;
+        const MovieTrailerHooks kept;
+        ~Restore() { hooks = kept; }
+    } restore{hooks, hooks};
+    hooks.available = [](const std::optional<QString> &field) { return parseYoutubeId(field).has_value(); };
+
+    MovieDetailController &page = open(entry(1));
+    ASSERT_TRUE(waitUntil([&] { return ids(page.extras()).contains(QStringLiteral("trailer")); }));
+    for (const QVariant &extra : page.extras()) {
+        const QString icon = extra.toMap().value(QStringLiteral("icon")).toString();
+        // An unknown name draws as a dot.
+        EXPECT_TRUE(ZelvoIcons::names().contains(icon)) << icon.toStdString();
+    }
+    MovieDetailController &other = open(entry(2));
+    ASSERT_TRUE(ready(other));
+    EXPECT_FALSE(ids(other.extras()).contains(QStringLiteral("trailer")));
 }
 
 } // namespace
