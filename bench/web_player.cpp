@@ -22,7 +22,6 @@
 #include "web/web_engine_page_port.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,26 +45,6 @@ double processTreeMb()
     return double(bytes) / (1024 * 1024);
 }
 
-QString filledPage(const QString &playerId)
-{
-    QFile file(QStringLiteral(":/web/player.html"));
-    file.open(QIODevice::ReadOnly);
-    QString page = QString::fromUtf8(file.readAll());
-    const std::pair<const char *, QString> values[] = {
-        {"playerId", playerId},
-        {"pointerEvents", QStringLiteral("initial")},
-        {"playerVars", QStringLiteral(R"({"autoplay":1,"mute":0,"controls":1,"disablekb":1,"enablejsapi":1,"fs":0})")},
-        {"platform", QStringLiteral("linux")},
-        {"host", zv::PublicServiceHosts::youtubeEmbedOrigin().toString()},
-        {"videoStateUpdateInterval", QStringLiteral("100")},
-        {"apiScript", zv::PublicServiceHosts::youtubeApiScript().toString()},
-        {"nonce", QStringLiteral("bench")},
-    };
-    for (const auto &[name, value] : values)
-        page.replace(QStringLiteral("<<%1>>").arg(QLatin1String(name)), value);
-    return page;
-}
-
 struct Page
 {
     std::unique_ptr<zv::WebPagePort> port;
@@ -87,7 +66,7 @@ double openPage(QQmlEngine &engine, QQuickWindow &window, Page &page)
         if (QJsonDocument::fromJson(text.toUtf8()).object().contains(QStringLiteral("Ready")))
             page.ready = true;
     });
-    page.port->loadHtml(filledPage(id), zv::PublicServiceHosts::youtubeEmbedOrigin());
+    page.port->loadHtml(zv::test::VideoApiStandIn::filledPlayerPage(id, QStringLiteral("bench")), zv::PublicServiceHosts::youtubeEmbedOrigin());
     if (!zv::test::waitUntil([&page] { return page.ready; }, 60s))
         return -1;
     return double(clock.nsecsElapsed()) / 1e6;

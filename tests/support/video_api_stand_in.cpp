@@ -2,6 +2,9 @@
 
 #include "support/image_host.h"
 
+#include "core/http/public_service_hosts.h"
+
+#include <QFile>
 #include <QJsonDocument>
 
 namespace zv::test {
@@ -228,6 +231,27 @@ QString VideoApiStandIn::fireScript(const QString &event, const QString &dataJso
 QString VideoApiStandIn::clickInFrameScript(const QString &id)
 {
     return QStringLiteral("document.querySelector('iframe').contentDocument.getElementById('%1').click();").arg(id);
+}
+
+QString VideoApiStandIn::filledPlayerPage(const QString &playerId, const QString &nonce)
+{
+    QFile file(QStringLiteral(":/web/player.html"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString page = QString::fromUtf8(file.readAll());
+    const std::pair<const char *, QString> values[] = {
+        {"playerId", playerId},
+        {"pointerEvents", QStringLiteral("initial")},
+        {"playerVars", QStringLiteral(R"({"autoplay":1,"mute":0,"controls":1,"disablekb":1,"enablejsapi":1,"fs":0})")},
+        {"platform", QStringLiteral("linux")},
+        {"host", PublicServiceHosts::youtubeEmbedOrigin().toString()},
+        {"videoStateUpdateInterval", QStringLiteral("100")},
+        {"apiScript", PublicServiceHosts::youtubeApiScript().toString()},
+        {"nonce", nonce},
+    };
+    for (const auto &[name, value] : values)
+        page.replace(QStringLiteral("<<%1>>").arg(QLatin1String(name)), value);
+    return page;
 }
 
 } // namespace zv::test

@@ -57,6 +57,9 @@ public:
     static QString fireScript(const QString &event, const QString &dataJson = QStringLiteral("null"));
     // A script for the page that clicks the frame's element `id`.
     static QString clickInFrameScript(const QString &id);
+    // The player page asset with its texts filled in directly (not by the controller): the
+    // configured embed origin and API script, a fixed set of player variables.
+    static QString filledPlayerPage(const QString &playerId, const QString &nonce);
 
 private:
     StandInServer m_server;

@@ -12,7 +12,6 @@
 #include "support/video_api_stand_in.h"
 #include "web/loopback_only.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -228,34 +227,13 @@ TEST_F(WebPagePortTest, EveryNavigationAndNewWindowIsDecidedAndARefusedOneGoesNo
     EXPECT_TRUE(standIn.server().requestsTo(QStringLiteral("/elsewhere")).isEmpty());
 }
 
-QString filledPlayerPage(const QString &playerId, const QString &nonce)
-{
-    QFile file(QStringLiteral(":/web/player.html"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString page = QString::fromUtf8(file.readAll());
-    const std::pair<const char *, QString> values[] = {
-        {"playerId", playerId},
-        {"pointerEvents", QStringLiteral("initial")},
-        {"playerVars", QStringLiteral(R"({"autoplay":1,"mute":0,"controls":1,"disablekb":1,"enablejsapi":1,"fs":0})")},
-        {"platform", QStringLiteral("linux")},
-        {"host", PublicServiceHosts::youtubeEmbedOrigin().toString()},
-        {"videoStateUpdateInterval", QStringLiteral("100")},
-        {"apiScript", PublicServiceHosts::youtubeApiScript().toString()},
-        {"nonce", nonce},
-    };
-    for (const auto &[name, value] : values)
-        page.replace(QStringLiteral("<<%1>>").arg(QLatin1String(name)), value);
-    return page;
-}
-
 TEST_F(WebPagePortTest, ThePlayerPageDrivesTheApiAndReportsItsEventsWithItsIdAndNonce)
 {
     const QString id = QStringLiteral("youtube_ab_cd_ef");
     const QString nonce = QStringLiteral("n0nce-4f2a9c");
     auto port = makePort();
     listen(*port, id);
-    const QString page = filledPlayerPage(id, nonce);
+    const QString page = VideoApiStandIn::filledPlayerPage(id, nonce);
     ASSERT_FALSE(page.isEmpty());
     ASSERT_FALSE(page.contains(QStringLiteral("<<")));
     ASSERT_TRUE(port->loadHtml(page, PublicServiceHosts::youtubeEmbedOrigin()));
@@ -332,7 +310,7 @@ TEST_F(WebPagePortTest, ThePageTakesItsTextsBareOrAsJsonStrings)
     auto port = makePort();
     const QString id = QStringLiteral("youtube_quoted");
     listen(*port, id);
-    ASSERT_TRUE(port->loadHtml(filledPlayerPage(QStringLiteral("\"%1\"").arg(id), QStringLiteral(R"("a \"quoted\" nonce")")),
+    ASSERT_TRUE(port->loadHtml(VideoApiStandIn::filledPlayerPage(QStringLiteral("\"%1\"").arg(id), QStringLiteral(R"("a \"quoted\" nonce")")),
                                PublicServiceHosts::youtubeEmbedOrigin()));
     ASSERT_TRUE(waitForMessage(QStringLiteral("Ready")));
     EXPECT_EQ(messages.first().body.value(QStringLiteral("playerId")).toString(), id);
@@ -350,7 +328,7 @@ TEST_F(WebPagePortTest, AClickIntoThePageReachesItAndLeavesTheKeysWithTheProgram
     const QString id = QStringLiteral("youtube_click");
     listen(*port, id);
     port->setNavigationDecider([](const QUrl &url, WebPagePort::Request) { return url.path() != u"/watch"; });
-    ASSERT_TRUE(port->loadHtml(filledPlayerPage(id, QStringLiteral("n")), PublicServiceHosts::youtubeEmbedOrigin()));
+    ASSERT_TRUE(port->loadHtml(VideoApiStandIn::filledPlayerPage(id, QStringLiteral("n")), PublicServiceHosts::youtubeEmbedOrigin()));
     ASSERT_TRUE(waitForMessage(QStringLiteral("Ready")));
     // The frame's first link fills its top 30 %.
     ASSERT_TRUE(waitUntil([&] {
