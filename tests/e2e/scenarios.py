@@ -1231,6 +1231,19 @@ def movies_tab(ctx):
         app.stop()
 
 
+def open_first_film(app):
+    """From the shell: Movies through the top bar (the first Right focuses Home, two more reach
+    Movies), then Down past the section chip, the sort button, the playlist picker and the search
+    box to the first tile, and OK. Answers the film page's screen name."""
+    app.keys("Right", "Right", "Right", pause=0.3)
+    app.keys("Return")
+    app.wait_screen("movies", 15)
+    app.wait_screen("catalogTiles", 30)
+    app.keys("Down", "Down", "Down", "Down", "Down", pause=0.5)
+    app.keys("Return")
+    return app.wait_screen("movieDetail", 15)
+
+
 def detail_pages(ctx):
     """The film and series pages by keys, as a new user at 1920 x 1080: OK on a film of the
     Movies tab opens its page with its facts and Play focused; Right walks the action bar and
@@ -1246,16 +1259,7 @@ def detail_pages(ctx):
         app.wait_screen("onboarding", 60)
         reach_shell_with_line(app, standins, shots=False)
 
-        # The first Right focuses the bar's Home; two more reach Movies.
-        app.keys("Right", "Right", "Right", pause=0.3)
-        app.keys("Return")
-        app.wait_screen("movies", 15)
-        app.wait_screen("catalogTiles", 30)
-        # Down past the section chip, the sort button, the playlist picker and the search box
-        # to the first tile.
-        app.keys("Down", "Down", "Down", "Down", "Down", pause=0.5)
-        app.keys("Return")
-        film = app.wait_screen("movieDetail", 15)
+        film = open_first_film(app)
         # The hero tells its facts as it is made, before the page itself.
         facts = (app.logged(r"SCREEN detailFacts: (.+)$") or app.wait_log(r"SCREEN detailFacts: (.+)$", 15)).group(1)
         if not facts.strip():
@@ -1412,14 +1416,7 @@ def trailer(ctx):
         app.wait_screen("onboarding", 60)
         reach_shell_with_line(app, standins, shots=False)
 
-        # The first Right focuses the bar's Home; two more reach Movies; Down to the first tile.
-        app.keys("Right", "Right", "Right", pause=0.3)
-        app.keys("Return")
-        app.wait_screen("movies", 15)
-        app.wait_screen("catalogTiles", 30)
-        app.keys("Down", "Down", "Down", "Down", "Down", pause=0.5)
-        app.keys("Return")
-        film = app.wait_screen("movieDetail", 15)
+        film = open_first_film(app)
         if film != standins["trailerFilm"]:
             raise DriverError(f"the first tile opened {film!r}, not {standins['trailerFilm']!r}")
         app.wait_log(r"SCREEN detailFocus: play$", 10)
