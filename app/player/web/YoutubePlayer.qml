@@ -7,7 +7,8 @@ import ZelvoView
 // colour, until the player has started. The cover takes every click while it shows, so none
 // reaches a page that has nothing to show yet. The view starts the controller once, when first
 // shown, and never closes it; the web view is only borrowed and given back when the view goes.
-// It takes no keyboard focus: a click into the page hands focus back to where it was.
+// It takes no keyboard focus: after a click into the page, the page port hands the focus back
+// to where it was.
 Item {
     id: root
 
@@ -23,7 +24,6 @@ Item {
         property YoutubePlayerController shown: null
         property Item borrowed: null
         property bool started: false
-        property Item focusBefore: null
 
         function take() {
             if (!d.shown && root.controller)
@@ -54,24 +54,6 @@ Item {
     Component.onDestruction: d.giveBack()
     onControllerChanged: d.take()
     onVisibleChanged: d.take()
-
-    Connections {
-        target: root.Window.window
-        function onActiveFocusItemChanged() {
-            const item = root.Window.activeFocusItem
-            let inside = false
-            for (let p = item; p; p = p.parent) {
-                if (p === page) {
-                    inside = true
-                    break
-                }
-            }
-            if (!inside)
-                d.focusBefore = item
-            else if (d.focusBefore)
-                d.focusBefore.forceActiveFocus()
-        }
-    }
 
     Item {
         id: box
