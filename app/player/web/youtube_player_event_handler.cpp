@@ -3,13 +3,9 @@
 #include "player/web/web_youtube_player_controller.h"
 #include "player/web/youtube_player_message.h"
 
-#include <QLoggingCategory>
-
 #include <cmath>
 
 namespace zv {
-
-Q_LOGGING_CATEGORY(lcYoutubeEvents, "zv.youtube.events")
 
 YoutubePlayerEventHandler::YoutubePlayerEventHandler(WebYoutubePlayerController &controller) : m_controller(controller) {}
 

@@ -1,16 +1,15 @@
 #include "player/web/youtube_player_message.h"
 
-#include <QLoggingCategory>
-
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <limits>
 
 namespace zv {
-namespace {
 
-Q_LOGGING_CATEGORY(lcYoutubeMessages, "zv.youtube.events")
+Q_LOGGING_CATEGORY(lcYoutubeEvents, "zv.youtube.events")
+
+namespace {
 
 using YoutubeJson = nlohmann::ordered_json;
 
@@ -46,12 +45,12 @@ std::optional<std::vector<YoutubeMessageEntry>> decodeYoutubeMessage(const QStri
                                                                      const QString &nonce)
 {
     if (message.size() > kYoutubeMaxMessageLength) {
-        qCDebug(lcYoutubeMessages) << "a channel message of" << message.size() << "characters was ignored";
+        qCDebug(lcYoutubeEvents) << "a channel message of" << message.size() << "characters was ignored";
         return std::nullopt;
     }
     const YoutubeJson decoded = YoutubeJson::parse(message.toStdString(), nullptr, false);
     if (decoded.is_discarded() || !decoded.is_object()) {
-        qCDebug(lcYoutubeMessages) << "a channel message that is not a JSON object was ignored";
+        qCDebug(lcYoutubeEvents) << "a channel message that is not a JSON object was ignored";
         return std::nullopt;
     }
     const auto textOf = [&decoded](const char *key) -> std::optional<std::string> {
@@ -74,21 +73,21 @@ std::optional<std::vector<YoutubeMessageEntry>> decodeYoutubeMessage(const QStri
             // Fails on its own: the rest of the message is still read.
             const std::optional<int> code = youtubeSmallInt(payload);
             if (!code) {
-                qCDebug(lcYoutubeMessages) << "a state that is not an integer was ignored";
+                qCDebug(lcYoutubeEvents) << "a state that is not an integer was ignored";
                 continue;
             }
             entry.kind = Kind::state;
             entry.state = playerStateFromCode(*code);
         } else if (key == "PlaybackQualityChange") {
             if (!payload.is_string()) {
-                qCDebug(lcYoutubeMessages) << "a quality that is not a text ended the message";
+                qCDebug(lcYoutubeEvents) << "a quality that is not a text ended the message";
                 break;
             }
             entry.kind = Kind::quality;
             entry.quality = QString::fromStdString(payload.get<std::string>());
         } else if (key == "PlaybackRateChange") {
             if (!payload.is_number()) {
-                qCDebug(lcYoutubeMessages) << "a rate that is not a number ended the message";
+                qCDebug(lcYoutubeEvents) << "a rate that is not a number ended the message";
                 break;
             }
             entry.kind = Kind::rate;
@@ -108,7 +107,7 @@ std::optional<std::vector<YoutubeMessageEntry>> decodeYoutubeMessage(const QStri
         } else if (key == "VideoState") {
             const std::optional<YoutubeVideoState> state = YoutubeVideoState::fromJson(youtubePayloadText(payload));
             if (!state) {
-                qCDebug(lcYoutubeMessages) << "a position report that could not be read ended the message";
+                qCDebug(lcYoutubeEvents) << "a position report that could not be read ended the message";
                 break;
             }
             entry.kind = Kind::videoState;

@@ -2,12 +2,16 @@
 
 #include "player/web/youtube_player_value.h"
 
+#include <QLoggingCategory>
 #include <QString>
 
 #include <optional>
 #include <vector>
 
 namespace zv {
+
+// The page's events and what was ignored of them.
+Q_DECLARE_LOGGING_CATEGORY(lcYoutubeEvents)
 
 // One event of a page message, read and typed.
 struct YoutubeMessageEntry
