@@ -14,7 +14,7 @@
 #include "core/secure/secure_store.h"
 #include "data/database/app_database.h"
 #include "data/sync_signal.h"
-#include "features/home/home_feeds.h"
+#include "state/home/home_feeds.h"
 #include "features/home/trending_top_ten.h"
 #include "state/active_content.h"
 #include "state/parental/adult_filter.h"

@@ -484,7 +484,7 @@ QVariantMap VodTabController::continueTile(const ContinueItem &entry, bool progr
     tile.insert(QStringLiteral("subtitle"), entry.subtitle());
     tile.insert(QStringLiteral("rating"), QString());
     tile.insert(QStringLiteral("progress"), progress && entry.progress ? *entry.progress : -1.0);
-    tile.insert(QStringLiteral("fallbackId"), !entry.otherDevice && playlist == active ? id : QString());
+    tile.insert(QStringLiteral("fallbackId"), !entry.fromDevice && playlist == active ? id : QString());
     tile.insert(QStringLiteral("key"), key);
     tile.insert(QStringLiteral("selected"), m_selected.contains(key));
     return tile;
@@ -1012,16 +1012,16 @@ void VodTabController::openTitle(const std::optional<Movie> &movie, const std::o
     if (movie) {
         // A continue-watching card knows where the film was left.
         MovieDetailArgs args{*movie, std::nullopt, {}};
-        if (resume && resume->positionSeconds > 0)
-            args.resumeSeconds = resume->positionSeconds;
+        if (resume && resume->resumeSecs.value_or(0) > 0)
+            args.resumeSeconds = resume->resumeSecs;
         auto opening = openMovieDetail(m_view, std::move(args));
         detail::detachTask(std::move(opening), "vod tab");
     } else if (series) {
         // Progress adopted from another device is handed on; local progress the page finds itself.
         SeriesDetailArgs args{*series, std::nullopt, std::nullopt, {}};
-        if (resume && resume->otherDevice && !resume->episodeId.trimmed().isEmpty()) {
+        if (resume && resume->fromDevice && !resume->episodeId.value_or(QString()).trimmed().isEmpty()) {
             args.resumeEpisodeId = resume->episodeId;
-            args.resumeSeconds = resume->positionSeconds;
+            args.resumeSeconds = resume->resumeSecs;
         }
         auto opening = openSeriesDetail(m_view, std::move(args));
         detail::detachTask(std::move(opening), "vod tab");

@@ -8,7 +8,7 @@
 #include "core/theme/zelvo_type.h"
 #include "features/detail/detail_layout.h"
 #include "features/detail/episode_name.h"
-#include "features/detail/episode_progress.h"
+#include "state/catalog/episode_progress.h"
 
 #include <QtMath>
 

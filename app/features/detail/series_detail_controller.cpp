@@ -13,7 +13,7 @@
 #include "features/player/player_routes.h"
 #include "state/catalog/catalogue_state.h"
 #include "state/content_actions/playable_builders.h"
-#include "state/continue_watching_placeholder.h"
+#include "state/home/continue_watching.h"
 #include "state/preference_switches.h"
 #include "state/state_spine.h"
 #include "widgets/dpad_focus.h"

@@ -5,7 +5,7 @@
 #include "data/models/episode.h"
 #include "data/models/series.h"
 #include "features/detail/detail_routes.h"
-#include "features/detail/episode_progress.h"
+#include "state/catalog/episode_progress.h"
 #include "features/detail/episode_rows_model.h"
 #include "features/detail/series_hero_actions.h"
 #include "state/recommendations_placeholder.h"

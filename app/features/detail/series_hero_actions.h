@@ -3,7 +3,7 @@
 #include "core/async/life_guard.h"
 #include "data/models/episode.h"
 #include "data/models/series.h"
-#include "features/detail/episode_progress.h"
+#include "state/catalog/episode_progress.h"
 #include "player/playable.h"
 
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 
 #include "core/text/high_res_rules.h"
 #include "data/repositories/content_repository.h"
-#include "features/home/home_feeds.h"
+#include "state/home/home_feeds.h"
 #include "state/active_content.h"
 #include "state/hidden_content_sets.h"
 #include "state/parental/adult_filter.h"

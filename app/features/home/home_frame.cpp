@@ -2,10 +2,10 @@
 
 #include "core/async/timeout.h"
 #include "core/reactive/provider_container.h"
-#include "features/home/home_feeds.h"
+#include "state/home/home_feeds.h"
 #include "features/home/home_routes.h"
 #include "state/active_content.h"
-#include "state/continue_watching_placeholder.h"
+#include "state/home/continue_watching.h"
 #include "state/hidden_content_sets.h"
 #include "state/playlist_health.h"
 #include "state/state_spine.h"

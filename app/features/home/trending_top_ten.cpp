@@ -3,7 +3,7 @@
 #include "core/text/ecma_text.h"
 #include "data/database/app_database.h"
 #include "data/repositories/history_repository.h"
-#include "features/home/home_feeds.h"
+#include "state/home/home_feeds.h"
 #include "state/maker_service.h"
 #include "state/parental/adult_filter.h"
 #include "state/search/search_answering.h"

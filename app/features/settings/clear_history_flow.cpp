@@ -9,7 +9,7 @@
 #include "core/reactive/ref.h"
 #include "data/database/app_database.h"
 #include "features/settings/settings_routes.h"
-#include "state/continue_watching_placeholder.h"
+#include "state/home/continue_watching.h"
 #include "state/maker_service_placeholder.h"
 #include "state/state_spine.h"
 #include "widgets/popup_stage.h"

@@ -8,7 +8,7 @@
 #include "features/detail/series_hero_actions.h"
 #include "features/player/player_launch.h"
 #include "features/player/player_routes.h"
-#include "state/continue_watching_placeholder.h"
+#include "state/home/continue_watching.h"
 #include "state/line_coordination_placeholder.h"
 #include "widgets/snack_bar.h"
 
@@ -166,8 +166,8 @@ TEST_F(SeriesDetailTest, HouseholdProgressSeatsItsSeasonAndPlaysThereWithoutLoca
     addScopePlaylist();
     ContinueItem household;
     household.series = seriesEntry(0);
-    household.otherDevice = QStringLiteral("Lounge TV");
-    household.positionSeconds = 1210;
+    household.fromDevice = QStringLiteral("Lounge TV");
+    household.resumeSecs = 1210;
     household.playlistId = QStringLiteral("p");
     household.episodeId = seriesEpisodeId(0, 3, 4);
     m_continue = {household};

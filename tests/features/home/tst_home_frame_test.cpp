@@ -7,10 +7,10 @@
 
 #include "core/shell/ui_scale_notifier.h"
 #include "data/repositories/demo_content_repository.h"
-#include "features/home/home_feeds.h"
+#include "state/home/home_feeds.h"
 #include "features/shell/shell_routes.h"
 #include "state/active_content.h"
-#include "state/continue_watching_placeholder.h"
+#include "state/home/continue_watching.h"
 #include "state/hidden_content_sets.h"
 #include "state/playlist_health.h"
 #include "widgets/hero_item.h"

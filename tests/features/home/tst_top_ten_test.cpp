@@ -9,7 +9,7 @@
 #include "core/crash/maker_service_base.h"
 #include "core/navigation/navigator.h"
 #include "data/repositories/history_repository.h"
-#include "features/home/home_feeds.h"
+#include "state/home/home_feeds.h"
 #include "features/home/top_ten_belt_controller.h"
 #include "state/parental/adult_filter.h"
 #include "support/maker_service_standin.h"

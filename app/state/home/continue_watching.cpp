@@ -1,10 +1,11 @@
-#include "state/continue_watching_placeholder.h"
+#include "state/home/continue_watching.h"
 
 #include "core/reactive/provider_container.h"
 #include "data/repositories/history_repository.h"
 #include "state/active_content.h"
 #include "state/state_spine.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -14,13 +15,38 @@ namespace zv {
 
 QString ContinueItem::subtitle() const
 {
-    if (series)
-        return episodeLabel;
+    if (series) {
+        const QString label = episodeLabel.value_or(QString()).trimmed();
+        if (!label.isEmpty())
+            return label.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).join(QStringLiteral(" - "));
+        return series->year().value_or(QString());
+    }
     if (movie && movie->year())
         return *movie->year();
     return {};
 }
 
+QString ContinueItem::entryKey() const
+{
+    if (series)
+        return series->playlistId().value_or(QString()) + QStringLiteral("|s|") + series->seriesId();
+    if (movie)
+        return movie->playlistId().value_or(QString()) + QStringLiteral("|m|") + movie->streamId();
+    return {};
+}
+
+QString ContinueItem::resumeKey() const
+{
+    if (series)
+        return series->playlistId().value_or(QString()) + u'|' + series->seriesId();
+    if (movie)
+        return movie->playlistId().value_or(QString()) + u'|' + movie->streamId();
+    return {};
+}
+
+namespace {
+
+// Until other devices publish positions: this device's history alone.
 QList<ContinueItem> continueItemsOf(const QList<WatchHistoryData> &rows, int limit)
 {
     QList<ContinueItem> out;
@@ -29,8 +55,8 @@ QList<ContinueItem> continueItemsOf(const QList<WatchHistoryData> &rows, int lim
         if (out.size() >= limit)
             break;
         ContinueItem item;
-        item.positionSeconds = row.positionSeconds;
-        item.playlistId = row.playlistId;
+        if (!row.completed)
+            item.resumeSecs = row.positionSeconds;
         item.watchedAtMs = row.watchedAt;
         if (row.durationSeconds && *row.durationSeconds > 0)
             item.progress = std::clamp(double(row.positionSeconds) / double(*row.durationSeconds), 0.0, 1.0);
@@ -59,7 +85,7 @@ QList<ContinueItem> continueItemsOf(const QList<WatchHistoryData> &rows, int lim
             f.playlistId = row.playlistId;
             item.series = Series(std::move(f));
             item.episodeId = row.contentId;
-            item.episodeLabel = row.episodeLabel.value_or(QString());
+            item.episodeLabel = row.episodeLabel;
         } else {
             continue;
         }
@@ -67,8 +93,6 @@ QList<ContinueItem> continueItemsOf(const QList<WatchHistoryData> &rows, int lim
     }
     return out;
 }
-
-namespace {
 
 constexpr int kContinueLimit = 25;
 

@@ -1,11 +1,11 @@
-#include "features/detail/episode_progress.h"
+#include "state/catalog/episode_progress.h"
 
 #include "state/content_actions/content_actions_fixture.h"
 
 #include "data/repositories/history_repository.h"
 #include "state/catalog/catalogue_state.h"
 #include "state/catalog/vod_repository.h"
-#include "state/continue_watching_placeholder.h"
+#include "state/home/continue_watching.h"
 #include "state/cross_device_placeholder.h"
 #include "state/preference_switches.h"
 
@@ -375,8 +375,8 @@ ContinueItem continueItem(const Series &series, const QString &episodeId, qint64
     item.series = series;
     item.playlistId = series.playlistId().value_or(QString());
     item.episodeId = episodeId;
-    item.positionSeconds = seconds;
-    item.otherDevice = std::move(otherDevice);
+    item.resumeSecs = seconds;
+    item.fromDevice = std::move(otherDevice);
     return item;
 }
 
@@ -390,7 +390,7 @@ TEST(DetailEpisodeFunctions, HouseholdResumeIsDecidedByTheFirstItemOfTheSeries)
     MovieFields movie;
     movie.streamId = QStringLiteral("dark");
     film.movie = Movie(movie);
-    film.otherDevice = kitchen;
+    film.fromDevice = kitchen;
     film.episodeId = QStringLiteral("f");
 
     struct Case

@@ -1,4 +1,4 @@
-#include "features/home/home_feeds.h"
+#include "state/home/home_feeds.h"
 
 #include "state/content_actions/content_actions_fixture.h"
 

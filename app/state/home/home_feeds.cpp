@@ -1,4 +1,4 @@
-#include "features/home/home_feeds.h"
+#include "state/home/home_feeds.h"
 
 #include "data/repositories/content_repository.h"
 #include "data/repositories/m3u_content_repository.h"

@@ -1,11 +1,11 @@
-#include "features/detail/episode_progress.h"
+#include "state/catalog/episode_progress.h"
 
 #include "core/i18n/locale_controller.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/ref.h"
 #include "data/repositories/history_repository.h"
 #include "state/catalog/catalogue_state.h"
-#include "state/continue_watching_placeholder.h"
+#include "state/home/continue_watching.h"
 #include "state/cross_device_placeholder.h"
 #include "state/preference_switches.h"
 #include "state/state_spine.h"
@@ -162,10 +162,10 @@ std::optional<HouseholdResume> householdResumeFor(const QList<ContinueItem> &ite
         if (!item.series || item.series->seriesId() != seriesId || item.series->playlistId() != playlistId)
             continue;
         // The newest entry of the series decides; an older one from another device is stale.
-        const QString episodeId = item.episodeId.trimmed();
-        if (!item.otherDevice || episodeId.isEmpty())
+        const QString episodeId = item.episodeId.value_or(QString()).trimmed();
+        if (!item.fromDevice || episodeId.isEmpty())
             return std::nullopt;
-        return HouseholdResume{episodeId, item.positionSeconds};
+        return HouseholdResume{episodeId, item.resumeSecs};
     }
     return std::nullopt;
 }
