@@ -42,8 +42,14 @@ struct CatalogueMaps
 {
     QHash<QString, Movie> films;
     QHash<QString, Series> series;
+    // The identities of the lists read, for the build's diagnostic line.
+    size_t filmsIdentity = 0;
+    size_t seriesIdentity = 0;
 
-    static CatalogueMaps of(const QList<Movie> &films, const QList<Series> &series);
+    // Only the titles that rows of the active playlist name: a build reads at most 60 rows,
+    // and mapping every title of a large home cost more than the rest of the build.
+    static CatalogueMaps of(const QList<Movie> &films, const QList<Series> &series, const QList<WatchHistoryData> &rows,
+                            const QString &activeId);
 };
 
 // What a walk of the local rows makes besides its entries.
@@ -87,7 +93,7 @@ RemoteMergeInputs mergeInputsFor(const Ref &ref, const HistoryInputs &in, const 
                                  QHash<QString, QString> unfiled, int limit);
 
 // Awaits the home's films and, unless the device is low on memory, its series.
-QCoro::Task<CatalogueMaps> readCatalogueMaps(Ref ref);
+QCoro::Task<CatalogueMaps> readCatalogueMaps(Ref ref, QList<WatchHistoryData> rows, QString activeId);
 
 // Newest first by watchedAtMs; entries of one time keep their order.
 void sortNewestFirst(QList<ContinueItem> &entries);

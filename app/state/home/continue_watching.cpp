@@ -88,15 +88,33 @@ std::optional<double> progressOf(qint64 position, const std::optional<qint64> &d
     return std::clamp(double(position) / double(*duration), 0.0, 1.0);
 }
 
-CatalogueMaps CatalogueMaps::of(const QList<Movie> &films, const QList<Series> &series)
+CatalogueMaps CatalogueMaps::of(const QList<Movie> &films, const QList<Series> &series, const QList<WatchHistoryData> &rows,
+                                const QString &activeId)
 {
     CatalogueMaps maps;
-    maps.films.reserve(films.size());
-    for (const Movie &film : films)
-        maps.films.insert(film.playlistId().value_or(QString()) + u'|' + film.streamId(), film);
-    maps.series.reserve(series.size());
-    for (const Series &one : series)
-        maps.series.insert(one.playlistId().value_or(QString()) + u'|' + one.seriesId(), one);
+    if (activeId.isEmpty())
+        return maps;
+    QSet<QString> wantedFilms;
+    QSet<QString> wantedSeries;
+    for (const WatchHistoryData &row : rows) {
+        if (row.playlistId != activeId)
+            continue;
+        if (row.seriesId && !row.seriesId->isEmpty())
+            wantedSeries.insert(*row.seriesId);
+        else
+            wantedFilms.insert(row.contentId);
+    }
+    const QString prefix = activeId + u'|';
+    if (!wantedFilms.isEmpty()) {
+        for (const Movie &film : films)
+            if (wantedFilms.contains(film.streamId()) && film.playlistId() == activeId)
+                maps.films.insert(prefix + film.streamId(), film);
+    }
+    if (!wantedSeries.isEmpty()) {
+        for (const Series &one : series)
+            if (wantedSeries.contains(one.seriesId()) && one.playlistId() == activeId)
+                maps.series.insert(prefix + one.seriesId(), one);
+    }
     return maps;
 }
 
@@ -280,7 +298,7 @@ RemoteMergeInputs mergeInputsFor(const Ref &ref, const HistoryInputs &in, const 
     return inputs;
 }
 
-QCoro::Task<CatalogueMaps> readCatalogueMaps(Ref ref)
+QCoro::Task<CatalogueMaps> readCatalogueMaps(Ref ref, QList<WatchHistoryData> rows, QString activeId)
 {
     const bool lowRam = ref.watch(homeMemoryTierProvider) == MemoryTier::low;
     auto films = ref.watch(allMoviesProvider.future());
@@ -290,7 +308,10 @@ QCoro::Task<CatalogueMaps> readCatalogueMaps(Ref ref)
         auto shows = ref.watch(allSeriesProvider.future());
         series = co_await std::move(shows);
     }
-    co_return CatalogueMaps::of(movies, series);
+    CatalogueMaps maps = CatalogueMaps::of(movies, series, rows, activeId);
+    maps.filmsIdentity = reinterpret_cast<size_t>(movies.constData());
+    maps.seriesIdentity = reinterpret_cast<size_t>(series.constData());
+    co_return maps;
 }
 
 void sortNewestFirst(QList<ContinueItem> &entries)
@@ -360,7 +381,7 @@ QCoro::Task<QList<ContinueItem>> buildContinueWatching(Ref ref)
         sortNewestFirst(remote);
         co_return remote.mid(0, kContinueLimit);
     }
-    auto mapping = readCatalogueMaps(ref);
+    auto mapping = readCatalogueMaps(ref, localRows, in.activeId);
     const CatalogueMaps maps = co_await std::move(mapping);
     qCInfo(lcContinueWatching).noquote() << "XHIST cw build — changed:"
                                          << _cwWhy({
@@ -371,8 +392,8 @@ QCoro::Task<QList<ContinueItem>> buildContinueWatching(Ref ref)
                                                 {QStringLiteral("adult"), contentsOf(in.adult)},
                                                 {QStringLiteral("hiddenVod"), contentsOf(in.hiddenVod)},
                                                 {QStringLiteral("hiddenSeries"), contentsOf(in.hiddenSeries)},
-                                                {QStringLiteral("movies"), size_t(maps.films.size())},
-                                                {QStringLiteral("series"), size_t(maps.series.size())},
+                                                {QStringLiteral("movies"), maps.filmsIdentity},
+                                                {QStringLiteral("series"), maps.seriesIdentity},
                                             });
     LocalWalk walk = walkLocalRows(localRows, inputs, maps, kWalkLimit, FinishedFilms::recorded);
     _adoptFurtherHouseholdProgress(walk.entries, in.remote);

@@ -55,7 +55,7 @@ QCoro::Task<QList<ContinueItem>> buildRecentlyWatched(Ref ref)
     // Without local rows the other devices' order stands.
     if (localRows.isEmpty())
         co_return _remoteContinueItems(in.remote, {}, inputs);
-    auto mapping = readCatalogueMaps(ref);
+    auto mapping = readCatalogueMaps(ref, localRows, in.activeId);
     const CatalogueMaps maps = co_await std::move(mapping);
     QList<ContinueItem> entries = walkLocalRows(localRows, inputs, maps, kEntriesEach, FinishedFilms::listed).entries;
     entries.append(_remoteContinueItems(in.remote, entries, inputs));
