@@ -60,8 +60,10 @@ struct LocalWalk
 };
 
 enum class FinishedFilms {
-    recorded, // continue watching: a completed film makes no entry and is remembered
-    listed,   // recently watched: it is listed without progress or position
+    recorded, // continue watching: a completed film makes no entry and is remembered; a
+              // series entry carries its newest row's episode label and id
+    listed,   // recently watched: it is listed without progress or position; entries carry
+              // no episode
 };
 
 // The local rows, newest first, to entries: adult, hidden and high-resolution rows left out,

@@ -225,7 +225,12 @@ LocalWalk walkLocalRows(const QList<WatchHistoryData> &rows, const RemoteMergeIn
                 item.progress = progressOf(row.positionSeconds, row.durationSeconds);
                 item.resumeSecs = row.positionSeconds;
             }
-            item.episodeLabel = row.episodeLabel;
+            if (finished == FinishedFilms::recorded) {
+                // The newest episode's id, so the freshest-copy rule sees another episode; its
+                // readers take it as a resume point only from another device.
+                item.episodeLabel = row.episodeLabel;
+                item.episodeId = row.contentId;
+            }
         } else if (row.contentType == QLatin1String("movie")) {
             if (row.completed && finished == FinishedFilms::recorded) {
                 // Rows come newest first: the newest completion is the one kept.
@@ -503,23 +508,19 @@ QList<ContinueItem> _remoteContinueItems(const QList<RemoteHistoryRow> &rows, co
         if (out.size() >= inputs.limit)
             break;
         const bool isSeries = row.seriesId && !row.seriesId->isEmpty();
+        // Channels and other kinds make no entries and are not counted; checked first, so a
+        // channel's key never shuts out a film of the same id.
+        if (!isSeries && row.contentType != QLatin1String("movie"))
+            continue;
         const QString rowKey = continueRowKey(row.playlistId, row.seriesId, row.contentId);
-        std::optional<QString> category = row.categoryId && !row.categoryId->isEmpty() ? row.categoryId : std::nullopt;
-        if (!category) {
-            const auto found = inputs.unfiledCategories.constFind(rowKey);
-            if (found != inputs.unfiledCategories.cend())
-                category = *found;
-        }
-        if (isAdultRow(inputs.adultIdsFor(row.playlistId), category, row.isAdult, row.title)) {
+        const std::optional<QString> category = categoryOf(inputs, row.categoryId, rowKey);
+        if (rowIsAdult(inputs, row.playlistId, category, row.isAdult, row.title)) {
             ++adult;
             continue;
         }
-        if (category && !category->isEmpty()) {
-            const HiddenByPlaylist *set = isSeries ? inputs.hiddenSeries : inputs.hiddenFilms;
-            if (set && set->forPlaylist(row.playlistId).contains(*category)) {
-                ++hidden;
-                continue;
-            }
+        if (rowIsHidden(inputs, row.playlistId, isSeries, category)) {
+            ++hidden;
+            continue;
         }
         if (!inputs.heldPlaylistIds.isEmpty() && !row.playlistId.isEmpty() && !inputs.heldPlaylistIds.contains(row.playlistId)) {
             ++held;
@@ -554,32 +555,12 @@ QList<ContinueItem> _remoteContinueItems(const QList<RemoteHistoryRow> &rows, co
         item.playlistId = row.playlistId;
         item.watchedAtMs = row.watchedAt * 1000;
         if (isSeries) {
-            SeriesFields f;
-            f.seriesId = *row.seriesId;
-            f.name = row.title;
-            f.cover = row.imageUrl;
-            f.year = row.year;
-            f.categoryId = category;
-            if (!row.playlistId.isEmpty())
-                f.playlistId = row.playlistId;
-            item.series = Series(std::move(f));
-            item.episodeLabel = row.episodeLabel;
+            item.series = seriesFromRow(*row.seriesId, row.title, row.imageUrl, row.year, category, row.playlistId);
             item.episodeId = row.contentId;
-        } else if (row.contentType == QLatin1String("movie")) {
-            MovieFields f;
-            f.streamId = row.contentId;
-            f.name = row.title;
-            f.streamIcon = row.imageUrl;
-            f.year = row.year;
-            f.categoryId = category;
-            f.containerExtension = row.containerExt;
-            if (!row.playlistId.isEmpty())
-                f.playlistId = row.playlistId;
-            item.movie = Movie(std::move(f));
-            item.episodeLabel = row.episodeLabel;
         } else {
-            continue;
+            item.movie = filmFromRow(row.contentId, row.title, row.imageUrl, row.year, category, row.containerExt, row.playlistId);
         }
+        item.episodeLabel = row.episodeLabel;
         out.append(std::move(item));
     }
     qCInfo(lcContinueWatching).noquote() << QStringLiteral("XHIST remote in=%1 kept=%2 held=%3 adult=%4 hidden=%5 noTitle=%6 "

@@ -188,6 +188,11 @@ TEST_F(ContinueWatchingTest, BuildsTheListFromLocalAndRemoteRows)
     WatchHistoryData sameCategoryOfP = film(p, QStringLiteral("35"), 600, 700);
     sameCategoryOfP.categoryId = QStringLiteral("77");
 
+    RemoteHistoryRow channel3 = remoteFilm(p, QStringLiteral("3"), 0, 300);
+    channel3.contentType = QStringLiteral("channel");
+    RemoteHistoryRow channel4 = remoteFilm(p, QStringLiteral("4"), 0, 400);
+    channel4.contentType = QStringLiteral("channel");
+
     c().set(cwTestFilms, {catalogueFilm(q, QStringLiteral("7"), QStringLiteral("Seven of q")),
                           catalogueFilm(p, QStringLiteral("8"), QStringLiteral("Eight of the catalogue"))});
     c().set(cwTestAdultOf, {{q, {QStringLiteral("77")}}});
@@ -246,6 +251,10 @@ TEST_F(ContinueWatchingTest, BuildsTheListFromLocalAndRemoteRows)
              EXPECT_EQ(titleOf(l.value(0)), "Own Seven");
              EXPECT_EQ(titleOf(l.value(1)), "Eight of the catalogue");
          }},
+        {"another device's channels neither lend a film their position nor shut out a film of their id",
+         {film(p, QStringLiteral("3"), 10, 100)},
+         {channel3, channel4, remoteFilm(p, QStringLiteral("4"), 600, 200)},
+         "p|m|4 600s from Lounge TV @200; p|m|3 10s @100"},
         {"with no local rows the remote rows alone, newest first",
          {},
          {remoteFilm(p, QStringLiteral("1"), 600, 100), remoteFilm(q, QStringLiteral("2"), 600, 300)},
