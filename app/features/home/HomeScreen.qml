@@ -48,6 +48,8 @@ FocusScope {
             return emptyStateRow
         case "belt":
             switch (belt) {
+            case "continue_watching":
+                return continueRow
             case "top10":
                 return topTenRow
             case "cinema":
@@ -129,6 +131,15 @@ FocusScope {
     }
 
     Component {
+        id: continueRow
+        ContinueWatchingBelt {
+            focus: true
+            posterWidth: home.posterWidth
+            beltHeight: home.posterBeltHeight
+        }
+    }
+
+    Component {
         id: topTenRow
         TopTenBelt {
             focus: true
@@ -200,7 +211,7 @@ FocusScope {
         }
     }
 
-    // Rows whose feature draws nothing yet: continue watching, shorts and the free-hub rails.
+    // Rows whose feature draws nothing yet: shorts and the free-hub rails.
     Component {
         id: nothingRow
         Item {
