@@ -4,9 +4,11 @@
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/view_ref.h"
 #include "core/shell/my_device_name.h"
+#include "data/repositories/history_repository.h"
 #include "features/home/continue_actions.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QUrl>
 
 #include <cmath>
@@ -60,6 +62,22 @@ void ContinueBeltController::onAttached(ProviderContainer &container)
 {
     m_ref = std::make_unique<ViewRef>(container);
     m_ref->bind([this] { rebuild(); });
+    // The list itself does not follow the history table; the player writes it as it plays.
+    if (const std::shared_ptr<HistoryRepository> history = container.read(historyRepositoryProvider)) {
+        auto first = std::make_shared<bool>(true);
+        QPointer<ContinueBeltController> self(this);
+        m_history = history->watchRecent().subscribe([first, self](const QList<WatchHistoryData> &) {
+            if (std::exchange(*first, false) || !self)
+                return;
+            // Not from inside the stream's own delivery.
+            QMetaObject::invokeMethod(
+                self, [self] {
+                    if (ProviderContainer *owner = self ? self->container() : nullptr; owner && !owner->isDisposed())
+                        owner->invalidate(continueWatchingProvider);
+                },
+                Qt::QueuedConnection);
+        });
+    }
 }
 
 void ContinueBeltController::rebuild()

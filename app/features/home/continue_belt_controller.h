@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/reactive/container_bound_controller.h"
+#include "data/database/query_stream.h"
 #include "state/home/continue_watching.h"
 
 #include <QCoroTask>
@@ -17,7 +18,8 @@ class ViewRef;
 
 // The home's continue-watching belt: one card per entry of the list, what a card opens and
 // removes, and the Edit tile's manage screen. A list that reloads keeps the previous one on
-// screen. UI thread only.
+// screen; every write of this device's history (a film played elsewhere in the program) has
+// the list read again. UI thread only.
 class ContinueBeltController : public zv::ContainerBoundController
 {
     Q_OBJECT
@@ -51,6 +53,7 @@ private:
     void makeCards();
 
     std::unique_ptr<ViewRef> m_ref;
+    Subscription m_history;
     QMetaObject::Connection m_deviceName;
     bool m_loading = true;
     QList<ContinueItem> m_entries;

@@ -294,6 +294,11 @@ TEST_F(ContinueScreensTest, TheBeltShowsEachEntrysDeviceAndProgressAndEditOpensT
         subtitles.append(line->property("text").toString());
     EXPECT_EQ(subtitles, (QStringList{QStringLiteral("2019"), QStringLiteral("S1 - E2"), QStringLiteral("2019")}));
 
+    // A film played elsewhere writes the history: the belt has the list read again.
+    const int builds = m_listBuilds;
+    watched(QStringLiteral("9"), QStringLiteral("movie"));
+    EXPECT_TRUE(waitUntil([&] { return m_listBuilds > builds; }));
+
     // The more action on the second card asks to remove the series, and takes it.
     ASSERT_TRUE(waitUntil([&] { return focusedName() == QLatin1String("continueCard0"); }));
     // The belt's entry moves come a turn or two after the focus.
