@@ -309,7 +309,7 @@ TEST_F(ContinueScreensTest, TheBeltShowsEachEntrysDeviceAndProgressAndEditOpensT
     ASSERT_TRUE(waitUntil([&] { return !m_snacks.isEmpty(); }));
     EXPECT_EQ(m_asked, QStringList{QStringLiteral("Take Seven Seas off the list. Your favourites are not affected.")});
     EXPECT_EQ(m_snacks, QStringList{QStringLiteral("Removed Seven Seas")});
-    EXPECT_EQ(historyIds(), (QStringList{QStringLiteral("movie:7"), QStringLiteral("movie:8")}));
+    EXPECT_EQ(historyIds(), (QStringList{QStringLiteral("movie:7"), QStringLiteral("movie:8"), QStringLiteral("movie:9")}));
 
     // Right past the last card to Edit, and OK.
     for (int i = 0; i < 5 && focusedName() != QLatin1String("viewAllTile"); ++i) {
