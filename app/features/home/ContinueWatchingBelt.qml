@@ -20,7 +20,9 @@ FocusScope {
 
     ContinueBeltController {
         id: state
-        onCardsChanged: ScreenTrace.shown("continueCards", String(state.cards.length))
+        // The count, then the leading card's name and watched fraction.
+        onCardsChanged: ScreenTrace.shown("continueCards", state.cards.length === 0 ? "0"
+            : state.cards.length + " " + state.cards[0].name + " progress=" + Number(state.cards[0].progress).toFixed(4))
     }
 
     BeltSkeleton {

@@ -60,11 +60,14 @@ ContinueBeltController::~ContinueBeltController()
 
 void ContinueBeltController::onAttached(ProviderContainer &container)
 {
+    // A list built before this belt came (the home is made again after another tab) may be
+    // older than the history, which the player writes as it plays; the list itself does not
+    // follow the table.
+    const bool builtBefore = container.contains(continueWatchingProvider);
     m_ref = std::make_unique<ViewRef>(container);
     m_ref->bind([this] { rebuild(); });
-    // The list itself does not follow the history table; the player writes it as it plays.
     if (const std::shared_ptr<HistoryRepository> history = container.read(historyRepositoryProvider)) {
-        auto first = std::make_shared<bool>(true);
+        auto first = std::make_shared<bool>(!builtBefore);
         QPointer<ContinueBeltController> self(this);
         m_history = history->watchRecent().subscribe([first, self](const QList<WatchHistoryData> &) {
             if (std::exchange(*first, false) || !self)
