@@ -1647,6 +1647,9 @@ def continue_watching_in(ctx, s, standins, lang):
     # Back: Home again, where the belt has gone with its only entry.
     app.keys("Escape", pause=1.5)
     wait_for("the belt to go", lambda: app.last_log(r"SCREEN continueCards: (\d+)") == "0", 10)
+    # The focus it held goes on to the next row, where it can be seen.
+    wait_for("the focus to move on", lambda: home_focus(app) == "belt:movies", 10)
+    time.sleep(0.5)
     app.screenshot(f"home-after-{lang}")
     app.stop()
 

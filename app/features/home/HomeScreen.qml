@@ -111,6 +111,10 @@ FocusScope {
                     return
                 list.currentIndex = index
                 ScreenTrace.shown("homeFocus", rowKey)
+                // A row that emptied while a page lay over it (the last entry of Continue
+                // Watching removed) hands the focus on, so that it stays in sight.
+                if (!hasContent)
+                    Qt.callLater(() => { if (row.activeFocus && !row.hasContent && !root.step(1)) root.step(-1) })
             }
             onHasContentChanged: if (hasContent) ScreenTrace.shown("homeRow", rowKey)
         }
