@@ -20,7 +20,7 @@
 
 #include <chrono>
 
-Q_LOGGING_CATEGORY(lcContinue, "zv.home.continue")
+Q_LOGGING_CATEGORY(lcHomeContinue, "zv.home.continue")
 
 namespace zv {
 
@@ -106,7 +106,7 @@ QCoro::Task<void> _openContinue(QObject *context, ProviderContainer &ref, Contin
         co_return;
 
     if (const std::optional<ContinueItem> fresher = _freshestContinueItem(ref, entry)) {
-        qCInfo(lcContinue).noquote() << QStringLiteral("CWFRESH \"%1\" %2s -> %3s from=%4")
+        qCInfo(lcHomeContinue).noquote() << QStringLiteral("CWFRESH \"%1\" %2s -> %3s from=%4")
                                             .arg(continueTitleOf(entry), secondsText(entry.resumeSecs),
                                                  secondsText(fresher->resumeSecs), fresher->fromDevice.value_or(QStringLiteral("null")));
         entry = *fresher;
@@ -145,7 +145,7 @@ QCoro::Task<void> _openContinue(QObject *context, ProviderContainer &ref, Contin
         const bool override = remote && entry.resumeSecs && *entry.resumeSecs >= 1;
         if (override)
             *playable = playable->copyWith(PlayableChanges{.startAt = std::chrono::seconds(*entry.resumeSecs)});
-        qCInfo(lcContinue).noquote()
+        qCInfo(lcHomeContinue).noquote()
             << QStringLiteral("CWOPEN \"%1\" movie isRemote=%2 resume=%3s override=%4 from=%5 pid=%6 id=%7 startAt=%8s")
                    .arg(title, remote ? QStringLiteral("true") : QStringLiteral("false"), secondsText(entry.resumeSecs),
                         override ? QStringLiteral("true") : QStringLiteral("false"), entry.fromDevice.value_or(QStringLiteral("null")),
@@ -158,7 +158,7 @@ QCoro::Task<void> _openContinue(QObject *context, ProviderContainer &ref, Contin
 
     if (entry.series) {
         const bool remote = entry.fromDevice.has_value();
-        qCInfo(lcContinue).noquote() << QStringLiteral("CWOPEN \"%1\" isRemote=%2 ep=%3 resume=%4s from=%5 pid=%6")
+        qCInfo(lcHomeContinue).noquote() << QStringLiteral("CWOPEN \"%1\" isRemote=%2 ep=%3 resume=%4s from=%5 pid=%6")
                                             .arg(title, remote ? QStringLiteral("true") : QStringLiteral("false"),
                                                  entry.episodeId.value_or(QStringLiteral("null")), secondsText(entry.resumeSecs),
                                                  entry.fromDevice.value_or(QStringLiteral("null")),
@@ -190,7 +190,7 @@ QCoro::Task<void> _removeFromContinue(QObject *context, ProviderContainer &ref, 
     try {
         co_await std::move(removing);
     } catch (const std::exception &error) {
-        qCWarning(lcContinue) << "removal from continue watching failed:" << error.what();
+        qCWarning(lcHomeContinue) << "removal from continue watching failed:" << error.what();
         // Rows deleted before the failing one are gone all the same.
         if (owner && !owner->isDisposed())
             ref.invalidate(continueWatchingProvider);

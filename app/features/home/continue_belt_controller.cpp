@@ -14,7 +14,7 @@
 #include <cmath>
 #include <limits>
 
-Q_DECLARE_LOGGING_CATEGORY(lcContinue)
+Q_DECLARE_LOGGING_CATEGORY(lcHomeContinue)
 
 namespace zv {
 
@@ -135,7 +135,7 @@ QCoro::Task<void> openContinueManageScreen()
 {
     Navigator *navigator = Navigator::rootNavigator();
     if (!navigator) {
-        qCWarning(lcContinue) << "no root navigator to show the manage screen on";
+        qCWarning(lcHomeContinue) << "no root navigator to show the manage screen on";
         co_return;
     }
     NavRoute *route = navigator->push(QVariant(kContinueManageUrl),

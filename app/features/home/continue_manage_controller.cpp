@@ -13,7 +13,7 @@
 
 #include <chrono>
 
-Q_DECLARE_LOGGING_CATEGORY(lcContinue)
+Q_DECLARE_LOGGING_CATEGORY(lcHomeContinue)
 
 namespace zv {
 
@@ -124,7 +124,7 @@ QCoro::Task<void> ContinueManageController::removeSelectedNow()
         auto removing = removeHistoryRows(*owner, std::move(removals));
         co_await std::move(removing);
     } catch (const std::exception &error) {
-        qCWarning(lcContinue) << "removal of" << picked.size() << "entries failed:" << error.what();
+        qCWarning(lcHomeContinue) << "removal of" << picked.size() << "entries failed:" << error.what();
         failed = true;
     }
     // Rows that went before a failure are gone all the same, so the lists are read again.
