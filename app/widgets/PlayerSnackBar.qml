@@ -15,6 +15,8 @@ Popup {
     x: ((parent ? parent.width : 0) - width) / 2
     y: (parent ? parent.height : 0) - height - 48
     padding: 16
+    // The whole-program scenarios read the notices from the log.
+    onOpened: ScreenTrace.shown("snack", snack.text)
 
     Timer {
         running: snack.opened

@@ -29,7 +29,8 @@ ZelvoFocusable {
             border.color: ZelvoTheme.accent
             ZelvoIcon {
                 anchors.centerIn: parent
-                name: "arrow_forward"
+                // Points the way the rail runs: leftwards in a mirrored layout.
+                name: tile.LayoutMirroring.enabled ? "arrow_back" : "arrow_forward"
                 color: ZelvoTheme.accent
             }
         }

@@ -1546,6 +1546,129 @@ def home_screen(ctx):
         app.stop()
 
 
+def home_focus(app):
+    return app.last_log(r"SCREEN homeFocus: (\S+)$")
+
+
+def continue_watching_in(ctx, s, standins, lang):
+    """One run of continue_watching in `lang`; Right is the way the belt and the bar lead."""
+    forward = "Left" if lang == "ar" else "Right"
+    app = s.start(ctx.zelvoview, env={
+        "QT_LOGGING_RULES": "zv.ui.info=true;zv.fonts.info=true;zv.home.continue.info=true"})
+    app.wait_screen("onboarding", 60)
+    reach_shell_with_line(app, standins, shots=False)
+    if not app.logged(r"\bSCREEN home$"):
+        app.wait_screen("home", 10)
+
+    # A film of the Movies tab, played for 20 s from its page and closed.
+    app.keys(forward, forward, forward, pause=0.3)
+    app.keys("Return")
+    app.wait_screen("movies", 15)
+    app.wait_screen("catalogTiles", 30)
+    app.keys("Down", "Down", "Down", "Down", "Down", pause=0.5)
+    app.keys("Return")
+    film = app.wait_screen("movieDetail", 15)
+    app.wait_log(r"SCREEN detailFocus: play$", 10)
+    app.keys("Return")
+    app.wait_screen("player", 15)
+    wait_for_picture(app, "film-playing", timeout=30, whole=True)
+    time.sleep(20)
+    app.keys("Escape", pause=1.0)
+    app.wait_log(r"SCREEN detailFocus: play$", 10)
+    # Back from the page to the tab, and from the tab Home.
+    app.keys("Escape", pause=1.0)
+    app.keys("Escape", pause=1.0)
+    lead = app.wait_log(r"SCREEN continueCards: [1-9]\d* (.+) progress=([\d.]+)$", 20)
+    if lead.group(1) != film:
+        raise DriverError(f"Continue Watching leads with {lead.group(1)!r}, not the film played, {film!r}")
+    progress = float(lead.group(2))
+    # The stand-in's catalogue gives the film 90 minutes, so 20 s is a sliver of the bar; the
+    # card shows the fraction the history holds.
+    stored = db_rows(s, "SELECT position_seconds, duration_seconds FROM watch_history WHERE content_type = 'movie'")
+    if len(stored) != 1 or not 15 <= stored[0][0] <= 25:
+        raise DriverError(f"the film's history is {stored}, not one row near 20 s")
+    if not stored[0][1] or abs(progress - stored[0][0] / stored[0][1]) > 0.001 or progress <= 0:
+        raise DriverError(f"the card's progress is {progress}, not the history's {stored[0]}")
+
+    # Down from the bar, row by row, to the belt: the film's card has the focus.
+    for _ in range(8):
+        app.keys("Down", pause=0.5)
+        if home_focus(app) == "belt:continue_watching":
+            break
+    else:
+        raise DriverError("Down never reached Continue Watching")
+    app.wait_log(r"FOCUS continueCard0$", 5)
+    time.sleep(1)
+    app.screenshot(f"belt-{lang}")
+
+    # OK resumes the film near where it was left.
+    app.keys("Return")
+    started = int(app.wait_log(r"CWOPEN .* startAt=(\d+)s$", 20).group(1))
+    if not 15 <= started <= 25:
+        raise DriverError(f"the film resumed at {started} s, not near 20 s")
+    app.wait_screen("player", 15)
+    wait_for_picture(app, f"resumed-{lang}", timeout=30, whole=True)
+    app.keys("Escape", pause=1.5)
+    app.wait_log(r"FOCUS continueCard0$", 10)
+    if home_focus(app) != "belt:continue_watching":
+        raise DriverError("Back from the player did not return to Continue Watching")
+    app.screenshot(f"back-on-card-{lang}")
+
+    # The more action asks; Back leaves the entry where it was and the focus on its card.
+    app.keys("Menu", pause=1.0)
+    app.wait_screen("continueRemoveDialog", 10)
+    app.screenshot(f"remove-dialog-{lang}")
+    app.keys("Escape", pause=1.0)
+    app.wait_log(r"FOCUS continueCard0$", 10)
+    if app.logged(r"SCREEN snack: Removed"):
+        raise DriverError("Back on the dialog removed the entry")
+
+    # Edit, tick, Remove: "Removed 1", the list empties and the screen stays.
+    app.keys(forward, pause=0.6)
+    app.wait_log(r"FOCUS viewAllTile$", 5)
+    app.keys("Return")
+    app.wait_screen("continueManage", 15)
+    app.wait_log(r"FOCUS continueManageRow0$", 10)
+    time.sleep(0.5)
+    app.screenshot(f"manage-{lang}")
+    app.keys("Return", pause=0.5)
+    app.keys("Down", pause=0.5)
+    app.wait_log(r"FOCUS continueRemoveSelected$", 5)
+    app.screenshot(f"manage-ticked-{lang}")
+    app.keys("Return")
+    app.wait_screen("snack", 10)
+    if app.last_log(r"SCREEN snack: (.+)$") != "Removed 1":
+        raise DriverError(f"the removal said {app.last_log(r'SCREEN snack: (.+)$')!r}")
+    wait_for("the list to empty", lambda: app.last_log(r"SCREEN continueManageRows: (\d+)$") == "0", 10)
+    time.sleep(0.5)
+    app.screenshot(f"manage-removed-{lang}")
+    if db_rows(s, "SELECT 1 FROM watch_history WHERE content_type = 'movie'"):
+        raise DriverError("the film's history row is still there")
+    # Back: Home again, where the belt has gone with its only entry.
+    app.keys("Escape", pause=1.5)
+    wait_for("the belt to go", lambda: app.last_log(r"SCREEN continueCards: (\d+)") == "0", 10)
+    # The focus it held goes on to the next row, where it can be seen.
+    wait_for("the focus to move on", lambda: home_focus(app) == "belt:movies", 10)
+    time.sleep(0.5)
+    app.screenshot(f"home-after-{lang}")
+    app.stop()
+
+
+def continue_watching(ctx):
+    """Continue Watching as a new user meets it, once in English and once in Arabic (mirrored):
+    a stand-in film played 20 s from the Movies tab and closed leads the home's belt with a
+    progress bar of about a third; Down from the bar reaches its card, OK resumes the film near
+    20 s and Back returns to the card; the more action asks and Back keeps the entry; the Edit
+    tile opens the manage screen with its first row focused, OK ticks it, Down reaches Remove
+    and OK removes it: "Removed 1", the film's history row is gone and the list is empty. Every
+    step is kept as a screenshot."""
+    for lang in ("en", "ar"):
+        with Session(f"continue_watching_{lang}", ctx.artefacts, width=1920, height=1080) as s, \
+                Standins(ctx.standins, s.artefacts) as standins:
+            s.seed_prefs({"seen_disclaimer_v1": True, "app_locale": lang})
+            continue_watching_in(ctx, s, standins, lang)
+
+
 def wait_service_call(standins, path, accept, timeout):
     """The first call to `path` whose body `accept` takes, waiting up to `timeout` s."""
     deadline = time.monotonic() + timeout
@@ -1951,7 +2074,7 @@ def visibility_pages(ctx):
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
                                      search_tab, movies_tab, detail_pages, home_screen, maker_service,
-                                     settings_pages, visibility_pages, trailer)}
+                                     settings_pages, visibility_pages, trailer, continue_watching)}
 
 
 class Context:

@@ -115,13 +115,31 @@ int main(int argc, char **argv)
             return reply;
         }, StandInServer::PathMatch::Prefix);
         const auto archive = std::make_shared<QByteArray>(readFile(media.patternLiveTs));
-        // Every film and episode plays the pattern too, whatever its container's name says.
+        // Every film and episode plays the pattern too, whatever its container's name says,
+        // with byte ranges from "bytes=N-", so that a resumed film can start part-way.
         for (const QString &kind : {QStringLiteral("movie"), QStringLiteral("series")}) {
             panel.server().route("GET", QStringLiteral("/%1/%2/%3/").arg(kind, good.username, good.password),
-                                 [archive](const StandInRequest &) {
+                                 [archive](const StandInRequest &request) {
                                      StandInReply reply;
-                                     reply.body = *archive;
                                      reply.headers.set("Content-Type", "video/mp2t");
+                                     reply.headers.set("Accept-Ranges", "bytes");
+                                     const QByteArray range = request.headers.value("Range");
+                                     bool ok = false;
+                                     const qint64 first = range.startsWith("bytes=") ? range.mid(6).split('-').value(0).toLongLong(&ok) : 0;
+                                     if (!ok || first <= 0) {
+                                         reply.body = *archive;
+                                         return reply;
+                                     }
+                                     if (first >= archive->size()) {
+                                         reply.status = 416;
+                                         reply.headers.set("Content-Range", "bytes */" + QByteArray::number(archive->size()));
+                                         return reply;
+                                     }
+                                     reply.status = 206;
+                                     reply.headers.set("Content-Range", "bytes " + QByteArray::number(first) + '-'
+                                                                            + QByteArray::number(archive->size() - 1) + '/'
+                                                                            + QByteArray::number(archive->size()));
+                                     reply.body = archive->mid(first);
                                      return reply;
                                  }, StandInServer::PathMatch::Prefix);
         }

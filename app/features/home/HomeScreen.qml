@@ -48,6 +48,8 @@ FocusScope {
             return emptyStateRow
         case "belt":
             switch (belt) {
+            case "continue_watching":
+                return continueRow
             case "top10":
                 return topTenRow
             case "cinema":
@@ -109,6 +111,10 @@ FocusScope {
                     return
                 list.currentIndex = index
                 ScreenTrace.shown("homeFocus", rowKey)
+                // A row that emptied while a page lay over it (the last entry of Continue
+                // Watching removed) hands the focus on, so that it stays in sight.
+                if (!hasContent)
+                    Qt.callLater(() => { if (row.activeFocus && !row.hasContent && !root.step(1)) root.step(-1) })
             }
             onHasContentChanged: if (hasContent) ScreenTrace.shown("homeRow", rowKey)
         }
@@ -125,6 +131,15 @@ FocusScope {
         id: discoverRow
         DiscoverBelt {
             focus: true
+        }
+    }
+
+    Component {
+        id: continueRow
+        ContinueWatchingBelt {
+            focus: true
+            posterWidth: home.posterWidth
+            beltHeight: home.posterBeltHeight
         }
     }
 
@@ -200,7 +215,7 @@ FocusScope {
         }
     }
 
-    // Rows whose feature draws nothing yet: continue watching, shorts and the free-hub rails.
+    // Rows whose feature draws nothing yet: shorts and the free-hub rails.
     Component {
         id: nothingRow
         Item {
