@@ -698,28 +698,3 @@ const AsyncProvider<QList<Series>> jumpBackInSeriesProvider =
         .named("jumpBackInSeriesProvider");
 
 } // namespace zv
-
-namespace zv {
-
-std::optional<ContinueItem> _freshestContinueItem(ProviderContainer &ref, const ContinueItem &tapped)
-{
-    try {
-        const AsyncValue<QList<ContinueItem>> now = ref.read(continueWatchingProvider);
-        const QList<ContinueItem> *list = now.valueOrNull();
-        if (!list)
-            return std::nullopt;
-        const QString key = tapped.entryKey();
-        const auto same = std::find_if(list->cbegin(), list->cend(), [&](const ContinueItem &e) { return e.entryKey() == key; });
-        if (same == list->cend())
-            return std::nullopt;
-        // Another episode watched since counts as fresher whatever its position.
-        if (same->series && same->episodeId != tapped.episodeId)
-            return *same;
-        if (same->resumeSecs.value_or(0) > tapped.resumeSecs.value_or(0))
-            return *same;
-    } catch (...) {
-    }
-    return std::nullopt;
-}
-
-} // namespace zv
