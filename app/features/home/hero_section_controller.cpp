@@ -56,6 +56,10 @@ HeroSectionController::HeroSectionController(QObject *parent) : ContainerBoundCo
     m_hubSlide = makeItem(heroHubSlide());
     m_specs = {heroHubSlide()};
     m_slides = {m_hubSlide};
+    connect(&LocaleController::instance(), &LocaleController::languageChanged, this, [this] {
+        if (m_ref)
+            m_ref->bind([this] { rebuild(); });
+    });
 }
 
 HeroSectionController::~HeroSectionController() = default;
@@ -85,10 +89,6 @@ void HeroSectionController::onAttached(ProviderContainer &container)
         if (m_ref)
             m_ref->bind([this] { rebuild(); });
     });
-    connect(&LocaleController::instance(), &LocaleController::languageChanged, this, [this] {
-        if (m_ref)
-            m_ref->bind([this] { rebuild(); });
-    }, Qt::UniqueConnection);
     m_ref->bind([this] { rebuild(); });
 }
 
