@@ -44,6 +44,17 @@ HeroTexts heroTexts()
                      heroText("resume"), heroText("watch"), heroText("cinema_hero_badge")};
 }
 
+// Rebuilds the hero once the 48-hour period that `nowMs` lies in has ended.
+QCoro::Task<void> rebuildAfterPeriod(QPointer<HeroSectionController> hero, Clock *clock, std::int64_t nowMs,
+                                     std::function<void()> rebuild)
+{
+    const std::int64_t leftMs = kHeroRotationPeriodMs - nowMs % kHeroRotationPeriodMs;
+    auto sleeping = clock->sleepMs(leftMs);
+    co_await std::move(sleeping);
+    if (hero)
+        rebuild();
+}
+
 HeroArtLookup artLookupOf(const AsyncValue<std::optional<QString>> &lookup)
 {
     return HeroArtLookup{lookup.hasValue() || lookup.hasError(), lookup.valueOr(std::nullopt)};
@@ -112,7 +123,19 @@ void HeroSectionController::rebuild()
     if (m_live)
         for (const HeroItem *slide : m_live->slides())
             inputs.live.append(HeroLiveFacts{slide->description(), !slide->actionList().isEmpty()});
-    inputs.nowMs = ref.watch(heroClockProvider)->nowMs();
+    Clock *clock = ref.watch(heroClockProvider);
+    inputs.nowMs = clock->nowMs();
+    const std::int64_t period = inputs.nowMs / kHeroRotationPeriodMs;
+    if (period != m_wakePeriod || clock != m_wakeClock) {
+        m_wakePeriod = period;
+        m_wakeClock = clock;
+        detail::detachTask(rebuildAfterPeriod(this, clock, inputs.nowMs,
+                                              [this, period] {
+                                                  if (m_ref && m_wakePeriod == period)
+                                                      m_ref->bind([this] { rebuild(); });
+                                              }),
+                           "hero rotation");
+    }
     inputs.seed = _heroSessionSeed();
     inputs.memory = ref.watch(homeMemoryTierProvider);
     inputs.texts = heroTexts();
@@ -146,8 +169,6 @@ void HeroSectionController::show(HeroBuild build)
         if (!m_lastNotes.contains(note))
             qCInfo(lcHomeHero).noquote() << note;
     m_lastNotes = build.notes;
-    if (build.slides == m_specs)
-        return;
 
     QList<HeroItem *> slides;
     QList<HeroItem *> kept;
@@ -163,9 +184,12 @@ void HeroSectionController::show(HeroBuild build)
             slides.append(item);
         }
     }
+    m_specs = std::move(build.slides);
+    // The live slides may be new objects behind unchanged values, so the items decide.
+    if (slides == m_slides)
+        return;
     const QList<HeroItem *> old = m_slides;
     m_slides = slides;
-    m_specs = std::move(build.slides);
     Q_EMIT itemsChanged();
     for (HeroItem *item : old)
         if (item != m_hubSlide && item->parent() == this && !kept.contains(item))

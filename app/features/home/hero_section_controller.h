@@ -57,6 +57,9 @@ private:
     QList<HeroItem *> m_slides;
     QList<HeroSlideSpec> m_specs;
     QStringList m_lastNotes;
+    // The 48-hour period whose end wakes a rebuild, and the clock it waits on.
+    std::int64_t m_wakePeriod = -1;
+    const void *m_wakeClock = nullptr;
 };
 
 } // namespace zv

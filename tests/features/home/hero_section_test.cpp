@@ -174,5 +174,33 @@ TEST_F(HeroSectionTest, MyListTwiceTellsBothWaysAndFilesTheFilmsOwnPlaylist)
     EXPECT_FALSE(onMyList(QStringLiteral("q")));
 }
 
+TEST_F(HeroSectionTest, ThePickOfThreeFilmsMovesOnWhenTheFortyEightHoursAreUp)
+{
+    addPanel();
+    waitForPlaylists(1);
+    c().set(nowWatchingProvider, std::optional<NowWatching>(NowWatching{QStringLiteral("x"), 1, std::nullopt}));
+    setFilms(7);
+    HeroSectionController hero;
+    hero.attach(c());
+    const auto shownFilms = [&] {
+        QStringList ids;
+        for (const HeroSlideSpec &spec : hero.specs())
+            if (spec.kind == HeroSlideKind::film)
+                ids.append(spec.movie->streamId());
+        ids.sort();
+        return ids.join(u' ');
+    };
+    ASSERT_TRUE(waitUntil([&] { return shownFilms().count(u' ') == 2; }));
+    const QString first = shownFilms();
+
+    const std::int64_t toBoundary = kHeroRotationPeriodMs - m_clock.nowMs() % kHeroRotationPeriodMs;
+    m_clock.advanceMs(toBoundary - 1);
+    spin(50);
+    EXPECT_EQ(shownFilms(), first);
+    m_clock.advanceMs(1);
+    ASSERT_TRUE(waitUntil([&] { return shownFilms() != first; }));
+    EXPECT_EQ(shownFilms().count(u' '), 2);
+}
+
 } // namespace
 } // namespace zv::test
