@@ -153,9 +153,12 @@ QList<HeroSlideSpec> seriesSlides(const HeroBuildInputs &inputs, QStringList &no
         jumpKeys.insert(heroItemKey(one.playlistId(), one.seriesId()));
         candidates.append(one);
     }
-    for (const Series &one : inputs.recentSeries)
+    for (const Series &listed : inputs.recentSeries) {
+        // The newest series walk the active playlist alone; the repository may leave them unstamped.
+        const Series one = trimmed(listed.playlistId()).isEmpty() ? listed.withPlaylist(inputs.activePlaylistId) : listed;
         if (heroAcceptsPlaylist(inputs.playlistIds, one.playlistId()) && !jumpKeys.contains(heroItemKey(one.playlistId(), one.seriesId())))
             candidates.append(one);
+    }
     const QList<Series> pool = heroPool(
         candidates, [](const Series &s) { return s.name(); }, [](const Series &s) { return s.categoryId().value_or(QString()); },
         inputs.memory);
@@ -252,6 +255,25 @@ QList<HeroSlideSpec> cinemaSlides(const HeroBuildInputs &inputs, const QSet<QStr
 
 } // namespace hero_build
 
+
+namespace hero_build {
+
+template<typename T>
+bool sameTitle(const std::optional<T> &a, const std::optional<T> &b)
+{
+    return a.has_value() == b.has_value() && (!a || *a == *b || a->fields() == b->fields());
+}
+
+} // namespace hero_build
+
+bool HeroSlideSpec::operator==(const HeroSlideSpec &o) const
+{
+    return kind == o.kind && key == o.key && title == o.title && tag == o.tag && secondTag == o.secondTag && meta == o.meta
+        && description == o.description && facts == o.facts && rating == o.rating && backdrop == o.backdrop && poster == o.poster
+        && assetImage == o.assetImage && watchLabel == o.watchLabel && progress == o.progress && progressLabel == o.progressLabel
+        && myListPlaylistId == o.myListPlaylistId && liveIndex == o.liveIndex && hasLiveActions == o.hasLiveActions
+        && hero_build::sameTitle(movie, o.movie) && hero_build::sameTitle(series, o.series);
+}
 
 std::uint64_t heroTextHash(const QString &text)
 {

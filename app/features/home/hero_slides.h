@@ -169,7 +169,8 @@ struct HeroSlideSpec
     int liveIndex = -1;
     bool hasLiveActions = false;
 
-    bool operator==(const HeroSlideSpec &) const = default;
+    // Titles compare by their fields: a rebuild that stamps a title anew keeps its slide.
+    bool operator==(const HeroSlideSpec &other) const;
 };
 
 // A fallback-art lookup as the hero sees it: finished or not, and its address.

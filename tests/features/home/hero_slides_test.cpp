@@ -179,6 +179,14 @@ TEST(HeroSlides, PicksOrdersAndDropsAsTheHomeHeroDoes)
              in.live = {HeroLiveFacts{"On now.", true}};
          },
          "h l c", ""},
+        {"an unstamped recent series is the active playlist's",
+         [](HeroBuildInputs &in) {
+             SeriesFields bare = heroShow(50).fields();
+             bare.playlistId.reset();
+             in.recentSeries = {Series(bare)};
+             in.activePlaylistId = QStringLiteral("q");
+         },
+         "h t", ""},
         {"a film of a playlist the user no longer has makes no slide",
          [](HeroBuildInputs &in) { in.heroFilms = {heroFilm(1, {}, true, "Plot.", "gone"), heroFilm(2)}; }, "h t", "2"},
         {"undescribed slides go with one line",
