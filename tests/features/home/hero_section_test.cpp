@@ -8,6 +8,7 @@
 #include "state/content_actions/item_actions.h"
 #include "data/sources/stream_probe.h"
 #include "features/home/hero_movies.h"
+#include "features/home/home_routes.h"
 #include "state/catalog/catalogue_state.h"
 #include "state/heartbeat.h"
 #include "state/home/continue_watching.h"
@@ -118,6 +119,25 @@ TEST_F(HeroSectionTest, FilmsThatNeverAnswerGetThreeProbesWithinSevenSeconds)
     // The films the probe could not tell, then those it never reached, five in all.
     EXPECT_EQ(idsOf(*films), "1 2 3 4 5");
     EXPECT_TRUE(m_panel.server().requestsTo(QStringLiteral("/movie/") + login() + QStringLiteral("/1.mp4")).size() == 1);
+}
+
+TEST_F(HeroSectionTest, TheHomeIsReadyOnlyOnceTheHeroFilmsAreKnown)
+{
+    addPanel();
+    waitForPlaylists(1);
+    setFilms(8);
+    auto keep = c().listen(homeReadyProvider, [](const auto *, const auto &) {});
+    ASSERT_TRUE(waitUntil([&] { return m_filmRequests == 1; }));
+    ASSERT_TRUE(settledValue(recentSeriesProvider));
+    spin(50);
+    EXPECT_FALSE(c().read(homeReadyProvider).hasValue());
+    for (int probe = 1; probe <= 3; ++probe) {
+        ASSERT_TRUE(waitUntil([&] { return m_filmRequests == probe; })) << "probe " << probe;
+        m_clock.advanceMs(3'000);
+    }
+    const auto ready = settledValue(homeReadyProvider);
+    ASSERT_TRUE(ready);
+    EXPECT_TRUE(*ready);
 }
 
 TEST_F(HeroSectionTest, NothingIsProbedWhileSomethingPlaysAndResumedFilmsLead)
