@@ -24,6 +24,7 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QQuickItem>
 
 namespace zv {
 
@@ -94,12 +95,39 @@ void HeroSectionController::up()
 void HeroSectionController::onAttached(ProviderContainer &container)
 {
     delete m_live;
-    m_live = new LiveHeroSlides(container, this, this);
+    // The live slides' pages and dialogs open over the section's item when QML made this.
+    QObject *view = qobject_cast<QQuickItem *>(parent()) ? parent() : this;
+    m_live = new LiveHeroSlides(container, view, this);
     m_ref = std::make_unique<ViewRef>(container);
-    connect(m_live, &LiveHeroSlides::slidesChanged, this, [this] {
-        if (m_ref)
-            m_ref->bind([this] { rebuild(); });
-    });
+    connect(m_live, &LiveHeroSlides::slidesChanged, this, &HeroSectionController::followLiveSlides);
+    m_ref->bind([this] { rebuild(); });
+    followLiveSlides();
+}
+
+QList<HeroLiveFacts> HeroSectionController::liveFacts() const
+{
+    QList<HeroLiveFacts> facts;
+    if (m_live)
+        for (const HeroItem *slide : m_live->slides())
+            facts.append(HeroLiveFacts{slide->description(), !slide->actionList().isEmpty()});
+    return facts;
+}
+
+void HeroSectionController::followLiveSlides()
+{
+    // A live slide updates in place as its guide comes: its description decides whether it shows.
+    for (HeroItem *slide : m_live->slides()) {
+        for (auto signal : {&HeroItem::changed, &HeroItem::actionsChanged})
+            connect(slide, signal, this, &HeroSectionController::liveSlideChanged, Qt::UniqueConnection);
+    }
+    liveSlideChanged();
+}
+
+void HeroSectionController::liveSlideChanged()
+{
+    const QList<HeroItem *> live = m_live ? m_live->slides() : QList<HeroItem *>();
+    if (!m_ref || (live == m_liveUsed && liveFacts() == m_liveFactsUsed))
+        return;
     m_ref->bind([this] { rebuild(); });
 }
 
@@ -120,9 +148,9 @@ void HeroSectionController::rebuild()
         inputs.resumeLeft = ref.watch(resumeLeftProvider).valueOr({});
     }
     inputs.cinema = ref.watch(cinemaHeroesProvider).valueOr({});
-    if (m_live)
-        for (const HeroItem *slide : m_live->slides())
-            inputs.live.append(HeroLiveFacts{slide->description(), !slide->actionList().isEmpty()});
+    inputs.live = liveFacts();
+    m_liveFactsUsed = inputs.live;
+    m_liveUsed = m_live ? m_live->slides() : QList<HeroItem *>();
     Clock *clock = ref.watch(heroClockProvider);
     inputs.nowMs = clock->nowMs();
     const std::int64_t period = inputs.nowMs / kHeroRotationPeriodMs;

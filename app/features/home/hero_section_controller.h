@@ -50,6 +50,9 @@ private:
     void show(HeroBuild build);
     HeroItem *makeItem(const HeroSlideSpec &spec);
     void openHub();
+    QList<HeroLiveFacts> liveFacts() const;
+    void followLiveSlides();
+    void liveSlideChanged();
 
     std::unique_ptr<ViewRef> m_ref;
     LiveHeroSlides *m_live = nullptr;
@@ -57,6 +60,9 @@ private:
     QList<HeroItem *> m_slides;
     QList<HeroSlideSpec> m_specs;
     QStringList m_lastNotes;
+    // The live slides and their facts the last build used.
+    QList<HeroItem *> m_liveUsed;
+    QList<HeroLiveFacts> m_liveFactsUsed;
     // The 48-hour period whose end wakes a rebuild, and the clock it waits on.
     std::int64_t m_wakePeriod = -1;
     const void *m_wakeClock = nullptr;

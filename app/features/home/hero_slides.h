@@ -185,6 +185,7 @@ struct HeroLiveFacts
 {
     QString description;
     bool hasActions = true;
+    bool operator==(const HeroLiveFacts &) const = default;
 };
 
 struct HeroBuildInputs
