@@ -40,6 +40,13 @@ struct RemoteHistoryRow
     bool isAdult = false;
     QString title;
     std::optional<QString> imageUrl{};
+    QString deviceName = QStringLiteral("Another device");
+    std::optional<QString> seriesId{}; // none when blank
+    qint64 positionSecs = 0;
+    std::optional<qint64> durationSecs{};
+    std::optional<QString> containerExt{};
+    std::optional<QString> year{};
+    std::optional<QString> episodeLabel{};
 
     bool operator==(const RemoteHistoryRow &) const = default;
 };

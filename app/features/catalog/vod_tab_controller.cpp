@@ -510,6 +510,12 @@ void VodTabController::rebuildWatched()
     if (m_section == RecentlyWatched) {
         const auto v = m_ref->watch(recentlyWatchedVodProvider);
         m_recent = ofKind(valueOr(v));
+        // The list holds every playlist's titles; this tab shows the active playlist's.
+        const QString active = activePlaylistIdOf(m_ref->watch(activePlaylistProvider));
+        m_recent.removeIf([&active](const ContinueItem &e) {
+            const std::optional<QString> &playlist = e.series ? e.series->playlistId() : e.movie->playlistId();
+            return playlist.value_or(QString()) != active;
+        });
         m_tilesLoading = stillLoading(v);
         for (const ContinueItem &e : m_recent)
             m_tiles.append(continueTile(e, m_kind->recentProgress));

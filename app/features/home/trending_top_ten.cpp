@@ -147,11 +147,12 @@ ActiveLine activeLineOf(const AsyncValue<std::optional<Playlist>> &active)
 
 QCoro::Task<QList<TrendingItem>> buildTopTen(Ref ref)
 {
-    const ActiveLine active = ref.watch(activePlaylistProvider.select(&activeLineOf));
+    ActiveLine active = ref.watch(activePlaylistProvider.select(&activeLineOf));
     if (!active.known) {
         // The playlists still loading, or none: a list built without the active line would
-        // settle empty (the most-watched fallback needs it), so the build waits for the list;
-        // once the line is known the selection changes and a new build takes over.
+        // settle empty (the most-watched fallback needs it), so the build waits for the list.
+        // The line is read again after it: this build may resume before the selection's
+        // change reaches it, and would otherwise settle empty for a moment.
         try {
             auto activeReading = ref.read(playlistsProvider.future());
             co_await std::move(activeReading);
@@ -159,6 +160,7 @@ QCoro::Task<QList<TrendingItem>> buildTopTen(Ref ref)
         }
         if (!ref.isCurrent())
             co_return QList<TrendingItem>{};
+        active = activeLineOf(ref.read(activePlaylistProvider));
     }
     ref.watch(hiddenByPlaylistProvider(hiddenVodCategoriesKey));
     ref.watch(hiddenByPlaylistProvider(hiddenSeriesCategoriesKey));

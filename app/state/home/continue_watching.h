@@ -68,13 +68,19 @@ std::optional<QString> resumeLeftText(qint64 leftSecs);
 // What the merge of remote rows reads besides the rows themselves.
 struct RemoteMergeInputs
 {
-    QSet<QString> adultCategoryIds;
+    QSet<QString> adultCategoryIds;                    // the active playlist's
+    QString activePlaylistId;
+    QHash<QString, QSet<QString>> adultIdsByPlaylist;  // other playlists' own film and series ids
     QSet<QString> heldPlaylistIds;
     const HiddenByPlaylist *hiddenSeries = nullptr; // none hides nothing
     const HiddenByPlaylist *hiddenFilms = nullptr;
     QHash<QString, QString> unfiledCategories;      // row key -> category id
     int limit = 50;
     QHash<QString, qint64> finishedHere;            // film row key -> when finished here, ms
+
+    // Category ids are per playlist: a row of another playlist meets that playlist's adult ids,
+    // one of the active playlist (or of none, or of one not read) the active one's.
+    const QSet<QString> &adultIdsFor(const QString &playlistId) const;
 };
 
 // Entries made of other devices' rows, skipping those whose entry key the local entries hold.
@@ -97,6 +103,12 @@ QCoro::Task<QHash<QString, QString>> _foldersForUnfiledRows(std::shared_ptr<AppD
                                                              QSet<QString> heldIds);
 // The "category_id" of a search-index summary, none when it is missing, empty or not JSON.
 std::optional<QString> categoryIdFromIndexSummary(const std::optional<QString> &summary);
+// The process-wide memory of `_foldersForUnfiledRows`: emptied before an entry is added while it
+// holds more than this many.
+inline constexpr int kHistoryCatMemoLimit = 1'000;
+qsizetype _historyCatMemoSize();
+// For tests: forgets every remembered category.
+void _clearHistoryCatMemo();
 
 // The entry of the current list with the tapped entry's key when it is fresher: another
 // episode, or a later position. None otherwise or on any failure.
