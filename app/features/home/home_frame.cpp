@@ -2,8 +2,9 @@
 
 #include "core/async/timeout.h"
 #include "core/reactive/provider_container.h"
-#include "state/home/home_feeds.h"
+#include "features/home/hero_movies.h"
 #include "features/home/home_routes.h"
+#include "state/home/home_feeds.h"
 #include "state/active_content.h"
 #include "state/home/continue_watching.h"
 #include "state/hidden_content_sets.h"
@@ -126,6 +127,7 @@ QCoro::Task<WarmUpOutcome> homeWarmUp(Ref ref)
     auto films = ref.watch(recentlyAddedProvider.future());
     auto series = ref.watch(recentSeriesProvider.future());
     auto resumes = ref.watch(continueWatchingProvider.future());
+    auto heroFilms = ref.watch(heroMoviesProvider.future());
     try {
         co_await std::move(films);
     } catch (...) {
@@ -138,6 +140,11 @@ QCoro::Task<WarmUpOutcome> homeWarmUp(Ref ref)
     }
     try {
         co_await std::move(resumes);
+    } catch (...) {
+        keepFirst();
+    }
+    try {
+        co_await std::move(heroFilms);
     } catch (...) {
         keepFirst();
     }
