@@ -3,7 +3,6 @@
 #include "core/async/clock.h"
 #include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
-#include "core/i18n/locale_notifier.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
 #include "core/text/epg_filler.h"
@@ -129,9 +128,8 @@ LiveHeroSlides::~LiveHeroSlides()
     }
 }
 
-QList<LiveChannel> LiveHeroSlides::candidatesNow(bool &ready) const
+QList<LiveChannel> LiveHeroSlides::candidatesNow(QSet<QString> &favouriteKeys) const
 {
-    ready = false;
     if (m_ref->watch(playlistUnusableProvider))
         return {};
     const AsyncValue<HiddenByPlaylist> hiddenChannels = m_ref->watch(hiddenByPlaylistProvider(QStringLiteral("hidden_channels")));
@@ -140,7 +138,6 @@ QList<LiveChannel> LiveHeroSlides::candidatesNow(bool &ready) const
     if ((hiddenChannels.isLoading() && !hiddenChannels.hasValue()) ||
         (hiddenCategories.isLoading() && !hiddenCategories.hasValue()))
         return {};
-    ready = true;
     const HiddenByPlaylist noneHidden;
     const HiddenByPlaylist &channelsHidden = hiddenChannels.valueOrNull() ? *hiddenChannels.valueOrNull() : noneHidden;
     const HiddenByPlaylist &categoriesHidden =
@@ -180,7 +177,11 @@ QList<LiveChannel> LiveHeroSlides::candidatesNow(bool &ready) const
     }
     if (const QList<LiveChannel> *favourite = favourites.valueOrNull()) {
         for (const LiveChannel &channel : *favourite) {
-            if (kept(channel) && claimLiveBanner(claimed, channel))
+            if (!kept(channel))
+                continue;
+            for (const QString &key : liveBannerKeys(channel))
+                favouriteKeys.insert(key);
+            if (claimLiveBanner(claimed, channel))
                 candidates.append(channel);
         }
     }
@@ -189,23 +190,10 @@ QList<LiveChannel> LiveHeroSlides::candidatesNow(bool &ready) const
 
 void LiveHeroSlides::rebuild()
 {
-    m_ref->watch(localeProvider);
     m_ref->watch(channelLogoRevisionProvider);
-    bool ready = false;
-    m_candidates = candidatesNow(ready);
-
     // The favourite keys: every key of every kept favourite.
     QSet<QString> favouriteKeys;
-    if (!m_candidates.isEmpty()) {
-        const AsyncValue<QList<LiveChannel>> favourites = m_ref->watch(favouriteChannelsProvider);
-        if (const QList<LiveChannel> *list = favourites.valueOrNull()) {
-            for (const LiveChannel &channel : *list) {
-                if (m_candidates.contains(channel))
-                    for (const QString &key : liveBannerKeys(channel))
-                        favouriteKeys.insert(key);
-            }
-        }
-    }
+    m_candidates = candidatesNow(favouriteKeys);
 
     QStringList names;
     QList<LogoChannel> logoChannels;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -46,7 +47,7 @@ private:
     struct Plan;
 
     void rebuild();
-    QList<LiveChannel> candidatesNow(bool &ready) const;
+    QList<LiveChannel> candidatesNow(QSet<QString> &favouriteKeys) const;
     void apply(Slot &slot, const Plan &plan);
     void applyBackground(Slot &slot, const QString &source);
     Slot *slotNamed(const QString &name) const;
