@@ -12,33 +12,33 @@ Item {
     property string previewKey
 
     LiveHeroBackgroundState {
-        id: state
+        id: backgroundState
         previewKey: root.previewKey
     }
 
     LiveHeroPlaceholder {
         objectName: "liveHeroPlaceholder"
         anchors.fill: parent
-        visible: !state.showsPreview
+        visible: !backgroundState.showsPreview
     }
 
     Loader {
         objectName: "liveHeroPreview"
         anchors.fill: parent
-        active: state.showsPreview
+        active: backgroundState.showsPreview
         sourceComponent: LivePreviewPlayerView {
             id: view
-            streamUrl: state.url
-            channelName: state.channelName
-            playlistId: state.playlistId
-            streamHeaders: state.headers
-            hasOwnStreamUrl: state.hasOwnStreamUrl
+            streamUrl: backgroundState.url
+            channelName: backgroundState.channelName
+            playlistId: backgroundState.playlistId
+            streamHeaders: backgroundState.headers
+            hasOwnStreamUrl: backgroundState.hasOwnStreamUrl
             heroPreview: true
             placeholder: Component { LiveHeroPlaceholder {} }
-            onTapped: state.tap()
+            onTapped: backgroundState.tap()
 
             Binding {
-                target: state
+                target: backgroundState
                 property: "engine"
                 value: view.player.videoEngine
             }
