@@ -2,6 +2,7 @@
 
 #include "../../state/live/live_lists_fixture.h"
 
+#include "core/app_library.h"
 #include "core/crash/maker_service_base.h"
 #include "features/home/home_routes.h"
 #include "features/home/live_hero_state.h"
@@ -18,6 +19,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
 
 namespace zv::test {
 namespace {
@@ -399,6 +404,35 @@ TEST_F(LiveHeroSlidesTest, AFillerTitleOnNowAsksThePooledGuideOnceForThatChannel
     ASSERT_TRUE(waitUntil([&] { return slide(0)->previewing(); }));
     spin(200);
     EXPECT_EQ(m_service.calls(epgPath).size(), 1);
+}
+
+TEST_F(LiveHeroSlidesTest, AChannelNameOfAnyTextReachesTheBackdropAsItStands)
+{
+    QQmlEngine qml;
+    prepareEngine(qml);
+    QQmlEngine::setContextForObject(&m_view, qml.rootContext());
+    const QString hostile = QStringLiteral("Quote \" back\\slash\nline\u2028sep } import Evil; Item {");
+    c().set(heroTestRecents, {heroChannel("1", hostile)});
+    ASSERT_TRUE(settleSlides(1));
+    QQmlComponent *backdrop = slide(0)->background();
+    ASSERT_TRUE(backdrop);
+    ASSERT_FALSE(backdrop->isError()) << backdrop->errorString().toStdString();
+    std::unique_ptr<QObject> shown(backdrop->create());
+    ASSERT_TRUE(shown) << backdrop->errorString().toStdString();
+    EXPECT_EQ(shown->property("channelName").toString(), hostile);
+    EXPECT_EQ(shown->property("category").toString(), QStringLiteral("general"));
+
+    // The slot that owns the preview gets the preview's view, named for its slot and channel.
+    c().set(heroPreviewSlotProvider, std::optional(QStringLiteral("live-1")));
+    ASSERT_TRUE(waitUntil([&] { return slide(0)->background() && slide(0)->background() != backdrop; }));
+    QQmlComponent *preview = slide(0)->background();
+    ASSERT_FALSE(preview->isError()) << preview->errorString().toStdString();
+    std::unique_ptr<QObject> previewView(preview->create());
+    ASSERT_TRUE(previewView) << preview->errorString().toStdString();
+    EXPECT_EQ(previewView->property("previewKey").toString(), QStringLiteral("liveHero:live-1:p:1"));
+    previewView.reset();
+    shown.reset();
+    m_slides.reset();
 }
 
 } // namespace

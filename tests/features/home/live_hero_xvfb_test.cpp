@@ -7,6 +7,7 @@
 
 #include "core/app_library.h"
 #include "core/i18n/locale_controller.h"
+#include "core/prefs/preferences_store.h"
 #include "core/reactive/qml_container_link.h"
 #include "features/home/home_routes.h"
 #include "features/home/live_hero_state.h"
@@ -82,8 +83,11 @@ protected:
         spin(50);
         m_qml.reset();
         AppScopeTest::TearDown();
-        if (m_language)
+        if (m_language) {
             LocaleController::instance().setLanguage(*m_language);
+            // The choice is written after a delay; the next test program must not start in Arabic.
+            PreferencesStore::instance().flush();
+        }
     }
 
     std::vector<Override> extraOverrides() override
