@@ -1,6 +1,7 @@
 #include "features/home/live_hero_slides.h"
 
 #include "core/async/clock.h"
+#include "core/async/clock_timer.h"
 #include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
 #include "core/reactive/provider_container.h"
@@ -45,6 +46,7 @@ constexpr QRgb kLiveSlideAccentTop = 0xFF1D4ED8;
 constexpr QRgb kLiveSlideAccentBottom = 0xFF071634;
 constexpr std::chrono::milliseconds kLiveSlideSuspendBeforePlayer{350};
 constexpr std::chrono::milliseconds kLiveSlideSnackFor{3000};
+constexpr std::chrono::seconds kLiveSlideTick{60};
 
 QString liveSlideText(const char *key)
 {
@@ -89,6 +91,7 @@ struct LiveHeroSlides::Slot
     LiveChannel channel;
     int index = 0;
     bool ownsPreview = false;
+    std::optional<qint64> nowEndsMs; // when the programme on now ends
     QString backgroundSource;
     QPointer<QQmlComponent> background;
 };
@@ -111,6 +114,21 @@ struct LiveHeroSlides::Plan
 LiveHeroSlides::LiveHeroSlides(ProviderContainer &container, QObject *view, QObject *parent)
     : QObject(parent), m_container(container), m_view(view), m_ref(std::make_unique<ViewRef>(container))
 {
+    m_ref->bind([this] { rebuild(); });
+    // The time left counts down, and a programme that ends gives way to the next one.
+    m_tick = std::make_unique<ClockTimer>(*container.read(liveClockProvider));
+    m_tick->startPeriodic(kLiveSlideTick, [this] { tick(); });
+}
+
+void LiveHeroSlides::tick()
+{
+    if (m_slots.empty())
+        return;
+    const qint64 nowMs = m_container.read(liveClockProvider)->nowMs();
+    for (const auto &slot : m_slots) {
+        if (slot->nowEndsMs && *slot->nowEndsMs <= nowMs)
+            m_container.invalidate(heroEpgProvider(HeroEpgKey::of(slot->channel)));
+    }
     m_ref->bind([this] { rebuild(); });
 }
 
@@ -333,6 +351,7 @@ void LiveHeroSlides::apply(Slot &slot, const Plan &plan)
     slot.channel = plan.channel;
     slot.index = plan.index;
     slot.ownsPreview = plan.ownsPreview;
+    slot.nowEndsMs = plan.epg.now ? std::optional<qint64>(plan.epg.now->stop() * 1000) : std::nullopt;
 
     HeroItem *item = slot.item;
     const std::optional<QString> nowTitle =
@@ -442,8 +461,11 @@ bool LiveHeroSlides::shown() const
 void LiveHeroSlides::watch(const QString &slotName)
 {
     const Slot *slot = slotNamed(slotName);
-    if (!slot)
+    // One Watch at a time: a second press (or the picture's tap beside the slide's) would
+    // end the suspension while the first one's player is open.
+    if (!slot || m_watching)
         return;
+    m_watching = true;
     detail::detachTask(runWatch(slotName, m_candidates, slot->index, slot->ownsPreview), "hero watch");
 }
 
@@ -469,6 +491,8 @@ QCoro::Task<void> LiveHeroSlides::runWatch(QString slotName, QList<LiveChannel> 
     }
     if (container)
         container->set(liveHeroSuspendedProvider, false);
+    if (alive)
+        m_watching = false;
 }
 
 QCoro::Task<void> LiveHeroSlides::playLive(QList<LiveChannel> candidates, int index)

@@ -14,6 +14,7 @@
 
 namespace zv {
 
+class ClockTimer;
 class HeroItem;
 class ProviderContainer;
 class ViewRef;
@@ -47,6 +48,7 @@ private:
     struct Plan;
 
     void rebuild();
+    void tick();
     QList<LiveChannel> candidatesNow(QSet<QString> &favouriteKeys) const;
     void apply(Slot &slot, const Plan &plan);
     void applyBackground(Slot &slot, const QString &source);
@@ -64,10 +66,12 @@ private:
     ProviderContainer &m_container;
     QPointer<QObject> m_view;
     std::unique_ptr<ViewRef> m_ref;
+    std::unique_ptr<ClockTimer> m_tick;
     std::vector<std::unique_ptr<Slot>> m_slots;
     QList<HeroItem *> m_slides;
     QList<LiveChannel> m_candidates;
     QStringList m_primedNames;
+    bool m_watching = false;
     LifeGuard m_life;
 };
 

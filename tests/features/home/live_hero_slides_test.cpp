@@ -86,7 +86,8 @@ protected:
     void SetUp() override
     {
         setMakerServiceBase(m_service.base());
-        m_clock.advanceMs(QDateTime::currentMSecsSinceEpoch() - m_clock.nowMs());
+        // Today, on a whole second, so that the guide's times in seconds count down exactly.
+        m_clock.advanceMs(QDateTime::currentMSecsSinceEpoch() / 1000 * 1000 - m_clock.nowMs());
         LiveListsTest::SetUp();
         resetPlayerEntryForTests();
         addPanel();
@@ -359,6 +360,7 @@ TEST_F(LiveHeroSlidesTest, WatchFromThePreviewSuspendsItForThreeHundredFiftyMill
     ASSERT_TRUE(waitUntil([&] { return slide(0)->previewing(); }));
     Q_EMIT button(slide(0), QStringLiteral("Watch"))->pressed();
     EXPECT_TRUE(c().read(liveHeroSuspendedProvider));
+    Q_EMIT slide(0)->watch(); // the picture's tap on top of the button: still one player
     m_clock.advanceMs(349);
     spin(50);
     EXPECT_TRUE(m_opened.isEmpty());
@@ -366,6 +368,9 @@ TEST_F(LiveHeroSlidesTest, WatchFromThePreviewSuspendsItForThreeHundredFiftyMill
     ASSERT_TRUE(waitUntil([&] { return m_opened.size() == 1; }));
     EXPECT_TRUE(m_suspendedWhileOpen) << "the preview stays away while the player is open";
     EXPECT_TRUE(waitUntil([&] { return !c().read(liveHeroSuspendedProvider); })) << "and comes back when it closes";
+    m_clock.advanceMs(400);
+    spin(50);
+    EXPECT_EQ(m_opened.size(), 1);
 }
 
 TEST_F(LiveHeroSlidesTest, AChannelWithoutAPlayableGivesTheUnableToPlayNotice)
@@ -404,6 +409,31 @@ TEST_F(LiveHeroSlidesTest, AFillerTitleOnNowAsksThePooledGuideOnceForThatChannel
     ASSERT_TRUE(waitUntil([&] { return slide(0)->previewing(); }));
     spin(200);
     EXPECT_EQ(m_service.calls(epgPath).size(), 1);
+}
+
+TEST_F(LiveHeroSlidesTest, TheTimeLeftCountsDownAndAnEndedProgrammeGivesWayToTheNext)
+{
+    const qint64 now = m_clock.nowMs() / 1000;
+    m_panel.setFault(QStringLiteral("get_simple_data_table"),
+                     PanelFault::body(QJsonDocument(QJsonObject{{QStringLiteral("epg_listings"),
+                                                                 QJsonArray{panelListing(QStringLiteral("Early News"), now - 600,
+                                                                                         now + 2 * kHour + 5 * 60 + 30),
+                                                                            panelListing(QStringLiteral("Late Film"),
+                                                                                         now + 2 * kHour + 5 * 60 + 30,
+                                                                                         now + 4 * kHour)}}})
+                                          .toJson()));
+    c().set(heroTestRecents, {heroChannel("7", "Seven")});
+    ASSERT_TRUE(settleSlides(1));
+    ASSERT_TRUE(waitUntil([&] { return slide(0)->programmeTitle() == QLatin1String("Early News"); }));
+    EXPECT_TRUE(slide(0)->meta().contains(QStringLiteral("  •  2h 5m left  •  Up next: Late Film"))) << slide(0)->meta().toStdString();
+    EXPECT_EQ(m_service.calls(MakerServiceStandIn::pathOf(QStringLiteral("epg"))).size(), 0) << "a real title needs no pooled guide";
+
+    m_clock.advanceMs(60'000);
+    ASSERT_TRUE(waitUntil([&] { return slide(0)->meta().contains(QStringLiteral("  •  2h 4m left")); })) << slide(0)->meta().toStdString();
+    m_clock.advanceMs((2 * kHour + 5 * 60) * 1000);
+    ASSERT_TRUE(waitUntil([&] { return slide(0)->programmeTitle() == QLatin1String("Late Film"); }))
+        << slide(0)->programmeTitle().toStdString();
+    EXPECT_TRUE(slide(0)->meta().contains(QStringLiteral("  •  1h 54m left"))) << slide(0)->meta().toStdString();
 }
 
 TEST_F(LiveHeroSlidesTest, AChannelNameOfAnyTextReachesTheBackdropAsItStands)
