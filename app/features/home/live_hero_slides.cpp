@@ -112,7 +112,7 @@ struct LiveHeroSlides::Plan
 };
 
 LiveHeroSlides::LiveHeroSlides(ProviderContainer &container, QObject *view, QObject *parent)
-    : QObject(parent), m_container(container), m_view(view), m_ref(std::make_unique<ViewRef>(container))
+    : QObject(parent), m_container(container), m_scope(&container), m_view(view), m_ref(std::make_unique<ViewRef>(container))
 {
     m_ref->bind([this] { rebuild(); });
     // The time left counts down, and a programme that ends gives way to the next one.
@@ -122,7 +122,7 @@ LiveHeroSlides::LiveHeroSlides(ProviderContainer &container, QObject *view, QObj
 
 void LiveHeroSlides::tick()
 {
-    if (m_slots.empty())
+    if (m_slots.empty() || !m_scope)
         return;
     const qint64 nowMs = m_container.read(liveClockProvider)->nowMs();
     for (const auto &slot : m_slots) {
@@ -135,7 +135,10 @@ void LiveHeroSlides::tick()
 LiveHeroSlides::~LiveHeroSlides()
 {
     // The preview's background is made for one of these slides only.
+    m_tick.reset();
     m_ref.reset();
+    if (!m_scope)
+        return;
     if (const auto preview = m_container.read(liveHeroPreviewProvider); preview) {
         for (const auto &slot : m_slots) {
             if (slot->ownsPreview && preview->key == liveHeroPreviewKey(slot->name, slot->channel)) {
@@ -381,7 +384,8 @@ void LiveHeroSlides::apply(Slot &slot, const Plan &plan)
     if (plan.candidates > 1 && !slot.nextPressed) {
         const QString name = slot.name;
         slot.nextPressed = connect(slot.next, &HeroAction::pressed, this, [this, name] {
-            nextLiveHeroChannel(m_container, name, int(m_candidates.size()));
+            if (m_scope)
+                nextLiveHeroChannel(*m_scope, name, int(m_candidates.size()));
         });
     } else if (plan.candidates <= 1 && slot.nextPressed) {
         disconnect(slot.nextPressed);
@@ -463,7 +467,7 @@ void LiveHeroSlides::watch(const QString &slotName)
     const Slot *slot = slotNamed(slotName);
     // One Watch at a time: a second press (or the picture's tap beside the slide's) would
     // end the suspension while the first one's player is open.
-    if (!slot || m_watching)
+    if (!slot || m_watching || !m_scope)
         return;
     m_watching = true;
     detail::detachTask(runWatch(slotName, m_candidates, slot->index, slot->ownsPreview), "hero watch");
@@ -522,7 +526,7 @@ QCoro::Task<void> LiveHeroSlides::playLive(QList<LiveChannel> candidates, int in
                 co_return;
         }
     }
-    if (!shown())
+    if (!shown() || !m_scope)
         co_return;
     const auto found = std::find_if(entries.cbegin(), entries.cend(), [&](const Entry &e) { return e.streamId == chosen; });
     if (found == entries.cend()) {
@@ -544,7 +548,7 @@ QCoro::Task<void> LiveHeroSlides::playLive(QList<LiveChannel> candidates, int in
 void LiveHeroSlides::openGuide(const QString &slotName)
 {
     const Slot *slot = slotNamed(slotName);
-    if (!slot || !m_view)
+    if (!slot || !m_view || !m_scope)
         return;
     LiveGuideArgs args;
     args.inCategoryId = slot->channel.categoryId();
@@ -555,19 +559,23 @@ void LiveHeroSlides::openGuide(const QString &slotName)
 QCoro::Task<void> LiveHeroSlides::record(LiveChannel channel)
 {
     const LifeCheck alive = m_life.check();
+    if (!m_scope)
+        co_return;
     bool started = false;
     try {
         auto starting = startRecordNow(m_container, channel);
         started = co_await std::move(starting);
     } catch (...) {
     }
-    if (!alive || !shown())
+    if (!alive || !shown() || !m_scope)
         co_return;
     snack(started ? liveSlideText("recording_started") + QStringLiteral(" — ") + channel.name() : liveSlideText("unable_to_play"));
 }
 
 void LiveHeroSlides::togglePreview(const QString &slotName)
 {
+    if (!m_scope)
+        return;
     if (m_container.read(heroPreviewSlotProvider) == slotName) {
         // The preview's background applies the new volume to its engine.
         m_container.set(homeHeroMutedProvider, !m_container.read(homeHeroMutedProvider));
@@ -578,6 +586,8 @@ void LiveHeroSlides::togglePreview(const QString &slotName)
 
 void LiveHeroSlides::snack(const QString &text)
 {
+    if (!m_scope)
+        return;
     const PlayerSnack show = m_container.read(playerSnackProvider);
     if (show)
         show(m_view.data(), text, kLiveSlideSnackFor);

@@ -64,6 +64,8 @@ private:
     void snack(const QString &text);
 
     ProviderContainer &m_container;
+    // Tells whether m_container still stands: the slides may outlive it.
+    QPointer<ProviderContainer> m_scope;
     QPointer<QObject> m_view;
     std::unique_ptr<ViewRef> m_ref;
     std::unique_ptr<ClockTimer> m_tick;
