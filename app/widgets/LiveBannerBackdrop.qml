@@ -17,6 +17,8 @@ Item {
     property bool canonicalLightPlate: false
 
     readonly property url pictureUrl: KitAssets.url(KitAssets.liveBannerPicture(category))
+    // Mirrored, the copy lies at the right: the shade and the logo tile change sides.
+    readonly property bool mirrored: LayoutMirroring.enabled
 
     onPictureUrlChanged: {
         back.source = front.source
@@ -30,7 +32,7 @@ Item {
         id: back
         anchors.fill: parent
         fillMode: Image.PreserveAspectCrop
-        horizontalAlignment: Image.AlignRight
+        horizontalAlignment: root.mirrored ? Image.AlignLeft : Image.AlignRight
         sourceSize.width: 960
         asynchronous: true
     }
@@ -39,7 +41,7 @@ Item {
         anchors.fill: parent
         source: root.pictureUrl
         fillMode: Image.PreserveAspectCrop
-        horizontalAlignment: Image.AlignRight
+        horizontalAlignment: root.mirrored ? Image.AlignLeft : Image.AlignRight
         sourceSize.width: 960
         asynchronous: true
     }
@@ -57,9 +59,9 @@ Item {
         anchors.fill: parent
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "#D9061229" }
-            GradientStop { position: 0.45; color: "#73061229" }
-            GradientStop { position: 1; color: "#00061229" }
+            GradientStop { position: root.mirrored ? 1 : 0; color: "#D9061229" }
+            GradientStop { position: root.mirrored ? 0.55 : 0.45; color: "#73061229" }
+            GradientStop { position: root.mirrored ? 0 : 1; color: "#00061229" }
         }
     }
     Rectangle {
@@ -74,7 +76,7 @@ Item {
         objectName: "bannerLogoTile"
         width: 196
         height: 110
-        x: root.width - 48 - width
+        x: root.mirrored ? 48 : root.width - 48 - width
         y: Math.max(0, root.height - height) * 0.24
         channelName: root.channelName
         logoUrl: root.logoUrl

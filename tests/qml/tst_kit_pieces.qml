@@ -230,5 +230,21 @@ Item {
             compare(tile.x, 1000 - 48 - 196)
             compare(tile.y, (400 - 110) * 0.24)
         }
+
+        Component {
+            id: mirroredBanner
+            Item {
+                width: 1000
+                height: 400
+                LayoutMirroring.enabled: true
+                LayoutMirroring.childrenInherit: true
+                LiveBannerBackdrop { anchors.fill: parent; channelName: "Sky News" }
+            }
+        }
+
+        function test_live_banner_mirrored_keeps_the_logo_tile_clear_of_the_copy() {
+            const b = createTemporaryObject(mirroredBanner, root)
+            compare(findNamed(b, "bannerLogoTile").x, 48)
+        }
     }
 }

@@ -11,6 +11,7 @@
 #include "player/live_handoff.h"
 #include "player/player_services.h"
 #include "state/heartbeat.h"
+#include "state/home/home_hero_preview.h"
 #include "state/line_arbiter.h"
 #include "state/live/live_clock.h"
 #include "state/live/live_signals.h"
@@ -515,7 +516,10 @@ void LivePreviewPlayer::applyVolume()
 {
     if (!m_engine)
         return;
-    const bool muted = m_container->read(m_mutedProvider ? *m_mutedProvider : livePreviewMutedProvider);
+    // The hero keeps a mute flag of its own, muted until the user asks for sound.
+    const SettableProvider<bool> &mutedFlag =
+        m_mutedProvider ? *m_mutedProvider : m_hero ? homeHeroMutedProvider : livePreviewMutedProvider;
+    const bool muted = m_container->read(mutedFlag);
     try {
         auto setting = m_engine->setVolume(muted ? 0 : 100);
         Q_UNUSED(setting)

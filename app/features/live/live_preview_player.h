@@ -117,7 +117,8 @@ public:
     void setHero(bool on);
     bool allowHandoffAdoption() const { return m_allowAdoption; }
     void setAllowHandoffAdoption(bool on);
-    // Where the muted flag is read; livePreviewMutedProvider when none is given.
+    // Where the muted flag is read; when none is given, homeHeroMutedProvider for the hero and
+    // livePreviewMutedProvider otherwise.
     void setMutedProvider(const SettableProvider<bool> *provider) { m_mutedProvider = provider; }
 
     DisplayState displayState() const;

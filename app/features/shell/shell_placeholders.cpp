@@ -14,9 +14,6 @@ QCoro::Task<T> answer(T value)
 
 } // namespace
 
-const SettableProvider<std::optional<QString>> heroPreviewSlotProvider =
-    SettableProvider<std::optional<QString>>(std::optional<QString>()).named("heroPreviewSlotProvider");
-
 void armRecordingSoonWarning(ProviderContainer &) {}
 void cancelRecordingSoonWarning(ProviderContainer &) {}
 void evaluatePendingStandbyTest(ProviderContainer &) {}

@@ -14,9 +14,6 @@ class ProviderContainer;
 // What the navigation shell needs of subsystems that are not built yet, answered neutrally.
 // Each holder or function here is replaced by the work that brings its subsystem.
 
-// Which live hero preview owns the preview player (home screen); the shell empties it off Home.
-extern const SettableProvider<std::optional<QString>> heroPreviewSlotProvider;
-
 // Warns of recordings about to start (PC recorder); none are scheduled yet.
 void armRecordingSoonWarning(ProviderContainer &container);
 void cancelRecordingSoonWarning(ProviderContainer &container);

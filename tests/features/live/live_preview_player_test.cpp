@@ -523,11 +523,13 @@ TEST_F(LivePreviewPlayerTest, TheEngineIsMadeForLiveDesktopPlayAndTheVolumeFollo
         const SettableProvider<bool> *ownMuted;
         QString hwdec;
         double volume;
+        bool hero = false;
     };
     const Case cases[] = {
         {"muted preview, hardware decoding", true, true, nullptr, QStringLiteral("auto-safe"), 0},
         {"sound on, software decoding", false, false, nullptr, QStringLiteral("no"), 100},
         {"a muted flag of its own wins", true, false, &heroMuted, QStringLiteral("auto-safe"), 0},
+        {"the home hero reads the hero's flag, muted at first", true, false, nullptr, QStringLiteral("auto-safe"), 0, true},
     };
     for (const Case &tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -536,6 +538,7 @@ TEST_F(LivePreviewPlayerTest, TheEngineIsMadeForLiveDesktopPlayAndTheVolumeFollo
         m_player = std::make_unique<LivePreviewPlayer>();
         m_player->setUrl(kProviderUrl);
         m_player->setMutedProvider(tc.ownMuted);
+        m_player->setHero(tc.hero);
         m_player->attach(c());
         run(500);
         ASSERT_TRUE(m_engine);
