@@ -100,7 +100,7 @@ size_t qHash(const HeroEpgKey &key, size_t seed) noexcept
 
 const Family<HeroEpgKey, AsyncProvider<ChannelEpg>> heroEpgProvider =
     Family<HeroEpgKey, AsyncProvider<ChannelEpg>>([](Ref ref, HeroEpgKey key) -> QCoro::Task<ChannelEpg> {
-        Clock *clock = ref.watch(liveClockProvider);
+        ref.watch(liveClockProvider);
         auto finding = heroGuideRepository(ref, key.playlistId);
         const std::shared_ptr<ContentRepository> repo = co_await std::move(finding);
         if (!repo)
@@ -108,7 +108,11 @@ const Family<HeroEpgKey, AsyncProvider<ChannelEpg>> heroEpgProvider =
 
         auto reading = readHeroGuide(repo, key.streamId);
         QList<EpgProgramme> programmes = co_await std::move(reading);
-        ChannelEpg epg = ChannelEpg::fromProgrammes(programmes, clock->nowMs());
+        // The guide's reads outlive a disposed container (the repository is shared), and its
+        // clock with it.
+        if (!ref.isCurrent())
+            co_return ChannelEpg{};
+        ChannelEpg epg = ChannelEpg::fromProgrammes(programmes, ref.read(liveClockProvider)->nowMs());
         if (!heroGuideWantsPooledFill(programmes, epg))
             co_return epg;
 
@@ -122,8 +126,10 @@ const Family<HeroEpgKey, AsyncProvider<ChannelEpg>> heroEpgProvider =
             co_await std::move(priming);
             auto again = readHeroGuide(repo, key.streamId);
             QList<EpgProgramme> filled = co_await std::move(again);
+            if (!ref.isCurrent())
+                co_return epg;
             if (!filled.isEmpty())
-                epg = ChannelEpg::fromProgrammes(filled, clock->nowMs());
+                epg = ChannelEpg::fromProgrammes(filled, ref.read(liveClockProvider)->nowMs());
         } catch (...) {
         }
         co_return epg;
