@@ -10,6 +10,7 @@
 #include "core/async/clock.h"
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
+#include "features/home/hero_slides.h"
 #include "core/secure/memory_secure_backend.h"
 #include "core/secure/secure_store.h"
 #include "data/database/app_database.h"
@@ -151,11 +152,44 @@ std::optional<double> timedBuild(ProviderContainer &c, const AsyncProvider<T> &h
     return std::nullopt;
 }
 
-// hero_build_ms: the hero's film choice over the same home, timed like the lists above. It
-// answers none until the hero's holders are measured here.
-std::optional<double> heroBuildMs(ProviderContainer &)
+// hero_build_ms: the hero's slides over the same home: the hero films are the newest films
+// with art, the series to jump back into and the resume maps come from the lists above, with
+// 20 recent series, 5 cinema films and 3 live slides, every lookup answering at once. The
+// holders' own waits are the lists' above; this is the build that runs on every change.
+std::optional<double> heroBuildMs(ProviderContainer &c, const QList<Movie> &films, const QList<Series> &series)
 {
-    return std::nullopt;
+    HeroBuildInputs in;
+    in.titlesAllowed = true;
+    in.playlistIds = {kActive, kOther};
+    in.activePlaylistId = kActive;
+    in.nowMs = QDateTime::currentMSecsSinceEpoch();
+    in.seed = 42;
+    in.texts = HeroTexts{QStringLiteral("JUMP BACK IN"), QStringLiteral("NEW"), QStringLiteral("Movie"), QStringLiteral("Series"),
+                         QStringLiteral("Resume"), QStringLiteral("Watch"), QStringLiteral("In Cinemas")};
+    in.heroFilms = films.mid(0, 9);
+    in.recentSeries = series.mid(0, 20);
+    const auto settled = [&c](const auto &holder) { return test::runTask(c.read(holder.future())); };
+    in.jumpBackInSeries = settled(jumpBackInSeriesProvider);
+    in.resumeProgress = settled(homeResumeProgressProvider);
+    in.resumeLeft = settled(resumeLeftProvider);
+    for (int i = 0; i < 5; ++i)
+        in.cinema.append(CinemaHero{QStringLiteral("http://img.example/c.jpg"), 6'000, films.value(100 + i), QStringLiteral("Synopsis")});
+    in.live = {HeroLiveFacts{QStringLiteral("On now"), true}, HeroLiveFacts{QStringLiteral("On now"), true},
+               HeroLiveFacts{QStringLiteral("On now"), true}};
+    in.filmDetails = [](const Movie &m) { return std::optional<Movie>(m); };
+    in.seriesDetails = [](const Series &s) { return std::optional<Series>(s); };
+    in.householdResume = [](const Series &) { return std::optional<HouseholdResume>(); };
+    in.nextEpisode = [](const Series &) { return std::optional<NextEpisode>(); };
+    std::vector<double> runs;
+    for (int r = 0; r < 200; ++r) {
+        QElapsedTimer t;
+        t.start();
+        const HeroBuild build = buildHeroSlides(in);
+        runs.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (build.slides.size() < 2)
+            return std::nullopt;
+    }
+    return bench::medianOf(runs);
 }
 
 } // namespace
@@ -261,8 +295,8 @@ int main(int argc, char **argv)
     std::printf("cw_build_max_ms: %.1f\n", *std::max_element(cwRuns.begin(), cwRuns.end()));
     std::printf("recently_watched_ms: %.1f\n", bench::medianOf(recentRuns));
     std::printf("recently_watched_max_ms: %.1f\n", *std::max_element(recentRuns.begin(), recentRuns.end()));
-    if (const std::optional<double> hero = heroBuildMs(c))
-        std::printf("hero_build_ms: %.1f\n", *hero);
+    if (const std::optional<double> hero = heroBuildMs(c, films, series))
+        std::printf("hero_build_ms: %.3f\n", *hero);
     keepList = {};
     keepRecent = {};
     c.dispose();
