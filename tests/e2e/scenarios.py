@@ -565,9 +565,10 @@ def live_tab(ctx):
     channel column and preview pane show; the second category is picked; Enter on a channel
     previews it (red above blue in the preview) after one request for that stream; Enter again
     opens the full-screen player on it without a second connection at once; Escape comes back
-    with the channel highlighted and previewing again."""
+    with the channel highlighted and previewing again. Back on Home, that channel is the hero's
+    live slide."""
     with Session("live_tab", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
-        app = s.start(ctx.zelvoview)
+        app = s.start(ctx.zelvoview, env={"QT_LOGGING_RULES": "zv.ui.info=true;zv.fonts.info=true;zv.home.hero.info=true"})
         acknowledge_disclaimer(app)
         app.wait_screen("onboarding", 60)
         chosen = preview_second_category(app, standins, shots=True)
@@ -591,6 +592,22 @@ def live_tab(ctx):
         log = stream_log(standins)
         if log[chosen]["maxActive"] != 1 or set(log) != {chosen}:
             raise DriverError(f"coming back opened more than the one preview: {log}")
+
+        # Back to Home: the channel just watched is the hero's live slide, right after the
+        # free hub's; Right pages to it.
+        for _ in range(4):
+            app.keys("Escape", pause=0.8)
+            if app.logged(r"FOCUS tab0$"):
+                break
+        app.wait_log(r"HEROMIX total=\d+ live=1 ", 20)
+        for _ in range(3):
+            app.keys("Down", pause=0.5)
+            if home_focus(app) == "hero":
+                break
+        else:
+            raise DriverError("Down never reached the hero")
+        app.keys("Right", pause=1.5)
+        app.screenshot("home-live-slide")
         app.stop()
 
 

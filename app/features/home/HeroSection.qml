@@ -22,7 +22,8 @@ FocusScope {
         objectName: "homeHero"
         y: 12
         width: root.width
-        height: controller.heightFor(carousel.windowHeight)
+        // The window's own height: the carousel's falls back to its height while it has no window.
+        height: controller.heightFor(root.Window.height)
         focus: true
         items: controller.items
         onUp: controller.up()

@@ -122,7 +122,7 @@ LiveHeroSlides::LiveHeroSlides(ProviderContainer &container, QObject *view, QObj
 
 void LiveHeroSlides::tick()
 {
-    if (m_slots.empty() || !m_scope)
+    if (m_slots.empty() || !scopeLive())
         return;
     const qint64 nowMs = m_container.read(liveClockProvider)->nowMs();
     for (const auto &slot : m_slots) {
@@ -132,12 +132,17 @@ void LiveHeroSlides::tick()
     m_ref->bind([this] { rebuild(); });
 }
 
+bool LiveHeroSlides::scopeLive() const
+{
+    return m_scope && !m_scope->isDisposed();
+}
+
 LiveHeroSlides::~LiveHeroSlides()
 {
     // The preview's background is made for one of these slides only.
     m_tick.reset();
     m_ref.reset();
-    if (!m_scope)
+    if (!scopeLive())
         return;
     if (const auto preview = m_container.read(liveHeroPreviewProvider); preview) {
         for (const auto &slot : m_slots) {
@@ -384,7 +389,7 @@ void LiveHeroSlides::apply(Slot &slot, const Plan &plan)
     if (plan.candidates > 1 && !slot.nextPressed) {
         const QString name = slot.name;
         slot.nextPressed = connect(slot.next, &HeroAction::pressed, this, [this, name] {
-            if (m_scope)
+            if (scopeLive())
                 nextLiveHeroChannel(*m_scope, name, int(m_candidates.size()));
         });
     } else if (plan.candidates <= 1 && slot.nextPressed) {
@@ -467,7 +472,7 @@ void LiveHeroSlides::watch(const QString &slotName)
     const Slot *slot = slotNamed(slotName);
     // One Watch at a time: a second press (or the picture's tap beside the slide's) would
     // end the suspension while the first one's player is open.
-    if (!slot || m_watching || !m_scope)
+    if (!slot || m_watching || !scopeLive())
         return;
     m_watching = true;
     detail::detachTask(runWatch(slotName, m_candidates, slot->index, slot->ownsPreview), "hero watch");
@@ -526,7 +531,7 @@ QCoro::Task<void> LiveHeroSlides::playLive(QList<LiveChannel> candidates, int in
                 co_return;
         }
     }
-    if (!shown() || !m_scope)
+    if (!shown() || !scopeLive())
         co_return;
     const auto found = std::find_if(entries.cbegin(), entries.cend(), [&](const Entry &e) { return e.streamId == chosen; });
     if (found == entries.cend()) {
@@ -548,7 +553,7 @@ QCoro::Task<void> LiveHeroSlides::playLive(QList<LiveChannel> candidates, int in
 void LiveHeroSlides::openGuide(const QString &slotName)
 {
     const Slot *slot = slotNamed(slotName);
-    if (!slot || !m_view || !m_scope)
+    if (!slot || !m_view || !scopeLive())
         return;
     LiveGuideArgs args;
     args.inCategoryId = slot->channel.categoryId();
@@ -559,7 +564,7 @@ void LiveHeroSlides::openGuide(const QString &slotName)
 QCoro::Task<void> LiveHeroSlides::record(LiveChannel channel)
 {
     const LifeCheck alive = m_life.check();
-    if (!m_scope)
+    if (!scopeLive())
         co_return;
     bool started = false;
     try {
@@ -567,14 +572,14 @@ QCoro::Task<void> LiveHeroSlides::record(LiveChannel channel)
         started = co_await std::move(starting);
     } catch (...) {
     }
-    if (!alive || !shown() || !m_scope)
+    if (!alive || !shown() || !scopeLive())
         co_return;
     snack(started ? liveSlideText("recording_started") + QStringLiteral(" — ") + channel.name() : liveSlideText("unable_to_play"));
 }
 
 void LiveHeroSlides::togglePreview(const QString &slotName)
 {
-    if (!m_scope)
+    if (!scopeLive())
         return;
     if (m_container.read(heroPreviewSlotProvider) == slotName) {
         // The preview's background applies the new volume to its engine.
@@ -586,7 +591,7 @@ void LiveHeroSlides::togglePreview(const QString &slotName)
 
 void LiveHeroSlides::snack(const QString &text)
 {
-    if (!m_scope)
+    if (!scopeLive())
         return;
     const PlayerSnack show = m_container.read(playerSnackProvider);
     if (show)

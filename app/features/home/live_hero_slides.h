@@ -65,6 +65,8 @@ private:
 
     ProviderContainer &m_container;
     // Tells whether m_container still stands: the slides may outlive it.
+    // The container is there and not disposed: a restart disposes it before the views go.
+    bool scopeLive() const;
     QPointer<ProviderContainer> m_scope;
     QPointer<QObject> m_view;
     std::unique_ptr<ViewRef> m_ref;

@@ -14,6 +14,7 @@
 #include "state/line_coordination_placeholder.h"
 #include "state/line_ledger.h"
 #include "state/preference_switches.h"
+#include "support/category_log.h"
 #include "widgets/snack_bar.h"
 #include "widgets/zelvo_icons.h"
 
@@ -30,28 +31,6 @@ QCoro::Task<bool> filmDeskAnswer(bool value)
 {
     co_return value;
 }
-
-// Log lines of one category, while alive.
-class FilmLogTap
-{
-public:
-    FilmLogTap()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&FilmLogTap::handle);
-    }
-    ~FilmLogTap() { qInstallMessageHandler(m_previous); }
-    QStringList lines() const { return s_lines; }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &context, const QString &text)
-    {
-        if (context.category && QByteArray(context.category) == "zv.detail.movie")
-            s_lines.append(text);
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 // The film page's controller over the stand-in panel as playlist "p", with the player page
 // replaced by a marker: a Play shows as a player route whose launch the tests read.
@@ -390,7 +369,7 @@ TEST_F(MovieDetailTest, GenresAreSplitAndJoinTheFactsOnlyWhenWide)
 
 TEST_F(MovieDetailTest, ThePlotLineIsLoggedOncePerFilmAndPlaylist)
 {
-    FilmLogTap tap;
+    const test::CategoryLog tap("zv.detail.movie");
     MovieDetailController &first = open(entry(0));
     ASSERT_TRUE(ready(first));
     MovieDetailController &again = open(entry(0));

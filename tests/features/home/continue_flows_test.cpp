@@ -14,6 +14,7 @@
 #include "player/player_services.h"
 #include "state/line_coordination_placeholder.h"
 #include "state/line_ledger.h"
+#include "support/category_log.h"
 #include "state/playlist_health.h"
 #include "widgets/snack_bar.h"
 
@@ -29,28 +30,6 @@ QCoro::Task<bool> continueAnswer(bool value)
 {
     co_return value;
 }
-
-// The lines of the continue-watching category, while alive.
-class ContinueLogTap
-{
-public:
-    ContinueLogTap()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&ContinueLogTap::handle);
-    }
-    ~ContinueLogTap() { qInstallMessageHandler(m_previous); }
-    QStringList lines() const { return s_lines; }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &context, const QString &text)
-    {
-        if (context.category && QByteArray(context.category) == "zv.home.continue")
-            s_lines.append(text);
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 Movie continueFilm(int index, const QString &playlistId = QStringLiteral("p"))
 {
@@ -232,7 +211,7 @@ TEST_P(ContinueFilmStartTest, TheFilmStartsWhereTheNewestPositionIs)
         watched(XtreamCatalogue::movieId(1), QStringLiteral("movie"), *t.historySecs);
     m_list = {t.listed.value_or(t.tapped)};
     settleList();
-    const ContinueLogTap log;
+    const test::CategoryLog log("zv.home.continue");
     open(t.tapped);
     const PlayerScreenArgs *player = shownPlayer();
     ASSERT_TRUE(player) << "the film was opened in the player";
