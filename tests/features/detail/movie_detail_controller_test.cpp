@@ -15,6 +15,7 @@
 #include "state/line_ledger.h"
 #include "state/preference_switches.h"
 #include "support/category_log.h"
+#include "features/player/player_marker.h"
 #include "widgets/snack_bar.h"
 #include "widgets/zelvo_icons.h"
 
@@ -26,11 +27,6 @@
 
 namespace zv::test {
 namespace {
-
-QCoro::Task<bool> filmDeskAnswer(bool value)
-{
-    co_return value;
-}
 
 // The film page's controller over the stand-in panel as playlist "p", with the player page
 // replaced by a marker: a Play shows as a player route whose launch the tests read.
@@ -71,18 +67,13 @@ protected:
             itemActionsClockProvider.overrideWithValue(static_cast<Clock *>(&m_detailClock)),
             playerClockProvider.overrideWithValue(static_cast<Clock *>(&m_playerClock)),
             lineClockProvider.overrideWithValue(static_cast<Clock *>(&m_playerClock)),
-            activePlaylistAccountProvider.overrideWithValue(
-                std::optional<XtreamAccount>(XtreamAccount(QJsonObject{{QStringLiteral("max_connections"), 1}}))),
-            playerPageProvider.overrideWithValue(QVariant(QStringLiteral("player page"))),
-            takeOverConfirmerProvider.overrideWithValue(
-                TakeOverConfirmer([](QString, std::optional<PendingLineCheck>) { return filmDeskAnswer(true); })),
-            lineLimitDialogProvider.overrideWithValue(LineLimitDialog([](QObject *, QString, QString) { return filmDeskAnswer(true); })),
-            playerCastProvider.overrideWithValue(PlayerCast([](ProviderContainer &, CastMediaRequest) { return filmDeskAnswer(false); })),
             playerSnackProvider.overrideWithValue(
                 PlayerSnack([this](QObject *, QString text, std::chrono::milliseconds) { m_snacks.append(text); })),
         };
         if (m_noBrowsedPlaylist)
             overrides.push_back(vodPlaylistIdProvider.overrideWithValue(std::optional<QString>()));
+        for (Override &o : playerMarkerOverrides())
+            overrides.push_back(std::move(o));
         return overrides;
     }
 

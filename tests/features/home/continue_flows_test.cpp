@@ -15,6 +15,7 @@
 #include "state/line_coordination_placeholder.h"
 #include "state/line_ledger.h"
 #include "support/category_log.h"
+#include "features/player/player_marker.h"
 #include "state/playlist_health.h"
 #include "widgets/snack_bar.h"
 
@@ -25,11 +26,6 @@
 
 namespace zv::test {
 namespace {
-
-QCoro::Task<bool> continueAnswer(bool value)
-{
-    co_return value;
-}
 
 Movie continueFilm(int index, const QString &playlistId = QStringLiteral("p"))
 {
@@ -107,29 +103,25 @@ protected:
     }
     std::vector<Override> extraOverrides() override
     {
-        return {
+        std::vector<Override> overrides = playerMarkerOverrides();
+        for (Override &o : std::vector<Override>{
             playerClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)),
             lineClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)),
             continueClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)),
-            activePlaylistAccountProvider.overrideWithValue(
-                std::optional<XtreamAccount>(XtreamAccount(QJsonObject{{QStringLiteral("max_connections"), 1}}))),
-            playerPageProvider.overrideWithValue(QVariant(QStringLiteral("player page"))),
-            takeOverConfirmerProvider.overrideWithValue(
-                TakeOverConfirmer([](QString, std::optional<PendingLineCheck>) { return continueAnswer(true); })),
-            lineLimitDialogProvider.overrideWithValue(LineLimitDialog([](QObject *, QString, QString) { return continueAnswer(true); })),
-            playerCastProvider.overrideWithValue(PlayerCast([](ProviderContainer &, CastMediaRequest) { return continueAnswer(false); })),
             playerSnackProvider.overrideWithValue(
                 PlayerSnack([this](QObject *, QString text, std::chrono::milliseconds) { m_snacks.append(text); })),
             continueRemoveAskProvider.overrideWithValue(ContinueRemoveAsk([this](QObject *, QString title, QString body) {
                 m_asked.append(title + u'\n' + body);
-                return continueAnswer(m_confirm);
+                return answerAtOnce(m_confirm);
             })),
             continueWatchingProvider.overrideWith([this](Ref) -> QCoro::Task<QList<ContinueItem>> {
                 ++m_listBuilds;
                 QList<ContinueItem> list = m_list;
                 co_return list;
             }),
-        };
+        })
+            overrides.push_back(std::move(o));
+        return overrides;
     }
 
     // Starts the opening; the player or detail route it pushes stays until the test pops it.
