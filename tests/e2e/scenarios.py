@@ -1577,7 +1577,9 @@ def continue_watching_in(ctx, s, standins, lang):
     if not app.logged(r"\bSCREEN home$"):
         app.wait_screen("home", 10)
 
-    # A film of the Movies tab, played for 20 s from its page and closed.
+    # A film of the Movies tab, played from its page and closed: 20 s in English; the Arabic
+    # run checks the mirrored screens, and a shorter play does for that.
+    played = 20 if lang == "en" else 6
     app.keys(forward, forward, forward, pause=0.3)
     app.keys("Return")
     app.wait_screen("movies", 15)
@@ -1589,7 +1591,7 @@ def continue_watching_in(ctx, s, standins, lang):
     app.keys("Return")
     app.wait_screen("player", 15)
     wait_for_picture(app, "film-playing", timeout=30, whole=True)
-    time.sleep(20)
+    time.sleep(played)
     app.keys("Escape", pause=1.0)
     app.wait_log(r"SCREEN detailFocus: play$", 10)
     # Back from the page to the tab, and from the tab Home.
@@ -1602,8 +1604,8 @@ def continue_watching_in(ctx, s, standins, lang):
     # The stand-in's catalogue gives the film 90 minutes, so 20 s is a sliver of the bar; the
     # card shows the fraction the history holds.
     stored = db_rows(s, "SELECT position_seconds, duration_seconds FROM watch_history WHERE content_type = 'movie'")
-    if len(stored) != 1 or not 15 <= stored[0][0] <= 25:
-        raise DriverError(f"the film's history is {stored}, not one row near 20 s")
+    if len(stored) != 1 or not played - 4 <= stored[0][0] <= played + 5:
+        raise DriverError(f"the film's history is {stored}, not one row near {played} s")
     if not stored[0][1] or abs(progress - stored[0][0] / stored[0][1]) > 0.001 or progress <= 0:
         raise DriverError(f"the card's progress is {progress}, not the history's {stored[0]}")
 
@@ -1621,8 +1623,8 @@ def continue_watching_in(ctx, s, standins, lang):
     # OK resumes the film near where it was left.
     app.keys("Return")
     started = int(app.wait_log(r"CWOPEN .* startAt=(\d+)s$", 20).group(1))
-    if not 15 <= started <= 25:
-        raise DriverError(f"the film resumed at {started} s, not near 20 s")
+    if not played - 4 <= started <= played + 5:
+        raise DriverError(f"the film resumed at {started} s, not near {played} s")
     app.wait_screen("player", 15)
     wait_for_picture(app, f"resumed-{lang}", timeout=30, whole=True)
     app.keys("Escape", pause=1.5)
@@ -1673,8 +1675,8 @@ def continue_watching_in(ctx, s, standins, lang):
 
 def continue_watching(ctx):
     """Continue Watching as a new user meets it, once in English and once in Arabic (mirrored):
-    a stand-in film played 20 s from the Movies tab and closed leads the home's belt with a
-    progress bar of about a third; Down from the bar reaches its card, OK resumes the film near
+    a stand-in film played 20 s (6 s in Arabic) from the Movies tab and closed leads the home's
+    belt with a progress bar; Down from the bar reaches its card, OK resumes the film near
     20 s and Back returns to the card; the more action asks and Back keeps the entry; the Edit
     tile opens the manage screen with its first row focused, OK ticks it, Down reaches Remove
     and OK removes it: "Removed 1", the film's history row is gone and the list is empty. Every
