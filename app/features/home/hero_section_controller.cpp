@@ -66,7 +66,7 @@ HeroArtLookup artLookupOf(const AsyncValue<std::optional<QString>> &lookup)
 HeroSectionController::HeroSectionController(QObject *parent) : ContainerBoundController(parent)
 {
     m_hubSlide = makeItem(heroHubSlide());
-    m_specs = {heroHubSlide()};
+    m_plans = {heroHubSlide()};
     m_slides = {m_hubSlide};
     connect(&LocaleController::instance(), &LocaleController::languageChanged, this, [this] {
         if (m_ref)
@@ -200,19 +200,19 @@ void HeroSectionController::show(HeroBuild build)
 
     QList<HeroItem *> slides;
     QList<HeroItem *> kept;
-    for (const HeroSlideSpec &spec : std::as_const(build.slides)) {
-        if (spec.kind == HeroSlideKind::hub) {
+    for (const HeroSlidePlan &plan : std::as_const(build.slides)) {
+        if (plan.kind == HeroSlideKind::hub) {
             slides.append(m_hubSlide);
-        } else if (spec.kind == HeroSlideKind::live) {
-            slides.append(m_live->slides().at(spec.liveIndex));
+        } else if (plan.kind == HeroSlideKind::live) {
+            slides.append(m_live->slides().at(plan.liveIndex));
         } else {
-            const qsizetype at = m_specs.indexOf(spec);
-            HeroItem *item = at >= 0 && !kept.contains(m_slides[at]) ? m_slides[at] : makeItem(spec);
+            const qsizetype at = m_plans.indexOf(plan);
+            HeroItem *item = at >= 0 && !kept.contains(m_slides[at]) ? m_slides[at] : makeItem(plan);
             kept.append(item);
             slides.append(item);
         }
     }
-    m_specs = std::move(build.slides);
+    m_plans = std::move(build.slides);
     // The live slides may be new objects behind unchanged values, so the items decide.
     if (slides == m_slides)
         return;
@@ -224,58 +224,58 @@ void HeroSectionController::show(HeroBuild build)
             item->deleteLater();
 }
 
-HeroItem *HeroSectionController::makeItem(const HeroSlideSpec &spec)
+HeroItem *HeroSectionController::makeItem(const HeroSlidePlan &plan)
 {
     auto *item = new HeroItem(this);
-    item->setKey(spec.key);
-    item->setTitle(spec.title);
-    item->setTag(spec.tag);
-    item->setSecondTag(spec.secondTag);
-    item->setMeta(spec.meta);
-    item->setDescription(spec.description);
-    item->setFacts(spec.facts);
-    item->setRating(spec.rating);
-    item->setBackdropUrl(spec.backdrop);
-    item->setPosterUrl(spec.poster);
-    item->setAssetImage(spec.assetImage);
-    item->setWatchLabel(spec.watchLabel);
-    item->setProgress(spec.progress);
-    item->setProgressLabel(spec.progressLabel);
+    item->setKey(plan.key);
+    item->setTitle(plan.title);
+    item->setTag(plan.tag);
+    item->setSecondTag(plan.secondTag);
+    item->setMeta(plan.meta);
+    item->setDescription(plan.description);
+    item->setFacts(plan.facts);
+    item->setRating(plan.rating);
+    item->setBackdropUrl(plan.backdrop);
+    item->setPosterUrl(plan.poster);
+    item->setAssetImage(plan.assetImage);
+    item->setWatchLabel(plan.watchLabel);
+    item->setProgress(plan.progress);
+    item->setProgressLabel(plan.progressLabel);
 
-    switch (spec.kind) {
+    switch (plan.kind) {
     case HeroSlideKind::hub:
         // No details action: the carousel then answers a click on the slide with this one too.
         connect(item, &HeroItem::watch, this, &HeroSectionController::openHub);
         break;
     case HeroSlideKind::film:
-        connect(item, &HeroItem::watch, this, [this, film = *spec.movie] {
+        connect(item, &HeroItem::watch, this, [this, film = *plan.movie] {
             if (ProviderContainer *scope = container())
                 detail::detachTask(_playMovie(this, *scope, film), "hero film play");
         });
-        connect(item, &HeroItem::moreInfo, this, [this, film = *spec.movie] {
+        connect(item, &HeroItem::moreInfo, this, [this, film = *plan.movie] {
             detail::detachTask(_openMovie(this, film), "hero film page");
         });
         break;
     case HeroSlideKind::cinema:
         for (auto signal : {&HeroItem::watch, &HeroItem::moreInfo})
-            connect(item, signal, this, [this, film = *spec.movie] { detail::detachTask(_openMovie(this, film), "hero cinema page"); });
+            connect(item, signal, this, [this, film = *plan.movie] { detail::detachTask(_openMovie(this, film), "hero cinema page"); });
         break;
     case HeroSlideKind::series:
         for (auto signal : {&HeroItem::watch, &HeroItem::moreInfo})
-            connect(item, signal, this, [this, series = *spec.series] {
+            connect(item, signal, this, [this, series = *plan.series] {
                 detail::detachTask(openSeriesDetail(this, SeriesDetailArgs{series, {}, {}, {}}), "hero series page");
             });
         break;
     case HeroSlideKind::live:
         break;
     }
-    if (!spec.myListPlaylistId.isEmpty()) {
+    if (!plan.myListPlaylistId.isEmpty()) {
         HomeMyListEntry entry;
-        entry.playlistId = spec.myListPlaylistId;
-        if (spec.movie)
-            entry.movie = spec.movie;
+        entry.playlistId = plan.myListPlaylistId;
+        if (plan.movie)
+            entry.movie = plan.movie;
         else
-            entry.series = spec.series;
+            entry.series = plan.series;
         connect(item, &HeroItem::myList, this, [this, entry] {
             if (ProviderContainer *scope = container())
                 detail::detachTask(toggleHomeMyList(this, *scope, entry), "hero my list");

@@ -33,7 +33,7 @@ public:
     QList<QObject *> items() const;
     const QList<HeroItem *> &slides() const { return m_slides; }
     // What each slide of slides() was made from, in the same order.
-    const QList<HeroSlideSpec> &specs() const { return m_specs; }
+    const QList<HeroSlidePlan> &plans() const { return m_plans; }
 
     // 0.57 of the window's height within 250..380.
     Q_INVOKABLE double heightFor(double windowHeight) const;
@@ -48,7 +48,7 @@ protected:
 private:
     void rebuild();
     void show(HeroBuild build);
-    HeroItem *makeItem(const HeroSlideSpec &spec);
+    HeroItem *makeItem(const HeroSlidePlan &plan);
     void openHub();
     QList<HeroLiveFacts> liveFacts() const;
     void followLiveSlides();
@@ -58,7 +58,7 @@ private:
     LiveHeroSlides *m_live = nullptr;
     HeroItem *m_hubSlide = nullptr;
     QList<HeroItem *> m_slides;
-    QList<HeroSlideSpec> m_specs;
+    QList<HeroSlidePlan> m_plans;
     QStringList m_lastNotes;
     // The live slides and their facts the last build used.
     QList<HeroItem *> m_liveUsed;

@@ -80,7 +80,7 @@ SlideArt artWith(QString backdrop, QString poster, const std::function<HeroArtLo
     return art;
 }
 
-void resumeInto(HeroSlideSpec &slide, const HeroBuildInputs &inputs, bool resuming)
+void resumeInto(HeroSlidePlan &slide, const HeroBuildInputs &inputs, bool resuming)
 {
     slide.tag = resuming ? inputs.texts.jumpBackIn : inputs.texts.newBadge;
     if (resuming)
@@ -92,7 +92,7 @@ void resumeInto(HeroSlideSpec &slide, const HeroBuildInputs &inputs, bool resumi
     }
 }
 
-QList<HeroSlideSpec> filmSlides(const HeroBuildInputs &inputs, QSet<QString> &yearlessKeys, QStringList &notes)
+QList<HeroSlidePlan> filmSlides(const HeroBuildInputs &inputs, QSet<QString> &yearlessKeys, QStringList &notes)
 {
     QList<Movie> accepted;
     for (const Movie &film : inputs.heroFilms)
@@ -104,7 +104,7 @@ QList<HeroSlideSpec> filmSlides(const HeroBuildInputs &inputs, QSet<QString> &ye
     const QList<Movie> picked = _rotatingHeroPick(backdropFirst(pool, [](const Movie &m) { return trimmed(m.backdropPath()); }),
                                                   inputs.nowMs);
 
-    QList<HeroSlideSpec> slides;
+    QList<HeroSlidePlan> slides;
     for (const Movie &film : picked) {
         const QString playlistId = trimmed(film.playlistId());
         if (playlistId.isEmpty())
@@ -117,7 +117,7 @@ QList<HeroSlideSpec> filmSlides(const HeroBuildInputs &inputs, QSet<QString> &ye
         if (!art.made)
             continue;
 
-        HeroSlideSpec slide;
+        HeroSlidePlan slide;
         slide.kind = HeroSlideKind::film;
         slide.key = heroItemKey(film.playlistId(), film.streamId());
         slide.title = displayTitle(film.name());
@@ -143,7 +143,7 @@ QString heroEpisodeLabel(const Episode &episode)
     return QStringLiteral("S%1 E%2").arg(episode.season()).arg(episode.episodeNum().value_or(1));
 }
 
-QList<HeroSlideSpec> seriesSlides(const HeroBuildInputs &inputs, QStringList &notes)
+QList<HeroSlidePlan> seriesSlides(const HeroBuildInputs &inputs, QStringList &notes)
 {
     QSet<QString> jumpKeys;
     QList<Series> candidates;
@@ -175,7 +175,7 @@ QList<HeroSlideSpec> seriesSlides(const HeroBuildInputs &inputs, QStringList &no
     }
     picked.append(_rotatingHeroPick(backdropFirst(rest, [](const Series &s) { return trimmed(s.backdropPath()); }), inputs.nowMs));
 
-    QList<HeroSlideSpec> slides;
+    QList<HeroSlidePlan> slides;
     for (const Series &one : picked) {
         const QString playlistId = trimmed(one.playlistId());
         if (playlistId.isEmpty())
@@ -195,7 +195,7 @@ QList<HeroSlideSpec> seriesSlides(const HeroBuildInputs &inputs, QStringList &no
         if (!art.made)
             continue;
 
-        HeroSlideSpec slide;
+        HeroSlidePlan slide;
         slide.kind = HeroSlideKind::series;
         slide.key = heroItemKey(one.playlistId(), one.seriesId());
         slide.title = displayTitle(one.name());
@@ -227,15 +227,15 @@ QList<HeroSlideSpec> seriesSlides(const HeroBuildInputs &inputs, QStringList &no
     return slides;
 }
 
-QList<HeroSlideSpec> cinemaSlides(const HeroBuildInputs &inputs, const QSet<QString> &filmKeys)
+QList<HeroSlidePlan> cinemaSlides(const HeroBuildInputs &inputs, const QSet<QString> &filmKeys)
 {
-    QList<HeroSlideSpec> slides;
+    QList<HeroSlidePlan> slides;
     for (const CinemaHero &hero : inputs.cinema) {
         if (slides.size() == 3)
             break;
         if (filmKeys.contains(yearlessTitleKey(hero.film.name())))
             continue;
-        HeroSlideSpec slide;
+        HeroSlidePlan slide;
         slide.kind = HeroSlideKind::cinema;
         slide.key = QStringLiteral("cinema:") + heroItemKey(hero.film.playlistId(), hero.film.streamId());
         slide.title = displayTitle(hero.film.name());
@@ -266,7 +266,7 @@ bool sameTitle(const std::optional<T> &a, const std::optional<T> &b)
 
 } // namespace hero_build
 
-bool HeroSlideSpec::operator==(const HeroSlideSpec &o) const
+bool HeroSlidePlan::operator==(const HeroSlidePlan &o) const
 {
     return kind == o.kind && key == o.key && title == o.title && tag == o.tag && secondTag == o.secondTag && meta == o.meta
         && description == o.description && facts == o.facts && rating == o.rating && backdrop == o.backdrop && poster == o.poster
@@ -358,9 +358,9 @@ QString heroRunningTime(int seconds)
     return QStringLiteral("%1h %2m").arg(seconds / 3600).arg(seconds % 3600 / 60);
 }
 
-HeroSlideSpec heroHubSlide()
+HeroSlidePlan heroHubSlide()
 {
-    HeroSlideSpec hub;
+    HeroSlidePlan hub;
     hub.kind = HeroSlideKind::hub;
     hub.key = QStringLiteral("hub");
     hub.title = QStringLiteral("ZelvoView Free Hub");
@@ -379,26 +379,26 @@ HeroSlideSpec heroHubSlide()
 HeroBuild buildHeroSlides(const HeroBuildInputs &inputs)
 {
     HeroBuild build;
-    QList<HeroSlideSpec> titles;
+    QList<HeroSlidePlan> titles;
     QSet<QString> filmKeys;
     if (inputs.titlesAllowed) {
         titles = hero_build::filmSlides(inputs, filmKeys, build.notes);
         titles.append(hero_build::seriesSlides(inputs, build.notes));
     }
-    const QList<HeroSlideSpec> cinema = hero_build::cinemaSlides(inputs, filmKeys);
+    const QList<HeroSlidePlan> cinema = hero_build::cinemaSlides(inputs, filmKeys);
 
     if (!titles.isEmpty()) {
         const std::uint64_t mix = (inputs.activePlaylistId.isEmpty() ? 0 : heroTextHash(inputs.activePlaylistId)) ^ inputs.seed;
-        std::stable_sort(titles.begin(), titles.end(), [mix](const HeroSlideSpec &a, const HeroSlideSpec &b) {
+        std::stable_sort(titles.begin(), titles.end(), [mix](const HeroSlidePlan &a, const HeroSlidePlan &b) {
             return (heroTextHash(a.title) ^ mix) < (heroTextHash(b.title) ^ mix);
         });
     }
-    QList<HeroSlideSpec> slides = heroInterleaveCinema(titles, cinema);
+    QList<HeroSlidePlan> slides = heroInterleaveCinema(titles, cinema);
     slides.prepend(heroHubSlide());
 
     const QList<int> livePlaces = heroLivePositions(int(slides.size()), int(inputs.live.size()));
     for (int j = 0; j < livePlaces.size(); ++j) {
-        HeroSlideSpec live;
+        HeroSlidePlan live;
         live.kind = HeroSlideKind::live;
         live.key = QStringLiteral("live:%1").arg(j);
         live.description = inputs.live[j].description;
@@ -408,7 +408,7 @@ HeroBuild buildHeroSlides(const HeroBuildInputs &inputs)
     }
 
     const qsizetype before = slides.size();
-    slides.removeIf([](const HeroSlideSpec &slide) { return slide.description.trimmed().isEmpty(); });
+    slides.removeIf([](const HeroSlidePlan &slide) { return slide.description.trimmed().isEmpty(); });
     if (const qsizetype removed = before - slides.size(); removed > 0)
         build.notes.append(QStringLiteral("HERORULE dropped %1 of %2 slide(s) with no description").arg(removed).arg(before));
 
@@ -416,7 +416,7 @@ HeroBuild buildHeroSlides(const HeroBuildInputs &inputs)
     int cinemaCount = 0;
     int hub = 0;
     int vod = 0;
-    for (const HeroSlideSpec &slide : std::as_const(slides)) {
+    for (const HeroSlidePlan &slide : std::as_const(slides)) {
         if (slide.kind == HeroSlideKind::live && slide.hasLiveActions)
             ++live;
         else if (!inputs.texts.cinemaBadge.isEmpty() && slide.tag == inputs.texts.cinemaBadge)

@@ -145,7 +145,7 @@ enum class HeroSlideKind { hub, film, series, cinema, live };
 
 // One slide as values: the hero turns it into a HeroItem, a live one into the live slide at
 // `liveIndex`.
-struct HeroSlideSpec
+struct HeroSlidePlan
 {
     HeroSlideKind kind = HeroSlideKind::film;
     QString key;
@@ -170,7 +170,7 @@ struct HeroSlideSpec
     bool hasLiveActions = false;
 
     // Titles compare by their fields: a rebuild that stamps a title anew keeps its slide.
-    bool operator==(const HeroSlideSpec &other) const;
+    bool operator==(const HeroSlidePlan &other) const;
 };
 
 // A fallback-art lookup as the hero sees it: finished or not, and its address.
@@ -216,12 +216,12 @@ struct HeroBuildInputs
 
 struct HeroBuild
 {
-    QList<HeroSlideSpec> slides; // the free hub slide first
+    QList<HeroSlidePlan> slides; // the free hub slide first
     QStringList notes;           // HEROMISMATCH, HERORULE and HEROMIX lines
 };
 
 // The free hub slide.
-HeroSlideSpec heroHubSlide();
+HeroSlidePlan heroHubSlide();
 
 // Every slide of the hero for these inputs, in order.
 HeroBuild buildHeroSlides(const HeroBuildInputs &inputs);

@@ -176,8 +176,8 @@ TEST_F(HeroSectionTest, MyListTwiceTellsBothWaysAndFilesTheFilmsOwnPlaylist)
     hero.attach(c());
     HeroItem *slide = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        for (qsizetype i = 0; i < hero.specs().size(); ++i)
-            if (hero.specs()[i].kind == HeroSlideKind::film)
+        for (qsizetype i = 0; i < hero.plans().size(); ++i)
+            if (hero.plans()[i].kind == HeroSlideKind::film)
                 slide = hero.slides()[i];
         return slide != nullptr;
     }));
@@ -204,9 +204,9 @@ TEST_F(HeroSectionTest, ThePickOfThreeFilmsMovesOnWhenTheFortyEightHoursAreUp)
     hero.attach(c());
     const auto shownFilms = [&] {
         QStringList ids;
-        for (const HeroSlideSpec &spec : hero.specs())
-            if (spec.kind == HeroSlideKind::film)
-                ids.append(spec.movie->streamId());
+        for (const HeroSlidePlan &plan : hero.plans())
+            if (plan.kind == HeroSlideKind::film)
+                ids.append(plan.movie->streamId());
         ids.sort();
         return ids.join(u' ');
     };

@@ -73,7 +73,7 @@ HeroBuildInputs baseInputs()
 QString shapeOf(const HeroBuild &build)
 {
     QStringList shape;
-    for (const HeroSlideSpec &slide : build.slides) {
+    for (const HeroSlidePlan &slide : build.slides) {
         switch (slide.kind) {
         case HeroSlideKind::hub: shape.append(QStringLiteral("h")); break;
         case HeroSlideKind::film:
@@ -89,7 +89,7 @@ QString shapeOf(const HeroBuild &build)
 QString pickedFilms(const HeroBuild &build)
 {
     QList<int> ids;
-    for (const HeroSlideSpec &slide : build.slides)
+    for (const HeroSlidePlan &slide : build.slides)
         if (slide.kind == HeroSlideKind::film)
             ids.append(slide.movie->streamId().toInt());
     std::sort(ids.begin(), ids.end());
@@ -282,22 +282,22 @@ TEST(HeroSlides, ASlideTheUserIsPartWayThroughResumes)
     inputs.cinema = {cinemaFilm(60)};
     const HeroBuild build = buildHeroSlides(inputs);
 
-    QHash<HeroSlideKind, HeroSlideSpec> byKind;
-    for (const HeroSlideSpec &slide : build.slides)
+    QHash<HeroSlideKind, HeroSlidePlan> byKind;
+    for (const HeroSlidePlan &slide : build.slides)
         byKind.insert(slide.kind, slide);
-    const HeroSlideSpec film = byKind.value(HeroSlideKind::film);
+    const HeroSlidePlan film = byKind.value(HeroSlideKind::film);
     EXPECT_EQ(film.tag, "JUMP BACK IN");
     EXPECT_EQ(film.watchLabel, "Resume");
     EXPECT_EQ(film.meta, "Drama  •  2020");
     EXPECT_DOUBLE_EQ(film.progress, 0.25);
     EXPECT_EQ(film.progressLabel, "1h 0m left");
     EXPECT_EQ(film.myListPlaylistId, "p");
-    const HeroSlideSpec series = byKind.value(HeroSlideKind::series);
+    const HeroSlidePlan series = byKind.value(HeroSlideKind::series);
     EXPECT_EQ(series.meta, "S2 E5");
     EXPECT_EQ(series.facts, "S2 E5");
     EXPECT_EQ(series.description, "The fifth.");
     EXPECT_EQ(series.tag, "JUMP BACK IN");
-    const HeroSlideSpec cinema = byKind.value(HeroSlideKind::cinema);
+    const HeroSlidePlan cinema = byKind.value(HeroSlideKind::cinema);
     EXPECT_EQ(cinema.tag, "In Cinemas");
     EXPECT_EQ(cinema.meta, "2020  •  1h 30m");
     EXPECT_EQ(cinema.watchLabel, "Watch");
