@@ -2,7 +2,7 @@
 
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
-#include "features/home/vertical_openers.h"
+#include "widgets/vertical_openers.h"
 #include "features/shell/shell_routes.h"
 #include "state/discover_ids.h"
 #include "state/hidden_content_sets.h"

@@ -2,7 +2,7 @@
 // what a card opens on a shown root navigator, and the frame-by-frame focus return.
 
 #include "features/home/discover_belt.h"
-#include "features/home/vertical_openers.h"
+#include "widgets/vertical_openers.h"
 
 #include "core/crash/maker_service_base.h"
 #include "core/navigation/navigator.h"

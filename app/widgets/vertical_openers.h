@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/reactive/provider.h"
+
 #include <QColor>
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace zv {
@@ -10,7 +14,7 @@ namespace zv {
 class NavRoute;
 class ProviderContainer;
 
-// The free verticals the home screen opens, each a page of its own.
+// The free verticals the home screen and the hub open, each a page of its own.
 enum class Vertical {
     newsHub,
     sportsHub,
@@ -53,5 +57,31 @@ TriviaRailEntry triviaHomeEntry();
 NavRoute *openVertical(ProviderContainer &container, Vertical vertical);
 // Opens the trivia page the entry leads to, as openVertical does, under the entry's title.
 NavRoute *launchTriviaEntry(ProviderContainer &container, const TriviaRailEntry &entry);
+
+// A clip of the archive player: a video id of the public video platform and its title. The
+// id is kept as the service gave it; the player refuses one it cannot embed.
+struct ArchiveClip
+{
+    QString id;
+    QString title;
+    QString category;
+    QString subtitle;
+    std::optional<QString> group;
+    std::optional<int> durationSecs;
+
+    bool operator==(const ArchiveClip &) const = default;
+};
+
+// A clip made from a free video: its id and title, nothing else.
+ArchiveClip archiveClipOf(const QString &id, const QString &title);
+
+using ArchivePlayerOpener =
+    std::function<NavRoute *(ProviderContainer &container, const ArchiveClip &clip, const QList<ArchiveClip> &queue)>;
+// What opens the archive player; until the player lands, the "not available yet" page under
+// the clip's title. Tests replace it to see what was asked.
+extern const Provider<ArchivePlayerOpener> archivePlayerOpenerProvider;
+
+// Plays the clip in the archive player with the queue as its rail of further clips.
+NavRoute *openArchivePlayer(ProviderContainer &container, const ArchiveClip &clip, const QList<ArchiveClip> &queue);
 
 } // namespace zv

@@ -1,4 +1,4 @@
-#include "features/home/vertical_openers.h"
+#include "widgets/vertical_openers.h"
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/not_available_page.h"
@@ -107,6 +107,33 @@ NavRoute *launchTriviaEntry(ProviderContainer &container, const TriviaRailEntry 
 {
     // Neither the trivia home nor a round exists yet: both stand as the entry's page.
     return pushUnderActivity(container, VerticalPage{entry.title, entry.title, {}, {}});
+}
+
+ArchiveClip archiveClipOf(const QString &id, const QString &title)
+{
+    ArchiveClip clip;
+    clip.id = id;
+    clip.title = title;
+    return clip;
+}
+
+const Provider<ArchivePlayerOpener> archivePlayerOpenerProvider =
+    Provider<ArchivePlayerOpener>([](Ref &) -> ArchivePlayerOpener {
+        return [](ProviderContainer &, const ArchiveClip &clip, const QList<ArchiveClip> &) -> NavRoute * {
+            Navigator *navigator = Navigator::rootNavigator();
+            if (!navigator) {
+                qCWarning(lcVerticalOpeners) << "no root navigator to play a clip on";
+                return nullptr;
+            }
+            // The archive player has not landed: its page stands under the clip's title.
+            return pushNotAvailablePage(*navigator, clip.title);
+        };
+    }).named("archivePlayerOpenerProvider");
+
+NavRoute *openArchivePlayer(ProviderContainer &container, const ArchiveClip &clip, const QList<ArchiveClip> &queue)
+{
+    const ArchivePlayerOpener open = container.read(archivePlayerOpenerProvider);
+    return open ? open(container, clip, queue) : nullptr;
 }
 
 } // namespace zv
