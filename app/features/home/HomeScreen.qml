@@ -46,6 +46,8 @@ FocusScope {
             return discoverRow
         case "empty":
             return emptyStateRow
+        case "hubRail":
+            return hubRailRow
         case "belt":
             switch (belt) {
             case "continue_watching":
@@ -215,7 +217,17 @@ FocusScope {
         }
     }
 
-    // Rows whose feature draws nothing yet: shorts and the free-hub rails.
+    // A free-hub rail; the row's Loader holds its slug and title.
+    Component {
+        id: hubRailRow
+        HomeHubRail {
+            focus: true
+            slug: parent ? parent.railSlug : ""
+            title: parent ? parent.railTitle : ""
+        }
+    }
+
+    // Rows whose feature draws nothing yet: shorts.
     Component {
         id: nothingRow
         Item {
