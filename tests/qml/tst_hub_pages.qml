@@ -23,6 +23,22 @@ Item {
         HubCollectionGrid {}
     }
 
+    Component {
+        id: bannerComponent
+        Item {
+            property alias banner: banner
+            width: 800
+            height: 200
+            HubCategoryBanner {
+                id: banner
+                anchors.fill: parent
+                title: "Crime"
+                icon: "widgets"
+                picture: "assets/hub/banner_crime.webp"
+            }
+        }
+    }
+
     TestCase {
         name: "HubPages"
         when: windowShown
@@ -113,17 +129,27 @@ Item {
             compare(named(first, "hubCardTitle").text, "Video 1")
         }
 
-        function test_theBannerDrawsItsFallbackMirroredInArabicLayout() {
-            const banner = createTemporaryObject(Qt.createComponent("qrc:/qt/qml/ZelvoView/HubCategoryBanner.qml"), root,
-                                                 { width: 800, height: 200, title: "Crime", blurb: "True crime", icon: "widgets",
-                                                   picture: "assets/hub/banner_crime.webp" })
-            verify(banner)
+        function test_theBannerDrawsItsFallbackMirroredInArabicLayout_data() {
+            return [ { tag: "left to right", mirrored: false }, { tag: "mirrored", mirrored: true } ]
+        }
+        function test_theBannerDrawsItsFallbackMirroredInArabicLayout(data) {
+            const frame = createTemporaryObject(bannerComponent, root)
+            frame.LayoutMirroring.childrenInherit = true
+            frame.LayoutMirroring.enabled = data.mirrored
+            const banner = frame.banner
             const icon = named(banner, "hubBannerIcon")
-            verify(named(banner, "hubBannerFallback").visible)
+            verify(named(banner, "hubBannerFallback").visible, "no banner picture ships")
             compare(icon.size, 72)
-            verify(icon.x < 100)
-            banner.LayoutMirroring.enabled = true
-            verify(icon.x > 700)
+            compare(banner.mirrored, data.mirrored)
+            // The icon sits near the leading edge, the texts clear of it.
+            const texts = named(banner, "hubBannerTitle").parent
+            if (data.mirrored) {
+                verify(icon.x + icon.width > banner.width - 100)
+                verify(texts.x + texts.width < icon.x, texts.x + " " + texts.width + " " + icon.x)
+            } else {
+                verify(icon.x < 100)
+                verify(texts.x > icon.x + icon.width)
+            }
         }
     }
 }

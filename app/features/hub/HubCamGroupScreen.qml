@@ -11,7 +11,7 @@ FocusScope {
     property Navigator navigator
     property string title
     property var cams: []
-    readonly property HubCamGroupController controller: state
+    readonly property HubCamGroupController controller: pageState
     readonly property GridView grid: cells
 
     objectName: "hubCamGroupScreen"
@@ -21,7 +21,7 @@ FocusScope {
     Keys.onDownPressed: cells.forceActiveFocus()
 
     HubCamGroupController {
-        id: state
+        id: pageState
         cams: page.cams
     }
 
@@ -87,7 +87,7 @@ FocusScope {
                 focus: true
                 live: true
                 card: page.cams[cell.index] ?? ({})
-                onTap: state.play(cell.index)
+                onTap: pageState.play(cell.index)
             }
         }
     }

@@ -12,15 +12,15 @@ FocusScope {
 
     property Navigator navigator
     property var category
-    readonly property HubCategoryController controller: state
+    readonly property HubCategoryController controller: pageState
     readonly property Flickable body: body
 
     objectName: "hubCategoryScreen"
     focus: true
-    Component.onCompleted: ScreenTrace.shown("hubCategory", state.slug)
+    Component.onCompleted: ScreenTrace.shown("hubCategory", pageState.slug)
 
     HubCategoryController {
-        id: state
+        id: pageState
         category: page.category
     }
 
@@ -105,32 +105,32 @@ FocusScope {
             HubCategoryBanner {
                 width: column.width
                 height: column.width / 4
-                title: state.title
-                blurb: state.blurb
-                icon: state.icon
-                tint: state.tint
-                picture: state.banner
+                title: pageState.title
+                blurb: pageState.blurb
+                icon: pageState.icon
+                tint: pageState.tint
+                picture: pageState.banner
             }
 
             Repeater {
-                model: state.camRails
+                model: pageState.camRails
                 HubCollectionGrid {
                     required property var modelData
                     required property int index
                     objectName: "hubCamRail" + index
                     width: column.width
                     windowWidth: page.width
-                    columns: state.columnsFor(page.width)
+                    columns: pageState.columnsFor(page.width)
                     live: true
                     block: modelData
-                    onPlay: (cam) => state.playCam(index, cam)
-                    onViewAll: state.openCamGroup(index)
+                    onPlay: (cam) => pageState.playCam(index, cam)
+                    onViewAll: pageState.openCamGroup(index)
                 }
             }
 
             Item {
                 objectName: "hubCategoryStatus"
-                visible: state.status !== ""
+                visible: pageState.status !== ""
                 width: column.width
                 height: visible ? Math.max(busy.height, statusColumn.implicitHeight) + 48 : 0
 
@@ -138,7 +138,7 @@ FocusScope {
                     id: busy
                     objectName: "hubCategoryLoading"
                     anchors.centerIn: parent
-                    visible: state.status === "loading"
+                    visible: pageState.status === "loading"
                     running: visible
                     palette.dark: ZelvoTheme.accent
                 }
@@ -146,7 +146,7 @@ FocusScope {
                     id: statusColumn
                     anchors.centerIn: parent
                     width: Math.min(parent.width, 560)
-                    visible: state.status === "failed" || state.status === "empty"
+                    visible: pageState.status === "failed" || pageState.status === "empty"
                     spacing: 8
                     ZelvoText {
                         objectName: "hubCategoryStatusTitle"
@@ -154,7 +154,7 @@ FocusScope {
                         horizontalAlignment: Text.AlignHCenter
                         textStyle: ZelvoTheme.titleLarge
                         color: "white"
-                        text: state.statusTitle
+                        text: pageState.statusTitle
                     }
                     ZelvoText {
                         objectName: "hubCategoryStatusMessage"
@@ -163,23 +163,23 @@ FocusScope {
                         wrapMode: Text.Wrap
                         textStyle: ZelvoTheme.bodyMedium
                         color: ZelvoTheme.textSecondary
-                        text: state.statusMessage
+                        text: pageState.statusMessage
                     }
                 }
             }
 
             Repeater {
-                model: state.collections
+                model: pageState.collections
                 HubCollectionGrid {
                     required property var modelData
                     required property int index
                     objectName: "hubCollection" + index
                     width: column.width
                     windowWidth: page.width
-                    columns: state.columnsFor(page.width)
+                    columns: pageState.columnsFor(page.width)
                     block: modelData
-                    onPlay: (item) => state.playVideo(index, item)
-                    onViewAll: state.openCollection(index)
+                    onPlay: (item) => pageState.playVideo(index, item)
+                    onViewAll: pageState.openCollection(index)
                 }
             }
         }

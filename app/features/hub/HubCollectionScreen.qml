@@ -14,7 +14,7 @@ FocusScope {
     property var collectionId: 0
     property string title
     property int count: 0
-    readonly property HubCollectionController controller: state
+    readonly property HubCollectionController controller: pageState
     readonly property GridView grid: cells
 
     objectName: "hubCollectionScreen"
@@ -22,13 +22,13 @@ FocusScope {
     Component.onCompleted: {
         ScreenTrace.shown("hubCollection", String(page.collectionId))
         // A page kept failed from an earlier visit asks again once the screen is up.
-        Qt.callLater(() => state.shown())
+        Qt.callLater(() => pageState.shown())
     }
     Keys.onUpPressed: back.forceActiveFocus()
     Keys.onDownPressed: cells.forceActiveFocus()
 
     HubCollectionController {
-        id: state
+        id: pageState
         collectionId: page.collectionId
         count: page.count
     }
@@ -44,7 +44,7 @@ FocusScope {
             else
                 back.forceActiveFocus()
         }
-        state.loadMore()
+        pageState.loadMore()
     }
 
     Rectangle {
@@ -87,14 +87,14 @@ FocusScope {
             anchors.verticalCenter: back.verticalCenter
             textStyle: ZelvoTheme.bodySmall
             color: ZelvoTheme.textSecondary
-            text: state.countText
+            text: pageState.countText
         }
     }
 
     BusyIndicator {
         objectName: "hubCollectionLoading"
         anchors.centerIn: parent
-        visible: state.firstLoading
+        visible: pageState.firstLoading
         running: visible
         palette.dark: ZelvoTheme.accent
     }
@@ -105,14 +105,14 @@ FocusScope {
         anchors.top: header.bottom
         anchors.bottom: parent.bottom
         spanWidth: Math.max(0, page.width - 48)
-        visible: !state.firstLoading
-        model: state.cards.length + (state.trailing !== "" ? 1 : 0)
-        onContentYChanged: state.scrolled(contentHeight + originY - height - contentY)
+        visible: !pageState.firstLoading
+        model: pageState.cards.length + (pageState.trailing !== "" ? 1 : 0)
+        onContentYChanged: pageState.scrolled(contentHeight + originY - height - contentY)
 
         delegate: FocusScope {
             id: cell
             required property int index
-            readonly property bool isTrailing: index >= state.cards.length
+            readonly property bool isTrailing: index >= pageState.cards.length
 
             objectName: isTrailing ? "hubCollectionTrailing" : "hubCollectionCell" + index
             width: cells.tileWidth
@@ -121,7 +121,7 @@ FocusScope {
             Loader {
                 anchors.fill: parent
                 focus: true
-                sourceComponent: !cell.isTrailing ? tile : state.trailing === "retry" ? retryCell : progressCell
+                sourceComponent: !cell.isTrailing ? tile : pageState.trailing === "retry" ? retryCell : progressCell
             }
             Component {
                 id: tile
@@ -131,8 +131,8 @@ FocusScope {
                     zoomOnFocus: false
                     pictureHeight: width * 9 / 16
                     fallbackIcon: "play_circle_outline"
-                    card: state.cards[cell.index] ?? ({})
-                    onTap: state.play(cell.index)
+                    card: pageState.cards[cell.index] ?? ({})
+                    onTap: pageState.play(cell.index)
                 }
             }
             Component {
