@@ -38,6 +38,8 @@ Column {
             width: pictureShown ? 26 : 0
             opacity: pictureShown ? 1 : 0
             height: 26
+            // Anchored, not placed, so that a mirrored layout moves it to the other side.
+            anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             url: root.live ? "" : String(root.block.logo ?? "")
             fallbackIcon: ""

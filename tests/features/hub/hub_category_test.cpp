@@ -12,9 +12,12 @@
 #include "features/hub/hub_state.h"
 #include "support/root_navigator_scene.h"
 #include "support/run_task.h"
+#include "support/window_picture.h"
 #include "widgets/vertical_openers.h"
 
 #include <QQmlEngine>
+#include <QQmlProperty>
+#include <QTest>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -268,6 +271,23 @@ protected:
         return route->item();
     }
 
+    // The named piece that holds the focus (the focused item or an ancestor), or "".
+    QString focusedPiece() const
+    {
+        for (QQuickItem *at = m_window.activeFocusItem(); at; at = at->parentItem()) {
+            const QString name = at->objectName();
+            if (name.startsWith(u"hubVideoCard") || name.startsWith(u"hubCamCard") || name == u"hubViewAll"
+                || name == u"hubCategoryBack")
+                return name;
+        }
+        return {};
+    }
+    void press(Qt::Key key)
+    {
+        QTest::keyClick(&m_window, key);
+        spin(10);
+    }
+
     QQmlEngine m_engine;
     QQuickWindow m_window;
     std::unique_ptr<QQuickItem> m_view;
@@ -321,6 +341,67 @@ TEST_F(HubCategoryPageTest, TheCamGroupPageListsEveryLiveStreamAndPlaysFromItsLi
     EXPECT_EQ(m_served->played[0].first.id, QStringLiteral("l21"));
     EXPECT_EQ(m_served->played[0].second.size(), 21);
 }
+
+// By keys, in both layout directions: Down leaves Back for the first block, Left and Right
+// walk the cards as they lie on screen, OK plays, and the pill's page returns the focus to it.
+class HubCategoryKeysTest : public HubCategoryPageTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(HubCategoryKeysTest, TheArrowsWalkTheBlocksAsTheyLieAndBackReturnsTheFocus)
+{
+    const bool mirrored = GetParam();
+    QQmlProperty(m_view.get(), QStringLiteral("LayoutMirroring.childrenInherit"), qmlContext(m_view.get())).write(true);
+    QQmlProperty(m_view.get(), QStringLiteral("LayoutMirroring.enabled"), qmlContext(m_view.get())).write(mirrored);
+    m_served->collections = {hubCollectionOf(1, 12, 340)};
+    m_window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    QQuickItem *page = pageOn(pushHubCategoryScreen(*m_container, HubCat::of(HubCategory::comedy)));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return focusedPiece() == u"hubCategoryBack"; }));
+    QQuickItem *first = itemNamed(page, "hubVideoCard0");
+    QQuickItem *second = itemNamed(page, "hubVideoCard1");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(second->mapToScene({}).x() < first->mapToScene({}).x(), mirrored) << "the cards run from the leading edge";
+    // The title starts at the leading edge, the pill ends the line at the trailing one.
+    QQuickItem *title = itemNamed(page, "hubBlockTitle");
+    QQuickItem *pill = itemNamed(page, "hubViewAll");
+    const double titleX = title->mapToScene({}).x();
+    const double pillX = pill->mapToScene({}).x();
+    EXPECT_EQ(pillX < titleX, mirrored);
+    EXPECT_GE(titleX, 0.0);
+    EXPECT_LE(titleX + title->width(), m_window.width());
+
+    first->forceActiveFocus();
+    ASSERT_EQ(focusedPiece(), QStringLiteral("hubVideoCard0"));
+    // Towards the trailing side: Right in a left-to-right layout, Left in a mirrored one.
+    press(mirrored ? Qt::Key_Left : Qt::Key_Right);
+    EXPECT_EQ(focusedPiece(), QStringLiteral("hubVideoCard1"));
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedPiece(), QStringLiteral("hubVideoCard6"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(m_served->played.size(), 1);
+    EXPECT_EQ(m_served->played[0].first.id, QStringLiteral("c1-7"));
+    for (int i = 0; i < 4 && focusedPiece() != u"hubCategoryBack"; ++i)
+        press(Qt::Key_Up);
+    EXPECT_EQ(focusedPiece(), QStringLiteral("hubCategoryBack"));
+
+    pill->forceActiveFocus();
+    press(Qt::Key_Return);
+    ASSERT_EQ(m_nav->depth(), 3);
+    QQuickItem *collection = pageOn(m_nav->currentRoute());
+    ASSERT_TRUE(collection);
+    EXPECT_EQ(collection->objectName(), QStringLiteral("hubCollectionScreen"));
+    EXPECT_EQ(collection->property("count").toInt(), 340);
+    m_nav->pop();
+    ASSERT_TRUE(waitUntil([&] { return focusedPiece() == u"hubViewAll"; })) << focusedPiece().toStdString();
+    // The ring's fade has run.
+    spin(300);
+    keepWindowPicture(m_window, mirrored ? QStringLiteral("hub_category_keys_rtl.png") : QStringLiteral("hub_category_keys.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, HubCategoryKeysTest, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? std::string("Mirrored") : std::string("LeftToRight"); });
 
 } // namespace
 } // namespace zv::test
