@@ -12,7 +12,9 @@
 #include "support/run_task.h"
 #include "widgets/vertical_openers.h"
 
+#include <QQmlComponent>
 #include <QQmlEngine>
+#include <QTest>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -158,6 +160,61 @@ TEST_F(HomeHubRailTest, TheViewAllTileOpensTheCategoryScreenEvenForNews)
     QQuickItem *page = nav->currentRoute()->item();
     EXPECT_EQ(page->objectName(), QStringLiteral("hubCategoryScreen"));
     EXPECT_EQ(page->property("category").value<HubCat>().slug, QStringLiteral("news"));
+    nav->popToFirst();
+    spin(20);
+}
+
+// The rail as the home screen shows it: no height without videos, the belt of cards with its
+// view-all tile once the category is known, and OK on a card plays it.
+TEST_F(HomeHubRailTest, TheRailTakesNoRoomUntilItHasVideosAndPlaysTheCardOkIsPressedOn)
+{
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> view;
+    QString error;
+    Navigator *nav = showRootNavigator(engine, *m_container, window, view, QStringLiteral("home_hub_rail_view_test"), &error);
+    ASSERT_TRUE(nav) << error.toStdString();
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QQmlComponent page(&engine);
+    page.setData("import QtQuick\nimport ZelvoView\n"
+                 "FocusScope { focus: true\n"
+                 "  HomeHubRail { objectName: \"rail\"; width: 800; slug: \"free_movies\"; title: \"Free Movies\"; focus: true } }",
+                 QUrl(QStringLiteral("qrc:/home_hub_rail_view_test.qml")));
+    ASSERT_TRUE(page.isReady()) << page.errorString().toStdString();
+    NavRoute *route = nav->push(QVariant::fromValue<QObject *>(&page));
+    ASSERT_TRUE(waitUntil([&] { return route->item() != nullptr; }));
+    QQuickItem *rail = itemNamed(route->item(), "rail");
+    ASSERT_TRUE(rail);
+    spin(30);
+    EXPECT_EQ(rail->height(), 0.0) << "nothing to show yet";
+    EXPECT_FALSE(rail->property("hasContent").toBool());
+
+    m_served->items = railItems(10);
+    m_container->set(railRoundProvider, 1);
+    ASSERT_TRUE(waitUntil([&] { return rail->property("hasContent").toBool(); }));
+    EXPECT_GT(rail->height(), 150.0);
+    EXPECT_EQ(itemNamed(rail, "beltTitle")->property("text").toString(), QStringLiteral("Free Movies"));
+    EXPECT_FALSE(itemNamed(rail, "homeHubBelt")->property("hasViewAll").toBool());
+    QQuickItem *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (card = itemNamed(rail, "homeHubCard2")) != nullptr; }));
+    EXPECT_EQ(card->width(), 210.0);
+
+    // Listed by the service now: the tile ends the belt.
+    HubCat listed = HubCat::of(HubCategory::comedy);
+    listed.slug = QStringLiteral("free_movies");
+    listed.builtIn.reset();
+    m_served->categories.append(listed);
+    m_container->set(railRoundProvider, 2);
+    ASSERT_TRUE(waitUntil([&] { return itemNamed(rail, "homeHubBelt")->property("hasViewAll").toBool(); }));
+
+    // The belt's cells are made anew for the longer row.
+    ASSERT_TRUE(waitUntil([&] { return (card = itemNamed(rail, "homeHubCard2")) != nullptr; }));
+    card->forceActiveFocus();
+    QTest::keyClick(&window, Qt::Key_Return);
+    ASSERT_EQ(m_served->played.size(), 1);
+    EXPECT_EQ(m_served->played[0].first.id, QStringLiteral("clip3"));
+    EXPECT_EQ(m_served->played[0].second.size(), 9);
     nav->popToFirst();
     spin(20);
 }
