@@ -44,7 +44,7 @@ FocusScope {
 
         Column {
             id: column
-            width: view.width
+            width: parent ? parent.width : 0
 
             HubHero {
                 id: hero

@@ -32,8 +32,9 @@ Item {
             id: cell
             required property int index
             controller: root.controller
-            active: root.controller.wrapped(root.count, index)
-            x: (index % 4) * (root.cellWidth + 8)
+            active: root.controller !== null && root.controller.wrapped(root.count, index)
+            readonly property real start: (index % 4) * (root.cellWidth + 8)
+            x: root.LayoutMirroring.enabled ? root.width - start - root.cellWidth : start
             y: Math.floor(index / 4) * (96 + 8)
             width: root.cellWidth
             height: 96
@@ -49,32 +50,24 @@ Item {
         }
     }
 
-    Flickable {
+    // A ListView rather than a Row in a Flickable: mirrored, it starts at the right.
+    ListView {
         objectName: "hubShelfRow"
         visible: !root.grid
         width: root.width
         height: 96
-        contentWidth: line.width
-        flickableDirection: Flickable.HorizontalFlick
+        orientation: ListView.Horizontal
+        keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
-        // Grown focused cards spill over the neighbours, not cut at the row's ends.
-        clip: false
-
-        Row {
-            id: line
-            spacing: 8
-            Repeater {
-                model: root.grid ? 0 : root.count
-                HubShelfCard {
-                    id: rowCell
-                    width: root.rowCardWidth
-                    height: 96
-                    controller: root.controller
-                    section: root.section
-                    entry: root.cards[rowCell.index] ?? ({})
-                    features: root.features
-                }
-            }
+        spacing: 8
+        model: root.grid ? 0 : root.count
+        delegate: HubShelfCard {
+            width: root.rowCardWidth
+            height: 96
+            controller: root.controller
+            section: root.section
+            entry: root.cards[index] ?? ({})
+            features: root.features
         }
     }
 }
