@@ -63,6 +63,7 @@ Item {
             Rectangle {
                 objectName: "hubFeatureBannerGradient"
                 anchors.fill: parent
+                radius: card.radius
                 visible: !root.pictureShown
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
@@ -70,6 +71,18 @@ Item {
                     GradientStop { position: root.mirrored ? 0 : 1; color: Qt.darker(root.tint, 3.2) }
                 }
             }
+            Rectangle {
+                objectName: "hubFeatureBannerShade"
+                anchors.fill: parent
+                radius: card.radius
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: root.mirrored ? 1 : 0; color: Qt.rgba(0, 0, 0, 0.78) }
+                    GradientStop { position: root.mirrored ? 0.34 : 0.66; color: Qt.rgba(0, 0, 0, 0) }
+                }
+            }
+
+            // Over the shade, so it stays bright beside the title.
             ZelvoIcon {
                 objectName: "hubFeatureBannerIcon"
                 visible: !root.pictureShown
@@ -80,16 +93,6 @@ Item {
                 size: Math.min(64, card.height * 0.5)
                 color: Qt.rgba(1, 1, 1, 0.9)
             }
-            Rectangle {
-                objectName: "hubFeatureBannerShade"
-                anchors.fill: parent
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: root.mirrored ? 1 : 0; color: Qt.rgba(0, 0, 0, 0.78) }
-                    GradientStop { position: root.mirrored ? 0.34 : 0.66; color: Qt.rgba(0, 0, 0, 0) }
-                }
-            }
-
             Column {
                 objectName: "hubFeatureBannerTexts"
                 anchors.left: parent.left

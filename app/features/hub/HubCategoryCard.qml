@@ -56,6 +56,7 @@ ZelvoFocusable {
             }
             Rectangle {
                 anchors.fill: parent
+                radius: root.radius
                 visible: root.pictureShown && root.pictureDim > 0
                 color: Qt.rgba(0, 0, 0, root.pictureDim)
             }
@@ -80,6 +81,7 @@ ZelvoFocusable {
             // Keeps the text at the start readable over any picture.
             Rectangle {
                 anchors.fill: parent
+                radius: root.radius
                 visible: !root.gradientFallback
                 gradient: Gradient {
                     orientation: Gradient.Horizontal

@@ -52,6 +52,7 @@ FocusScope {
 
                 Rectangle {
                     anchors.fill: parent
+                    radius: card.radius
                     color: ZelvoTheme.bgSecondary
                 }
                 Image {
@@ -70,6 +71,7 @@ FocusScope {
         Rectangle {
             objectName: "hubHeroShade"
             anchors.fill: parent
+            radius: card.radius
             z: 2
             gradient: Gradient {
                 orientation: Gradient.Horizontal
