@@ -15,11 +15,20 @@ Item {
 
     TestClock { id: testClock }
 
+    // As the shell holds a tab: arrows nothing inside used go to a rescue.
     Component {
         id: hubPage
-        HubScreen {
-            clock: testClock.clock
-            focus: true
+        FocusScope {
+            property alias hub: screen
+            DpadRescue {
+                anchors.fill: parent
+                HubScreen {
+                    id: screen
+                    anchors.fill: parent
+                    clock: testClock.clock
+                    focus: true
+                }
+            }
         }
     }
 
@@ -42,7 +51,7 @@ Item {
 
         function make(mirrored: bool): HubScreen {
             view = createTemporaryObject(host, root)
-            const page = view.navigator.currentRoute.item
+            const page = view.navigator.currentRoute.item.hub
             page.LayoutMirroring.childrenInherit = true
             page.LayoutMirroring.enabled = mirrored
             waitForRendering(page)
@@ -177,6 +186,10 @@ Item {
 
             keyClick(Qt.Key_Down)
             verify(!page.hero.controller.focused, "Down leaves the hero")
+            const below = focused()
+            keyClick(Qt.Key_Up)
+            verify(page.hero.button.activeFocus, "Up from the first shelf comes back to the button")
+            DpadFocus.moveFocus(below)
             testClock.advance(8000)
             compare(hero.currentIndex, start, "one turn 8 s after the focus left")
         }

@@ -90,6 +90,16 @@ FocusScope {
             onOpen: hero.open()
         }
 
+        // The whole card is where a search from above or below lands, since the button alone
+        // is small and far to the side; the focus goes straight on to the button. No stop
+        // while the focus is inside, so Up from the button finds the bar.
+        Item {
+            objectName: "hubHeroEntry"
+            anchors.fill: parent
+            activeFocusOnTab: !root.activeFocus
+            onActiveFocusChanged: if (activeFocus) copy.button.forceActiveFocus()
+        }
+
         Rectangle {
             objectName: "hubHeroBorder"
             anchors.fill: parent

@@ -39,6 +39,8 @@ FocusScope {
         anchors.fill: parent
         contentWidth: width
         contentHeight: column.implicitHeight + 24
+        // Room above the hero for its focused border, under the top bar's edge.
+        topMargin: 8
         flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.StopAtBounds
 
