@@ -17,7 +17,8 @@ using namespace zv;
 
 bool safeAsset(const QString &path)
 {
-    static const QRegularExpression kShape(QStringLiteral("^assets/hub/(cat|banner|card)_[a-z0-9_]{1,40}\\.webp$"));
+    static const QRegularExpression kShape(
+        QRegularExpression::anchoredPattern(QStringLiteral("assets/hub/(cat|banner|card)_[a-z0-9_]{1,40}\\.webp")));
     return path.isEmpty() || kShape.match(path).hasMatch();
 }
 

@@ -85,14 +85,14 @@ TEST(HubCategoryMerge, BuiltInsTakeTheServicesCountsTitlesAndGroupsAndExtrasFoll
 TEST(HubCategoryMerge, ExtrasNameOnlySafePicturesAndKnownIcons)
 {
     const QList<HubCat> cats = mergeHubCategories(
-        R"({"categories":[{"slug":"free_movies","icon":"movie","tint":"#e11d48"},{"slug":"../x","icon":"rocket"},{"slug":"Kids"}]})");
-    ASSERT_EQ(cats.size(), 11);
+        R"({"categories":[{"slug":"free_movies","icon":"movie","tint":"#e11d48"},{"slug":"../x","icon":"rocket"},{"slug":"Kids"},{"slug":"kids\n"}]})");
+    ASSERT_EQ(cats.size(), 12);
     EXPECT_EQ(cats[8].art, "assets/hub/cat_free_movies.webp");
     EXPECT_EQ(cats[8].banner, "assets/hub/banner_free_movies.webp");
     EXPECT_EQ(cats[8].card, "assets/hub/card_free_movies.webp");
     EXPECT_EQ(cats[8].icon, "movie");
     EXPECT_EQ(cats[8].tint, 0xFFE11D48);
-    for (const HubCat &unsafe : {cats[9], cats[10]}) {
+    for (const HubCat &unsafe : {cats[9], cats[10], cats[11]}) {
         EXPECT_TRUE(unsafe.art.isEmpty() && unsafe.card.isEmpty() && !unsafe.banner) << unsafe.slug.toStdString();
         EXPECT_FALSE(unsafe.builtIn);
     }
