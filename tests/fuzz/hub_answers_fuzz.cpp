@@ -63,7 +63,10 @@ void readOrRefuse(F read)
 void camsIn(const QJsonValue &value, int depth)
 {
     if (const std::optional<CityCam> cam = CityCam::tryParse(value)) {
-        fuzz::require(!cam->image.isEmpty() && !cam->id.isEmpty(), "a camera has its picture and an id");
+        // An id given as an empty text stays empty: only the player decides what it plays.
+        fuzz::require(!cam->image.isEmpty(), "a camera has its picture");
+        fuzz::require(value.toObject().value(QLatin1StringView("id")).isString() || cam->id == cam->image,
+                      "a camera without a text id goes by its picture");
         fuzz::require(cam->isLiveStream() == (cam->kind == u"youtube"), "live exactly when its kind says so");
     }
     if (depth > 2)
