@@ -12,7 +12,7 @@ namespace zv {
 
 namespace {
 
-QUrl hubUrl()
+QUrl hubServiceUrl()
 {
     return makerServiceUrl(QStringLiteral("/api/hub.php"));
 }
@@ -23,22 +23,22 @@ HubClient::HubClient(Clock &clock) : m_clock(clock), m_http(HttpClientOptions{},
 
 QUrl HubClient::categoriesUrl()
 {
-    return withQuery(hubUrl(), {{QStringLiteral("categories"), QStringLiteral("1")}});
+    return withQuery(hubServiceUrl(), {{QStringLiteral("categories"), QStringLiteral("1")}});
 }
 
 QUrl HubClient::categoryUrl(const QString &slug)
 {
-    return withQuery(hubUrl(), {{QStringLiteral("category"), slug}});
+    return withQuery(hubServiceUrl(), {{QStringLiteral("category"), slug}});
 }
 
 QUrl HubClient::featuredUrl()
 {
-    return hubUrl();
+    return hubServiceUrl();
 }
 
 QUrl HubClient::pageUrl(qint64 collectionId, int offset, int limit)
 {
-    return withQuery(hubUrl(), {{QStringLiteral("collection"), QString::number(collectionId)},
+    return withQuery(hubServiceUrl(), {{QStringLiteral("collection"), QString::number(collectionId)},
                                 {QStringLiteral("offset"), QString::number(offset)},
                                 {QStringLiteral("limit"), QString::number(limit)}});
 }

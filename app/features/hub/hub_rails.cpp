@@ -9,8 +9,8 @@ namespace zv {
 
 namespace {
 
-constexpr int kRailMax = 10;
-constexpr int kRailPasses = 4;
+constexpr int kHubRailMax = 10;
+constexpr int kHubRailPasses = 4;
 
 } // namespace
 
@@ -18,10 +18,10 @@ QList<HubItem> pickHubRailItems(const QList<HubCollection> &collections)
 {
     QList<HubItem> taken;
     QSet<QString> ids;
-    for (int pass = 0; pass < kRailPasses; ++pass) {
+    for (int pass = 0; pass < kHubRailPasses; ++pass) {
         bool tookAny = false;
         for (const HubCollection &collection : collections) {
-            if (taken.size() >= kRailMax)
+            if (taken.size() >= kHubRailMax)
                 return taken;
             if (collection.items.size() <= pass)
                 continue;
@@ -32,7 +32,7 @@ QList<HubItem> pickHubRailItems(const QList<HubCollection> &collections)
             taken.append(item);
             tookAny = true;
         }
-        if (!tookAny || taken.size() >= kRailMax)
+        if (!tookAny || taken.size() >= kHubRailMax)
             break;
     }
     return taken;

@@ -15,7 +15,7 @@ namespace zv {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcHub, "zv.hub", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcHubService, "zv.hub", QtWarningMsg)
 
 const QString kCategoriesKey = QStringLiteral("categories");
 const QString kFeaturedKey = QStringLiteral("featured");
@@ -88,7 +88,7 @@ void hubRetryAfterFailure(const Ref &ref, const QString &key)
     const std::shared_ptr<HubFailureCounts> counts = ref.read(hubFailureCountsProvider);
     const int failures = ++counts->byKey[key];
     const std::chrono::seconds delay = hubRetryDelay(failures);
-    qCDebug(lcHub) << "hub fetch" << key << "failed" << failures << "times; again in" << delay.count() << "s";
+    qCDebug(lcHubService) << "hub fetch" << key << "failed" << failures << "times; again in" << delay.count() << "s";
     auto timer = std::make_shared<ClockTimer>(*ref.read(hubClockProvider));
     // The timer's own call holds the build's Ref, which only names the holder: nothing is kept
     // alive past the container.
@@ -116,7 +116,7 @@ const AsyncProvider<QList<HubCat>> hubCategoriesProvider =
         try {
             merged = mergeHubCategories(hubBodyOf(co_await client->categories()));
         } catch (...) {
-            qCDebug(lcHub) << "hub categories:" << describeError(std::current_exception());
+            qCDebug(lcHubService) << "hub categories:" << describeError(std::current_exception());
         }
         if (!merged) {
             // The readers never see an error: the built-ins stand in, without groups.
@@ -141,7 +141,7 @@ QCoro::Task<T> hubFetch(Ref ref, QString key, QCoro::Task<T> fetch)
         failure = std::current_exception();
     }
     if (failure) {
-        qCDebug(lcHub) << "hub fetch" << key << "failed:" << describeError(failure);
+        qCDebug(lcHubService) << "hub fetch" << key << "failed:" << describeError(failure);
         hubRetryAfterFailure(ref, key);
         std::rethrow_exception(failure);
     }
@@ -207,7 +207,7 @@ QCoro::Task<void> HubCollectionNotifier::loadMore()
         items = readHubItemsAnswer(hubBodyOf(co_await client->page(m_id, offset, kHubPageSize)));
     } catch (...) {
         if (alive)
-            qCDebug(lcHub) << "hub collection" << m_id << "offset" << offset << ":" << describeError(std::current_exception());
+            qCDebug(lcHubService) << "hub collection" << m_id << "offset" << offset << ":" << describeError(std::current_exception());
     }
     if (!alive)
         co_return;

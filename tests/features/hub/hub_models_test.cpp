@@ -14,7 +14,7 @@ using namespace zv;
 namespace {
 
 // slug|title|videos|group ("-" for none), one per category.
-QStringList described(const QList<HubCat> &cats)
+QStringList describedCats(const QList<HubCat> &cats)
 {
     QStringList out;
     for (const HubCat &cat : cats)
@@ -23,7 +23,7 @@ QStringList described(const QList<HubCat> &cats)
 }
 
 // The built-ins as an empty answer leaves them, with one line swapped or more appended.
-QStringList builtInsWith(const QStringList &changes, const QStringList &appended = {})
+QStringList builtInLinesWith(const QStringList &changes, const QStringList &appended = {})
 {
     QStringList lines{"live_cams|Live Cams|0|Featured Hubs",  "news|News Hub|0|Featured Hubs",
                       "sports|Sports Hub|0|Featured Hubs",    "game_shows|Game Shows|0|Featured Hubs",
@@ -46,25 +46,25 @@ TEST(HubCategoryMerge, BuiltInsTakeTheServicesCountsTitlesAndGroupsAndExtrasFoll
         std::optional<QStringList> merged; // none: the answer is refused
     };
     const Case cases[] = {
-        {R"({"categories":[]})", builtInsWith({})},
-        {R"({"categories":null})", builtInsWith({})},
-        {R"({})", builtInsWith({})},
+        {R"({"categories":[]})", builtInLinesWith({})},
+        {R"({"categories":null})", builtInLinesWith({})},
+        {R"({})", builtInLinesWith({})},
         // The one news built-in, retitled, counted, in its default group.
         {R"({"categories":[{"slug":"news","title":"World News","videos":120}]})",
-         builtInsWith({"news|World News|120|Featured Hubs"})},
+         builtInLinesWith({"news|World News|120|Featured Hubs"})},
         // A later entry of a slug overwrites the count; a group moves a built-in.
         {R"({"categories":[{"slug":"comedy","videos":3},{"slug":"comedy","videos":7.9,"group":" Entertainment "}]})",
-         builtInsWith({"comedy|Comedy|7|Entertainment"})},
+         builtInLinesWith({"comedy|Comedy|7|Entertainment"})},
         {R"({"categories":[{"slug":"free_movies","title":"Free Movies","group":"Entertainment","videos":75},{"slug":"talk"}]})",
-         builtInsWith({}, {"free_movies|Free Movies|75|Entertainment", "talk|talk|0|-"})},
+         builtInLinesWith({}, {"free_movies|Free Movies|75|Entertainment", "talk|talk|0|-"})},
         // An empty slug is ignored entirely.
-        {R"({"categories":[{"slug":"","title":"Ghost","videos":9,"group":"Ghosts"}]})", builtInsWith({})},
+        {R"({"categories":[{"slug":"","title":"Ghost","videos":9,"group":"Ghosts"}]})", builtInLinesWith({})},
         // Blanks replace nothing of a built-in; an extra keeps its blank group as an empty one.
         {R"({"categories":[{"slug":"crime","title":"   ","group":"  ","videos":4},{"slug":"kids","group":"  "}]})",
-         builtInsWith({"crime|Crime|4|-"}, {"kids|kids|0|"})},
+         builtInLinesWith({"crime|Crime|4|-"}, {"kids|kids|0|"})},
         // An extra's second entry adds no second category.
         {R"({"categories":[{"slug":"kids","title":"Kids"},{"slug":"kids","title":"Children"}]})",
-         builtInsWith({}, {"kids|Kids|0|-"})},
+         builtInLinesWith({}, {"kids|Kids|0|-"})},
         {R"({"categories":[{"slug":"x","videos":"12"}]})", std::nullopt},
         {R"({"categories":[{"slug":7}]})", std::nullopt},
         {R"({"categories":[{"slug":"x","group":["a"]}]})", std::nullopt},
@@ -78,7 +78,7 @@ TEST(HubCategoryMerge, BuiltInsTakeTheServicesCountsTitlesAndGroupsAndExtrasFoll
             EXPECT_THROW(mergeHubCategories(c.answer), HubParseError) << c.answer;
             continue;
         }
-        EXPECT_EQ(described(mergeHubCategories(c.answer)), *c.merged) << c.answer;
+        EXPECT_EQ(describedCats(mergeHubCategories(c.answer)), *c.merged) << c.answer;
     }
 }
 
@@ -154,7 +154,7 @@ TEST(HubModels, CollectionsAndFeaturedNeedTheirIdsAndFieldsOfTheirTypes)
 }
 
 // Collections of `sizes` items, ids "<collection><position>" counting from 1.
-QList<HubCollection> collectionsOf(const QList<int> &sizes)
+QList<HubCollection> railCollectionsOf(const QList<int> &sizes)
 {
     QList<HubCollection> out;
     for (qsizetype c = 0; c < sizes.size(); ++c) {
@@ -167,7 +167,7 @@ QList<HubCollection> collectionsOf(const QList<int> &sizes)
     return out;
 }
 
-QStringList idsOf(const QList<HubItem> &items)
+QStringList railIdsOf(const QList<HubItem> &items)
 {
     QStringList ids;
     for (const HubItem &item : items)
@@ -191,21 +191,21 @@ TEST(HubRailPick, TakesInTurnFromEachCollectionAtMostFourPassesAndTen)
         {{}, {}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(idsOf(pickHubRailItems(collectionsOf(c.sizes))), c.ids) << c.ids.join(u' ').toStdString();
+        EXPECT_EQ(railIdsOf(pickHubRailItems(railCollectionsOf(c.sizes))), c.ids) << c.ids.join(u' ').toStdString();
 }
 
 TEST(HubRailPick, TakesASharedIdOnceAndAnEmptyOneNever)
 {
-    QList<HubCollection> collections = collectionsOf({3, 3});
+    QList<HubCollection> collections = railCollectionsOf({3, 3});
     collections[1].items[0].id = QStringLiteral("1.1"); // shared
     collections[0].items[1].id = QString();              // empty
     collections[1].items[2].id = QStringLiteral("1.1 "); // a different text
-    EXPECT_EQ(idsOf(pickHubRailItems(collections)), (QStringList{"1.1", "2.2", "1.3", "1.1 "}));
+    EXPECT_EQ(railIdsOf(pickHubRailItems(collections)), (QStringList{"1.1", "2.2", "1.3", "1.1 "}));
 
     // A pass that takes nothing ends the pick even when later positions hold new ids.
-    QList<HubCollection> stalled = collectionsOf({3});
+    QList<HubCollection> stalled = railCollectionsOf({3});
     stalled[0].items[1].id = QStringLiteral("1.1");
-    EXPECT_EQ(idsOf(pickHubRailItems(stalled)), QStringList{"1.1"});
+    EXPECT_EQ(railIdsOf(pickHubRailItems(stalled)), QStringList{"1.1"});
 }
 
 } // namespace

@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kHub = QStringLiteral("/api/hub.php");
+const QString kHubPath = QStringLiteral("/api/hub.php");
 
 class HubState : public ::testing::Test
 {
@@ -51,7 +51,7 @@ protected:
     {
         m_subs.push_back(scope().listen(p, [](const auto *, const auto &) {}));
     }
-    QList<ServiceCall> hubCalls() const { return m_service.calls(kHub); }
+    QList<ServiceCall> hubCalls() const { return m_service.calls(kHubPath); }
     int asked() const { return int(hubCalls().size()); }
     bool askedTimes(int n) { return waitUntil([&] { return asked() >= n; }) && asked() == n; }
     // Moves the fake clock on and lets what it woke run.
@@ -96,7 +96,7 @@ TEST_F(HubState, AsksTheFourFormsAsPlainGetsWithEveryValueEncodedAsOne)
 
 TEST_F(HubState, CategoriesNeverFailAndRetryAfter30ThenDoubleUntilASuccessResets)
 {
-    m_service.setFault(kHub, ServiceFault{500});
+    m_service.setFault(kHubPath, ServiceFault{500});
     watch(hubCategoriesProvider);
     EXPECT_EQ(runTask(scope().read(hubCategoriesProvider.future())), hubBuiltInCats());
     ASSERT_TRUE(askedTimes(1));
@@ -107,7 +107,7 @@ TEST_F(HubState, CategoriesNeverFailAndRetryAfter30ThenDoubleUntilASuccessResets
     ASSERT_TRUE(askedTimes(2));
     after(59s);
     EXPECT_EQ(asked(), 2);
-    m_service.clearFault(kHub);
+    m_service.clearFault(kHubPath);
     after(1s);
     ASSERT_TRUE(askedTimes(3));
     const AsyncValue<QList<HubCat>> merged = settledState(hubCategoriesProvider);
@@ -118,7 +118,7 @@ TEST_F(HubState, CategoriesNeverFailAndRetryAfter30ThenDoubleUntilASuccessResets
     // No further fetch after a success; the next failure waits 30 s again.
     after(600s);
     EXPECT_EQ(asked(), 3);
-    m_service.setFault(kHub, ServiceFault{0, 0, true});
+    m_service.setFault(kHubPath, ServiceFault{0, 0, true});
     scope().invalidate(hubCategoriesProvider);
     ASSERT_TRUE(askedTimes(4));
     EXPECT_EQ(settledState(hubCategoriesProvider).valueOr({}), hubBuiltInCats());
@@ -133,12 +133,12 @@ TEST_F(HubState, AnyBadCategoriesAnswerGivesTheBuiltInsWithoutGroups)
     const char *answers[] = {R"({"categories":[{"slug":"x","videos":"12"}]})", R"({"categories":[3]})", R"([])", "null"};
     for (const char *answer : answers) {
         m_scope.reset();
-        m_service.setAnswerText(kHub, answer);
+        m_service.setAnswerText(kHubPath, answer);
         EXPECT_EQ(runTask(scope().read(hubCategoriesProvider.future())), hubBuiltInCats()) << answer;
     }
     m_scope.reset();
-    m_service.clearAnswer(kHub);
-    m_service.setFault(kHub, ServiceFault{0, kForever});
+    m_service.clearAnswer(kHubPath);
+    m_service.setFault(kHubPath, ServiceFault{0, kForever});
     auto pending = scope().read(hubCategoriesProvider.future());
     ASSERT_TRUE(waitUntil([&] { return asked() == 5; }));
     after(20s);
@@ -154,7 +154,7 @@ TEST_F(HubState, AFailedCategoryIsAnErrorWithTheEarlierValueReadableUntilTheRetr
     EXPECT_EQ(first[0].count, 130);
     EXPECT_EQ(first[0].items.size(), 12);
 
-    m_service.setAnswerText(kHub, R"({"categories":[{"collections":[{"title":"no id"}]}]})");
+    m_service.setAnswerText(kHubPath, R"({"categories":[{"collections":[{"title":"no id"}]}]})");
     scope().invalidate(comedy);
     ASSERT_TRUE(askedTimes(2));
     AsyncValue<QList<HubCollection>> failed = settledState<QList<HubCollection>>(comedy);
@@ -163,15 +163,15 @@ TEST_F(HubState, AFailedCategoryIsAnErrorWithTheEarlierValueReadableUntilTheRetr
     EXPECT_EQ(*failed.valueOrNull(), first);
     EXPECT_THROW(runTask(scope().read(comedy.future())), HubParseError);
 
-    m_service.clearAnswer(kHub);
-    m_service.setFault(kHub, ServiceFault{500});
+    m_service.clearAnswer(kHubPath);
+    m_service.setFault(kHubPath, ServiceFault{500});
     after(30s);
     ASSERT_TRUE(askedTimes(3));
     failed = settledState<QList<HubCollection>>(comedy);
     EXPECT_EQ(failed.errorText(), "hub.php 500");
     EXPECT_EQ(*failed.valueOrNull(), first);
 
-    m_service.clearFault(kHub);
+    m_service.clearFault(kHubPath);
     after(60s);
     ASSERT_TRUE(askedTimes(4));
     const AsyncValue<QList<HubCollection>> mended = settledState<QList<HubCollection>>(comedy);
@@ -181,7 +181,7 @@ TEST_F(HubState, AFailedCategoryIsAnErrorWithTheEarlierValueReadableUntilTheRetr
 
 TEST_F(HubState, FeaturedFailsWithoutEarlierValueAndAFirstCategoryFailureHasNone)
 {
-    m_service.setFault(kHub, ServiceFault{503});
+    m_service.setFault(kHubPath, ServiceFault{503});
     const AsyncValue<QList<HubFeatured>> featured = settledState(hubFeaturedProvider);
     EXPECT_TRUE(featured.hasError());
     EXPECT_FALSE(featured.hasValue());
@@ -191,7 +191,7 @@ TEST_F(HubState, FeaturedFailsWithoutEarlierValueAndAFirstCategoryFailureHasNone
     EXPECT_FALSE(crime.hasValue());
 
     // Each key counts its own failures: both retry at 30 s.
-    m_service.clearFault(kHub);
+    m_service.clearFault(kHubPath);
     watch(hubFeaturedProvider);
     watch(hubCategoryProvider(QStringLiteral("crime")));
     after(30s);
@@ -234,7 +234,7 @@ TEST_F(HubState, AFailedPageKeepsItsItemsAndTheNextCallAsksTheSameOffset)
     auto &pager = scope().read(hubCollectionProvider(101).notifier());
     ASSERT_TRUE(waitUntil([&] { return !pager.state().loading; }));
     for (const ServiceFault &fault : {ServiceFault{500, 0, false, 1}, ServiceFault{0, 0, true, 1}}) {
-        m_service.setFault(kHub, fault);
+        m_service.setFault(kHubPath, fault);
         runTask(pager.loadMore());
         EXPECT_TRUE(pager.state().failed);
         EXPECT_FALSE(pager.state().loading);
@@ -264,11 +264,11 @@ TEST_F(HubState, AHomeRailMixesTheCategorysCollectionsAndFailsWithIt)
     EXPECT_EQ(crime[1].id, "cc0001");
     EXPECT_TRUE(runTask(scope().read(homeHubRailProvider(QStringLiteral("sports")).future())).isEmpty());
 
-    m_service.setFault(kHub, ServiceFault{500});
+    m_service.setFault(kHubPath, ServiceFault{500});
     const auto ufo = homeHubRailProvider(QStringLiteral("ufo"));
     watch(ufo);
     EXPECT_TRUE(settledState(ufo).hasError());
-    m_service.clearFault(kHub);
+    m_service.clearFault(kHubPath);
     after(30s);
     ASSERT_TRUE(waitUntil([&] { return scope().read(ufo).hasValue() && !scope().read(ufo).hasError(); }));
     EXPECT_EQ(scope().read(ufo).valueOrNull()->size(), 4);
