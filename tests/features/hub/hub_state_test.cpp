@@ -179,6 +179,29 @@ TEST_F(HubState, AFailedCategoryIsAnErrorWithTheEarlierValueReadableUntilTheRetr
     EXPECT_EQ(mended.valueOr({}), first);
 }
 
+TEST_F(HubState, ARebuiltOrDisposedHolderDropsItsRetry)
+{
+    const auto ufo = hubCategoryProvider(QStringLiteral("ufo"));
+    watch(ufo);
+    m_service.setFault(kHubPath, ServiceFault{500, 0, false, 1});
+    EXPECT_TRUE(settledState<QList<HubCollection>>(ufo).hasError());
+    // Rebuilt before its retry comes: that retry goes with the old build.
+    scope().invalidate(ufo);
+    ASSERT_TRUE(askedTimes(2));
+    EXPECT_EQ(settledState<QList<HubCollection>>(ufo).valueOr({}).size(), 1);
+    after(600s);
+    EXPECT_EQ(asked(), 2);
+
+    m_service.setFault(kHubPath, ServiceFault{500});
+    scope().invalidate(ufo);
+    ASSERT_TRUE(askedTimes(3));
+    EXPECT_TRUE(settledState<QList<HubCollection>>(ufo).hasError());
+    m_subs.clear();
+    m_scope.reset();
+    after(600s);
+    EXPECT_EQ(asked(), 3);
+}
+
 TEST_F(HubState, FeaturedFailsWithoutEarlierValueAndAFirstCategoryFailureHasNone)
 {
     m_service.setFault(kHubPath, ServiceFault{503});
