@@ -85,7 +85,7 @@ Item {
             compare(shell.controller.tab, 0)
             shell.controller.selectTab(5)
             compare(shell.controller.tab, 5)
-            compare(findChild(shell, "tabScreen") !== null, true)
+            compare(findChild(shell, "hubTab") !== null, true, "the Hub tab shows the hub")
         }
     }
 }

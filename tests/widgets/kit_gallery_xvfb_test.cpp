@@ -10,6 +10,7 @@
 #include "support/artwork_scope.h"
 #include "support/image_host.h"
 #include "support/logo_directory_host.h"
+#include "support/root_navigator_scene.h"
 #include "support/warning_log.h"
 
 #include <QBuffer>
@@ -225,6 +226,46 @@ TEST_F(KitGalleryXvfb, HeroBillboardShowsItsOutlineWhenFocused)
     EXPECT_EQ(controller->property("currentIndex").toInt(), 2);
     keepWindowPicture(*m_window, QStringLiteral("gallery-hero-live.png"));
 
+    const QStringList fromQml = m_warnings->warnings().filter(QStringLiteral(".qml"));
+    EXPECT_TRUE(fromQml.isEmpty()) << fromQml.join(QLatin1Char('\n')).toStdString();
+}
+
+// The podcast and audiobook banners: 5.6 : 1 inside their insets and, with no picture
+// bundled, the tint's gradient with the icon at the start.
+TEST_F(KitGalleryXvfb, FeatureBannersKeepTheirShapeAndShowTheTintWithoutAPicture)
+{
+    ASSERT_TRUE(show(QStringLiteral("HubBannerGallerySection.qml"), {}, QSize(1280, 560), QPointF(24, 16),
+                     QColor(0x0B, 0x10, 0x1A)));
+    spin(600);
+    keepWindowPicture(*m_window, QStringLiteral("gallery-hub-banners.png"));
+
+    const struct
+    {
+        const char *name;
+        QColor tint;
+        const char *icon;
+    } banners[] = {{"podcasts", QColor(0xA8, 0x55, 0xF7), "mic"}, {"audiobooks", QColor(0xF5, 0x9E, 0x0B), "headphones"}};
+    const QImage shot = m_window->grabWindow();
+    for (const auto &b : banners) {
+        auto *banner = m_root->property(b.name).value<QQuickItem *>();
+        ASSERT_TRUE(banner) << b.name;
+        auto *card = banner->property("card").value<QQuickItem *>();
+        ASSERT_TRUE(card) << b.name;
+        EXPECT_DOUBLE_EQ(card->width(), banner->width() - 32) << b.name;
+        EXPECT_NEAR(card->width() / card->height(), 5.6, 1e-9) << b.name;
+        EXPECT_DOUBLE_EQ(card->y(), 8) << b.name;
+        EXPECT_FALSE(banner->property("pictureShown").toBool()) << b.name;
+        QQuickItem *icon = itemNamed(banner, QStringLiteral("hubFeatureBannerIcon"));
+        ASSERT_TRUE(icon) << b.name;
+        EXPECT_TRUE(icon->isVisible()) << b.name;
+        EXPECT_EQ(icon->property("name").toString(), QString::fromLatin1(b.icon)) << b.name;
+        EXPECT_LT(icon->mapToItem(card, QPointF(0, 0)).x(), card->width() / 4) << b.name << ": the icon at the start";
+        // Past the shade, the gradient shows the tint's hue.
+        const QPointF probe = card->mapToScene(QPointF(card->width() * 0.72, card->height() * 0.2));
+        const QColor seen = shot.pixelColor((probe * m_window->devicePixelRatio()).toPoint());
+        EXPECT_NEAR(seen.hslHue(), b.tint.hslHue(), 12) << b.name << " " << seen.name().toStdString();
+        EXPECT_GT(seen.hslSaturation(), 80) << b.name;
+    }
     const QStringList fromQml = m_warnings->warnings().filter(QStringLiteral(".qml"));
     EXPECT_TRUE(fromQml.isEmpty()) << fromQml.join(QLatin1Char('\n')).toStdString();
 }

@@ -111,6 +111,14 @@ FocusScope {
     }
 
     Component {
+        id: hubTab
+        HubScreen {
+            objectName: "hubTab"
+            focus: true
+        }
+    }
+
+    Component {
         id: searchTab
         SearchScreen {
             objectName: "searchTab"
@@ -194,7 +202,7 @@ FocusScope {
                             anchors.fill: parent
                             focus: true
                             function screenFor(tab: int): Component {
-                                return tab === 0 ? homeTab : tab === 1 ? liveTab : tab === 2 ? moviesTab : tab === 3 ? seriesTab : (tab === 6 ? searchTab : tabScreen)
+                                return tab === 0 ? homeTab : tab === 1 ? liveTab : tab === 2 ? moviesTab : tab === 3 ? seriesTab : tab === 5 ? hubTab : (tab === 6 ? searchTab : tabScreen)
                             }
                             Component.onCompleted: sourceComponent = screenFor(shell.tab)
                             Connections {

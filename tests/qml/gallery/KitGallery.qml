@@ -145,5 +145,6 @@ Rectangle {
         }
         HeroGallerySection { posterUrl: gallery.posterUrl; backdropUrl: gallery.posterUrl; deadUrl: gallery.missingPosterUrl }
         TickerGallerySection {}
+        HubBannerGallerySection { bannerWidth: 1100 }
     }
 }
