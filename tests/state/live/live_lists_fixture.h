@@ -128,10 +128,11 @@ protected:
         EXPECT_FALSE(v.hasError()) << v.errorText().toStdString();
         return out;
     }
-    static QStringList namesOf(const QList<LiveChannel> &channels)
+    // Qualified: test_media.h's zv::test::LiveChannel may share a unity batch with this header.
+    static QStringList namesOf(const QList<zv::LiveChannel> &channels)
     {
         QStringList names;
-        for (const LiveChannel &channel : channels)
+        for (const zv::LiveChannel &channel : channels)
             names.append(channel.name());
         return names;
     }
