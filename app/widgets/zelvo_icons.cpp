@@ -203,6 +203,18 @@ constexpr Icon kIcons[] = {
     {"widgets", 0xe1bd, 0},
     {"widgets_outlined", 0xe1bd, 0},
     {"workspace_premium", 0xe7af, 0},
+    // The free hub's category and card icons.
+    {"account_balance", 0xe84f, 0},
+    {"beach_access", 0xeb3e, 0},
+    {"directions_walk", 0xe536, 0},
+    {"forum", 0xe0bf, 0},
+    {"landscape", 0xe3f7, 0},
+    {"local_dining", 0xe556, 0},
+    {"mosque", 0xeab2, 0},
+    {"savings", 0xe2eb, 0},
+    {"sensors", 0xe51e, 0},
+    {"star_half", 0xe839, 0},
+    {"temple_hindu", 0xeaaf, 0},
 };
 
 // The icons a playlist may wear (playlistIconChoices) that the list above does not hold. The

@@ -12,7 +12,9 @@
 // stand-in ("service", for ZV_SERVICE_BASE) is scripted through the control server: POST
 // /service/arm?key=<command>[&value=<JSON>][&device=<id>] adds a command to the next heartbeat
 // answer (value true when none is given), GET /service/calls[?path=<name>] lists the calls it
-// received ({path, query, body}) and GET /service/keys the keys it issued. The video service
+// received ({path, query, body}) and GET /service/keys the keys it issued; its hub.php serves
+// the fixture hub (HubFixture::small() with a 300-item "Long Watch" collection, id 950, added to
+// comedy), so a scenario pages a collection past offset 50 and 100. The video service
 // stand-in ("videoOrigin", "videoScript", for the ZV_YOUTUBE_* hosts) plays the trailer of the
 // first film the Movies tab lists and fails that of the second with error 101; GET /video/log
 // lists what its player page did, commands and events in order. Prints one JSON line with the
@@ -203,6 +205,9 @@ int main(int argc, char **argv)
     });
 
     MakerServiceStandIn service;
+    HubFixture hub = HubFixture::small();
+    hub.addCollection(QStringLiteral("comedy"), 950, QStringLiteral("Long Watch"), 300, QStringLiteral("lw"));
+    service.setHub(hub);
     control.route("POST", QStringLiteral("/service/arm"), [&service](const StandInRequest &request) {
         const QString key = request.queryValue(QStringLiteral("key"));
         if (key.isEmpty())

@@ -6,6 +6,8 @@
 #include <QMutexLocker>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace zv::test {
@@ -14,7 +16,8 @@ namespace {
 
 using ordered_json = nlohmann::ordered_json;
 
-const QStringList kGetPaths{QStringLiteral("/api/top10.php"), QStringLiteral("/api/sources.php")};
+const QStringList kGetPaths{QStringLiteral("/api/top10.php"), QStringLiteral("/api/sources.php"),
+                            QStringLiteral("/api/hub.php")};
 // Calls that carry the device pair, in the body or (epg.php) in the query.
 const QStringList kPairedPaths{QStringLiteral("/api/heartbeat.php"),     QStringLiteral("/api/playlist-status.php"),
                                QStringLiteral("/api/report-play.php"),   QStringLiteral("/api/epg.php"),
@@ -44,7 +47,77 @@ StandInReply jsonReply(const QByteArray &body, int status = 200)
     return StandInReply::text(body, "application/json; charset=utf-8", status);
 }
 
+QJsonObject hubCategoryEntry(const char *slug, const char *title, const char *group, const char *icon, const char *tint,
+                             int videos)
+{
+    QJsonObject entry{{QStringLiteral("slug"), QString::fromLatin1(slug)},
+                      {QStringLiteral("title"), QString::fromUtf8(title)},
+                      {QStringLiteral("blurb"), QStringLiteral("Free videos from official channels")},
+                      {QStringLiteral("icon"), QString::fromLatin1(icon)},
+                      {QStringLiteral("tint"), QString::fromLatin1(tint)},
+                      {QStringLiteral("videos"), videos}};
+    if (group)
+        entry.insert(QStringLiteral("group"), QString::fromUtf8(group));
+    return entry;
+}
+
 } // namespace
+
+QJsonArray HubFixture::generatedItems(int count, const QString &prefix)
+{
+    QJsonArray items;
+    for (int i = 1; i <= count; ++i) {
+        items.append(QJsonObject{{QStringLiteral("id"), prefix + QString::number(i).rightJustified(4, QLatin1Char('0'))},
+                                 {QStringLiteral("title"), QStringLiteral("Video %1").arg(i)},
+                                 {QStringLiteral("duration"), 45 + (i * 397) % 5400}});
+    }
+    return items;
+}
+
+void HubFixture::addCollection(const QString &slug, qint64 id, const QString &title, int count, const QString &prefix)
+{
+    collections[slug].append(QJsonObject{{QStringLiteral("id"), id},
+                                         {QStringLiteral("slug"), slug + QStringLiteral("_") + QString::number(id)},
+                                         {QStringLiteral("title"), title},
+                                         {QStringLiteral("count"), count}});
+    items.insert(id, generatedItems(count, prefix));
+}
+
+HubFixture HubFixture::small()
+{
+    HubFixture hub;
+    hub.categories = QJsonArray{
+        hubCategoryEntry("live_cams", "Live Cams", nullptr, "videocam", "#e5484d", 6),
+        hubCategoryEntry("comedy", "Comedy", "Entertainment", "sentiment_very_satisfied", "#a855f7", 154),
+        hubCategoryEntry("documentaries", "Documentaries", nullptr, "menu_book", "#14b8a6", 68),
+        hubCategoryEntry("game_shows", "Game Shows", nullptr, "emoji_events", "#f59e0b", 30),
+        hubCategoryEntry("crime", "Crime", nullptr, "local_police", "#f43f5e", 22),
+        hubCategoryEntry("ufo", "UFO & Unexplained", nullptr, "travel_explore", "#60a5fa", 14),
+        hubCategoryEntry("free_movies", "Free Movies", "Entertainment", "movie", "#e11d48", 75),
+        hubCategoryEntry("kids", "Kids", "Family & Community", "child_care", "#22c55e", 40),
+    };
+    hub.addCollection(QStringLiteral("live_cams"), 501, QStringLiteral("Harbour Cams"), 6, QStringLiteral("cam"));
+    hub.addCollection(QStringLiteral("comedy"), 101, QStringLiteral("Stand-up Classics"), 130, QStringLiteral("su"));
+    hub.addCollection(QStringLiteral("comedy"), 102, QStringLiteral("Sketch Shows"), 24, QStringLiteral("sk"));
+    hub.addCollection(QStringLiteral("documentaries"), 301, QStringLiteral("Nature"), 60, QStringLiteral("na"));
+    hub.addCollection(QStringLiteral("documentaries"), 302, QStringLiteral("History"), 8, QStringLiteral("hi"));
+    hub.addCollection(QStringLiteral("game_shows"), 401, QStringLiteral("Classic Game Shows"), 30, QStringLiteral("gs"));
+    hub.addCollection(QStringLiteral("crime"), 601, QStringLiteral("Case Files"), 12, QStringLiteral("cf"));
+    hub.addCollection(QStringLiteral("crime"), 602, QStringLiteral("Cold Cases"), 10, QStringLiteral("cc"));
+    hub.addCollection(QStringLiteral("ufo"), 701, QStringLiteral("Sightings"), 14, QStringLiteral("uf"));
+    hub.addCollection(QStringLiteral("free_movies"), 201, QStringLiteral("Public Domain Cinema"), 75, QStringLiteral("pd"));
+    hub.addCollection(QStringLiteral("kids"), 801, QStringLiteral("Cartoons"), 25, QStringLiteral("ct"));
+    hub.addCollection(QStringLiteral("kids"), 802, QStringLiteral("Science for Kids"), 15, QStringLiteral("sc"));
+    hub.featured = QJsonArray{
+        QJsonObject{{QStringLiteral("id"), 101}, {QStringLiteral("category"), QStringLiteral("comedy")},
+                    {QStringLiteral("title"), QStringLiteral("Stand-up Classics")}, {QStringLiteral("count"), 130}},
+        QJsonObject{{QStringLiteral("id"), 201}, {QStringLiteral("category"), QStringLiteral("free_movies")},
+                    {QStringLiteral("title"), QStringLiteral("Public Domain Cinema")}, {QStringLiteral("count"), 75}},
+        QJsonObject{{QStringLiteral("id"), 301}, {QStringLiteral("category"), QStringLiteral("documentaries")},
+                    {QStringLiteral("title"), QStringLiteral("Nature")}, {QStringLiteral("count"), 60}},
+    };
+    return hub;
+}
 
 QString ServiceCall::queryValue(const QString &name) const
 {
@@ -193,6 +266,49 @@ void MakerServiceStandIn::setGuideProgrammeMinutes(int minutes)
     m_guideMinutes = qMax(1, minutes);
 }
 
+void MakerServiceStandIn::setHub(HubFixture hub)
+{
+    QMutexLocker locker(&m_mutex);
+    m_hub = std::move(hub);
+}
+
+QByteArray MakerServiceStandIn::hubAnswer(const ServiceCall &call) const
+{
+    const auto has = [&call](const char *name) {
+        return std::any_of(call.query.begin(), call.query.end(),
+                           [name](const auto &item) { return item.first == QLatin1String(name); });
+    };
+    if (has("categories"))
+        return compact({{QStringLiteral("categories"), m_hub.categories}});
+    if (has("category")) {
+        const QString slug = call.queryValue(QStringLiteral("category"));
+        if (!m_hub.collections.contains(slug))
+            return R"({"categories":[]})";
+        QJsonArray collections;
+        for (QJsonObject collection : m_hub.collections.value(slug)) {
+            const QJsonArray all = m_hub.items.value(collection.value(QLatin1String("id")).toInteger());
+            QJsonArray first;
+            for (qsizetype i = 0; i < all.size() && i < m_hub.itemsWithCollection; ++i)
+                first.append(all.at(i));
+            collection.insert(QStringLiteral("items"), first);
+            collections.append(collection);
+        }
+        return compact({{QStringLiteral("categories"),
+                         QJsonArray{QJsonObject{{QStringLiteral("slug"), slug}, {QStringLiteral("collections"), collections}}}}});
+    }
+    if (has("collection")) {
+        const QJsonArray all = m_hub.items.value(call.queryValue(QStringLiteral("collection")).toLongLong());
+        const qsizetype offset = qMax<qsizetype>(0, call.queryValue(QStringLiteral("offset")).toLongLong());
+        bool limited = false;
+        const qsizetype limit = call.queryValue(QStringLiteral("limit")).toLongLong(&limited);
+        QJsonArray page;
+        for (qsizetype i = offset; i < all.size() && (!limited || i < offset + limit); ++i)
+            page.append(all.at(i));
+        return compact({{QStringLiteral("items"), page}});
+    }
+    return compact({{QStringLiteral("featured"), m_hub.featured}});
+}
+
 QString MakerServiceStandIn::newKey()
 {
     // Long and random, so a key found anywhere it should not be is ours beyond doubt.
@@ -325,6 +441,8 @@ QByteArray MakerServiceStandIn::defaultAnswer(const QString &path, const Service
     if (path == QLatin1String("/api/device-rename.php"))
         return compact({{QStringLiteral("ok"), true},
                         {QStringLiteral("name"), body.value(QLatin1String("name")).toString().trimmed()}});
+    if (path == QLatin1String("/api/hub.php"))
+        return hubAnswer(call);
     if (path == QLatin1String("/api/sources.php"))
         return R"({"sources":{"cams":{"on":true,"ttl":1800}},"discover":{"cams":{"on":true}}})";
     if (path == QLatin1String("/api/genres.php")) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -47,10 +48,31 @@ struct ServiceFault
     int times = -1;       // calls it applies to; -1: every call until cleared
 };
 
+// The free hub that hub.php serves when no answer is scripted: its categories answer, each
+// category's collections (with their first items), the featured list, and every collection's
+// whole item list, paged by "offset" and "limit".
+struct HubFixture
+{
+    QJsonArray categories;
+    QHash<QString, QList<QJsonObject>> collections; // slug -> collections without their items
+    QJsonArray featured;
+    QHash<qint64, QJsonArray> items; // collection id -> all its items
+    int itemsWithCollection = 12;    // how many of its items a category answer carries
+
+    // A few categories with groups (live_cams, comedy, documentaries, free_movies, kids, ...),
+    // collections of 6 to 130 items, and a featured list.
+    static HubFixture small();
+    // `count` items with ids prefix + "0001" ... (four digits at least), titles "Video 1" ...
+    // and durations from 45 s up.
+    static QJsonArray generatedItems(int count, const QString &prefix = QStringLiteral("v"));
+    // Adds collection `id` of `count` generated items to the category `slug`.
+    void addCollection(const QString &slug, qint64 id, const QString &title, int count, const QString &prefix);
+};
+
 // The maker's web service on a loopback stand-in: register, heartbeat, playlist-status,
-// report-play, top10, epg, logo, device-rename, delete-device, sources, genres and crash under
+// report-play, top10, epg, logo, device-rename, delete-device, sources, genres, crash and hub under
 // "/api/<name>.php". It issues a random key per device id (a new one after delete-device) and
-// answers 401 to a call whose device pair it did not issue. Paths may be named "heartbeat",
+// answers 401 to a call whose device pair it did not issue (hub.php takes none). Paths may be named "heartbeat",
 // "heartbeat.php" or "/api/heartbeat.php". Thread-safe.
 class MakerServiceStandIn
 {
@@ -96,6 +118,9 @@ public:
     // The default pooled guide: one programme of this many minutes after another (default 60).
     void setGuideProgrammeMinutes(int minutes);
 
+    // What hub.php serves by default (HubFixture::small() until set).
+    void setHub(HubFixture hub);
+
     StandInServer &server() { return m_server; }
 
 private:
@@ -107,6 +132,7 @@ private:
 
     StandInReply respond(const StandInRequest &request);
     QByteArray defaultAnswer(const QString &path, const ServiceCall &call, const QString &deviceId);
+    QByteArray hubAnswer(const ServiceCall &call) const;
     bool authorised(const QString &path, const ServiceCall &call, QString *deviceId) const;
     QString newKey();
 
@@ -120,6 +146,7 @@ private:
     QList<ServiceCall> m_calls;
     qint64 m_guideAnchor = 0;
     int m_guideMinutes = 60;
+    HubFixture m_hub = HubFixture::small();
     StandInServer m_server;
 };
 

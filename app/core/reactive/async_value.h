@@ -68,6 +68,16 @@ public:
         return v;
     }
 
+    // This state with the data of `earlier` (an earlier success) readable beside it, as holders
+    // do that keep what they had while a refetch fails.
+    AsyncValue withDataOf(const AsyncValue &earlier) const
+    {
+        AsyncValue v = *this;
+        if (!v.m_data && earlier.m_data)
+            v.m_data = earlier.m_data;
+        return v;
+    }
+
     bool hasValue() const { return m_data.has_value(); }
     const T *valueOrNull() const { return m_data ? &*m_data : nullptr; }
     T valueOr(T fallback) const { return m_data ? *m_data : std::move(fallback); }

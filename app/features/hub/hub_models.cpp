@@ -164,7 +164,8 @@ QString hubIconFor(const QString &word)
 
 QString hubAssetPath(const QString &prefix, const QString &name)
 {
-    static const QRegularExpression kSafe(QStringLiteral("^[a-z0-9_]{1,40}$"));
+    // Anchored as a whole: "$" alone would let a slug end in a line break.
+    static const QRegularExpression kSafe(QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9_]{1,40}")));
     if (!kSafe.match(name).hasMatch())
         return {};
     return QStringLiteral("assets/hub/") + prefix + name + QStringLiteral(".webp");

@@ -7,6 +7,7 @@
 
 #include "core/crash/maker_service_base.h"
 #include "core/secure/secure_store.h"
+#include "core/prefs/preferences_store.h"
 #include "core/shell/my_device_name.h"
 #include "data/device/device_id_gen.h"
 #include "data/repositories/zelvonet_repository.h"
@@ -18,12 +19,22 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
 
 namespace zv::test {
 namespace {
+
+// Where the device name points once a test's own store is gone, so a later test that sets
+// the name writes nowhere stale.
+PreferencesStore &parkedAccountPrefs()
+{
+    static QTemporaryDir dir;
+    static PreferencesStore prefs(dir.filePath(QStringLiteral("parked.json")));
+    return prefs;
+}
 
 class AccountDeviceTest : public AppScopeTest
 {
@@ -36,6 +47,7 @@ protected:
     }
     void TearDown() override
     {
+        MyDeviceName::load(parkedAccountPrefs());
         AppScopeTest::TearDown();
         setMakerServiceBase(QUrl());
     }

@@ -8,10 +8,12 @@
 #include "core/crash/maker_service_base.h"
 #include "core/navigation/navigator.h"
 #include "core/reactive/qml_container_link.h"
+#include "core/prefs/preferences_store.h"
 #include "core/shell/my_device_name.h"
 #include "support/maker_service_standin.h"
 
 #include <QQmlComponent>
+#include <QTemporaryDir>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -19,6 +21,15 @@
 
 namespace zv::test {
 namespace {
+
+// Where the device name points once a test's own store is gone, so a later test that sets
+// the name writes nowhere stale.
+PreferencesStore &parkedAccountWindowPrefs()
+{
+    static QTemporaryDir dir;
+    static PreferencesStore prefs(dir.filePath(QStringLiteral("parked.json")));
+    return prefs;
+}
 
 class AccountDeviceWindowTest : public AppScopeTest
 {
@@ -44,6 +55,7 @@ protected:
         m_nav.reset();
         m_engine.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MyDeviceName::load(parkedAccountWindowPrefs());
         AppScopeTest::TearDown();
         setMakerServiceBase(QUrl());
     }
