@@ -1,8 +1,4 @@
 // Paging the collection screen against the maker-service stand-in's hub.php over loopback.
-// Built once the hub's service client is in the tree: before it, the pager is a stand-in that
-// never loads and the stand-in server serves no hub.
-
-#if __has_include("features/hub/hub_client.h")
 
 #include "features/hub/hub_collection_controller.h"
 
@@ -159,5 +155,3 @@ TEST_F(HubCollectionPagingTest, ScrollingWithinEightHundredPixelsOfTheEndAsksOnc
 
 } // namespace
 } // namespace zv::test
-
-#endif
