@@ -2090,10 +2090,138 @@ def visibility_pages(ctx):
         app.stop()
 
 
+def focus_name(app):
+    return app.last_log(r"FOCUS (\S.*)$")
+
+
+def press_until_focus(app, keys, name, what, pause=0.5):
+    """Presses `keys` one by one until the focus is on `name`; raises when it never is."""
+    for key in keys:
+        if focus_name(app) == name:
+            return
+        app.keys(key, pause=pause)
+    if focus_name(app) != name:
+        raise DriverError(f"{what}: the focus is on {focus_name(app)!r}, not {name!r}")
+
+
+def open_hub_tab(app, forward):
+    """From Home: the bar's Hub tab by keys, then OK."""
+    press_until_focus(app, [forward] * 8, "tab5", "the bar never reached the Hub tab")
+    app.keys("Return")
+    app.wait_screen("hub", 15)
+
+
+def hub_page_offsets(standins, collection):
+    return [call["query"].get("offset") for call in standins.service_calls("hub")
+            if call["query"].get("collection") == collection]
+
+
+def hub_tab_in(ctx, lang):
+    forward = "Left" if lang == "ar" else "Right"
+    with Session(f"hub_tab_{lang}", ctx.artefacts, width=1600, height=900) as s, \
+            Standins(ctx.standins, s.artefacts) as standins:
+        s.seed_prefs({"seen_disclaimer_v1": True, "app_locale": lang})
+        app = s.start(ctx.zelvoview, env={"ZV_SERVICE_BASE": standins["service"]})
+        app.wait_screen("onboarding", 60)
+        reach_shell_with_line(app, standins, shots=False)
+        if not app.logged(r"\bSCREEN home$"):
+            app.wait_screen("home", 10)
+        open_hub_tab(app, forward)
+        # The service's categories put Comedy under Entertainment, below the featured hubs and
+        # the free features; the featured collections make the rail at the end.
+        wait_for("the hub's categories", lambda: any(
+            call["query"].get("categories") == "1" and call["status"] == 200 for call in standins.service_calls("hub")), 15)
+        app.wait_log(r"SCREEN hubFeatured: 3$", 15)
+        time.sleep(1.5)
+        app.screenshot(f"hub-{lang}")
+        app.keys("Down", pause=0.5)
+        if focus_name(app) != "hubHeroButton":
+            raise DriverError(f"Down from the bar went to {focus_name(app)!r}, not the hero's button")
+        press_until_focus(app, ["Down"] * 8, "hubCategory-Comedy", "Down never reached Comedy")
+        app.screenshot(f"hub-comedy-{lang}")
+        app.keys("Return")
+        if app.wait_log(r"SCREEN hubCategory: (\S+)$", 10).group(1) != "comedy":
+            raise DriverError("OK on Comedy opened another category")
+        app.wait_log(r"FOCUS hubCategoryBack$", 10)
+        time.sleep(1)
+        app.screenshot(f"category-{lang}")
+        if lang == "en":
+            # The first collection (130 videos, 20 shown) offers View all at the end of its
+            # header, above the row's last card.
+            press_until_focus(app, ["Down"] + [forward] * 4 + ["Up"], "hubViewAll", "View all never took the focus")
+            app.keys("Return")
+            if app.wait_log(r"SCREEN hubCollection: (\S+)$", 10).group(1) != "101":
+                raise DriverError("View all opened another collection")
+            wait_for("the first page", lambda: hub_page_offsets(standins, "101") == ["0"], 10)
+            time.sleep(1)
+            app.screenshot("collection")
+            # Moving down the grid, a row a step, asks for the second page; the focused tile
+            # stays where the steps took it while the page comes in.
+            steps = 0
+            for _ in range(12):
+                app.keys("Down", pause=0.4)
+                steps += 1
+                if "50" in hub_page_offsets(standins, "101"):
+                    break
+            else:
+                raise DriverError(f"moving down asked for {hub_page_offsets(standins, '101')}, not offset 50")
+            time.sleep(1.0)
+            tile = focus_name(app)
+            if not tile.startswith("hubCollectionTile") or int(tile[len("hubCollectionTile"):]) < 8 * (steps - 1):
+                raise DriverError(f"after {steps} steps down the focus is on {tile!r}")
+            app.screenshot("collection-paged")
+            app.keys("Escape", pause=1.0)
+            app.wait_log(r"FOCUS hubViewAll$", 10)
+        app.keys("Escape", pause=1.0)
+        app.wait_log(r"FOCUS hubCategory-Comedy$", 10)
+        time.sleep(0.5)
+        app.screenshot(f"back-on-comedy-{lang}")
+        app.stop()
+
+
+def hub_rails_on_home(ctx):
+    """With an M3U playlist of live channels only, Home fills itself with the five rails."""
+    with Session("hub_home_rails", ctx.artefacts, width=1600, height=900) as s, \
+            Standins(ctx.standins, s.artefacts) as standins:
+        s.seed_prefs({"seen_disclaimer_v1": True})
+        app = s.start(ctx.zelvoview, env={"ZV_SERVICE_BASE": standins["service"]})
+        app.wait_screen("onboarding", 60)
+        # Right, Enter picks M3U on the form; its name and address are one step down each.
+        app.keys("Right", "Return", pause=0.5)
+        app.keys("Down")
+        app.type_text("Live only")
+        app.keys("Down")
+        app.type_text(standins["m3u"])
+        app.keys("Return")
+        app.wait_screen("personalise", 60)
+        app.wait_first_frame("personalise")
+        app.type_text("Sam")
+        app.keys("Return")
+        app.wait_screen("shell", 60)
+        for slug in ("free_movies", "kids", "game_shows", "crime", "ufo"):
+            app.wait_log(rf"SCREEN homeRow: rail:{slug}$", 30)
+        time.sleep(1.5)
+        app.screenshot("home-rails")
+        app.stop()
+
+
+def hub_tab(ctx):
+    """The free hub as a new user meets it, with the stand-in service: the Hub tab reached by
+    keys shows the hero, the shelves and "Featured in Hub"; Down steps from the hero's button to
+    Comedy, whose OK opens its category with Back focused; View all on its first collection opens
+    the collection, where moving down asks for the second page (offset 50); Back twice returns
+    the focus to Comedy. Once more in Arabic (mirrored, the bar led by Left) up to the category
+    and back. Then, with a playlist of live channels only, Home shows the five free-hub rails.
+    Every step is kept as a screenshot."""
+    for lang in ("en", "ar"):
+        hub_tab_in(ctx, lang)
+    hub_rails_on_home(ctx)
+
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
                                      search_tab, movies_tab, detail_pages, home_screen, maker_service,
-                                     settings_pages, visibility_pages, trailer, continue_watching)}
+                                     settings_pages, visibility_pages, trailer, continue_watching, hub_tab)}
 
 
 class Context:

@@ -106,13 +106,24 @@ FocusScope {
         anchors.bottom: parent.bottom
         spanWidth: Math.max(0, page.width - 48)
         visible: !pageState.firstLoading
-        model: pageState.cards.length + (pageState.trailing !== "" ? 1 : 0)
+        model: pageState.tiles
         onContentYChanged: pageState.scrolled(contentHeight + originY - height - contentY)
+        // New tiles go in before the trailing cell, and the current index follows that cell;
+        // the focus belongs on the first of them, where the cell stood.
+        property int seenCount: 0
+        onCountChanged: {
+            const before = seenCount
+            seenCount = count
+            if (count > before && before > 0 && currentIndex === count - 1 && pageState.trailing !== "")
+                currentIndex = before - 1
+        }
 
         delegate: FocusScope {
             id: cell
             required property int index
-            readonly property bool isTrailing: index >= pageState.cards.length
+            required property var card
+            required property string trailing
+            readonly property bool isTrailing: trailing !== ""
 
             objectName: isTrailing ? "hubCollectionTrailing" : "hubCollectionCell" + index
             width: cells.tileWidth
@@ -121,17 +132,17 @@ FocusScope {
             Loader {
                 anchors.fill: parent
                 focus: true
-                sourceComponent: !cell.isTrailing ? tile : pageState.trailing === "retry" ? retryCell : progressCell
+                sourceComponent: !cell.isTrailing ? tile : cell.trailing === "retry" ? retryCell : progressCell
             }
             Component {
                 id: tile
                 HubVideoCard {
-                    objectName: "hubCollectionTile"
+                    objectName: "hubCollectionTile" + cell.index
                     focus: true
                     zoomOnFocus: false
                     pictureHeight: width * 9 / 16
                     fallbackIcon: "play_circle_outline"
-                    card: pageState.cards[cell.index] ?? ({})
+                    card: cell.card
                     onTap: pageState.play(cell.index)
                 }
             }

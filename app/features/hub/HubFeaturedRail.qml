@@ -14,6 +14,7 @@ Item {
 
     objectName: "hubFeaturedRail"
     visible: hasContent
+    onHasContentChanged: if (hasContent) ScreenTrace.shown("hubFeatured", String(controller.featured.length))
     implicitHeight: hasContent ? 16 + belt.implicitHeight : 0
 
     Belt {

@@ -3,6 +3,7 @@
 #include "core/reactive/container_bound_controller.h"
 #include "features/hub/hub_models.h"
 
+#include <QAbstractListModel>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -20,6 +21,32 @@ QString hubCollectionCountText(qsizetype loaded, int count);
 // "" once the end is reached.
 QString hubCollectionTrailing(const HubCollectionPage &page);
 
+// The grid's cells: one per loaded item (role "card", a video card map) and, until the end, the
+// trailing cell (role "trailing": "retry" or "progress"; "" on a tile). A new page inserts its
+// rows, so the cells shown and the focused one stay as they are while the collection grows.
+class HubTileModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    enum Role { CardRole = Qt::UserRole + 1, TrailingRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The cards and the trailing cell now; with `appended` the cards shown are the first of
+    // `cards`, so their rows stay and only the new ones are inserted.
+    void update(const QVariantList &cards, bool appended, const QString &trailing);
+
+private:
+    QVariantList m_cards;
+    QString m_trailing;
+};
+
 // The collection screen over the collection's pager, which outlives the screen: what is
 // loaded, the count text, the trailing cell and what asks for the next page. UI thread only.
 class HubCollectionController : public zv::ContainerBoundController
@@ -29,8 +56,8 @@ class HubCollectionController : public zv::ContainerBoundController
     Q_PROPERTY(qint64 collectionId READ collectionId WRITE setCollectionId NOTIFY collectionIdChanged FINAL)
     // What the collection announces; 0 when it gives none.
     Q_PROPERTY(int count READ count WRITE setCount NOTIFY pageChanged FINAL)
-    // One video card per loaded item (see hubVideoCard).
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY pageChanged FINAL)
+    // The grid's cells, tiles and the trailing cell.
+    Q_PROPERTY(QAbstractItemModel *tiles READ tiles CONSTANT FINAL)
     // "37 of 120" while fewer are loaded than announced, else the number loaded.
     Q_PROPERTY(QString countText READ countText NOTIFY pageChanged FINAL)
     // Nothing loaded and the first page on its way: the page's centred progress.
@@ -50,7 +77,9 @@ public:
     void setCollectionId(qint64 id);
     int count() const { return m_count; }
     void setCount(int count);
+    // One video card per loaded item (see hubVideoCard).
     QVariantList cards() const { return m_cards; }
+    QAbstractItemModel *tiles() { return &m_tiles; }
     QString countText() const;
     bool firstLoading() const { return m_page.items.isEmpty() && m_page.loading; }
     QString trailing() const;
@@ -80,6 +109,7 @@ private:
     int m_count = 0;
     HubCollectionPage m_page;
     QVariantList m_cards;
+    HubTileModel m_tiles;
 };
 
 } // namespace zv

@@ -143,7 +143,13 @@ TEST_F(HubCollectionPagingTest, ScrollingWithinEightHundredPixelsOfTheEndAsksOnc
     ASSERT_TRUE(waitUntil([&] { return controllerOf(page)->cards().size() == 50; }));
     auto *grid = itemNamed(page, "hubCollectionGrid");
     const auto end = [&] { return grid->property("contentHeight").toDouble() + grid->property("originY").toDouble() - grid->height(); };
-    ASSERT_GT(end(), 800.0) << "the first page reaches beyond the window";
+    // The grid lays the new rows out in its next polish.
+    ASSERT_TRUE(waitUntil([&] { return end() > 800.0; })) << "the first page reaches beyond the window: " << end();
+    // A cell in focus keeps it while the next page comes in.
+    grid->forceActiveFocus();
+    grid->setProperty("currentIndex", 10);
+    QQuickItem *focused = itemNamed(page, "hubCollectionCell10");
+    ASSERT_TRUE(focused);
     grid->setProperty("contentY", end() - 900);
     spin(20);
     EXPECT_EQ(offsetsAsked(9002), (QStringList{"0"}));
@@ -151,6 +157,10 @@ TEST_F(HubCollectionPagingTest, ScrollingWithinEightHundredPixelsOfTheEndAsksOnc
         grid->setProperty("contentY", end() - from);
     ASSERT_TRUE(waitUntil([&] { return controllerOf(page)->cards().size() == 100; }));
     EXPECT_EQ(offsetsAsked(9002), (QStringList{"0", "50"}));
+    spin(50);
+    EXPECT_EQ(grid->property("currentIndex").toInt(), 10);
+    EXPECT_EQ(itemNamed(page, "hubCollectionCell10"), focused) << "the page's cells were made again";
+    EXPECT_TRUE(focused->hasActiveFocus());
 }
 
 } // namespace
