@@ -163,5 +163,26 @@ TEST_F(HubCollectionPagingTest, ScrollingWithinEightHundredPixelsOfTheEndAsksOnc
     EXPECT_TRUE(focused->hasActiveFocus());
 }
 
+TEST_F(HubCollectionPagingTest, APageThatArrivesLeavesTheGridWhereItWas)
+{
+    QQuickItem *page = open(9002, 120);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return controllerOf(page)->cards().size() == 50; }));
+    auto *grid = itemNamed(page, "hubCollectionGrid");
+    const auto end = [&] { return grid->property("contentHeight").toDouble() + grid->property("originY").toDouble() - grid->height(); };
+    ASSERT_TRUE(waitUntil([&] { return end() > 800.0; }));
+    grid->forceActiveFocus();
+    grid->setProperty("currentIndex", 44);
+    const double y = end() - 300;
+    grid->setProperty("contentY", y);
+    QQuickItem *cell = itemNamed(page, "hubCollectionCell44");
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(waitUntil([&] { return controllerOf(page)->cards().size() == 100; }));
+    spin(20);
+    EXPECT_NEAR(grid->property("contentY").toDouble(), y, 1.0);
+    EXPECT_EQ(grid->property("currentIndex").toInt(), 44);
+    EXPECT_EQ(itemNamed(page, "hubCollectionCell44"), cell) << "the cells on screen are kept, not rebuilt";
+}
+
 } // namespace
 } // namespace zv::test
