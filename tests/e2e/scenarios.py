@@ -2176,6 +2176,9 @@ def hub_tab_in(ctx, lang):
         app.wait_log(r"FOCUS hubCategory-Comedy$", 10)
         time.sleep(0.5)
         app.screenshot(f"back-on-comedy-{lang}")
+        broken = app.logged(r"qrc:/qt/qml/ZelvoView/Hub\w+\.qml:\d+: \w*Error.*")
+        if broken:
+            raise DriverError(f"a hub view logged {broken.group(0)!r}")
         app.stop()
 
 

@@ -25,7 +25,13 @@ FocusScope {
         Qt.callLater(() => pageState.shown())
     }
     Keys.onUpPressed: back.forceActiveFocus()
-    Keys.onDownPressed: cells.forceActiveFocus()
+    Keys.onDownPressed: {
+        // The grid's current cell may be the trailing one that stood alone before the first
+        // page came in; from the header the walk starts on a tile.
+        if (cells.currentIndex >= pageState.loadedCount && pageState.loadedCount > 0)
+            cells.currentIndex = 0
+        cells.forceActiveFocus()
+    }
 
     HubCollectionController {
         id: pageState

@@ -58,6 +58,8 @@ class HubCollectionController : public zv::ContainerBoundController
     Q_PROPERTY(int count READ count WRITE setCount NOTIFY pageChanged FINAL)
     // The grid's cells, tiles and the trailing cell.
     Q_PROPERTY(QAbstractItemModel *tiles READ tiles CONSTANT FINAL)
+    // How many items are loaded: the grid's tiles come first, then the trailing cell.
+    Q_PROPERTY(int loadedCount READ loadedCount NOTIFY pageChanged FINAL)
     // "37 of 120" while fewer are loaded than announced, else the number loaded.
     Q_PROPERTY(QString countText READ countText NOTIFY pageChanged FINAL)
     // Nothing loaded and the first page on its way: the page's centred progress.
@@ -80,6 +82,7 @@ public:
     // One video card per loaded item (see hubVideoCard).
     QVariantList cards() const { return m_cards; }
     QAbstractItemModel *tiles() { return &m_tiles; }
+    int loadedCount() const { return int(m_cards.size()); }
     QString countText() const;
     bool firstLoading() const { return m_page.items.isEmpty() && m_page.loading; }
     QString trailing() const;
