@@ -9,6 +9,7 @@ Row {
     required property int count
     required property int currentIndex
     property color accent: ZelvoTheme.accent
+    property color dim: Qt.rgba(1, 1, 1, 0.5)
 
     objectName: "heroPageDots"
     spacing: 6
@@ -18,10 +19,11 @@ Row {
         Rectangle {
             required property int index
             readonly property bool current: index === root.currentIndex
+            objectName: current ? "pageDotCurrent" : "pageDot"
             width: current ? 18 : 6
             height: 6
             radius: 3
-            color: current ? root.accent : Qt.rgba(1, 1, 1, 0.5)
+            color: current ? root.accent : root.dim
             Behavior on width { NumberAnimation { duration: 250 } }
         }
     }

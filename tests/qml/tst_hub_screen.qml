@@ -206,7 +206,7 @@ Item {
             keyClick(Qt.Key_Right)
             compare(hero.currentIndex, (start + 1) % 5, "Right is the next slide, as on the home billboard")
             const dots = findChild(page.hero, "hubHeroDots")
-            const lit = findChild(dots, "hubHeroDotCurrent")
+            const lit = findChild(dots, "pageDotCurrent")
             const firstDot = dots.children[0]
             verify(lit.mapToItem(dots, 0, 0).x >= firstDot.mapToItem(dots, 0, 0).x, "the dots run left to right")
 

@@ -25,6 +25,10 @@ public Q_SLOTS:
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        // Each file gets its own engine. The objects the last file's last test made are only
+        // queued for deletion when that file ends; left until the next file's first event loop,
+        // an animation still running on them would tick once on objects whose engine is gone.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         zv::prepareEngine(*engine);
         zv::test::installReactiveTestHolders(*engine);
         zv::test::QmlTestClock::registerType();

@@ -61,26 +61,15 @@ Column {
         label: root.hero.buttonLabel
         onTap: root.open()
     }
-    Row {
+    HeroPageDots {
         objectName: "hubHeroDots"
         LayoutMirroring.enabled: false
         LayoutMirroring.childrenInherit: true
-        spacing: 6
         // The dot row keeps its place at the panel's start.
         anchors.left: parent.LayoutMirroring.enabled ? undefined : parent.left
         anchors.right: parent.LayoutMirroring.enabled ? parent.right : undefined
-        Repeater {
-            model: root.hero.count
-            Rectangle {
-                required property int index
-                readonly property bool current: index === root.hero.currentIndex
-                objectName: current ? "hubHeroDotCurrent" : "hubHeroDot"
-                width: current ? 18 : 6
-                height: 6
-                radius: 3
-                color: current ? ZelvoTheme.accent : Qt.rgba(1, 1, 1, 0.45)
-                Behavior on width { NumberAnimation { duration: 250 } }
-            }
-        }
+        count: root.hero.count
+        currentIndex: root.hero.currentIndex
+        dim: Qt.rgba(1, 1, 1, 0.45)
     }
 }
