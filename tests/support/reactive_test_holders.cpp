@@ -4,7 +4,9 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/qml_container_link.h"
 #include "core/reactive/qml_holder_registry.h"
+#include "core/http/public_service_hosts.h"
 #include "data/repositories/media_groups_repository.h"
+#include "features/home/short_clips.h"
 #include "features/guide/standalone_guide_controller.h"
 #include "state/active_content.h"
 #include "state/guide/programme_reminders.h"
@@ -15,6 +17,7 @@
 #include "state/live/media_groups_state.h"
 #include "state/playlist_health.h"
 #include "state/state_spine.h"
+#include "support/fake_youtube_player_controller.h"
 #include "support/run_task.h"
 
 #include <QDateTime>
@@ -115,6 +118,20 @@ QList<EpgProgramme> testGuide(const QString &streamId, int days)
 // The upcoming reminders of the QML tests, set by the tests themselves.
 const auto testUpcomingRemindersProvider = SettableProvider<QList<UpcomingReminder>>(QList<UpcomingReminder>{});
 
+// The trending shorts of the QML tests: loading until a test says, then failed or that many
+// clips "clip1" … whose stills are on a host that refuses every connection.
+constexpr int kShortsLoading = -1;
+constexpr int kShortsFailed = -2;
+const auto testShortsProvider = SettableProvider<int>(kShortsLoading);
+
+QList<ShortClip> testShorts(int count)
+{
+    QList<ShortClip> clips;
+    for (int i = 1; i <= count; ++i)
+        clips.append(ShortClip{QStringLiteral("clip%1").arg(i), QStringLiteral("Clip %1 #short").arg(i), QStringLiteral("Channel %1").arg(i)});
+    return clips;
+}
+
 // What QML tests call to drive the holders and to see builds and disposals.
 class ReactiveProbe : public QObject
 {
@@ -198,6 +215,31 @@ public:
     }
     Q_INVOKABLE QStringList guidePicks() const { return m_guidePicks; }
 
+    // The shorts feed: "loading", "failed" or a number of clips.
+    Q_INVOKABLE void setShorts(const QVariant &state)
+    {
+        PublicServiceHosts::setUrl(PublicServiceHosts::Host::youtubeThumbnailOrigin, QUrl(QStringLiteral("http://127.0.0.1:9")));
+        const QString text = state.toString();
+        container().set(testShortsProvider, text == u"loading" ? kShortsLoading : text == u"failed" ? kShortsFailed : state.toInt());
+    }
+    // Embedded players that record what they are asked and show nothing; off again with false.
+    Q_INVOKABLE void useFakeYoutubePlayer(bool on)
+    {
+        m_youtubeCalls = std::make_shared<FakeYoutubeCalls>();
+        if (!on) {
+            youtubePlayerFactory() = {};
+            return;
+        }
+        youtubePlayerFactory() = [calls = m_youtubeCalls](const YoutubePlayerParams &, const QString &videoId) {
+            calls->calls.append(QStringLiteral("made ") + videoId);
+            auto made = std::make_unique<FakeYoutubePlayerController>(calls, videoId);
+            made->setViewSource(QUrl());
+            return made;
+        };
+    }
+    Q_INVOKABLE QStringList youtubeCalls() const { return m_youtubeCalls ? m_youtubeCalls->calls : QStringList(); }
+    Q_INVOKABLE int youtubeCloses() const { return m_youtubeCalls ? m_youtubeCalls->closes : 0; }
+
     // The upcoming reminders, each given as {title, minutesAhead} plus, for one whose channel is
     // listed, {streamId, name, categoryId}. Each starts half a minute after its whole minutes, so
     // its countdown reads those minutes while the test runs.
@@ -229,6 +271,7 @@ private:
     ProviderContainer &container() { return *QmlContainerLink::of(*m_engine).container(); }
 
     QStringList m_guidePicks;
+    std::shared_ptr<FakeYoutubeCalls> m_youtubeCalls;
 
     QQmlEngine *m_engine;
 };
@@ -268,6 +311,14 @@ void installReactiveTestHolders(QQmlEngine &engine)
         }),
         upcomingRemindersProvider.overrideWith([](Ref ref) -> QCoro::Task<QList<UpcomingReminder>> {
             co_return ref.watch(testUpcomingRemindersProvider);
+        }),
+        trendingShortsProvider.overrideWith([](Ref ref) -> QCoro::Task<QList<ShortClip>> {
+            const int state = ref.watch(testShortsProvider);
+            if (state == kShortsLoading)
+                co_await pause(3'600'000);
+            if (state == kShortsFailed)
+                throw std::runtime_error("stand-in failure");
+            co_return testShorts(state);
         }),
         activePlaylistProvider.overrideWithValue(AsyncValue<std::optional<Playlist>>::data(std::nullopt)),
         playlistsProvider.overrideWith([](Ref) -> QCoro::Task<QList<Playlist>> { co_return QList<Playlist>{}; }),

@@ -68,6 +68,8 @@ FocusScope {
                 return movieCategoriesRow
             case "series_categories":
                 return seriesCategoriesRow
+            case "shorts":
+                return shortsRow
             default:
                 return nothingRow
             }
@@ -227,7 +229,15 @@ FocusScope {
         }
     }
 
-    // Rows whose feature draws nothing yet: shorts.
+    Component {
+        id: shortsRow
+        ShortsBelt {
+            focus: true
+            cardWidth: home.posterWidth
+        }
+    }
+
+    // Rows whose belt is not known here.
     Component {
         id: nothingRow
         Item {
