@@ -34,6 +34,15 @@ Item {
     }
 
     Component {
+        id: literalScreen
+        ShortsPlayerScreen {
+            anchors.fill: parent
+            clips: [{ id: "a", title: "Morning surf #waves #sea", channel: "Coast Cams" }, { id: "b", title: "#fyp", channel: "" }]
+            startIndex: 1
+        }
+    }
+
+    Component {
         id: host
         PcShellInput {
             property alias nav: nav
@@ -146,6 +155,17 @@ Item {
                 if (String(at.objectName).startsWith("shortCard"))
                     return at
             return null
+        }
+
+        function test_clips_written_in_qml_fill_the_caption() {
+            const player = createTemporaryObject(literalScreen, root)
+            compare(findChild(player, "shortsPosition").text, "2 / 2")
+            compare(findChild(player, "shortsHint").text, "OK to pause  ·  UP for previous")
+            compare(findChild(player, "shortsTitle").visible, false, "a hashtag-only title shows no title line")
+            compare(findChild(player, "shortsChannel").visible, false)
+            keyClick(Qt.Key_Up)
+            compare(findChild(player, "shortsTitle").text, "Morning surf")
+            compare(findChild(player, "shortsChannel").text, "Coast Cams")
         }
 
         function test_mirrored_the_title_starts_at_the_right_and_the_position_ends_at_the_left() {

@@ -9,6 +9,7 @@
 #include "player/web/youtube_player_params.h"
 #include "player/web/youtube_player_value.h"
 
+#include <QJSValue>
 #include <QLoggingCategory>
 #include <QVariantMap>
 
@@ -55,7 +56,8 @@ void ShortsPlayerController::setClips(const QVariantList &clips)
     QList<ShortClip> parsed;
     parsed.reserve(clips.size());
     for (const QVariant &entry : clips) {
-        const QVariantMap map = entry.toMap();
+        // Maps from C++, script objects from a QML literal.
+        const QVariantMap map = entry.metaType() == QMetaType::fromType<QJSValue>() ? entry.value<QJSValue>().toVariant().toMap() : entry.toMap();
         const QString id = textOf(map, "id");
         if (!id.isEmpty())
             parsed.append(ShortClip{id, textOf(map, "title"), textOf(map, "channel")});
@@ -69,6 +71,8 @@ void ShortsPlayerController::setClips(QList<ShortClip> clips)
         return;
     m_clips = std::move(clips);
     Q_EMIT clipsChanged();
+    // The caption and the position read the clips too.
+    Q_EMIT indexChanged();
 }
 
 void ShortsPlayerController::setStartIndex(int index)
