@@ -8,6 +8,7 @@
 #include "core/crash/maker_service_base.h"
 #include "core/http/public_service_hosts.h"
 #include "core/reactive/provider_container.h"
+#include "data/models/model_json.h"
 #include "support/maker_service_standin.h"
 #include "support/run_task.h"
 
@@ -35,12 +36,6 @@ namespace {
 
 const QString kShortsPath = QStringLiteral("/api/shorts.php");
 
-QJsonValue entryOf(const char *json)
-{
-    // Wrapped in a list so that bare values ("3", "null") are entries too.
-    return QJsonDocument::fromJson(QByteArray("[") + json + "]").array().at(0);
-}
-
 struct ClipCase
 {
     const char *entry;
@@ -59,6 +54,9 @@ TEST(ShortClip, ReadsAnEntryAndDerivesItsTitleLabelAndPicture)
         // The id goes as sent; a blank title and a channel that is no text count as missing.
         {R"({"id":" a b ","title":" \t ","channel":7})", " a b ", "Short", "", "Short", "Short",
          "/vi/%20a%20b%20/oardefault.jpg"},
+        // Trimming takes every ECMAScript space, U+FEFF and U+00A0 among them.
+        {R"({"id":"x","title":"\ufeff","channel":"\u00a0C\ufeff"})", "x", "Short", "C", "Short", "Short",
+         "/vi/x/oardefault.jpg"},
         {R"({"id":"x","title":42,"channel":"  Coast Cams "})", "x", "Short", "Coast Cams", "Short", "Short",
          "/vi/x/oardefault.jpg"},
         // Hashtags alone: the channel stands in, else the raw title.
@@ -82,10 +80,10 @@ TEST(ShortClip, ReadsAnEntryAndDerivesItsTitleLabelAndPicture)
     };
 
     for (const char *entry : refused)
-        EXPECT_EQ(ShortClip::tryParse(entryOf(entry)), std::nullopt) << entry;
+        EXPECT_EQ(ShortClip::tryParse(jsonValue(entry)), std::nullopt) << entry;
     for (const ClipCase &c : cases) {
         SCOPED_TRACE(c.entry);
-        const std::optional<ShortClip> clip = ShortClip::tryParse(entryOf(c.entry));
+        const std::optional<ShortClip> clip = ShortClip::tryParse(jsonValue(c.entry));
         ASSERT_TRUE(clip.has_value());
         EXPECT_EQ(clip->id, c.id);
         EXPECT_EQ(clip->title, c.title);
