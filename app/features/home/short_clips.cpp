@@ -23,6 +23,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcShortsFeed, "zv.home.shorts", QtWarningMsg)
 
+constexpr qint64 kShortsMaxBodyBytes = 2 * 1024 * 1024;
+
 // The feed's texts follow the maker's rules as written, so white space is ECMAScript's.
 const ecma::Pattern &shortsHashtagWord()
 {
@@ -42,6 +44,8 @@ QCoro::Task<QList<ShortClip>> fetchTrendingShorts(Clock &clock, CancelSource can
     HttpRequest request;
     request.url = makerServiceUrl(QStringLiteral("/api/shorts.php"));
     request.headers.set("User-Agent", "ZelvoViewPro/1.0");
+    // A feed is a few kilobytes; a runaway answer is a failure, not memory spent.
+    request.maxBodyBytes = kShortsMaxBodyBytes;
     // The limit spans connecting too, so it runs on our clock rather than the request's own;
     // cancelling drops a late answer and frees its connection.
     request.cancel = cancel.token();
@@ -61,9 +65,9 @@ QCoro::Task<QList<ShortClip>> fetchTrendingShorts(Clock &clock, CancelSource can
         qCDebug(lcShortsFeed) << "shorts feed answered" << response->status;
         co_return {};
     }
-    const QList<ShortClip> clips = parseShortClips(response->body);
-    if (clips.isEmpty())
-        qCDebug(lcShortsFeed) << "shorts feed gave no clips," << response->body.size() << "bytes";
+    QList<ShortClip> clips = parseShortClips(response->body);
+    if (clips.isEmpty() && !QJsonDocument::fromJson(response->body).object().value(QLatin1StringView("clips")).isArray())
+        qCDebug(lcShortsFeed) << "shorts feed answer unreadable," << response->body.size() << "bytes";
     co_return clips;
 }
 
