@@ -155,8 +155,14 @@ TEST_F(HubCollectionPagingTest, ScrollingWithinEightHundredPixelsOfTheEndAsksOnc
     EXPECT_EQ(offsetsAsked(9002), (QStringList{"0"}));
     for (double from : {700.0, 500.0, 300.0, 0.0})
         grid->setProperty("contentY", end() - from);
-    ASSERT_TRUE(waitUntil([&] { return controllerOf(page)->cards().size() == 100; }));
-    EXPECT_EQ(offsetsAsked(9002), (QStringList{"0", "50"}));
+    ASSERT_TRUE(waitUntil([&] { return controllerOf(page)->cards().size() >= 100; }));
+    // Four scrolls into the last 800 px ask once. Once that page is laid out, the old end may
+    // still lie within 800 px of the new one, and the grid's layout may move it: the third
+    // page may then follow, but only after the second.
+    const QStringList asked = offsetsAsked(9002);
+    EXPECT_EQ(asked.mid(0, 2), (QStringList{"0", "50"}));
+    EXPECT_EQ(asked.count(QStringLiteral("50")), 1);
+    EXPECT_LE(asked.size(), 3) << asked.join(u',').toStdString();
     spin(50);
     EXPECT_EQ(grid->property("currentIndex").toInt(), 10);
     EXPECT_EQ(itemNamed(page, "hubCollectionCell10"), focused) << "the page's cells were made again";
