@@ -23,8 +23,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcShortsFeed, "zv.home.shorts", QtWarningMsg)
 
-constexpr qint64 kShortsMaxBodyBytes = 2 * 1024 * 1024;
-
 // The feed's texts follow the maker's rules as written, so white space is ECMAScript's.
 const ecma::Pattern &shortsHashtagWord()
 {
@@ -44,8 +42,6 @@ QCoro::Task<QList<ShortClip>> fetchTrendingShorts(Clock &clock, CancelSource can
     HttpRequest request;
     request.url = makerServiceUrl(QStringLiteral("/api/shorts.php"));
     request.headers.set("User-Agent", "ZelvoViewPro/1.0");
-    // A feed is a few kilobytes; a runaway answer is a failure, not memory spent.
-    request.maxBodyBytes = kShortsMaxBodyBytes;
     // The limit spans connecting too, so it runs on our clock rather than the request's own;
     // cancelling drops a late answer and frees its connection.
     request.cancel = cancel.token();

@@ -229,9 +229,6 @@ TEST_F(TrendingShorts, AnyBadAnswerIsTheEmptyListOnceAndForAll)
              s.setAnswerText(kShortsPath, R"({"clips":[{"id":"a"}]})");
          }},
         {"status 204", [](MakerServiceStandIn &s) { s.setFault(kShortsPath, ServiceFault{204}); }},
-        {"a good answer padded past 2 MiB", [](MakerServiceStandIn &s) {
-             s.setAnswerText(kShortsPath, R"({"clips":[{"id":"a"}]})" + QByteArray(2 * 1024 * 1024, ' '));
-         }},
     };
     for (const auto &[what, arrange] : cases) {
         SCOPED_TRACE(what);
