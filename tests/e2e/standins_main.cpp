@@ -31,6 +31,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
@@ -208,6 +209,20 @@ int main(int argc, char **argv)
     HubFixture hub = HubFixture::small();
     hub.addCollection(QStringLiteral("comedy"), 950, QStringLiteral("Long Watch"), 300, QStringLiteral("lw"));
     service.setHub(hub);
+    // The trending shorts: plain ids, hashtags on some titles, one title of hashtags alone.
+    const QStringList shortIds{QStringLiteral("shortClip01"), QStringLiteral("shortClip02"), QStringLiteral("shortClip03"),
+                               QStringLiteral("shortClip04"), QStringLiteral("shortClip05")};
+    const QStringList shortTitles{QStringLiteral("Morning surf #waves #sea"), QStringLiteral("Harbour at dusk"),
+                                  QStringLiteral("#fyp #viral"), QStringLiteral("City lights #night"),
+                                  QStringLiteral("Mountain trail")};
+    const QStringList shortChannels{QStringLiteral("Surf Daily"), QStringLiteral("Port Views"), QStringLiteral("Coast Cams"),
+                                    QStringLiteral("Night Walks"), QStringLiteral("Trail Notes")};
+    QJsonArray shortClips;
+    for (qsizetype i = 0; i < shortIds.size(); ++i)
+        shortClips.append(QJsonObject{{QStringLiteral("id"), shortIds[i]},
+                                      {QStringLiteral("title"), shortTitles[i]},
+                                      {QStringLiteral("channel"), shortChannels[i]}});
+    service.setAnswer(QStringLiteral("shorts"), QJsonObject{{QStringLiteral("clips"), shortClips}});
     control.route("POST", QStringLiteral("/service/arm"), [&service](const StandInRequest &request) {
         const QString key = request.queryValue(QStringLiteral("key"));
         if (key.isEmpty())
@@ -231,6 +246,7 @@ int main(int argc, char **argv)
             calls.append(QJsonObject{{QStringLiteral("path"), call.path},
                                      {QStringLiteral("status"), call.status},
                                      {QStringLiteral("query"), query},
+                                     {QStringLiteral("userAgent"), QString::fromUtf8(call.headers.value("User-Agent"))},
                                      {QStringLiteral("body"), call.json()}});
         }
         return StandInReply::text(QJsonDocument(calls).toJson(QJsonDocument::Compact), "application/json");
@@ -293,6 +309,7 @@ int main(int argc, char **argv)
         {QStringLiteral("trailerId"), playingTrailer},
         {QStringLiteral("failingTrailerFilm"), catalogue.movieTitle(failingFilm)},
         {QStringLiteral("failingTrailerId"), failingTrailer},
+        {QStringLiteral("shortIds"), QJsonArray::fromStringList(shortIds)},
     };
     std::printf("%s\n", QJsonDocument(addresses).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);

@@ -17,7 +17,7 @@ namespace {
 using ordered_json = nlohmann::ordered_json;
 
 const QStringList kGetPaths{QStringLiteral("/api/top10.php"), QStringLiteral("/api/sources.php"),
-                            QStringLiteral("/api/hub.php")};
+                            QStringLiteral("/api/hub.php"), QStringLiteral("/api/shorts.php")};
 // Calls that carry the device pair, in the body or (epg.php) in the query.
 const QStringList kPairedPaths{QStringLiteral("/api/heartbeat.php"),     QStringLiteral("/api/playlist-status.php"),
                                QStringLiteral("/api/report-play.php"),   QStringLiteral("/api/epg.php"),
@@ -341,6 +341,7 @@ StandInReply MakerServiceStandIn::respond(const StandInRequest &request)
     call.method = request.method;
     call.path = request.path;
     call.query = request.query;
+    call.headers = request.headers;
     call.body = request.body;
 
     QMutexLocker locker(&m_mutex);
@@ -443,6 +444,8 @@ QByteArray MakerServiceStandIn::defaultAnswer(const QString &path, const Service
                         {QStringLiteral("name"), body.value(QLatin1String("name")).toString().trimmed()}});
     if (path == QLatin1String("/api/hub.php"))
         return hubAnswer(call);
+    if (path == QLatin1String("/api/shorts.php"))
+        return R"({"clips":[]})";
     if (path == QLatin1String("/api/sources.php"))
         return R"({"sources":{"cams":{"on":true,"ttl":1800}},"discover":{"cams":{"on":true}}})";
     if (path == QLatin1String("/api/genres.php")) {

@@ -28,6 +28,7 @@ struct ServiceCall
     QByteArray method;
     QString path; // "/api/<name>.php"
     QList<std::pair<QString, QString>> query;
+    HttpHeaders headers;
     QByteArray body;
     int status = 0; // what the stand-in answered
     QByteArray answer; // the body it answered
@@ -70,9 +71,10 @@ struct HubFixture
 };
 
 // The maker's web service on a loopback stand-in: register, heartbeat, playlist-status,
-// report-play, top10, epg, logo, device-rename, delete-device, sources, genres, crash and hub under
-// "/api/<name>.php". It issues a random key per device id (a new one after delete-device) and
-// answers 401 to a call whose device pair it did not issue (hub.php takes none). Paths may be named "heartbeat",
+// report-play, top10, epg, logo, device-rename, delete-device, sources, genres, crash, hub and
+// shorts under "/api/<name>.php". It issues a random key per device id (a new one after
+// delete-device) and answers 401 to a call whose device pair it did not issue (hub.php and
+// shorts.php take none; shorts.php answers no clips unless scripted). Paths may be named "heartbeat",
 // "heartbeat.php" or "/api/heartbeat.php". Thread-safe.
 class MakerServiceStandIn
 {
