@@ -2368,7 +2368,8 @@ def shorts_box(frame):
     """The middle of the player's 9:16 video box."""
     h = frame.height - 150
     half = h * 9 // 32
-    return frame.width // 2 - half + 20, frame.width // 2 + half - 20, frame.height // 2 - h // 2 + 20, frame.height // 2 + h // 2 - 20
+    cx, cy = frame.width // 2, frame.height // 2
+    return cx - half + 20, cx + half - 20, cy - h // 2 + 20, cy + h // 2 - 20
 
 
 def shorts_playing(frame):
@@ -2459,7 +2460,7 @@ def shorts(ctx):
         s.seed_prefs({"app_locale": "ar"})
         app = s.start(ctx.zelvoview, env=env)
         app.wait_screen("shell", 60)
-        app.wait_log(r"SCREEN homeRow: belt:shorts$", 30)
+        wait_for("the shorts row in Arabic", lambda: app.logged(r"SCREEN homeRow: belt:shorts$"), 30)
         time.sleep(1.0)
         reach_shorts_belt(app)
         time.sleep(1.0)
@@ -2475,6 +2476,7 @@ def shorts(ctx):
         frame = close_shorts_player(app, standins, "ar")
         expect_belt(frame, count, True, "the belt in Arabic after Back")
         app.stop()
+
 
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
