@@ -2221,10 +2221,267 @@ def hub_tab(ctx):
     hub_rails_on_home(ctx)
 
 
+
+def short_ids(standins):
+    """The stand-in feed's clip ids, in feed order."""
+    ids = standins["shortIds"]
+    return [i.strip() for i in ids.split(",")] if isinstance(ids, str) else list(ids)
+
+
+def video_service_env(standins):
+    """The video service's hosts on the stand-in, and what its web view needs on this machine."""
+    env = {
+        "ZV_YOUTUBE_EMBED_ORIGIN": standins["videoOrigin"],
+        "ZV_YOUTUBE_API_SCRIPT": standins["videoScript"],
+        "ZV_YOUTUBE_THUMB_ORIGIN": standins["videoThumbs"],
+        # No GPU on the virtual display; Chromium's sandbox refuses to start as root.
+        "QTWEBENGINE_CHROMIUM_FLAGS": os.environ.get("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage"),
+    }
+    if os.getuid() == 0:
+        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+    return env
+
+
+def turn_on_shorts_belt(app, s):
+    """From the shell: Settings, Appearance, Home layout by keys; the switch of Trending Shorts,
+    the third row, is two rows down and one step right of the first row's arrow. Back to the
+    bar and Home."""
+    app.keys(*["Right"] * 9, pause=BAR_PAUSE)
+    app.keys("Return")
+    app.wait_screen("settings", 15)
+    time.sleep(0.8)
+    press_until_focus(app, ["Down"] * 10, "settingsAppearanceRow", "Down never reached Appearance", pause=0.3)
+    app.keys("Return")
+    app.wait_screen("settingsAppearanceGroup", 10)
+    # Home layout is the first row and has the focus.
+    app.wait_log(r"FOCUS settingsList$", 5)
+    time.sleep(0.5)
+    app.keys("Return")
+    app.wait_screen("homeLayoutSection", 10)
+    app.wait_log(r"FOCUS beltDown$", 5)
+    app.keys("Down", "Down", "Right", pause=0.4)
+    if focus_name(app) != "beltSwitch":
+        raise DriverError(f"the home layout's keys reached {focus_name(app)!r}, not a belt's switch")
+    app.keys("Return", pause=0.5)
+    # Shared with me stays off, as a first run has it.
+    wait_for("Trending Shorts switched on", lambda: s.read_prefs().get("hidden_home_belts") == ["shared_with_me"], 10)
+    app.screenshot("home-layout")
+    app.keys("Escape", "Escape", "Escape", pause=1.0)
+    app.wait_log(r"FOCUS settingsButton$", 10)
+    press_until_focus(app, ["Left"] * 10, "tab0", "Left never reached the Home tab", pause=BAR_PAUSE)
+    app.keys("Return", pause=0.5)
+
+
+def focused_card_box(frame, top=70):
+    """(left, right, top, bottom) of the focused short card's white border: the columns in
+    which some 200 pixels are white (no text is that tall), or None."""
+    counts = [0] * frame.width
+    for y, xs in white_rows(frame, top, frame.height - 10).items():
+        for x in xs:
+            counts[x] += 1
+    columns = [x for x, n in enumerate(counts) if n >= 200]
+    if not columns or columns[-1] - columns[0] < 100:
+        return None
+    left, right = columns[0], columns[-1]
+    # The border's edge is the longest white stretch of that column; texts above add short ones.
+    best, start = (0, 0), None
+    for y in range(top, frame.height - 9):
+        white = y < frame.height - 10 and min(frame.pixel(left, y)) > 225
+        if white and start is None:
+            start = y
+        elif not white and start is not None:
+            best, start = max(best, (y - start, start)), None
+    return left, right, best[1], best[1] + best[0] - 1
+
+
+def belt_layout(frame):
+    """Where the focused card, the belt's title and the other cards lie: the focused card's box,
+    the x of the title's white pixels in the 45 rows above the cards, and the runs of columns
+    that differ from the page's background across the middle of the row, past the focused
+    card's glow."""
+    box = focused_card_box(frame)
+    if box is None:
+        return None
+    left, right, top, bottom = box
+    title = sorted(x for xs in white_rows(frame, max(0, top - 45), top - 6).values() for x in xs)
+    # The other cards, beyond the focused one's glow.
+    mid = (top + bottom) // 2
+    mirrored = left > frame.width / 2
+    background = frame.pixel(3 if mirrored else frame.width - 4, mid)
+    span = range(left - 18, -1, -1) if mirrored else range(right + 18, frame.width)
+    runs, start, last = [], None, None
+    for x in list(span) + [None]:
+        card = x is not None and max(abs(a - b) for a, b in zip(frame.pixel(x, mid), background)) > 12
+        if card and start is None:
+            start = x
+        elif not card and start is not None:
+            if abs(last - start) > 100:
+                runs.append((min(start, last), max(start, last)))
+            start = None
+        last = x
+    return {"card": box, "title": (title[0], title[-1]) if title else None, "cards": runs}
+
+
+def expect_belt(frame, count, mirrored, what):
+    """The belt shows `count` cards from its start, the first focused, its title above it at
+    the same side: the left, or the right when mirrored."""
+    layout = belt_layout(frame)
+    print(f"{what}: {layout}")
+    if layout is None:
+        raise DriverError(f"{what}: no focused card on screen")
+    left, right, _, _ = layout["card"]
+    others = layout["cards"]
+    width = right - left + 1
+    if len(others) != count - 1 or any(not (width - 30 <= b - a + 1 <= width) for a, b in others):
+        raise DriverError(f"{what}: beside the focused card {left}..{right}, cards at {others}, not {count - 1} of its width")
+    # Each next card towards the row's end, 12 px apart.
+    gaps = [others[0][0] - right if not mirrored else left - others[0][1]]
+    gaps += [b[0] - a[1] if not mirrored else a[0] - b[1] for a, b in zip(others, others[1:])]
+    if any(not 8 <= g <= 20 for g in gaps):
+        raise DriverError(f"{what}: the cards lie {gaps} px apart, not side by side from the focused one")
+    edge = frame.width - 1 - right if mirrored else left
+    if edge > 40:
+        raise DriverError(f"{what}: the first card lies {edge} px from the belt's start side")
+    if layout["title"] is None:
+        raise DriverError(f"{what}: no title above the belt")
+    start = frame.width - 1 - layout["title"][1] if mirrored else layout["title"][0]
+    if start > 40 or (layout["title"][0] < frame.width / 2) == mirrored:
+        raise DriverError(f"{what}: the belt's title spans x {layout['title']}, not at the start side")
+
+
+def expect_player_top_bar(frame, mirrored, what):
+    """The shorts player's top bar: the title (the widest ink) at the start side, the position
+    ("1 / 5") near the far end, left when mirrored."""
+    blobs = lit_blobs(frame, 0, frame.width, 8, 60, gap=12)
+    print(f"{what}: top bar ink {blobs}")
+    if len(blobs) < 2:
+        raise DriverError(f"{what}: the top bar holds {blobs}, not a title and a position")
+    title = max(blobs, key=lambda b: b[2])
+    if ((title[0] + title[1]) / 2 > frame.width / 2) != mirrored:
+        raise DriverError(f"{what}: the title lies at x {title[0]}..{title[1]}")
+    far = [b for b in blobs if (b[1] < 200 if mirrored else b[0] > frame.width - 200)]
+    if not far:
+        raise DriverError(f"{what}: no position at the {'left' if mirrored else 'right'} end of the top bar")
+
+
+def shorts_box(frame):
+    """The middle of the player's 9:16 video box."""
+    h = frame.height - 150
+    half = h * 9 // 32
+    cx, cy = frame.width // 2, frame.height // 2
+    return cx - half + 20, cx + half - 20, cy - h // 2 + 20, cy + h // 2 - 20
+
+
+def shorts_playing(frame):
+    return frame_blue_share(frame, *shorts_box(frame)) > 0.5
+
+
+def shorts_paused(frame):
+    """The veil darkens the frame and the white pause icon sits at the box's centre."""
+    cx, cy = frame.width // 2, frame.height // 2
+    icon = sum(1 for y in range(cy - 40, cy + 40, 2) for x in range(cx - 40, cx + 40, 2) if min(frame.pixel(x, y)) > 225)
+    return frame_blue_share(frame, *shorts_box(frame)) < 0.1 and icon > 50
+
+
+def reach_shorts_belt(app):
+    """From Home with the bar focused or about to be: Down row by row to the shorts belt."""
+    for _ in range(8):
+        app.keys("Down", pause=0.5)
+        if home_focus(app) == "belt:shorts":
+            break
+    else:
+        raise DriverError(f"Down never reached the shorts belt (the focus is on {focus_name(app)!r})")
+    if focus_name(app) != "shortCard0":
+        raise DriverError(f"the shorts belt took the focus on {focus_name(app)!r}, not its first card")
+
+
+def close_shorts_player(app, standins, lang):
+    seen = len(standins.video_log())
+    app.keys("Escape", pause=1.0)
+    wait_video_entry(standins, seen, "the stop on Back", video_command("stopVideo"))
+    app.wait_log(r"FOCUS shortCard0$", 10)
+    app.wait_log(r"SCREEN homeFocus: belt:shorts$", 10)
+    time.sleep(0.8)
+    return app.screenshot(f"back-{lang}")
+
+
+def shorts(ctx):
+    """The trending shorts as a new user finds them, by keys at 1920 x 1080, with the maker's
+    service and the video service's hosts on the stand-ins: the belt, hidden on a first run, is
+    switched on in Settings, Appearance, Home layout; back on Home, Down reaches it with the
+    focus on the first of the feed's five cards. OK opens the player on "1 / 5", loading the
+    first clip, which plays; Down steps to "2 / 5" and loads the second; Space pauses it; Back
+    stops the player and the focus is on the first card again. Started again in Arabic: the
+    belt's title and first card at the right, the player's title at the right and its position
+    at the left, and Back to the card."""
+    with Session("shorts", ctx.artefacts, width=1920, height=1080) as s, \
+            Standins(ctx.standins, s.artefacts) as standins:
+        ids = short_ids(standins)
+        count = len(ids)
+        env = {"ZV_SERVICE_BASE": standins["service"], **video_service_env(standins)}
+        app = s.start(ctx.zelvoview, env=env)
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        reach_shell_with_line(app, standins, shots=False)
+        if app.logged(r"SCREEN homeRow: belt:shorts$"):
+            raise DriverError("the shorts belt showed before it was switched on")
+        turn_on_shorts_belt(app, s)
+        # The row fills while Settings is still open.
+        wait_for("the shorts row", lambda: app.logged(r"SCREEN homeRow: belt:shorts$"), 30)
+        if not standins.service_calls("shorts"):
+            raise DriverError("the belt shows without a call to the service's shorts feed")
+
+        reach_shorts_belt(app)
+        time.sleep(1.0)
+        expect_belt(wait_for_frame(app, "belt-en", lambda f: focused_card_box(f) is not None), count, False, "the belt")
+
+        app.keys("Return")
+        app.wait_log(rf"SCREEN shorts: 1 / {count}$", 15)
+        loaded = wait_video_entry(standins, 0, "the first clip's load", video_command("loadVideoById", ids[0]))
+        playing = wait_video_entry(standins, loaded, "the first clip playing", video_event("onStateChange", 1))
+        frame = wait_for_frame(app, "player-en", shorts_playing)
+        expect_player_top_bar(frame, False, "the player")
+
+        app.keys("Down", pause=0.5)
+        app.wait_log(rf"SCREEN shorts: 2 / {count}$", 10)
+        loaded = wait_video_entry(standins, playing, "the second clip's load", video_command("loadVideoById", ids[1]))
+        playing = wait_video_entry(standins, loaded, "the second clip playing", video_event("onStateChange", 1))
+        wait_for_frame(app, "second-clip", shorts_playing)
+
+        app.keys("space", pause=0.5)
+        wait_video_entry(standins, playing, "the pause on Space", video_command("pauseVideo"))
+        wait_for_frame(app, "paused", shorts_paused)
+
+        frame = close_shorts_player(app, standins, "en")
+        expect_belt(frame, count, False, "the belt after Back")
+        app.stop()
+
+        # Again in Arabic: the belt stays on, the whole page mirrored.
+        s.seed_prefs({"app_locale": "ar"})
+        app = s.start(ctx.zelvoview, env=env)
+        app.wait_screen("shell", 60)
+        wait_for("the shorts row in Arabic", lambda: app.logged(r"SCREEN homeRow: belt:shorts$"), 30)
+        time.sleep(1.0)
+        reach_shorts_belt(app)
+        time.sleep(1.0)
+        expect_belt(wait_for_frame(app, "belt-ar", lambda f: focused_card_box(f) is not None), count, True, "the belt in Arabic")
+
+        seen = len(standins.video_log())
+        app.keys("Return")
+        app.wait_log(rf"SCREEN shorts: 1 / {count}$", 15)
+        loaded = wait_video_entry(standins, seen, "the first clip's load in Arabic", video_command("loadVideoById", ids[0]))
+        wait_video_entry(standins, loaded, "the first clip playing in Arabic", video_event("onStateChange", 1))
+        expect_player_top_bar(wait_for_frame(app, "player-ar", shorts_playing), True, "the player in Arabic")
+
+        frame = close_shorts_player(app, standins, "ar")
+        expect_belt(frame, count, True, "the belt in Arabic after Back")
+        app.stop()
+
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
                                      search_tab, movies_tab, detail_pages, home_screen, maker_service,
-                                     settings_pages, visibility_pages, trailer, continue_watching, hub_tab)}
+                                     settings_pages, visibility_pages, trailer, continue_watching, hub_tab, shorts)}
 
 
 class Context:

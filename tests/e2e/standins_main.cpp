@@ -265,6 +265,11 @@ int main(int argc, char **argv)
                                                                                  {QStringLiteral("duration"), 150}}}}});
     video.setReaction(failingTrailer, QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("onError")},
                                                              {QStringLiteral("data"), 101}}});
+    // The shorts play as soon as they are loaded.
+    for (const QString &id : shortIds)
+        video.setReaction(id, QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("onStateChange")},
+                                                      {QStringLiteral("data"), 1},
+                                                      {QStringLiteral("set"), QJsonObject{{QStringLiteral("duration"), 30}}}}});
     control.route("GET", QStringLiteral("/video/log"), [&video](const StandInRequest &) {
         QJsonArray entries;
         for (const QJsonObject &entry : video.log())
