@@ -157,6 +157,11 @@ VideoApiStandIn::VideoApiStandIn()
         return ImageHost::imageReply(generatedImageBytes(ImageFormat::Webp, QSize(480, 360), qHash(request.path)),
                                      ImageFormat::Webp);
     }, StandInServer::PathMatch::Prefix);
+    // The tall stills of the trending shorts.
+    m_server.route("GET", QStringLiteral("/vi/"), [](const StandInRequest &request) {
+        return ImageHost::imageReply(generatedImageBytes(ImageFormat::Jpeg, QSize(360, 640), qHash(request.path)),
+                                     ImageFormat::Jpeg);
+    }, StandInServer::PathMatch::Prefix);
     const auto plain = StandInReply::text("<!DOCTYPE html><p>elsewhere</p>", html);
     m_server.route("GET", QStringLiteral("/elsewhere"), plain);
     m_server.route("GET", QStringLiteral("/watch"), plain);

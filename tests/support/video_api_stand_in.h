@@ -19,7 +19,7 @@ namespace zv::test {
 // - /embed/<id>: the player frame, with a link to another video (#watch), a title link
 //   (#title, feature=emb_title) and a link to /elsewhere in a new window (#away);
 // - /reaction/<id>: what the substitute fires after loading <id> (setReaction);
-// - /vi_webp/<id>/hqdefault.webp: a generated picture;
+// - /vi_webp/<id>/hqdefault.webp and /vi/<id>/oardefault.jpg: generated pictures;
 // - /elsewhere and /watch: plain pages, so a navigation that got through shows in the log.
 // The substitute reports each command it received, each event it fired and each click the
 // frame saw to /log in order, and each key-down the page or frame saw; log(), clicks() and

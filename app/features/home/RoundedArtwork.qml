@@ -3,8 +3,9 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import ZelvoView
 
-// Artwork with rounded corners: the picture (or its fallback) masked by a rounded box. The
-// two sources stay hidden, the mask draws them.
+// Artwork with rounded corners: the picture (or its fallback) drawn through a rounded mask.
+// The mask is the artwork's own layer effect: a picture inside a hidden effect source never
+// shows once it has loaded.
 Item {
     id: root
 
@@ -15,22 +16,18 @@ Item {
     Artwork {
         id: art
         anchors.fill: parent
-        visible: false
         url: root.url
         fallbackIcon: root.fallbackIcon
         fit: Image.PreserveAspectCrop
         alignment: Qt.AlignCenter
         decodeWidth: 360
-    }
-    Rectangle {
-        id: corners
-        anchors.fill: parent
-        radius: root.radius
-        visible: false
-    }
-    OpacityMask {
-        anchors.fill: parent
-        source: art
-        maskSource: corners
+        layer.enabled: true
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: art.width
+                height: art.height
+                radius: root.radius
+            }
+        }
     }
 }

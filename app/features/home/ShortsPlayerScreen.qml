@@ -35,7 +35,8 @@ FocusScope {
     }
 
     // The blur runs on an eighth of the screen and is scaled up: the same look as sigma 48 at
-    // full size, for a fraction of the work.
+    // full size, for a fraction of the work. It is the still's own layer effect: a picture inside
+    // a hidden effect source never shows once it has loaded.
     Item {
         id: backdrop
         objectName: "shortsBackdrop"
@@ -43,10 +44,16 @@ FocusScope {
         clip: true
 
         Item {
-            id: small
             width: Math.ceil(backdrop.width / 8)
             height: Math.ceil(backdrop.height / 8)
-            visible: false
+            transformOrigin: Item.TopLeft
+            scale: 8
+            layer.enabled: true
+            layer.effect: GaussianBlur {
+                radius: 12
+                samples: 25
+                deviation: 6
+            }
 
             Rectangle {
                 anchors.fill: parent
@@ -54,6 +61,7 @@ FocusScope {
             }
             Artwork {
                 id: still
+                objectName: "shortsBackdropStill"
                 anchors.fill: parent
                 url: reel.thumb.toString()
                 fit: Image.PreserveAspectCrop
@@ -61,16 +69,6 @@ FocusScope {
                 // Black while it loads and when it fails.
                 opacity: pictureShown ? 1 : 0
             }
-        }
-        GaussianBlur {
-            width: small.width
-            height: small.height
-            source: small
-            radius: 12
-            samples: 25
-            deviation: 6
-            transformOrigin: Item.TopLeft
-            scale: 8
         }
         Rectangle {
             anchors.fill: parent
