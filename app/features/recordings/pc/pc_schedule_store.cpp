@@ -147,7 +147,8 @@ QCoro::Task<void> PcScheduleStore::init()
                       .arg(e.detail()));
             continue;
         }
-        // Only if the row was not replaced or removed while the keychain was busy.
+        // A put or remove of the row while the keychain was busy took the address over; its
+        // own keychain step comes after this one.
         if (m_clearUrls.value(id) == address) {
             m_clearUrls.remove(id);
             m_urls.insert(id, address);
@@ -259,10 +260,11 @@ QCoro::Task<void> PcScheduleStore::forgetUrl(qint64 id)
 
 QCoro::Task<std::optional<QString>> PcScheduleStore::url(qint64 id)
 {
-    if (const auto known = m_urls.constFind(id); known != m_urls.cend())
-        co_return *known;
-    if (const auto clear = m_clearUrls.constFind(id); clear != m_clearUrls.cend())
-        co_return *clear;
+    // An empty address cannot be recorded any more than a missing one.
+    if (const QString known = m_urls.value(id); !known.isEmpty())
+        co_return known;
+    if (const QString clear = m_clearUrls.value(id); !clear.isEmpty())
+        co_return clear;
     std::optional<QString> stored;
     try {
         stored = co_await m_secure.read(urlKey(id));

@@ -2,11 +2,14 @@
 #include "features/recordings/pc/pc_disk.h"
 #include "support/run_task.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -38,37 +41,97 @@ std::optional<PcDiskSpace> statF(const QString &path)
     return PcDiskSpace{words[0].toLongLong() * size, words[1].toLongLong() * size};
 }
 
-// Other programs write to the same volume, so a reading counts only when stat gives the same
-// answer just before and just after it.
-void expectAgreesWithStat(const QString &path, const std::function<std::optional<PcDiskSpace>()> &measure)
+std::optional<PcDiskSpace> probeOnce(const QString &folder)
 {
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        const std::optional<PcDiskSpace> before = statF(path);
-        ASSERT_TRUE(before.has_value()) << "stat -f failed on " << path.toStdString();
-        const std::optional<PcDiskSpace> measured = measure();
-        if (statF(path) != before)
-            continue;
-        EXPECT_EQ(measured, before);
-        return;
-    }
-    FAIL() << "the free space of " << path.toStdString() << " kept changing";
+    FakeClock clock;
+    PcDiskSpaceProbe probe(clock);
+    return test::runTask(probe.call(folder));
+}
+
+std::optional<PcDiskSpace> dfOnce(const QString &folder)
+{
+    return test::runTask(pcDfDiskSpace(folder, systemClock()));
+}
+
+bool pcTestWriteBytes(const QString &path, qint64 size)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(QByteArray(size, 'x')) == size && f.flush();
+}
+
+// Set where the test program runs again inside a mount namespace of its own, on a tmpfs there.
+const char *const kPrivateTmpfs = "ZV_PC_PRIVATE_TMPFS";
+
+// Runs a shell script under "unshare -rm" with the given arguments; its exit code, or -1.
+int inMountNamespace(const QString &script, const QStringList &args, QString *output = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("unshare"),
+            QStringList{QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh")} + args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAll());
+    return p.exitCode();
 }
 
 } // namespace
 
-TEST(PcDiskSpace, FreeBytesAreWhatAnOrdinaryUserMayWriteAsStatReportsThem)
+// A tmpfs of the test's own, in a mount namespace that nothing else sees: no other program
+// writes there, so the probe and stat agree to the byte. The test program runs the case below
+// inside that namespace.
+TEST(PcDiskSpace, OnAVolumeOfItsOwnFreeBytesAreThoseStatReports)
+{
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
+    const QString mount = QStringLiteral("mount -t tmpfs -o size=8m tmpfs \"$1\"");
+    if (inMountNamespace(mount, {mountPoint.path()}) != 0)
+        GTEST_SKIP() << "a private mount namespace with a tmpfs is refused here";
+    QString output;
+    const QString script = mount + QStringLiteral(" && ") + QLatin1String(kPrivateTmpfs)
+        + QStringLiteral("=\"$1\" exec \"$2\" --gtest_filter='PcDiskSpaceInPrivateTmpfs.*'");
+    EXPECT_EQ(inMountNamespace(script, {mountPoint.path(), QCoreApplication::applicationFilePath()}, &output), 0)
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
+}
+
+TEST(PcDiskSpaceInPrivateTmpfs, FreeBytesAreAvailableBlocksTimesTheBlockSize)
+{
+    const QString folder = qEnvironmentVariable(kPrivateTmpfs);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs inside PcDiskSpace.OnAVolumeOfItsOwnFreeBytesAreThoseStatReports";
+    constexpr qint64 kMiB = 1024 * 1024;
+    const PcDiskSpace empty{8 * kMiB, 8 * kMiB};
+    EXPECT_EQ(statF(folder), empty);
+    EXPECT_EQ(probeOnce(folder), empty);
+    EXPECT_EQ(dfOnce(folder), empty);
+
+    ASSERT_TRUE(pcTestWriteBytes(folder + QStringLiteral("/part.ts"), 3 * kMiB));
+    const PcDiskSpace written{5 * kMiB, 8 * kMiB};
+    EXPECT_EQ(statF(folder), written);
+    EXPECT_EQ(probeOnce(folder), written);
+    EXPECT_EQ(dfOnce(folder), written);
+}
+
+// The shared disk keeps blocks for the super-user here, so what an ordinary user may write is
+// well below what is free. Other programs write to it meanwhile: the reading must lie within
+// what stat reports just before and just after it, give or take 1 GiB.
+TEST(PcDiskSpace, OnTheSharedDiskFreeBytesLeaveOutTheSuperUsersBlocks)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // The temporary folder's disk keeps blocks for the super-user here; /dev/shm is a tmpfs.
-    for (const QString &folder : {dir.path(), QStringLiteral("/dev/shm")}) {
-        SCOPED_TRACE(folder.toStdString());
-        FakeClock clock;
-        expectAgreesWithStat(folder, [&] {
-            PcDiskSpaceProbe probe(clock);
-            return test::runTask(probe.call(folder));
-        });
-        expectAgreesWithStat(folder, [&] { return test::runTask(pcDfDiskSpace(folder, systemClock())); });
+    constexpr qint64 kSlack = 1LL << 30;
+    using Measure = std::function<std::optional<PcDiskSpace>(const QString &)>;
+    for (const auto &[name, measure] : {std::pair<const char *, Measure>{"probe", probeOnce}, {"df", dfOnce}}) {
+        SCOPED_TRACE(name);
+        const std::optional<PcDiskSpace> before = statF(dir.path());
+        const std::optional<PcDiskSpace> measured = measure(dir.path());
+        const std::optional<PcDiskSpace> after = statF(dir.path());
+        ASSERT_TRUE(before && measured && after);
+        EXPECT_EQ(measured->total, before->total);
+        EXPECT_GE(measured->free, std::min(before->free, after->free) - kSlack);
+        EXPECT_LE(measured->free, std::max(before->free, after->free) + kSlack);
     }
 }
 
