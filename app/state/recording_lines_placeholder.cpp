@@ -7,6 +7,7 @@
 #include "state/active_content.h"
 
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -167,10 +168,40 @@ const Provider<QSet<QString>> adultRecordingPrefixesProvider =
         return QSet<QString>(stored.begin(), stored.end());
     }).named("adultRecordingPrefixesProvider");
 
+namespace {
+
+// Longest prefix in UTF-8 bytes: with the stamp, a part suffix and ".ts" the name stays well
+// under the 255 bytes a file name may hold, else every open fails with "File name too long".
+constexpr qsizetype kNamePrefixMaxBytes = 120;
+
+// `text` cut to at most `maxBytes` of UTF-8, at the end of a whole character (grapheme).
+QString cutToUtf8Bytes(const QString &text, qsizetype maxBytes)
+{
+    if (text.size() * 3 <= maxBytes) // no UTF-16 unit takes more than three bytes of UTF-8
+        return text;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype kept = 0;
+    qsizetype bytes = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary()) {
+        bytes += QStringView(text).mid(kept, end - kept).toUtf8().size();
+        if (bytes > maxBytes)
+            break;
+        kept = end;
+    }
+    return text.left(kept);
+}
+
+} // namespace
+
 QString recordingNamePrefix(const QString &title)
 {
     static const QRegularExpression dropped(QStringLiteral("[^\\w\\s.-]"), QRegularExpression::UseUnicodePropertiesOption);
-    const QString prefix = QString(title).remove(dropped).simplified();
+    QString prefix = QString(title).remove(dropped).simplified();
+    // A leading dot would make a hidden file (". .Live" too, once the blank is trimmed).
+    qsizetype lead = 0;
+    while (lead < prefix.size() && (prefix.at(lead) == u'.' || prefix.at(lead) == u' '))
+        ++lead;
+    prefix = cutToUtf8Bytes(prefix.mid(lead), kNamePrefixMaxBytes).trimmed();
     return prefix.isEmpty() ? QStringLiteral("Recording") : prefix;
 }
 

@@ -162,8 +162,9 @@ QCoro::Task<QVariantMap> pcRecordingPoster(QString filePath);
 extern const Provider<bool> canRecordProvider;
 // The file-name prefixes of recordings marked adult ("adult_recording_prefixes").
 extern const Provider<QSet<QString>> adultRecordingPrefixesProvider;
-// A title as a recording's file name starts: only word characters, spaces, "-" and "." kept,
-// spaces collapsed, trimmed; "Recording" when nothing is left.
+// A title as a recording's file name starts: only word characters (Unicode letters and digits,
+// "_"), spaces, "-" and "." kept, spaces collapsed, leading dots dropped, trimmed, cut to at
+// most 120 bytes of UTF-8 on a character boundary; "Recording" when nothing is left.
 QString recordingNamePrefix(const QString &title);
 
 } // namespace zv
