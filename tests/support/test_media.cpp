@@ -146,6 +146,43 @@ bool runFfmpeg(const QStringList &arguments)
     return ffmpeg(arguments);
 }
 
+TsProbe probeTs(const QString &path)
+{
+    TsProbe out;
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+    if (program.isEmpty())
+        return out;
+    const auto probe = [&](const QStringList &arguments, QByteArray &text) {
+        QProcess p;
+        p.start(program, QStringList{QStringLiteral("-v"), QStringLiteral("error")} + arguments + QStringList{path});
+        if (!p.waitForFinished(120'000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return false;
+        text = p.readAllStandardOutput();
+        return true;
+    };
+    QByteArray duration;
+    QByteArray packets;
+    if (!probe({"-show_entries", "format=duration", "-of", "csv=p=0"}, duration)
+        || !probe({"-select_streams", "v:0", "-show_entries", "packet=dts_time", "-of", "csv=p=0"}, packets))
+        return out;
+    bool ok = false;
+    out.seconds = duration.trimmed().toDouble(&ok);
+    if (!ok)
+        return out;
+    double previous = 0;
+    for (const QByteArray &line : packets.split('\n')) {
+        // Packets with side data come with an empty line of their own.
+        const double at = line.split(',').value(0).trimmed().toDouble(&ok);
+        if (!ok)
+            continue;
+        if (out.videoPackets++ > 0)
+            out.largestVideoStep = std::max(out.largestVideoStep, std::abs(at - previous));
+        previous = at;
+    }
+    out.ok = out.videoPackets > 0;
+    return out;
+}
+
 QString mediaFolder(const QString &name)
 {
     QString path;

@@ -5,10 +5,9 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
-#include <QStringList>
-
 #include <QList>
 #include <QMutex>
+#include <QStringList>
 
 #include <memory>
 
@@ -55,6 +54,18 @@ struct TestMedia
     };
     static ConstantRateTs constantRateTs(int bitsPerSecond, int seconds);
 };
+
+// What ffprobe reads in an MPEG-TS file: its duration, and the largest step between the decode
+// times of consecutive video packets, either way (a join that lost or repeated bytes shows as a
+// step far above one frame's).
+struct TsProbe
+{
+    bool ok = false;
+    double seconds = 0;
+    double largestVideoStep = 0;
+    int videoPackets = 0;
+};
+TsProbe probeTs(const QString &path);
 
 // Runs ffmpeg with `arguments` (quiet, overwriting); false when it is missing or failed.
 bool runFfmpeg(const QStringList &arguments);

@@ -9,17 +9,15 @@
 #include "support/test_media.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace zv::test {
-namespace {
+// A named namespace: a unity batch joins this file with others whose helpers could share a name.
+namespace zv::test::stand_ins_test {
 
 HttpResponse standInGet(HttpClient &client, const QUrl &url)
 {
@@ -28,23 +26,16 @@ HttpResponse standInGet(HttpClient &client, const QUrl &url)
     return runTask(client.send(std::move(request)), std::chrono::seconds(60));
 }
 
-// Seconds of media ffprobe finds in `bytes`; -1 when it cannot read them.
-double probedSeconds(const QByteArray &bytes)
+// What ffprobe reads in `bytes`.
+TsProbe probedBytes(const QByteArray &bytes)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("probe.ts"));
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-        return -1;
+        return {};
     out.close();
-    QProcess probe;
-    probe.start(QStandardPaths::findExecutable(QStringLiteral("ffprobe")),
-                {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
-    if (!probe.waitForFinished(60'000) || probe.exitCode() != 0)
-        return -1;
-    bool ok = false;
-    const double seconds = probe.readAllStandardOutput().trimmed().toDouble(&ok);
-    return ok ? seconds : -1;
+    return probeTs(path);
 }
 
 QList<qint64> bandwidthsOf(const QByteArray &master)
@@ -75,15 +66,15 @@ QStringList segmentUrisOf(const QByteArray &playlist)
     return out;
 }
 
-} // namespace
-
 TEST(LiveStandIns, APacedChannelNeverRunsAheadOfItsRateAndReportsWhatItSent)
 {
     const TestMedia::ConstantRateTs ts = TestMedia::constantRateTs(2'000'000, 3);
     ASSERT_TRUE(ts.ok()) << "ffmpeg could not make the stream";
     EXPECT_NEAR(ts.bytesPerSecond, 250'000, 2'500) << "the muxer pads to the constant rate";
     const QByteArray file = readFile(ts.file);
-    EXPECT_NEAR(probedSeconds(file), 3.0, 0.1);
+    const TsProbe probe = probeTs(ts.file);
+    EXPECT_NEAR(probe.seconds, 3.0, 0.1);
+    EXPECT_NEAR(probe.largestVideoStep, 0.04, 0.001) << "25 frames a second throughout";
 
     StandInServer server;
     const auto log = serveLive(server, QStringLiteral("/paced.ts"),
@@ -191,14 +182,17 @@ TEST(LiveStandIns, TheHlsMasterListsThreeVariantsWhoseWindowSlidesAndRestarts)
     EXPECT_FALSE(first.contains("#EXT-X-KEY") || first.contains("#EXT-X-MAP") || first.contains("#EXT-X-ENDLIST"));
 
     // Three listed segments one after another are one stream of 6 s, without a jump.
-    QByteArray joined;
+    QList<QByteArray> segments;
     for (int i = 0; i < 3; ++i) {
         const HttpResponse segment = standInGet(client, media.resolved(QUrl(uris[i])));
         ASSERT_EQ(segment.status, 200);
         EXPECT_EQ(segment.body.at(0), '\x47');
-        joined += segment.body;
+        segments.append(segment.body);
     }
-    EXPECT_NEAR(probedSeconds(joined), 6.0, 0.2);
+    const TsProbe joined = probedBytes(segments[0] + segments[1] + segments[2]);
+    EXPECT_NEAR(joined.seconds, 6.0, 0.1);
+    EXPECT_NEAR(joined.largestVideoStep, 0.04, 0.001) << "no jump where the segments meet";
+    EXPECT_NEAR(probedBytes(segments[0] + segments[2]).largestVideoStep, 2.04, 0.01) << "a lost segment shows";
     const QString unmade = QStringLiteral("r0/%1.ts").arg(at + 1000);
     EXPECT_EQ(standInGet(client, media.resolved(QUrl(unmade))).status, 404) << "not made yet";
 
@@ -224,10 +218,10 @@ TEST(LiveStandIns, TheHlsMasterListsThreeVariantsWhoseWindowSlidesAndRestarts)
     EXPECT_EQ(standInGet(client, media.resolved(QUrl(QStringLiteral("r1/0.ts")))).status, 200);
 
     // The log tells the fetches apart, with the variant, the sequence and the answer.
-    QList<std::tuple<int, int, qint64, int>> segments;
+    QList<std::tuple<int, int, qint64, int>> fetched;
     for (const HlsStandIn::Request &r : hls.segmentFetches())
-        segments.append({r.variant, r.restart, r.sequence, r.status});
-    EXPECT_EQ(segments, (QList<std::tuple<int, int, qint64, int>>{{1, 0, at, 200}, {1, 0, at + 1, 200},
+        fetched.append({r.variant, r.restart, r.sequence, r.status});
+    EXPECT_EQ(fetched, (QList<std::tuple<int, int, qint64, int>>{{1, 0, at, 200}, {1, 0, at + 1, 200},
                                                                    {1, 0, at + 2, 200}, {1, 0, at + 1000, 404},
                                                                    {1, 0, at, 404}, {1, 1, 0, 200}}));
     const QList<HlsStandIn::Request> all = hls.requests();
@@ -238,4 +232,4 @@ TEST(LiveStandIns, TheHlsMasterListsThreeVariantsWhoseWindowSlidesAndRestarts)
     EXPECT_EQ(playlists, 4);
 }
 
-} // namespace zv::test
+} // namespace zv::test::stand_ins_test
