@@ -35,6 +35,8 @@ public:
     static constexpr int kBandwidths[kVariants] = {1'500'000, 3'500'000, 6'000'000};
     static constexpr int kSegmentMs = 2000;
 
+    // A recorder's first fetch takes the whole window, so its recording starts windowSegments
+    // times 2 s before the moment it began: one segment keeps a recording's length to its time.
     struct Options
     {
         qint64 firstSequence = 1000;

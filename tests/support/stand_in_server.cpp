@@ -3,13 +3,13 @@
 #include "core/async/clock.h"
 #include "support/test_ca.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSocketNotifier>
 #include <QSslSocket>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTimer>
 
