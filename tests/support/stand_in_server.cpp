@@ -272,7 +272,7 @@ private:
         const bool clientCloses = HttpHeaders::sameName(request.headers.value("Connection"), "close");
         m_plan = plan(reply, request.method == "HEAD", clientCloses);
         m_meter = reply.meter;
-        m_chunked = reply.chunked && reply.bodyTimeLimitMs < 0 && !reply.closeDelimited;
+        m_chunked = reply.chunked && reply.bodyTimeLimitMs < 0;
         m_next = 0;
         m_written = 0;
         m_draining = false;
@@ -335,14 +335,12 @@ private:
 
         const QByteArray body = isHead ? QByteArray() : reply.body;
         const bool timeLimited = reply.bodyTimeLimitMs >= 0;
-        const bool closeDelimited = timeLimited || reply.closeDelimited;
-        const bool chunked = reply.chunked && !closeDelimited;
-        const bool closing =
-            reply.closeAfter || clientCloses || closeDelimited || reply.declaredLength > reply.body.size();
+        const bool chunked = reply.chunked && !timeLimited;
+        const bool closing = reply.closeAfter || clientCloses || timeLimited || reply.declaredLength > reply.body.size();
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
         for (const auto &[name, value] : reply.headers.fields())
             head += name + ": " + value + "\r\n";
-        if (!closeDelimited && !reply.headers.contains("Content-Length") && !reply.headers.contains("Transfer-Encoding")) {
+        if (!timeLimited && !reply.headers.contains("Content-Length") && !reply.headers.contains("Transfer-Encoding")) {
             if (chunked)
                 head += "Transfer-Encoding: chunked\r\n";
             else

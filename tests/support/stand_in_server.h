@@ -94,9 +94,6 @@ struct StandInReply
     // live source that drops does; -1: no limit. Such a body goes without Content-Length or
     // chunks, so the close is its clean end.
     int bodyTimeLimitMs = -1;
-    // The body goes without Content-Length or chunks and the connection closes after it, so the
-    // close is its end, as a live source's.
-    bool closeDelimited = false;
     // Send the body at this rate measured from its start (after a stall, from the stall's end),
     // on a precise timer: by any moment the bytes out are the rate times the time gone, so the
     // rate holds over a long body whatever the timer's jitter. A client that reads slower gets

@@ -435,8 +435,10 @@ std::shared_ptr<const LiveChannelLog> serveLive(StandInServer &server, const QSt
         reply.meter = meter;
         log->add(channel.status, turn.body, meter);
         reply.headers.set("Content-Type", "video/mp2t");
-        // A source with nothing to send, or the same few bytes, answers and hangs up.
-        reply.closeDelimited = channel.emptyBody || channel.sameBytes >= 0;
+        // A source with nothing to send, or the same few bytes, answers and hangs up. Its length
+        // is announced: Qt sometimes sends a request again when a body that the close ends is
+        // that short, and the log would show a connection the client never saw.
+        reply.closeAfter = channel.emptyBody || channel.sameBytes >= 0;
         if (channel.pacedBytesPerSecond > 0) {
             reply.pacedBytesPerSecond = channel.pacedBytesPerSecond;
         } else if (channel.bytesPerSecond > 0) {

@@ -89,7 +89,7 @@ void serveFiles(StandInServer &server, const QString &urlPrefix, const QString &
 //
 // A channel that is on air but sends nothing (`emptyBody`): 200, no bytes, then the close. One
 // that is not broadcasting (`sameBytes` = N): every connection gets the same first N bytes of
-// `file`, then the close. `status` outside 200 to 299: every request gets it, with a short text
+// `file`, then the close. Both announce their length. `status` outside 200 to 299: every request gets it, with a short text
 // and no stream. `pacedBytesPerSecond` sends at that exact rate for as long as the file lasts
 // (the 100 ms steps of `bytesPerSecond` fall behind under load); pauses hold its clock. With
 // neither rate the body goes at once.

@@ -127,11 +127,11 @@ TEST(LiveStandIns, EachConnectionOfAChannelIsAnsweredAsItsModeSays)
     const QByteArray none;
     const QList<Case> cases{
         {"the same bytes each time", {{.file = file, .sameBytes = 1316}}, {200, 200, 200},
-         {bytes.left(1316), bytes.left(1316), bytes.left(1316)}, false},
-        {"on air, nothing sent", {{.file = file, .emptyBody = true}}, {200, 200, 200}, {none, none, none}, false},
+         {bytes.left(1316), bytes.left(1316), bytes.left(1316)}, true},
+        {"on air, nothing sent", {{.file = file, .emptyBody = true}}, {200, 200, 200}, {none, none, none}, true},
         {"a chosen status on every connection", {{.file = file, .status = 503}}, {503, 503, 503}, {}, true},
         {"real bytes first, then the same few", {{.file = file, .sameBytes = 30'000}, {.file = file, .sameBytes = 1316}},
-         {200, 200, 200}, {bytes.left(30'000), bytes.left(1316), bytes.left(1316)}, false},
+         {200, 200, 200}, {bytes.left(30'000), bytes.left(1316), bytes.left(1316)}, true},
         {"the whole file, fast", {{.file = file, .pacedBytesPerSecond = 4'000'000}}, {200, 200, 200},
          {bytes, bytes, bytes}, true},
     };
@@ -139,9 +139,10 @@ TEST(LiveStandIns, EachConnectionOfAChannelIsAnsweredAsItsModeSays)
         SCOPED_TRACE(c.name);
         StandInServer server;
         const auto log = serveLive(server, QStringLiteral("/c.ts"), c.turns);
-        HttpClient client;
         QList<int> statuses;
         for (int i = 0; i < 3; ++i) {
+            // A client per connection, as a recorder makes one.
+            HttpClient client;
             const HttpResponse answer = standInGet(client, server.url(QStringLiteral("/c.ts")));
             statuses.append(answer.status);
             if (answer.status != 200)
