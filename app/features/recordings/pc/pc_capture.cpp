@@ -2,6 +2,7 @@
 
 #include "core/async/clock.h"
 #include "core/http/http_client.h"
+#include "features/recordings/pc/pc_hls.h"
 #include "features/recordings/pc/pc_log.h"
 #include "features/recordings/pc/pc_part_writer.h"
 #include "features/recordings/pc/pc_paths.h"
@@ -237,8 +238,10 @@ QCoro::Task<void> PcCapture::connectionLoop()
     int empties = 0;
     qint64 previous = -1;
     int repeats = 0;
+    qint64 lastSequence = -1;
+    const bool hls = pcIsHls(m_row.url);
     while (!m_stopped && m_clock.nowMs() < m_row.endMs()) {
-        const Connection c = co_await tsConnection();
+        const Connection c = hls ? co_await hlsSession(lastSequence) : co_await tsConnection();
         if (c.errored)
             co_await sleepInWindow(m_limits.reconnectDelay);
         const qint64 w = c.written;
@@ -290,6 +293,87 @@ QCoro::Task<void> PcCapture::connectionLoop()
     }
 }
 
+void PcCapture::writeChunk(const QByteArray &chunk)
+{
+    try {
+        m_writer->write(chunk);
+    } catch (const PcFileError &e) {
+        // A full disk does not empty itself: keep what was written and end the run.
+        if (e.code() == ENOSPC && !m_roomRefused) {
+            pcLog(id() + QStringLiteral(": disk full (") + pcWhy(std::current_exception()) + QStringLiteral(") — stopping, ")
+                  + QString::number(m_bytes / kMiB) + QStringLiteral(" MB saved"));
+            setEnd(PcCaptureEnd::storageFull);
+            m_roomRefused = true;
+        }
+        throw;
+    }
+    m_bytes += chunk.size();
+}
+
+QCoro::Task<PcCapture::Connection> PcCapture::hlsSession(qint64 &lastSequence)
+{
+    HttpClientOptions options;
+    options.userAgent = kUserAgent;
+    options.connectTimeout = m_limits.hlsConnectTimeout;
+    options.maxRedirects = 5;
+    options.decompress = false;
+    auto client = std::make_shared<HttpClient>(options, m_clock);
+    m_client = client;
+    Connection c;
+    if (m_stopped) {
+        closeClient();
+        co_return c;
+    }
+    PcHlsSession session;
+    session.client = client.get();
+    session.clock = &m_clock;
+    session.limits = m_limits;
+    session.url = QUrl(m_row.url);
+    session.windowEndMs = m_row.endMs();
+    session.lastSequence = lastSequence;
+    session.isStopped = [this] { return m_stopped; };
+    session.roomToContinue = [this] { return roomToContinue(); };
+    session.sleep = [this](std::chrono::milliseconds d) { return sleep(d); };
+    session.sink = [this](const QByteArray &chunk) {
+        m_inChunk = true;
+        try {
+            writeChunk(chunk);
+        } catch (...) {
+            m_inChunk = false;
+            throw;
+        }
+        m_inChunk = false;
+    };
+    const PcHlsOutcome outcome = co_await pcRecordHls(std::move(session));
+    if (m_roomRefused)
+        stop();
+    lastSequence = outcome.lastSequence;
+    c.written = outcome.bytes;
+    switch (outcome.end) {
+    case PcHlsEnd::stopped:
+        break;
+    case PcHlsEnd::ended:
+        c.cleanEof = true;
+        break;
+    case PcHlsEnd::unsupported:
+        pcLog(id() + QStringLiteral(": ") + outcome.reason + QStringLiteral(" — cannot record"));
+        setEnd(PcCaptureEnd::unsupported);
+        stop();
+        break;
+    case PcHlsEnd::error:
+        if (!m_stopped) {
+            pcLog(id() + QStringLiteral(": HLS error (") + outcome.reason + QStringLiteral("); reconnecting"));
+            c.errored = true;
+        }
+        break;
+    }
+    m_writer->close();
+    client->close();
+    if (m_client == client)
+        m_client.reset();
+    co_return c;
+}
+
 QCoro::Task<PcCapture::Connection> PcCapture::tsConnection()
 {
     HttpClientOptions options;
@@ -321,7 +405,7 @@ QCoro::Task<PcCapture::Connection> PcCapture::tsConnection()
             }
             m_inChunk = true;
             try {
-                m_writer->write(chunk);
+                writeChunk(chunk);
             } catch (...) {
                 writeError = std::current_exception();
             }
@@ -329,7 +413,6 @@ QCoro::Task<PcCapture::Connection> PcCapture::tsConnection()
             if (writeError)
                 return false;
             c.written += chunk.size();
-            m_bytes += chunk.size();
             m_inChunk = true;
             const bool room = roomToContinue();
             m_inChunk = false;
@@ -340,20 +423,8 @@ QCoro::Task<PcCapture::Connection> PcCapture::tsConnection()
             return true;
         };
         const HttpResponse response = co_await client->send(std::move(request));
-        if (writeError) {
-            try {
-                std::rethrow_exception(writeError);
-            } catch (const PcFileError &e) {
-                // A full disk does not empty itself: keep what was written and end the run.
-                if (e.code() == ENOSPC) {
-                    pcLog(id() + QStringLiteral(": disk full (") + pcWhy(std::current_exception()) + QStringLiteral(") — stopping, ")
-                          + QString::number(m_bytes / kMiB) + QStringLiteral(" MB saved"));
-                    setEnd(PcCaptureEnd::storageFull);
-                    stop();
-                }
-                throw;
-            }
-        }
+        if (writeError)
+            std::rethrow_exception(writeError);
         if (response.status < 200 || response.status > 299)
             throw HttpError(HttpErrorKind::Other, QStringLiteral("HTTP ") + QString::number(response.status), response.status);
         if (m_roomRefused)

@@ -89,6 +89,9 @@ private:
     QCoro::Task<PcCaptureEnd> runOnce();
     QCoro::Task<void> connectionLoop();
     QCoro::Task<Connection> tsConnection();
+    // One HLS session, turned into a connection's flags; carries the last sequence in and out.
+    QCoro::Task<Connection> hlsSession(qint64 &lastSequence);
+    void writeChunk(const QByteArray &chunk);
     QCoro::Task<void> sleep(std::chrono::milliseconds duration);
     QCoro::Task<void> sleepInWindow(std::chrono::milliseconds duration);
     QCoro::Task<std::optional<PcDiskSpace>> space();
