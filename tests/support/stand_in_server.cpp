@@ -3,6 +3,7 @@
 #include "core/async/clock.h"
 #include "support/test_ca.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QMutex>
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -199,6 +201,9 @@ public:
                 run();
             }
         });
+        m_pace.setTimerType(Qt::PreciseTimer);
+        m_pace.setInterval(kPaceTickMs);
+        connect(&m_pace, &QTimer::timeout, this, &Connection::pace);
         m_tlsExpected = tls;
         if (tls) {
             const TestCa &ca = TestCa::shared();
@@ -220,10 +225,14 @@ public:
 private:
     struct Step
     {
-        enum Kind { Write, StartBodyClock, Wait, Forever, Gate, Reset, Close, Done } kind;
+        enum Kind { Write, Paced, StartBodyClock, Wait, Forever, Gate, Reset, Close, Done } kind;
         QByteArray bytes;
         int ms = 0;
         std::shared_ptr<StandInGate> gate{};
+        // Body bytes in `bytes` (a chunk's framing is not body).
+        qint64 body = 0;
+        // Paced: bytes a second.
+        double rate = 0;
     };
 
     void onReadyRead()
@@ -262,6 +271,8 @@ private:
                                                     : StandInReply::withStatus(404, "no route");
         const bool clientCloses = HttpHeaders::sameName(request.headers.value("Connection"), "close");
         m_plan = plan(reply, request.method == "HEAD", clientCloses);
+        m_meter = reply.meter;
+        m_chunked = reply.chunked && reply.bodyTimeLimitMs < 0;
         m_next = 0;
         m_written = 0;
         m_draining = false;
@@ -348,34 +359,53 @@ private:
             if (piece.isEmpty())
                 return;
             if (chunked)
-                steps.push_back({Step::Write, QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n", 0});
+                steps.push_back({Step::Write, QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n", 0, {},
+                                 piece.size()});
             else
-                steps.push_back({Step::Write, piece, 0});
+                steps.push_back({Step::Write, piece, 0, {}, piece.size()});
+        };
+        const auto stall = [&] {
+            if (reply.stallGate)
+                steps.push_back({Step::Gate, {}, 0, reply.stallGate});
+            else
+                wait(reply.stallMs);
         };
         qint64 pos = 0;
         const qint64 size = body.size();
-        bool stalled = false;
-        for (;;) {
-            if (!stalled && pos == reply.stallAt) {
-                if (reply.stallGate)
-                    steps.push_back({Step::Gate, {}, 0, reply.stallGate});
-                else
-                    wait(reply.stallMs);
-                stalled = true;
+        if (reply.pacedBytesPerSecond > 0) {
+            const qint64 end = midBodyFault ? std::clamp<qint64>(reply.faultAt, 0, size) : size;
+            const auto paced = [&](qint64 from, qint64 to) {
+                if (to > from)
+                    steps.push_back({Step::Paced, body.mid(from, to - from), 0, {}, to - from, reply.pacedBytesPerSecond});
+            };
+            if (reply.stallAt >= 0 && reply.stallAt <= end) {
+                paced(0, reply.stallAt);
+                stall();
+                paced(reply.stallAt, end);
+            } else {
+                paced(0, end);
             }
-            if (pos >= size || (midBodyFault && pos >= reply.faultAt))
-                break;
-            qint64 end = size;
-            if (reply.slowChunkBytes > 0)
-                end = std::min(end, pos + reply.slowChunkBytes);
-            if (!stalled && reply.stallAt > pos)
-                end = std::min(end, reply.stallAt);
-            if (midBodyFault && reply.faultAt > pos)
-                end = std::min(end, reply.faultAt);
-            write(body.mid(pos, end - pos));
-            pos = end;
-            if (reply.slowChunkBytes > 0 && pos < size)
-                wait(reply.slowIntervalMs);
+        } else {
+            bool stalled = false;
+            for (;;) {
+                if (!stalled && pos == reply.stallAt) {
+                    stall();
+                    stalled = true;
+                }
+                if (pos >= size || (midBodyFault && pos >= reply.faultAt))
+                    break;
+                qint64 end = size;
+                if (reply.slowChunkBytes > 0)
+                    end = std::min(end, pos + reply.slowChunkBytes);
+                if (!stalled && reply.stallAt > pos)
+                    end = std::min(end, reply.stallAt);
+                if (midBodyFault && reply.faultAt > pos)
+                    end = std::min(end, reply.faultAt);
+                write(body.mid(pos, end - pos));
+                pos = end;
+                if (reply.slowChunkBytes > 0 && pos < size)
+                    wait(reply.slowIntervalMs);
+            }
         }
         if (midBodyFault) {
             // Give the client time to read what was sent before the connection goes.
@@ -402,7 +432,9 @@ private:
                 // A long body goes out as the socket drains, so the socket never holds a copy of
                 // all of it (a bench's catalogue lists would count twice in its memory).
                 const qint64 n = std::min<qint64>(step.bytes.size() - m_written, kWriteSlice);
-                m_socket->write(step.bytes.constData() + m_written, n);
+                const qint64 put = m_socket->write(step.bytes.constData() + m_written, n);
+                if (step.body == step.bytes.size())
+                    metered(put);
                 m_written += n;
                 if (m_written < step.bytes.size()) {
                     --m_next;
@@ -410,8 +442,15 @@ private:
                     return;
                 }
                 m_written = 0;
+                if (step.body > 0 && step.body != step.bytes.size())
+                    metered(step.body);
                 break;
             }
+            case Step::Paced:
+                m_pacedSent = 0;
+                m_paceClock.start();
+                m_pace.start();
+                return;
             case Step::StartBodyClock:
                 QTimer::singleShot(m_bodyTimeLimitMs, this, [this, g = m_generation] {
                     if (g == m_generation && m_answering)
@@ -454,9 +493,44 @@ private:
         }
     }
 
+    // One tick of a paced body: sends what the rate has made due since the step began.
+    void pace()
+    {
+        if (m_next == 0 || m_plan[m_next - 1].kind != Step::Paced || m_socket->state() != QAbstractSocket::ConnectedState) {
+            m_pace.stop();
+            return;
+        }
+        const Step &step = m_plan[m_next - 1];
+        // A client that does not read holds the rest back; the clock runs on, so it comes as
+        // one catch-up once the socket drains.
+        if (m_socket->bytesToWrite() >= kWriteSlice)
+            return;
+        const double elapsed = double(m_paceClock.nsecsElapsed()) / 1e9;
+        const qint64 due = std::min<qint64>(step.bytes.size(), std::llround(step.rate * elapsed));
+        if (due > m_pacedSent) {
+            const QByteArray piece = QByteArray::fromRawData(step.bytes.constData() + m_pacedSent, due - m_pacedSent);
+            const qint64 put = m_chunked ? m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n")
+                                         : m_socket->write(piece);
+            if (put > 0)
+                metered(piece.size());
+            m_pacedSent = due;
+        }
+        if (m_pacedSent < step.bytes.size())
+            return;
+        m_pace.stop();
+        run();
+    }
+
+    void metered(qint64 bytes)
+    {
+        if (m_meter && bytes > 0)
+            m_meter->sent += bytes;
+    }
+
     // The body's time is up: what was written goes out, then the connection closes.
     void endBody()
     {
+        m_pace.stop();
         ++m_generation;
         m_plan.clear();
         m_next = 0;
@@ -471,6 +545,11 @@ private:
         if (!m_answering)
             return;
         m_answering = false;
+        m_pace.stop();
+        if (m_meter) {
+            m_meter->ended = true;
+            m_meter.reset();
+        }
         QMutexLocker lock(&m_shared->mutex);
         --m_shared->active;
         --m_shared->activeByPath[m_answeringPath];
@@ -508,6 +587,13 @@ private:
     qint64 m_written = 0;
     bool m_draining = false;
     static constexpr qint64 kWriteSlice = 1 << 20;
+    // Paced bodies: the step's clock, the bytes it has sent, and its ticks.
+    static constexpr int kPaceTickMs = 10;
+    QElapsedTimer m_paceClock;
+    qint64 m_pacedSent = 0;
+    QTimer m_pace;
+    bool m_chunked = false;
+    std::shared_ptr<StandInBodyMeter> m_meter;
     int m_bodyTimeLimitMs = -1;
     // Counts the answers begun and cut short, so that timers of an earlier one do nothing.
     quint64 m_generation = 0;

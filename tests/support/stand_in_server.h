@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,6 +42,17 @@ public:
 private:
     struct State;
     std::unique_ptr<State> m_state;
+};
+
+// What one reply's body put on the wire, for a test that compares it with what a client kept.
+// Any thread.
+struct StandInBodyMeter
+{
+    // Body bytes handed to the socket (chunk framing not counted). A client that closes early
+    // may not have read the last of them.
+    std::atomic<qint64> sent{0};
+    // The answer is over: its body went out whole, was cut short, or the connection went.
+    std::atomic<bool> ended{false};
 };
 
 // One scripted answer: what to send, and how badly.
@@ -82,6 +94,13 @@ struct StandInReply
     // live source that drops does; -1: no limit. Such a body goes without Content-Length or
     // chunks, so the close is its clean end.
     int bodyTimeLimitMs = -1;
+    // Send the body at this rate measured from its start (after a stall, from the stall's end),
+    // on a precise timer: by any moment the bytes out are the rate times the time gone, so the
+    // rate holds over a long body whatever the timer's jitter. A client that reads slower gets
+    // the backlog once it reads again. Takes the place of slowChunkBytes and slowIntervalMs.
+    double pacedBytesPerSecond = 0;
+    // Counts what this answer's body sent.
+    std::shared_ptr<StandInBodyMeter> meter;
 
     static StandInReply text(const QByteArray &body, const QByteArray &contentType = "text/plain; charset=utf-8",
                              int status = 200);

@@ -5,12 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -138,6 +141,99 @@ QByteArray contentTypeFor(const QString &path)
 
 } // namespace
 
+bool runFfmpeg(const QStringList &arguments)
+{
+    return ffmpeg(arguments);
+}
+
+TsProbe probeTs(const QString &path)
+{
+    TsProbe out;
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+    if (program.isEmpty())
+        return out;
+    const auto probe = [&](const QStringList &arguments, QByteArray &text) {
+        QProcess p;
+        p.start(program, QStringList{QStringLiteral("-v"), QStringLiteral("error")} + arguments + QStringList{path});
+        if (!p.waitForFinished(120'000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return false;
+        text = p.readAllStandardOutput();
+        return true;
+    };
+    QByteArray duration;
+    QByteArray packets;
+    if (!probe({"-show_entries", "format=duration", "-of", "csv=p=0"}, duration)
+        || !probe({"-select_streams", "v:0", "-show_entries", "packet=dts_time", "-of", "csv=p=0"}, packets))
+        return out;
+    bool ok = false;
+    out.seconds = duration.trimmed().toDouble(&ok);
+    if (!ok)
+        return out;
+    double previous = 0;
+    for (const QByteArray &line : packets.split('\n')) {
+        // Packets with side data come with an empty line of their own.
+        const double at = line.split(',').value(0).trimmed().toDouble(&ok);
+        if (!ok)
+            continue;
+        if (out.videoPackets++ > 0)
+            out.largestVideoStep = std::max(out.largestVideoStep, std::abs(at - previous));
+        previous = at;
+    }
+    out.ok = out.videoPackets > 0;
+    return out;
+}
+
+QString mediaFolder(const QString &name)
+{
+    QString path;
+    const QString buildDir = qEnvironmentVariable("ZV_BUILD_DIR");
+    if (!buildDir.isEmpty()) {
+        path = buildDir + QStringLiteral("/test-media-") + name;
+    } else {
+        static QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/zv-media-XXXXXX"));
+        if (!tmp.isValid())
+            return {};
+        path = tmp.path() + QLatin1Char('/') + name;
+    }
+    return QDir().mkpath(path) ? path : QString();
+}
+
+TestMedia::ConstantRateTs TestMedia::constantRateTs(int bitsPerSecond, int seconds)
+{
+    static QMutex mutex;
+    static QHash<std::pair<int, int>, ConstantRateTs> made;
+    QMutexLocker locker(&mutex);
+    const auto key = std::make_pair(bitsPerSecond, seconds);
+    if (const auto it = made.constFind(key); it != made.cend())
+        return *it;
+    ConstantRateTs out;
+    const QString dir = mediaFolder(QStringLiteral("cbr-v1"));
+    if (!dir.isEmpty()) {
+        // The cases' processes under ctest share the folder: one encodes, the others wait.
+        QLockFile lock(dir + QStringLiteral("/.lock"));
+        lock.setStaleLockTime(0);
+        const QString file = dir + QStringLiteral("/cbr_%1_%2.ts").arg(bitsPerSecond).arg(seconds);
+        const QString partial = dir + QStringLiteral("/making_%1_%2.ts").arg(bitsPerSecond).arg(seconds);
+        // The video takes what the audio and the muxer's headers leave; padding fills the rest.
+        const int videoBits = std::max(100'000, int(bitsPerSecond * 0.7) - 64'000);
+        if (lock.lock()
+            && (QFileInfo::exists(file)
+                || (ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25", "-f", "lavfi", "-i",
+                                       "sine=frequency=440:sample_rate=48000", "-t", QString::number(seconds), "-map",
+                                       "0:v", "-map", "1:a"}
+                           + x264(50)
+                           + QStringList{"-b:v", QString::number(videoBits), "-maxrate", QString::number(videoBits),
+                                         "-bufsize", QString::number(videoBits / 2), "-f", "mpegts", "-muxrate",
+                                         QString::number(bitsPerSecond), partial})
+                    && QFile::rename(partial, file)))) {
+            out.file = file;
+            out.bytesPerSecond = double(QFileInfo(file).size()) / seconds;
+        }
+    }
+    made.insert(key, out);
+    return out;
+}
+
 const TestMedia &TestMedia::shared()
 {
     static const TestMedia media = [] {
@@ -241,25 +337,115 @@ void serveFilm(StandInServer &server, const QString &path, const LiveChannel &fi
     });
 }
 
-void serveLive(StandInServer &server, const QString &path, const LiveChannel &channel)
+int LiveChannelLog::connections() const
 {
-    auto body = std::make_shared<QByteArray>(readFile(channel.file));
-    // The spans of refusal after each drop, as [from, until) on the requests' clock. Responders
-    // run one at a time on the server's thread, so the list needs no lock.
+    QMutexLocker lock(&m_mutex);
+    return int(m_entries.size());
+}
+
+QList<LiveChannelLog::Connection> LiveChannelLog::served() const
+{
+    QMutexLocker lock(&m_mutex);
+    QList<Connection> out;
+    for (const Entry &e : m_entries)
+        out.append({e.status, e.meter->sent.load(), e.meter->ended.load()});
+    return out;
+}
+
+qint64 LiveChannelLog::totalBytesSent() const
+{
+    qint64 total = 0;
+    for (const Connection &c : served())
+        total += c.bytesSent;
+    return total;
+}
+
+QByteArray LiveChannelLog::sentBytes(int index) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (index < 0 || index >= m_entries.size())
+        return {};
+    const Entry &e = m_entries[index];
+    return e.body ? e.body->left(e.meter->sent.load()) : QByteArray();
+}
+
+QByteArray LiveChannelLog::allSentBytes() const
+{
+    QByteArray all;
+    for (int i = 0, n = connections(); i < n; ++i)
+        all += sentBytes(i);
+    return all;
+}
+
+void LiveChannelLog::add(int status, std::shared_ptr<const QByteArray> body, std::shared_ptr<StandInBodyMeter> meter)
+{
+    QMutexLocker lock(&m_mutex);
+    m_entries.append({status, std::move(body), std::move(meter)});
+}
+
+std::shared_ptr<const LiveChannelLog> serveLive(StandInServer &server, const QString &path, const LiveChannel &channel)
+{
+    return serveLive(server, path, QList<LiveChannel>{channel});
+}
+
+std::shared_ptr<const LiveChannelLog> serveLive(StandInServer &server, const QString &path,
+                                                const QList<LiveChannel> &turns)
+{
+    struct Turn
+    {
+        LiveChannel channel;
+        std::shared_ptr<const QByteArray> body;
+    };
+    QList<Turn> made;
+    for (const LiveChannel &channel : turns) {
+        QByteArray body = readFile(channel.file);
+        if (channel.emptyBody)
+            body.clear();
+        else if (channel.sameBytes >= 0)
+            body.truncate(channel.sameBytes);
+        made.append({channel, std::make_shared<const QByteArray>(std::move(body))});
+    }
+    auto log = std::make_shared<LiveChannelLog>();
+    // The spans of refusal after each drop, as [from, until) on the requests' clock, and the
+    // requests answered so far. Responders run one at a time on the server's thread, so neither
+    // needs a lock.
     auto refusals = std::make_shared<std::vector<std::pair<std::int64_t, std::int64_t>>>();
-    server.route("GET", path, [channel, body, refusals](const StandInRequest &request) {
+    auto answered = std::make_shared<int>(0);
+    server.route("GET", path, [made, log, refusals, answered](const StandInRequest &request) {
+        const Turn &turn = made[std::min<qsizetype>((*answered)++, made.size() - 1)];
+        const LiveChannel &channel = turn.channel;
+        auto meter = std::make_shared<StandInBodyMeter>();
+        const auto refuse = [&](int status, const QByteArray &text) {
+            log->add(status, nullptr, meter);
+            StandInReply reply = StandInReply::withStatus(status, text);
+            reply.meter = meter;
+            return reply;
+        };
         const std::int64_t at = request.receivedMicros;
         std::erase_if(*refusals, [at](const auto &span) { return span.second <= at; });
         if (std::any_of(refusals->cbegin(), refusals->cend(), [at](const auto &span) { return span.first <= at; }))
-            return StandInReply::withStatus(503, "Service Unavailable");
+            return refuse(503, "Service Unavailable");
         if (channel.browserOnly && !request.headers.value("User-Agent").contains("Mozilla"))
-            return StandInReply::withStatus(403, "Forbidden");
+            return refuse(403, "Forbidden");
+        if (channel.status < 200 || channel.status > 299)
+            return refuse(channel.status, "Status " + QByteArray::number(channel.status));
         StandInReply reply;
-        reply.body = *body;
+        reply.status = channel.status;
+        reply.body = *turn.body;
+        reply.meter = meter;
+        log->add(channel.status, turn.body, meter);
         reply.headers.set("Content-Type", "video/mp2t");
-        // Ten chunks a second at the stream's own rate: a live source never runs ahead.
-        reply.slowIntervalMs = 100;
-        reply.slowChunkBytes = std::max(1, static_cast<int>(channel.bytesPerSecond / 10));
+        // A source with nothing to send, or the same few bytes, answers and hangs up. Its length
+        // is announced: Qt sometimes sends a request again when a body that the close ends is
+        // that short, and the log would show a connection the client never saw.
+        reply.closeAfter = channel.emptyBody || channel.sameBytes >= 0;
+        if (channel.pacedBytesPerSecond > 0) {
+            reply.pacedBytesPerSecond = channel.pacedBytesPerSecond;
+        } else if (channel.bytesPerSecond > 0) {
+            // Ten chunks a second at the stream's own rate: a live source never runs ahead.
+            reply.slowIntervalMs = 100;
+            reply.slowChunkBytes = std::max(1, static_cast<int>(channel.bytesPerSecond / 10));
+        }
         reply.stallAt = channel.pauseAfterBytes;
         reply.stallMs = channel.pauseMs;
         reply.stallGate = channel.pauseGate;
@@ -271,6 +457,7 @@ void serveLive(StandInServer &server, const QString &path, const LiveChannel &ch
         }
         return reply;
     });
+    return log;
 }
 
 void expectRedOverBlue(const QImage &shot)
