@@ -9,7 +9,7 @@
 #include "core/http/public_service_hosts.h"
 #include "core/reactive/provider_container.h"
 #include "data/models/model_json.h"
-#include "support/maker_service_standin.h"
+#include "support/maker_service_scope.h"
 #include "support/run_task.h"
 
 #include <QJsonDocument>
@@ -140,29 +140,14 @@ TEST(ShortClip, AnAnswerGivesItsListsClipsInOrderAndAnythingElseNone)
     }
 }
 
-class TrendingShorts : public ::testing::Test
+class TrendingShorts : public MakerServiceScope
 {
 protected:
-    void SetUp() override { setMakerServiceBase(m_service.base()); }
-    void TearDown() override
-    {
-        m_subs.clear();
-        m_scope.reset();
-        setMakerServiceBase(QUrl());
-        spin(10);
-    }
+    TrendingShorts() : MakerServiceScope(shortsClockProvider) {}
 
-    ProviderContainer &scope()
-    {
-        if (!m_scope)
-            m_scope = std::make_unique<ProviderContainer>(
-                std::vector<Override>{shortsClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock))});
-        return *m_scope;
-    }
     void fresh()
     {
-        m_subs.clear();
-        m_scope.reset();
+        dropScope();
         m_service.clearCalls();
     }
     int asked() const { return m_service.callCount(kShortsPath); }
@@ -191,10 +176,6 @@ protected:
         EXPECT_EQ(asked(), 1);
     }
 
-    FakeClock m_clock;
-    MakerServiceStandIn m_service;
-    std::unique_ptr<ProviderContainer> m_scope;
-    std::vector<ProviderSubscription> m_subs;
 };
 
 TEST_F(TrendingShorts, OnePlainGetGivesTheClipsInFeedOrder)

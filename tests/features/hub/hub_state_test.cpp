@@ -8,7 +8,7 @@
 #include "core/async/clock.h"
 #include "core/crash/maker_service_base.h"
 #include "core/reactive/provider_container.h"
-#include "support/maker_service_standin.h"
+#include "support/maker_service_scope.h"
 #include "support/run_task.h"
 
 #include <QJsonArray>
@@ -26,25 +26,11 @@ namespace {
 
 const QString kHubPath = QStringLiteral("/api/hub.php");
 
-class HubState : public ::testing::Test
+class HubState : public MakerServiceScope
 {
 protected:
-    void SetUp() override { setMakerServiceBase(m_service.base()); }
-    void TearDown() override
-    {
-        m_subs.clear();
-        m_scope.reset();
-        setMakerServiceBase(QUrl());
-        spin(10);
-    }
+    HubState() : MakerServiceScope(hubClockProvider) {}
 
-    ProviderContainer &scope()
-    {
-        if (!m_scope)
-            m_scope = std::make_unique<ProviderContainer>(
-                std::vector<Override>{hubClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock))});
-        return *m_scope;
-    }
     // Watched, as a screen would: a retry then refetches at once.
     template<typename P>
     void watch(const P &p)
@@ -67,10 +53,6 @@ protected:
         return scope().read(p);
     }
 
-    FakeClock m_clock;
-    MakerServiceStandIn m_service;
-    std::unique_ptr<ProviderContainer> m_scope;
-    std::vector<ProviderSubscription> m_subs;
 };
 
 TEST_F(HubState, AsksTheFourFormsAsPlainGetsWithEveryValueEncodedAsOne)
@@ -196,8 +178,7 @@ TEST_F(HubState, ARebuiltOrDisposedHolderDropsItsRetry)
     scope().invalidate(ufo);
     ASSERT_TRUE(askedTimes(3));
     EXPECT_TRUE(settledState<QList<HubCollection>>(ufo).hasError());
-    m_subs.clear();
-    m_scope.reset();
+    dropScope();
     after(600s);
     EXPECT_EQ(asked(), 3);
 }
