@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 namespace zv {
 
@@ -130,6 +131,9 @@ PcHlsPlaylist pcParseHlsPlaylist(const QString &text, const QUrl &base)
                 bool offsetOk = false;
                 const qint64 from = at < 0 ? 0 : value.mid(at + 1).trimmed().toLongLong(&offsetOk);
                 const qint64 first = offsetOk && from >= 0 ? from : offset;
+                // A range past the largest offset is no range at all.
+                if (length > std::numeric_limits<qint64>::max() - first)
+                    continue;
                 pending = std::pair{first, first + length - 1};
                 offset = first + length;
             }

@@ -10,7 +10,9 @@
 #include "support/stand_in_server.h"
 #include "support/test_media.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -334,6 +336,58 @@ TEST(PcCapture, AFullDiskEndsTheRunAsStorageFull)
     // The part's name leads to a device that is always full.
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), capture.partPath(0)));
     EXPECT_EQ(drive(capture, clock).end, PcCaptureEnd::storageFull);
+}
+
+const char *const kSmallTmpfs = "ZV_PC_CAPTURE_SMALL_TMPFS";
+
+// A 2 MiB tmpfs in a mount namespace of the test's own, under "unshare -rm": the program runs
+// the case below inside it. Where that is refused the test says so and skips.
+TEST(PcCapture, OnAFullVolumeTheRunEndsWithEveryByteWrittenIntact)
+{
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
+    const QString mount = QStringLiteral("mount -t tmpfs -o size=2m tmpfs \"$1\"");
+    auto inNamespace = [](const QString &script, const QStringList &args, QString *output) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("unshare"),
+                QStringList{QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh")} + args);
+        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+            return -1;
+        if (output)
+            *output = QString::fromLocal8Bit(p.readAll());
+        return p.exitCode();
+    };
+    if (inNamespace(mount, {mountPoint.path()}, nullptr) != 0)
+        GTEST_SKIP() << "a private mount namespace with a tmpfs is refused here";
+    QString output;
+    const QString script = mount + QStringLiteral(" && ") + QLatin1String(kSmallTmpfs)
+        + QStringLiteral("=\"$1\" exec \"$2\" --gtest_filter='PcCaptureInSmallTmpfs.*'");
+    EXPECT_EQ(inNamespace(script, {mountPoint.path(), QCoreApplication::applicationFilePath()}, &output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
+}
+
+TEST(PcCaptureInSmallTmpfs, TheFloorsOffAFullDiskEndsTheRunAndKeepsItsBytes)
+{
+    const QString folder = qEnvironmentVariable(kSmallTmpfs);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs inside PcCapture.OnAFullVolumeTheRunEndsWithEveryByteWrittenIntact";
+    const TestMedia::ConstantRateTs ts = TestMedia::constantRateTs(2'000'000, 20);
+    ASSERT_TRUE(ts.ok()) << "ffmpeg could not make the stream";
+    LiveChannel channel;
+    channel.file = ts.file;
+    StandInServer server;
+    serveLive(server, QStringLiteral("/live/8.ts"), channel);
+    FakeClock clock;
+    PcDiskSpaceProbe probe(clock);
+    CategoryLog lines("zv.recordings.pc");
+    PcCapture capture(probe.reader(), folder, rowFor(server.url(QStringLiteral("/live/8.ts")), clock.nowMs(), kHourMs),
+                      smallLimits(), clock);
+    EXPECT_EQ(drive(capture, clock).end, PcCaptureEnd::storageFull) << lines.lines().join(u'\n').toStdString();
+    const QByteArray kept = joined(partsOf(capture));
+    EXPECT_GT(kept.size(), kMiB) << "the volume holds 2 MiB";
+    EXPECT_TRUE(readAll(ts.file).startsWith(kept)) << "every byte written is the stream's, in order";
+    EXPECT_EQ(lines.lines().filter(QStringLiteral("No space left on device")).size(), 1) << lines.lines().join(u'\n').toStdString();
 }
 
 TEST(PcCapture, AWindowThatClosedBeforeTheRunIsMissedAndMakesNoFile)
