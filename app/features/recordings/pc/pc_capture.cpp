@@ -181,9 +181,11 @@ void PcCapture::bin(int lastPart)
 {
     for (int index = 0; index <= lastPart; ++index) {
         const QString path = partPath(index);
-        if (!QFileInfo::exists(path))
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
             continue;
-        if (!QFile::remove(path))
+        // The same guards as any deletion of a recording: inside the folder, a ".ts" name.
+        const PcDeleteResult result = pcDeleteRecordingFile(m_folder, path);
+        if (result.outcome != PcDeleteOutcome::deleted && result.outcome != PcDeleteOutcome::missing)
             m_undeleted.append(path);
     }
 }
