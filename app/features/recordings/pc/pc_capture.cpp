@@ -312,15 +312,20 @@ void PcCapture::writeChunk(const QByteArray &chunk)
     m_bytes += chunk.size();
 }
 
-QCoro::Task<PcCapture::Connection> PcCapture::hlsSession(qint64 &lastSequence)
+std::shared_ptr<HttpClient> PcCapture::openClient(std::chrono::milliseconds connectTimeout)
 {
     HttpClientOptions options;
     options.userAgent = kUserAgent;
-    options.connectTimeout = m_limits.hlsConnectTimeout;
+    options.connectTimeout = connectTimeout;
     options.maxRedirects = 5;
     options.decompress = false;
-    auto client = std::make_shared<HttpClient>(options, m_clock);
-    m_client = client;
+    m_client = std::make_shared<HttpClient>(options, m_clock);
+    return m_client;
+}
+
+QCoro::Task<PcCapture::Connection> PcCapture::hlsSession(qint64 &lastSequence)
+{
+    auto client = openClient(m_limits.hlsConnectTimeout);
     Connection c;
     if (m_stopped) {
         closeClient();
@@ -378,13 +383,7 @@ QCoro::Task<PcCapture::Connection> PcCapture::hlsSession(qint64 &lastSequence)
 
 QCoro::Task<PcCapture::Connection> PcCapture::tsConnection()
 {
-    HttpClientOptions options;
-    options.userAgent = kUserAgent;
-    options.connectTimeout = m_limits.connectTimeout;
-    options.maxRedirects = 5;
-    options.decompress = false;
-    auto client = std::make_shared<HttpClient>(options, m_clock);
-    m_client = client;
+    auto client = openClient(m_limits.connectTimeout);
     Connection c;
     if (m_stopped) {
         closeClient();

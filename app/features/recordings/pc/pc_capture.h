@@ -100,6 +100,8 @@ private:
     QCoro::Task<void> checkRoom();
     void setEnd(PcCaptureEnd end);
     void bin(int lastPart);
+    // A client of its own for one connection or HLS session, kept as the one to close on stop.
+    std::shared_ptr<HttpClient> openClient(std::chrono::milliseconds connectTimeout);
     void closeClient();
     QString id() const;
 
