@@ -25,17 +25,15 @@ QVariantMap cardOf(const ShortClip &clip)
                        {QStringLiteral("thumb"), clip.thumb().toString(QUrl::FullyEncoded)}};
 }
 
-void openShortsPlayer(const QList<ShortClip> &clips, int index)
+// The cards carry each clip's id, title and channel, which is what the player reads.
+void openShortsPlayer(const QVariantList &cards, int index)
 {
     Navigator *navigator = Navigator::rootNavigator();
     if (!navigator) {
         qCWarning(lcShortsBelt) << "no root navigator to show the shorts player on";
         return;
     }
-    QVariantList maps;
-    for (const ShortClip &clip : clips)
-        maps.append(cardOf(clip));
-    navigator->push(QVariant(kPlayerScreenUrl), {{QStringLiteral("clips"), maps}, {QStringLiteral("startIndex"), index}});
+    navigator->push(QVariant(kPlayerScreenUrl), {{QStringLiteral("clips"), cards}, {QStringLiteral("startIndex"), index}});
 }
 
 } // namespace
@@ -69,7 +67,7 @@ void ShortsBeltController::rebuild()
 void ShortsBeltController::open(int index)
 {
     if (index >= 0 && index < m_clips.size())
-        openShortsPlayer(m_clips, index);
+        openShortsPlayer(m_cards, index);
 }
 
 } // namespace zv
