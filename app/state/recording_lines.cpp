@@ -1,5 +1,6 @@
 #include "state/recording_lines.h"
 
+#include "core/async/clock.h"
 #include "core/i18n/locale_controller.h"
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
@@ -10,6 +11,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zv {
 
@@ -22,22 +24,22 @@ namespace {
 
 const QString adultRecordingPrefixesKey = QStringLiteral("adult_recording_prefixes");
 
-// Until the recorder is built: nothing can be recorded, so nothing is ever offered.
+// Until start-up installs the recorder's service (and in tests that install none): nothing can
+// be recorded, so nothing is ever offered.
 class NoRecorder final : public ScheduleService
 {
 public:
     bool available() const override { return false; }
     QCoro::Task<bool> schedule(ScheduleRequest) override { co_return false; }
-    QCoro::Task<void> cancel(qint64) override
-    {
-        throw std::runtime_error("no recorder");
-        co_return;
-    }
-    QCoro::Task<QList<ScheduledRecording>> bookings() override { co_return QList<ScheduledRecording>{}; }
-    QCoro::Task<std::optional<ActiveRecording>> recordNow(LiveChannel) override { co_return std::nullopt; }
-    QCoro::Task<void> stop(ActiveRecording) override { co_return; }
+    QCoro::Task<void> cancel(qint64) override { co_return; }
+    QCoro::Task<void> stopNow(std::optional<qint64>) override { co_return; }
+    QCoro::Task<std::optional<RecordNowStart>> recordNow(QString, QString, QString, QString) override { co_return std::nullopt; }
+    QCoro::Task<QList<ScheduledRecording>> list() override { co_return QList<ScheduledRecording>{}; }
+    QCoro::Task<std::optional<RunningRecordNow>> runningRecordNow() override { co_return std::nullopt; }
+    QCoro::Task<QList<RunningRecordNow>> runningRecordNows() override { co_return QList<RunningRecordNow>{}; }
+    QCoro::Task<std::optional<ScheduleTarget>> target() override { co_return std::nullopt; }
+    QCoro::Task<bool> canBeExact() override { co_return true; }
     StandbyCapability standby() const override { return StandbyCapability::unknown; }
-    std::optional<RecordingSpace> space() const override { return std::nullopt; }
 };
 
 } // namespace
@@ -59,19 +61,6 @@ bool isBookingFor(const ScheduledRecording &booking, qint64 programmeStartSecond
     const qint64 pad = std::clamp(padBeforeMinutes, 0, 60);
     const qint64 startMs = programmeStartSeconds * 1000;
     return booking.startMs > startMs - (pad + 1) * 60'000 && booking.startMs < startMs + 60'000;
-}
-
-QCoro::Task<bool> startRecordNow(ProviderContainer &ref, LiveChannel channel)
-{
-    const std::shared_ptr<ScheduleService> service = ref.read(scheduleServiceProvider);
-    auto starting = service->recordNow(std::move(channel));
-    const std::optional<ActiveRecording> started = co_await std::move(starting);
-    if (!started)
-        co_return false;
-    QList<ActiveRecording> running = ref.read(activeRecordingsProvider);
-    running.append(*started);
-    ref.set(activeRecordingsProvider, running);
-    co_return true;
 }
 
 QCoro::Task<void> markRecordingAdult(ProviderContainer &ref, QString title, bool adult)
@@ -105,21 +94,72 @@ QString recordingSpanText(qint64 seconds)
     return QString::number(hours) + QStringLiteral("h ") + QString::number(rest) + u'm';
 }
 
-std::optional<QString> recordingSpaceWarning(ProviderContainer &ref, qint64 neededSeconds)
+qint64 usableForRecording(qint64 freeBytes, bool removable)
 {
-    const std::optional<RecordingSpace> space = ref.read(scheduleServiceProvider)->space();
-    if (!space)
-        return uiText(QStringLiteral("recording_no_volume"));
-    if (space->freeSeconds >= neededSeconds)
-        return std::nullopt;
-    return uiText(QStringLiteral("recording_space_needs"))
-        .replace(QStringLiteral("%n"), recordingSpanText(neededSeconds))
-        .replace(QStringLiteral("%a"), recordingSpanText(space->freeSeconds));
+    if (removable)
+        return freeBytes;
+    return std::clamp<qint64>(freeBytes - kRecordingReserveBytes, 0, std::max<qint64>(freeBytes, 0));
+}
+
+qint64 ScheduleTarget::approxCapacitySeconds() const
+{
+    // 9 Mbit/s; halves away from zero, as std::llround does.
+    return std::llround(static_cast<double>(usableBytes()) / 1.125e6);
+}
+
+QCoro::Task<std::optional<QString>> recordingSpaceWarning(ProviderContainer &ref, RecordingTranslate translate,
+                                                          std::optional<qint64> neededSeconds)
+{
+    try {
+        const std::shared_ptr<ScheduleService> service = ref.read(scheduleServiceProvider);
+        auto asking = service->target();
+        const std::optional<ScheduleTarget> target = co_await std::move(asking);
+        if (!target)
+            co_return translate(QStringLiteral("recording_no_volume"));
+        const qint64 capacity = target->approxCapacitySeconds();
+        if (!neededSeconds) {
+            if (capacity >= 30 * 60)
+                co_return std::nullopt;
+            co_return translate(QStringLiteral("recording_space_short")).replace(QStringLiteral("%a"), recordingSpanText(capacity));
+        }
+        if (capacity >= *neededSeconds)
+            co_return std::nullopt;
+        QString text = translate(QStringLiteral("recording_space_needs"));
+        text.replace(text.indexOf(QStringLiteral("%n")), 2, recordingSpanText(*neededSeconds));
+        const qsizetype at = text.indexOf(QStringLiteral("%a"));
+        if (at >= 0)
+            text.replace(at, 2, recordingSpanText(capacity));
+        co_return text;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<bool> recordingStorageLow(ProviderContainer &ref)
+{
+    try {
+        const std::shared_ptr<ScheduleService> service = ref.read(scheduleServiceProvider);
+        auto asking = service->target();
+        const std::optional<ScheduleTarget> target = co_await std::move(asking);
+        co_return !target || target->freeBytes < 524'288'000;
+    } catch (...) {
+        co_return false;
+    }
 }
 
 bool ScheduledRecording::isRunningNow(qint64 nowMs) const
 {
     return nowMs >= startMs && nowMs < startMs + durationMs;
+}
+
+QString ScheduledRecording::stamp() const
+{
+    return QDateTime::fromMSecsSinceEpoch(startMs).toLocalTime().toString(QStringLiteral("dd-MM-yy · HH:mm"));
+}
+
+QString ScheduledRecording::durationLabel() const
+{
+    return recordingSpanText(durationMs / 1000);
 }
 
 bool ActiveRecording::matches(const QString &otherChannelId, const QString &otherTitle,
@@ -205,20 +245,6 @@ QString recordingNamePrefix(const QString &title)
     return prefix.isEmpty() ? QStringLiteral("Recording") : prefix;
 }
 
-QCoro::Task<void> stopRecordNow(ProviderContainer &ref, std::optional<ActiveRecording> recording)
-{
-    QList<ActiveRecording> running = ref.read(activeRecordingsProvider);
-    if (running.isEmpty())
-        co_return;
-    const ActiveRecording stopped = recording ? *recording : running.last();
-    const std::shared_ptr<ScheduleService> service = ref.read(scheduleServiceProvider);
-    auto stopping = service->stop(stopped);
-    co_await std::move(stopping);
-    running = ref.read(activeRecordingsProvider);
-    running.removeIf([&](const ActiveRecording &r) { return r.id == stopped.id; });
-    ref.set(activeRecordingsProvider, running);
-}
-
 QCoro::Task<QVariantMap> pcRecordingPoster(QString)
 {
     co_return QVariantMap{};
@@ -237,11 +263,33 @@ const Provider<std::optional<ActiveRecording>> activeRecordingProvider =
 const AsyncProvider<QList<ScheduledRecording>> scheduledRecordingsProvider =
     AsyncProvider<QList<ScheduledRecording>>([](Ref ref) -> QCoro::Task<QList<ScheduledRecording>> {
         const std::shared_ptr<ScheduleService> service = ref.watch(scheduleServiceProvider);
-        auto reading = service->bookings();
+        auto reading = service->list();
         QList<ScheduledRecording> bookings = co_await std::move(reading);
         std::stable_sort(bookings.begin(), bookings.end(),
                          [](const ScheduledRecording &a, const ScheduledRecording &b) { return a.startMs < b.startMs; });
         co_return bookings;
     }).named("scheduledRecordingsProvider");
+
+const AsyncProvider<std::optional<ScheduleTarget>> scheduleTargetProvider =
+    AsyncProvider<std::optional<ScheduleTarget>>([](Ref ref) -> QCoro::Task<std::optional<ScheduleTarget>> {
+        const std::shared_ptr<ScheduleService> service = ref.watch(scheduleServiceProvider);
+        auto asking = service->target();
+        co_return co_await std::move(asking);
+    }).named("scheduleTargetProvider");
+
+const AsyncProvider<bool> canScheduleExactProvider =
+    AsyncProvider<bool>([](Ref ref) -> QCoro::Task<bool> {
+        const std::shared_ptr<ScheduleService> service = ref.watch(scheduleServiceProvider);
+        auto asking = service->canBeExact();
+        co_return co_await std::move(asking);
+    }).named("canScheduleExactProvider");
+
+const Provider<std::shared_ptr<RecordingRelay>> timeshiftRelayProvider =
+    Provider<std::shared_ptr<RecordingRelay>>([](Ref &) { return std::shared_ptr<RecordingRelay>(); }).named("timeshiftRelayProvider");
+
+const Provider<Clock *> recordingClockProvider =
+    Provider<Clock *>([](Ref &) -> Clock * { return &systemClock(); }).named("recordingClockProvider");
+
+const SettableProvider<int> recordingFilesChangedProvider = SettableProvider<int>(0).named("recordingFilesChangedProvider");
 
 } // namespace zv

@@ -11,11 +11,13 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace zv {
 
+class Clock;
 class ProviderContainer;
 
 // The recording seam: what the guides, the Live tab, the player, the line ledger and the
@@ -55,6 +57,10 @@ struct ScheduledRecording
 
     // From the start (included) to start + duration (excluded).
     bool isRunningNow(qint64 nowMs) const;
+    // "14-12-26 · 21:05": the start in local time.
+    QString stamp() const;
+    // "45m", "2h", "1h 30m".
+    QString durationLabel() const;
     bool operator==(const ScheduledRecording &) const = default;
 };
 
@@ -74,14 +80,47 @@ struct ScheduleRequest
 // Whether this device records while the TV is off, as far as it is known.
 enum class StandbyCapability { unknown, records, sleeps };
 
-// Free room on the recording target; none: there is no target.
-struct RecordingSpace
+// A booking the recorder is capturing now: a record-now or a scheduled recording whose window
+// is open.
+struct RunningRecordNow
 {
-    qint64 freeSeconds = 0; // approximate recording time the free capacity holds
+    QString channelId; // "" when unknown
+    qint64 id = 0;
+    QString path; // the first part file
+    QString title;
+    bool operator==(const RunningRecordNow &) const = default;
 };
 
-// The recorder as the guides and the Live tab use it: bookings, record-now and what it knows of
-// the device. The stand-in books nothing, records nothing and refuses everything.
+// A record-now the recorder began.
+struct RecordNowStart
+{
+    qint64 id = 0;
+    QString path; // the first part file
+    qint64 startBytes = 0; // what the file held before this capture (a same-minute file)
+    bool operator==(const RecordNowStart &) const = default;
+};
+
+// Free bytes on the system disk that recordings leave alone (600 MiB).
+inline constexpr qint64 kRecordingReserveBytes = 629'145'600;
+
+// What recordings may use of a volume: all its free bytes when removable, else all but the
+// reserve, never below 0.
+qint64 usableForRecording(qint64 freeBytes, bool removable);
+
+// The volume recordings go to.
+struct ScheduleTarget
+{
+    qint64 freeBytes = 0;
+    bool removable = false;
+
+    qint64 usableBytes() const { return usableForRecording(freeBytes, removable); }
+    // The recording time the usable bytes hold at 9 Mbit/s, in whole seconds.
+    qint64 approxCapacitySeconds() const;
+    bool operator==(const ScheduleTarget &) const = default;
+};
+
+// The recorder as the rest of the program reaches it. Every call answers a default instead of
+// failing (the recorder's errors are only logged), so no recorder error reaches a screen.
 class ScheduleService
 {
 public:
@@ -89,22 +128,37 @@ public:
 
     // Whether recording can be offered at all.
     virtual bool available() const = 0;
-    // True when the recorder accepted the booking; false on any failure, never throws. The
-    // booking starts padBefore minutes before the start (not before now) and ends padAfter
-    // minutes after start + duration.
+    // True when the recorder stored the booking. The booking starts padBefore minutes before
+    // the start (not before now) and ends padAfter minutes after start + duration.
     virtual QCoro::Task<bool> schedule(ScheduleRequest request) = 0;
-    // Cancels a booking; fails when it could not.
     virtual QCoro::Task<void> cancel(qint64 bookingId) = 0;
+    // Ends a booking's capture now and forgets the booking; none asks nothing.
+    virtual QCoro::Task<void> stopNow(std::optional<qint64> bookingId) = 0;
+    // Starts recording a channel now; none when the recorder refused.
+    virtual QCoro::Task<std::optional<RecordNowStart>> recordNow(QString channelId, QString playlistId, QString title,
+                                                                 QString url) = 0;
     // The bookings, sorted by start.
-    virtual QCoro::Task<QList<ScheduledRecording>> bookings() = 0;
-    // Starts recording a live channel now; none when it did not start.
-    virtual QCoro::Task<std::optional<ActiveRecording>> recordNow(LiveChannel channel) = 0;
-    virtual QCoro::Task<void> stop(ActiveRecording recording) = 0;
+    virtual QCoro::Task<QList<ScheduledRecording>> list() = 0;
+    virtual QCoro::Task<std::optional<RunningRecordNow>> runningRecordNow() = 0;
+    virtual QCoro::Task<QList<RunningRecordNow>> runningRecordNows() = 0;
+    // None: nowhere to record, or too little room.
+    virtual QCoro::Task<std::optional<ScheduleTarget>> target() = 0;
+    virtual QCoro::Task<bool> canBeExact() = 0;
     virtual StandbyCapability standby() const = 0;
-    virtual std::optional<RecordingSpace> space() const = 0;
     // Free bytes of internal storage; negative when they cannot be determined, as on this
     // desktop, where the recorder never knows them.
     virtual QCoro::Task<qint64> internalFreeBytes();
+};
+
+// The local server that lets the player watch a recording while it grows.
+class RecordingRelay
+{
+public:
+    virtual ~RecordingRelay() = default;
+    // The address the recording with this id is served at; none when the relay cannot serve.
+    virtual std::optional<QString> start(const QString &path, qint64 id) = 0;
+    // Ends one route (none: every route).
+    virtual void stop(std::optional<qint64> id) = 0;
 };
 
 // The process's recorder; tests put an in-memory one here.
@@ -116,6 +170,15 @@ extern const SettableProvider<QList<ActiveRecording>> activeRecordingsProvider;
 extern const Provider<std::optional<ActiveRecording>> activeRecordingProvider;
 // The stored schedule, sorted by start time. Invalidate it after booking or cancelling.
 extern const AsyncProvider<QList<ScheduledRecording>> scheduledRecordingsProvider;
+// Where recordings go; invalidate it after files were deleted.
+extern const AsyncProvider<std::optional<ScheduleTarget>> scheduleTargetProvider;
+extern const AsyncProvider<bool> canScheduleExactProvider;
+// The process's relay; null (no relay) until start-up installs one.
+extern const Provider<std::shared_ptr<RecordingRelay>> timeshiftRelayProvider;
+// The clock of record-now's waits.
+extern const Provider<Clock *> recordingClockProvider;
+// Counts changes to the recording files (a record-now stopped); the library's list follows it.
+extern const SettableProvider<int> recordingFilesChangedProvider;
 
 // The booking is for a programme starting at `programmeStartSeconds` on the channel: its title
 // is the channel name or starts with the name and " — ", the trimmed playlist ids agree when
@@ -143,17 +206,48 @@ size_t qHash(const RecordingChannelKey &key, size_t seed = 0) noexcept;
 // The running record-now recording of a channel, followed as recordings start and stop.
 extern const Family<RecordingChannelKey, Provider<std::optional<ActiveRecording>>> recordingForChannelProvider;
 
-// Starts a record-now of the live channel; true when it runs (it joins the running list).
+// Starts a record-now of the live channel; true once its file grows (it joins the running list
+// with a lease on the line and a relay address).
 QCoro::Task<bool> startRecordNow(ProviderContainer &ref, LiveChannel channel);
-// Stops a record-now recording (none: the newest one) and takes it off the running list.
+// The same from its parts, as the player starts one.
+QCoro::Task<bool> startRecordNowRaw(ProviderContainer &ref, QString channelId, std::optional<QString> playlistId,
+                                    QString title, QString url, bool isAdult = false);
+// Stops a record-now recording (none: the current one) and takes it off the running list.
 QCoro::Task<void> stopRecordNow(ProviderContainer &ref, std::optional<ActiveRecording> recording);
+// Puts the bookings the recorder is capturing, and the list lacks, back on the list.
+QCoro::Task<void> restoreActiveRecording(ProviderContainer &ref, bool allowCancelStale = false);
+// Takes a record-now off the list, its lease and relay route with it, without asking the
+// recorder.
+void forgetRecording(ProviderContainer &ref, qint64 id);
+
+// A recording's size over all its part files and their newest modification.
+struct RecordingProgress
+{
+    qint64 bytes = 0;
+    std::optional<QDateTime> modified;
+};
+RecordingProgress recordingProgress(const QString &path);
+
+using RecordingTranslate = std::function<QString(const QString &key)>;
+// The body of the record-now confirmation: one stream at a time on a private line pauses live
+// TV. `limit`: the line's connection limit when the caller knows it.
+QString recordConfirmBody(ProviderContainer &ref, const RecordingTranslate &translate, std::optional<int> limit = std::nullopt,
+                          std::optional<QString> playlistId = std::nullopt);
+
+// Which playlist a booking recorded from ("rec_playlist_<id>").
+void rememberRecordingPlaylist(ProviderContainer &ref, qint64 id, const std::optional<QString> &playlistId);
+std::optional<QString> recordingPlaylistOf(ProviderContainer &ref, qint64 id);
+
 // Remembers an adult recording's file-name prefix in "adult_recording_prefixes", so the
 // recording hides with adult content. Does nothing for a recording that is not adult.
 QCoro::Task<void> markRecordingAdult(ProviderContainer &ref, QString title, bool adult);
 extern const Provider<StandbyCapability> standbyCapabilityProvider;
-// The translated warning when the recording target lacks room for `neededSeconds`
-// ("recording_no_volume", "recording_space_needs"), else nothing.
-std::optional<QString> recordingSpaceWarning(ProviderContainer &ref, qint64 neededSeconds);
+// The warning when the target lacks room: for `neededSeconds`, or under 30 minutes when none
+// is given; none when there is room. `translate` is the caller's wording.
+QCoro::Task<std::optional<QString>> recordingSpaceWarning(ProviderContainer &ref, RecordingTranslate translate,
+                                                          std::optional<qint64> neededSeconds = std::nullopt);
+// True without a target or with under 500 MiB free; false when the target cannot be read.
+QCoro::Task<bool> recordingStorageLow(ProviderContainer &ref);
 // "45m", "2h", "1h 5m": the durations of the space warning.
 QString recordingSpanText(qint64 seconds);
 // What the recorder knows of a recording file; this recorder knows nothing ("durationMs" absent).

@@ -278,8 +278,11 @@ QCoro::Task<QList<ProgrammeNotice>> ProgrammeActions::recordFromSheet(QObject *c
     if (span.empty())
         co_return QList<ProgrammeNotice>{ProgrammeNotice{actionsFinishedText(), GuideStatusLine::shownFor}};
     QList<ProgrammeNotice> notices;
-    if (std::optional<QString> warning = recordingSpaceWarning(m_container, span.seconds()))
-        notices.append(ProgrammeNotice{*warning, std::chrono::seconds(8)});
+    auto warning = recordingSpaceWarning(m_container, &uiText, span.seconds());
+    if (const std::optional<QString> text = co_await std::move(warning))
+        notices.append(ProgrammeNotice{*text, std::chrono::seconds(8)});
+    if (!shown())
+        co_return QList<ProgrammeNotice>{};
 
     auto scheduling = schedule(std::move(channel), std::move(playable), std::move(programme), ScheduleNotice::keepDeviceOn);
     const QString outcome = co_await std::move(scheduling);

@@ -117,6 +117,38 @@ TEST(IsBookingFor, MatchesTheChannelsTitleAndPlaylistWithinThePaddedWindow)
         EXPECT_EQ(isBookingFor(c.booking, t, QStringLiteral("News"), c.playlistId, c.padBefore), c.matches) << c.name;
 }
 
+TEST(RecordingSpace, UsableBytesCapacityAndTheLowStorageCheck)
+{
+    const struct
+    {
+        qint64 free;
+        bool removable;
+        qint64 usable;
+        qint64 capacitySeconds;
+    } cases[] = {
+        {1'000'000'000, false, 370'854'400, 330}, // "5m"
+        {kRecordingReserveBytes - 1, false, 0, 0},
+        {1'000'000'000, true, 1'000'000'000, 889},
+        {-5, false, 0, 0},
+        {562'500, true, 562'500, 1}, // half a second rounds away from zero
+    };
+    for (const auto &c : cases) {
+        const ScheduleTarget target{c.free, c.removable};
+        EXPECT_EQ(target.usableBytes(), c.usable) << c.free;
+        EXPECT_EQ(target.approxCapacitySeconds(), c.capacitySeconds) << c.free;
+    }
+    EXPECT_EQ(recordingSpanText(ScheduleTarget{1'000'000'000, false}.approxCapacitySeconds()), QStringLiteral("5m"));
+
+    auto recorder = std::make_shared<test::MemoryRecorder>();
+    ProviderContainer container({test::memoryRecorderOverride(recorder)});
+    recorder->freeSpace = ScheduleTarget{524'288'000 - 1, false};
+    EXPECT_TRUE(test::runTask(recordingStorageLow(container)));
+    recorder->freeSpace = ScheduleTarget{524'288'000, false};
+    EXPECT_FALSE(test::runTask(recordingStorageLow(container)));
+    recorder->freeSpace.reset();
+    EXPECT_TRUE(test::runTask(recordingStorageLow(container)));
+}
+
 TEST(RecordingSpace, WarnsWithoutATargetOrWhenTheRoomIsShort)
 {
     const struct
@@ -129,12 +161,21 @@ TEST(RecordingSpace, WarnsWithoutATargetOrWhenTheRoomIsShort)
 
     auto recorder = std::make_shared<test::MemoryRecorder>();
     ProviderContainer container({test::memoryRecorderOverride(recorder)});
-    recorder->freeSpace = RecordingSpace{45 * 60};
-    EXPECT_EQ(recordingSpaceWarning(container, 3900),
+    const auto roomFor = [&](qint64 seconds) { recorder->freeSpace = ScheduleTarget{kRecordingReserveBytes + seconds * 1'125'000, false}; };
+    const auto warning = [&](std::optional<qint64> needed) {
+        return test::runTask(recordingSpaceWarning(container, &uiText, needed));
+    };
+    roomFor(45 * 60);
+    EXPECT_EQ(warning(3900),
               QStringLiteral("This needs about 1h 5m but there is only about 45m of space left. Plug in a USB drive or external hard drive."));
-    EXPECT_EQ(recordingSpaceWarning(container, 45 * 60), std::nullopt) << "just enough";
+    EXPECT_EQ(warning(45 * 60), std::nullopt) << "just enough";
+    roomFor(30 * 60);
+    EXPECT_EQ(warning(std::nullopt), std::nullopt) << "half an hour is not short";
+    roomFor(29 * 60);
+    EXPECT_EQ(warning(std::nullopt),
+              QStringLiteral("Only about 29m of recording space left. Plug in a USB drive or external hard drive to record more."));
     recorder->freeSpace = std::nullopt;
-    EXPECT_EQ(recordingSpaceWarning(container, 60), uiText(QStringLiteral("recording_no_volume")));
+    EXPECT_EQ(warning(60), uiText(QStringLiteral("recording_no_volume")));
 }
 
 TEST(MarkRecordingAdult, StoresTheTitlesPrefixOnceAndOnlyForAdultRecordings)

@@ -1,6 +1,7 @@
 #include "support/memory_recorder.h"
 
 #include <QDateTime>
+#include <QFile>
 
 #include <algorithm>
 #include <stdexcept>
@@ -43,32 +44,67 @@ QCoro::Task<void> MemoryRecorder::cancel(qint64 bookingId)
     co_return;
 }
 
-QCoro::Task<QList<ScheduledRecording>> MemoryRecorder::bookings()
+QCoro::Task<QList<ScheduledRecording>> MemoryRecorder::list()
 {
     // A copy: the task's result is moved from whatever is returned.
     co_return QList<ScheduledRecording>(booked);
 }
 
-QCoro::Task<std::optional<ActiveRecording>> MemoryRecorder::recordNow(LiveChannel channel)
+QCoro::Task<std::optional<RecordNowStart>> MemoryRecorder::recordNow(QString channelId, QString playlistId, QString title,
+                                                                     QString url)
 {
+    Q_UNUSED(channelId);
+    Q_UNUSED(playlistId);
+    Q_UNUSED(url);
     ++recordNowCalls;
     if (failRecordNow)
         co_return std::nullopt;
-    ActiveRecording recording;
-    recording.id = m_nextId++;
-    recording.channelId = channel.streamId();
-    recording.title = channel.name();
-    recording.playlistId = channel.playlistId();
-    recording.startedAtMs = m_nowMs();
-    recording.relayUrl = relayUrl;
-    co_return recording;
+    RecordNowStart start;
+    start.id = m_nextId++;
+    start.path = m_folder.filePath(QStringLiteral("%1_%2.ts").arg(recordingNamePrefix(title)).arg(start.id));
+    QFile file(start.path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QByteArray(startBytes, '\x47'));
+    co_return start;
 }
 
-QCoro::Task<void> MemoryRecorder::stop(ActiveRecording recording)
+QCoro::Task<void> MemoryRecorder::stopNow(std::optional<qint64> bookingId)
 {
+    if (!bookingId)
+        co_return;
     ++stopCalls;
-    stopped.append(recording.id);
+    stopped.append(*bookingId);
+    running.removeIf([&](const RunningRecordNow &r) { return r.id == *bookingId; });
     co_return;
+}
+
+QCoro::Task<std::optional<RunningRecordNow>> MemoryRecorder::runningRecordNow()
+{
+    if (running.isEmpty())
+        co_return std::nullopt;
+    co_return running.first();
+}
+
+QCoro::Task<QList<RunningRecordNow>> MemoryRecorder::runningRecordNows()
+{
+    co_return QList<RunningRecordNow>(running);
+}
+
+std::optional<QString> MemoryRecorder::start(const QString &path, qint64 id)
+{
+    Q_UNUSED(path);
+    if (!relayUrl)
+        return std::nullopt;
+    routes.append(id);
+    return relayUrl;
+}
+
+void MemoryRecorder::stop(std::optional<qint64> id)
+{
+    if (id)
+        routes.removeAll(*id);
+    else
+        routes.clear();
 }
 
 qint64 MemoryRecorder::addBooking(ScheduledRecording booking)
@@ -83,6 +119,11 @@ qint64 MemoryRecorder::addBooking(ScheduledRecording booking)
 Override memoryRecorderOverride(std::shared_ptr<MemoryRecorder> recorder)
 {
     return scheduleServiceProvider.overrideWithValue(std::shared_ptr<ScheduleService>(std::move(recorder)));
+}
+
+Override memoryRelayOverride(std::shared_ptr<MemoryRecorder> recorder)
+{
+    return timeshiftRelayProvider.overrideWithValue(std::shared_ptr<RecordingRelay>(std::move(recorder)));
 }
 
 } // namespace zv::test

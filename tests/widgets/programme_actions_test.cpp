@@ -417,23 +417,27 @@ TEST_F(ProgrammeActionsTest, RecordFromTheSheetConfirmsWarnsAndBooks)
     const QString lowSpace =
         QStringLiteral("This needs about 1h but there is only about 10m of space left. Plug in a USB drive or external hard drive.");
     using Notices = QList<std::pair<QString, qint64>>;
+    // A target whose usable room holds this many seconds at 9 Mbit/s.
+    const auto room = [](qint64 seconds) {
+        return std::optional<ScheduleTarget>(ScheduleTarget{kRecordingReserveBytes + seconds * 1'125'000, false});
+    };
     struct Case
     {
         const char *name;
         EpgProgramme programme;
         bool confirms;
         bool shown;
-        std::optional<RecordingSpace> space;
+        std::optional<ScheduleTarget> space;
         Notices notices;
         int schedules;
     };
     const QList<Case> cases{
-        {"declined", hour, false, true, RecordingSpace{86'400}, {}, 0},
-        {"booked", hour, true, true, RecordingSpace{86'400}, {{booked, 4000}}, 1},
-        {"little space", hour, true, true, RecordingSpace{600}, {{lowSpace, 8000}, {booked, 4000}}, 1},
+        {"declined", hour, false, true, room(86'400), {}, 0},
+        {"booked", hour, true, true, room(86'400), {{booked, 4000}}, 1},
+        {"little space", hour, true, true, room(600), {{lowSpace, 8000}, {booked, 4000}}, 1},
         {"no target", hour, true, true, std::nullopt, {{noVolume, 8000}, {booked, 4000}}, 1},
-        {"ended meanwhile", over, true, true, RecordingSpace{86'400}, {{QStringLiteral("That programme has already finished"), 4000}}, 0},
-        {"screen gone", hour, true, false, RecordingSpace{86'400}, {}, 0},
+        {"ended meanwhile", over, true, true, room(86'400), {{QStringLiteral("That programme has already finished"), 4000}}, 0},
+        {"screen gone", hour, true, false, room(86'400), {}, 0},
     };
     for (const Case &tc : cases) {
         SCOPED_TRACE(tc.name);

@@ -76,6 +76,7 @@ protected:
         m_recorder = std::make_shared<MemoryRecorder>([clock = &m_clock] { return clock->nowMs(); });
         return {
             memoryRecorderOverride(m_recorder),
+            memoryRelayOverride(m_recorder),
             liveChannelsProvider.overrideWith([](Ref ref, QString) -> QCoro::Task<QList<LiveChannel>> {
                 co_return ref.watch(dueTestChannels);
             }),

@@ -7,7 +7,12 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,6 +25,62 @@ PcFileError systemError(const QString &what, const QString &path, int code)
     return PcFileError(QString::fromLocal8Bit(std::strerror(code)) + QStringLiteral(" (") + what + QStringLiteral(" ")
                            + QFileInfo(path).fileName() + QStringLiteral(")"),
                        code);
+}
+
+// Syncs and closes descriptors handed to it, in the order given, on one thread of its own: on a
+// busy disk one fdatasync takes tens of milliseconds, and on the UI thread four captures' syncs
+// would hold up every frame and timer. Lives for the process; what is queued at exit is in the
+// page cache already.
+class SyncThread
+{
+public:
+    static SyncThread &instance()
+    {
+        static SyncThread *thread = new SyncThread;
+        return *thread;
+    }
+
+    // Takes the descriptor over: it is synced, then closed.
+    void syncAndClose(int fd)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_queue.push_back(fd);
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    SyncThread()
+    {
+        std::thread([this] { run(); }).detach();
+    }
+
+    void run()
+    {
+        for (;;) {
+            int fd = -1;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return !m_queue.empty(); });
+                fd = m_queue.front();
+                m_queue.pop_front();
+            }
+            ::fdatasync(fd);
+            ::close(fd);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<int> m_queue;
+};
+
+void syncLater(int fd)
+{
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy >= 0)
+        SyncThread::instance().syncAndClose(copy);
 }
 
 } // namespace
@@ -103,7 +164,7 @@ void PcPartWriter::write(const QByteArray &chunk)
     if (m_inPart < m_limit) {
         const std::int64_t now = m_clock.monotonicMicros();
         if (now - m_lastFlushMicros >= std::chrono::microseconds(m_flushEvery).count()) {
-            ::fdatasync(m_fd);
+            syncLater(m_fd);
             m_lastFlushMicros = now;
         }
         return;
@@ -119,8 +180,7 @@ void PcPartWriter::close()
     m_fd = -1;
     if (fd < 0)
         return;
-    ::fdatasync(fd);
-    ::close(fd);
+    SyncThread::instance().syncAndClose(fd);
 }
 
 } // namespace zv

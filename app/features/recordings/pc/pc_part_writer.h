@@ -17,7 +17,8 @@ class Clock;
 // than `limit` plus one chunk. Parts are always opened for appending: a resume that read the
 // wrong length can only add bytes, never cut a part short. Each chunk goes to the file system
 // as it comes (no buffering of our own, so quitting loses nothing); the data is synced at most
-// every `flushEvery`. UI thread only; the calls are synchronous.
+// every `flushEvery`, and at close, by a thread of its own. UI thread only; the writes are
+// synchronous, so a full disk is reported by the write that meets it.
 class PcPartWriter
 {
 public:

@@ -188,7 +188,9 @@ QCoro::Task<void> PcRecorder::rearm(LifeCheck alive)
     co_await m_store.init();
     if (!alive)
         co_return;
-    usableFolder();
+    // Made when there is something to record into, not at every start.
+    if (!m_store.all().isEmpty())
+        usableFolder();
     co_await prune(now());
     if (!alive)
         co_return;
@@ -706,8 +708,12 @@ QCoro::Task<std::optional<QVariantMap>> PcRecorder::recordNow(QVariantMap reques
             writeLater(m_store.remove(row.id));
             co_return std::nullopt;
         }
+        // What an earlier run left in the same file, so growth is counted from here on.
+        const qint64 already = QFileInfo(pcPartPath(*folder, row.title, row.startAtMs, 0)).size();
         begin(row, *url);
-        co_return withPath(row);
+        QVariantMap answer = withPath(row);
+        answer.insert(QStringLiteral("startBytes"), already);
+        co_return answer;
     } catch (...) {
         if (alive)
             pcLog(failureLine("record-now"));

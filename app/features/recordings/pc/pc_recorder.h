@@ -83,7 +83,8 @@ public:
     QCoro::Task<bool> stopNow(qint64 id);
     QCoro::Task<QList<QVariantMap>> list();
     // Starts recording now: "url" needed; "title", "durationMs" (6 h when absent),
-    // "channelId", "playlistId" optional. The row with "path" added, or none when refused.
+    // "channelId", "playlistId" optional. The row with "path" and "startBytes" (what the file
+    // already held) added, or none when refused.
     QCoro::Task<std::optional<QVariantMap>> recordNow(QVariantMap request);
     // The stored rows whose window includes now, each with "path".
     QCoro::Task<QList<QVariantMap>> runningRecordNows();
