@@ -15,6 +15,7 @@
 #include "support/test_media.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -178,13 +179,17 @@ double processCpuMs()
 class LatenessProbe
 {
 public:
-    LatenessProbe()
+    // Firings later than `reportMs` (when above 0) are told on stderr with their wall time.
+    explicit LatenessProbe(double reportMs)
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, reportMs] {
             const std::int64_t now = systemClock().monotonicMicros();
             m_maxMicros = std::max(m_maxMicros, now - m_dueMicros);
+            if (reportMs > 0 && double(now - m_dueMicros) / 1000.0 > reportMs)
+                std::fprintf(stderr, "late %.2f ms at %s\n", double(now - m_dueMicros) / 1000.0,
+                             qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz"))));
             ++m_firings;
             arm();
         });
@@ -231,7 +236,7 @@ struct Run
 
 // The rows' captures run at once, as the recorder runs them: on the UI thread, with the system
 // clock and one free-space probe; measured from their start until the last has ended.
-Run runCaptures(const QString &folder, const std::vector<PcRecordingRow> &rows, milliseconds limit)
+Run runCaptures(const QString &folder, const std::vector<PcRecordingRow> &rows, milliseconds limit, double reportMs)
 {
     PcDiskSpaceProbe probe(systemClock());
     std::vector<std::unique_ptr<PcCapture>> captures;
@@ -242,7 +247,7 @@ Run runCaptures(const QString &folder, const std::vector<PcRecordingRow> &rows, 
     int running = int(rows.size());
     std::vector<QCoro::Task<void>> tasks;
 
-    LatenessProbe lateness;
+    LatenessProbe lateness(reportMs);
     QElapsedTimer wall;
     wall.start();
     const double cpuBefore = processCpuMs();
@@ -286,6 +291,9 @@ int main(int argc, char **argv)
     if (args.size() == 4 && args[1] == QStringLiteral("--serve"))
         return serveChannels(app, args[2].toInt(), args[3]);
     int seconds = 60;
+    double reportMs = 0;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--late-ms")); at > 0 && at + 1 < args.size())
+        reportMs = args[at + 1].toDouble();
     if (const qsizetype at = args.indexOf(QStringLiteral("--seconds")); at > 0 && at + 1 < args.size())
         seconds = std::max(1, args[at + 1].toInt());
     // The captures' own lines (stderr) only when asked for.
@@ -306,6 +314,7 @@ int main(int argc, char **argv)
     std::printf("seconds: %d\n", seconds);
     std::printf("stream_bytes_per_s: %.0f\n", ts.bytesPerSecond);
     std::printf("parts_folder: %s\n", qPrintable(QFileInfo(dir.path()).absolutePath()));
+    std::printf("rss_mb_before: %.1f\n", bench::megabytes(test::residentBytes()));
     std::fflush(stdout);
 
     const milliseconds limit = milliseconds(seconds * 1000) + 60s;
@@ -320,7 +329,7 @@ int main(int argc, char **argv)
         std::vector<PcRecordingRow> rows;
         for (int i = 0; i < count; ++i)
             rows.push_back(rowFor(i + 1, channels.paced[i], QStringLiteral("/live/%1.ts").arg(i), seconds * 1000LL));
-        const Run run = runCaptures(folder, rows, limit);
+        const Run run = runCaptures(folder, rows, limit, reportMs);
         qint64 total = 0;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             total += run.bytes[i];
@@ -350,7 +359,7 @@ int main(int argc, char **argv)
         const int writeSeconds = std::min(seconds, kWriteSeconds);
         const QString folder = dir.filePath(QStringLiteral("unpaced"));
         const Run run = runCaptures(folder, {rowFor(9, channels.endless, QStringLiteral("/live/fast.ts"), writeSeconds * 1000LL)},
-                                    milliseconds(writeSeconds * 1000) + 60s);
+                                    milliseconds(writeSeconds * 1000) + 60s, reportMs);
         if (run.ends[0] != PcCaptureEnd::saved) {
             std::fprintf(stderr, "the unpaced capture ended %s\n", qPrintable(pcCaptureEndText(run.ends[0])));
             ++failures;
