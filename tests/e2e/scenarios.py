@@ -2529,7 +2529,7 @@ def book_recording(s, standins, title, seconds):
     return row
 
 
-def quit_through_question(app, what):
+def quit_through_question(app, what, booking):
     """The window's close button asks whether to stop the recording; Close (one step right
     of the focused Stay) is accepted by keys and the program ends well within the quit
     sequence's limit, the recorder's step finished rather than abandoned."""
@@ -2557,6 +2557,9 @@ def quit_through_question(app, what):
     stuck = app.logged(r"DesktopExit: recorder (did not finish|failed)")
     if stuck:
         raise DriverError(f"{what}: {stuck.group(0)}")
+    ended = app.last_log(rf"PC-REC: {booking}: done — (\w+)")
+    if ended != "saved":
+        raise DriverError(f"{what}: the quit ended the capture as {ended!r}, not saved")
 
 
 def packet_counts(path):
@@ -2631,7 +2634,7 @@ def recorder(ctx):
         if recording_files(folder) != [os.path.basename(path)]:
             raise DriverError(f"expected the one file {path}: {recording_files(folder)}")
         first.screenshot("recording")
-        quit_through_question(first, "first-run")
+        quit_through_question(first, "first-run", booking)
 
         kept = os.path.getsize(path)
         if kept < size:
@@ -2658,7 +2661,7 @@ def recorder(ctx):
         if recording_files(folder) != [os.path.basename(path)]:
             raise DriverError(f"the second run did not continue the one file: {recording_files(folder)}")
         second.screenshot("second-run")
-        quit_through_question(second, "second-run")
+        quit_through_question(second, "second-run", booking)
         with open(path, "rb") as f:
             both = f.read()
         print(f"recorder: {kept} B after the first run, {len(both)} B after the second")
@@ -2671,6 +2674,7 @@ def recorder(ctx):
         leaks = [p for p in files_holding(s.home, standins["password"]) if not p.startswith(os.path.join(s.data_home, "keyrings"))]
         if leaks:
             raise DriverError(f"the panel's password is written in files under HOME: {leaks}")
+
 
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
