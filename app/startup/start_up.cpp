@@ -9,12 +9,14 @@
 #include "core/shell/beta_flag.h"
 #include "core/shell/device_tier.h"
 #include "core/shell/my_device_name.h"
+#include "core/shell/recording_presence.h"
 #include "core/theme/theme_choice_notifier.h"
 #include "data/device/device_repository.h"
 #include "features/live/live_data_setup.h"
 #include "features/live/playlist_edit_dialog.h"
 #include "features/onboarding/onboarding_routes.h"
 #include "features/parental/parental_wiring.h"
+#include "features/recordings/pc/pc_recorder.h"
 #include "player/playback_diag.h"
 #include "startup/shell_services.h"
 #include "state/app_container.h"
@@ -97,6 +99,17 @@ void installFeatureServices()
     registerCatalogueQmlHolders();
 }
 
+// The recorder lives outside the state container, so a soft restart keeps its captures; the
+// shell's quit confirmation and the quit step find it as the current recording presence.
+void startRecorder()
+{
+    PcRecorder &recorder = PcRecorder::instance();
+    RecordingPresence::setCurrent(&recorder);
+    // Not awaited: bookings are restored while the first frame comes up.
+    auto restoring = recorder.init();
+    Q_UNUSED(restoring);
+}
+
 } // namespace
 
 QCoro::Task<void> startApp(QQmlEngine &engine)
@@ -124,6 +137,7 @@ QCoro::Task<void> startApp(QQmlEngine &engine)
 
     ShellServices::install();
     installFeatureServices();
+    startRecorder();
 
     std::vector<Override> overrides;
     overrides.push_back(addPlaylistPageProvider.overrideWithValue(AddPlaylistPage([](QObject *context) { return pushAddPlaylistPage(context); })));

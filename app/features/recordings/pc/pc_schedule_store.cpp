@@ -139,6 +139,7 @@ QCoro::Task<void> PcScheduleStore::init()
     load();
     for (const qint64 id : m_clearUrls.keys()) {
         const QString address = m_clearUrls.value(id);
+        m_prefs.setBool(kAddressesKeptKey, true);
         try {
             co_await m_secure.write(urlKey(id), address);
         } catch (const SecureStoreError &e) {
@@ -156,6 +157,10 @@ QCoro::Task<void> PcScheduleStore::init()
         }
     }
 
+    // Until a booking has stored an address there is nothing to clear up, and the keychain
+    // (which may ask the user to unlock it) is left alone at start-up.
+    if (!m_prefs.getBool(kAddressesKeptKey).value_or(false))
+        co_return;
     QMap<QString, QString> entries;
     try {
         entries = co_await m_secure.readAll();
@@ -197,6 +202,7 @@ QCoro::Task<void> PcScheduleStore::put(PcRecordingRow row)
     const quint64 generation = ++m_generation[id];
     const QString address = std::exchange(row.url, QString());
     m_pending.insert(id);
+    m_prefs.setBool(kAddressesKeptKey, true);
     try {
         co_await m_secure.write(urlKey(id), address);
     } catch (...) {

@@ -29,6 +29,8 @@ class PcScheduleStore
 public:
     static inline const QString kPreferenceKey = QStringLiteral("pc_recording_schedules");
     static inline const QString kUrlKeyPrefix = QStringLiteral("pc_recording_url_");
+    // Set once an address has gone to the secure store; until then init() does not open it.
+    static inline const QString kAddressesKeptKey = QStringLiteral("pc_recording_urls_kept");
     static QString urlKey(qint64 id) { return kUrlKeyPrefix + QString::number(id); }
 
     PcScheduleStore(PreferencesStore &prefs, SecureStore &secure);

@@ -355,3 +355,26 @@ TEST_F(PcScheduleStoreTest, AnAddressStoredInTheClearMovesToTheSecureStoreAndIsN
     EXPECT_EQ(storedIds(), QList<qint64>{3});
     EXPECT_EQ(test::runTask(store.url(3)), kAddress);
 }
+
+TEST_F(PcScheduleStoreTest, UntilABookingStoresAnAddressStartUpLeavesTheKeychainAlone)
+{
+    // A keychain that answers nothing stands for one that would ask the user to unlock it.
+    auto refusing = std::make_unique<test::RefusingSecureBackend>();
+    refusing->refuseEverything(SecureStoreError::Kind::NotAvailable);
+    SecureStore locked(std::move(refusing));
+    const test::CategoryLog log("zv.recordings.pc");
+    {
+        PcScheduleStore store(prefs, locked);
+        test::runTask(store.init());
+    }
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+
+    SecureStore open(std::make_unique<MemorySecureBackend>());
+    PcScheduleStore booking(prefs, open);
+    test::runTask(booking.put(row(9, 1000, 1000)));
+    test::runTask(booking.remove(9));
+    PcScheduleStore store(prefs, locked);
+    test::runTask(store.init());
+    EXPECT_FALSE(log.lines().filter(QStringLiteral("stream addresses of removed bookings not checked")).isEmpty())
+        << log.lines().join('\n').toStdString();
+}
