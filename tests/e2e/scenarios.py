@@ -2536,13 +2536,13 @@ def quit_through_question(app, what, booking):
     app.close_button()
     app.wait_log(r"quit: close button$", 10)
     title = app.wait_screen("exitDialog", 15)
-    if title != RECORDING_QUESTION_TITLE:
-        raise DriverError(f"{what}: the close button's question is {title!r}, not the recording's")
     # Stay takes the focus as the dialog opens, before its SCREEN line.
     wait_for(f"{what}: the focus on Stay", lambda: focus_name(app) == "stayButton", 10)
     if not app.alive():
         raise DriverError(f"{what}: the program ended before the question was answered")
     app.screenshot(f"{what}-question")
+    if title != RECORDING_QUESTION_TITLE:
+        raise DriverError(f"{what}: the close button's question is {title!r}, not the recording's")
     app.keys("Right", pause=0.1)
     app.wait_log(r"FOCUS closeButton$", 10)
     began = time.monotonic()
@@ -2669,7 +2669,9 @@ def recorder(ctx):
         if not both.startswith(recorded) or not source.startswith(both[kept:]):
             raise DriverError("the second run did not append the channel's bytes to the first run's")
         # The join restarts the stand-in's clock, so only the report shows ffmpeg's view of it.
-        print(f"the whole recording through ffmpeg: {decode_check(path) or 'clean'}")
+        whole = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"],
+                               capture_output=True, text=True, timeout=120)
+        print(f"the whole recording through ffmpeg: status {whole.returncode}, {whole.stderr.strip() or 'no errors'}")
 
         leaks = [p for p in files_holding(s.home, standins["password"]) if not p.startswith(os.path.join(s.data_home, "keyrings"))]
         if leaks:
