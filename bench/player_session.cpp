@@ -22,7 +22,7 @@
 #include "state/active_content.h"
 #include "state/line_arbiter.h"
 #include "state/playlist_health.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "state/state_spine.h"
 #include "support/fake_player_engine.h"
 #include "support/player_items.h"

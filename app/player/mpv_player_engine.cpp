@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -1420,9 +1421,9 @@ QCoro::Task<void> MpvPlayerEngine::disposeAll()
     co_await MpvCore::waitUntilNoCores(std::chrono::seconds(5));
 }
 
-void MpvPlayerEngine::setQuitStepRegistrar(QuitStepRegistrar r)
+MpvPlayerEngine::QuitStepRegistrar MpvPlayerEngine::setQuitStepRegistrar(QuitStepRegistrar r)
 {
-    registrar() = std::move(r);
+    return std::exchange(registrar(), std::move(r));
 }
 
 } // namespace zv

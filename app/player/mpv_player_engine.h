@@ -136,7 +136,8 @@ public:
     static QCoro::Task<void> disposeAll();
     using QuitStepRegistrar =
         std::function<std::function<void()>(const QString &name, std::function<QCoro::Task<void>()> action)>;
-    static void setQuitStepRegistrar(QuitStepRegistrar registrar);
+    // Answers the registrar it replaces, so a test can put it back.
+    static QuitStepRegistrar setQuitStepRegistrar(QuitStepRegistrar registrar);
 
 Q_SIGNALS:
     void subtitleTextChanged();

@@ -12,7 +12,7 @@
 #include "state/account_library_placeholder.h"
 #include "state/maker_service.h"
 #include "state/playlist_health.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "state/state_spine.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "data/models/epg_entry.h"
 #include "data/models/live_channel.h"
 #include "player/playable.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 
 #include <QCoroTask>
 #include <QList>

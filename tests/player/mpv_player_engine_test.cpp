@@ -560,7 +560,8 @@ TEST(MpvPlayerEngineQuitStep, EachEngineRegistersThePlayerStepAndRemovesItWhenDi
 {
     QStringList steps;
     std::function<QCoro::Task<void>()> action;
-    MpvPlayerEngine::setQuitStepRegistrar([&](const QString &name, std::function<QCoro::Task<void>()> run) {
+    // The process's own registrar (the quit sequence's, once the shell is installed) comes back.
+    const MpvPlayerEngine::QuitStepRegistrar previous = MpvPlayerEngine::setQuitStepRegistrar([&](const QString &name, std::function<QCoro::Task<void>()> run) {
         steps.append(name);
         action = std::move(run);
         return std::function<void()>([&steps] { steps.removeOne(QStringLiteral("player")); });
@@ -573,7 +574,7 @@ TEST(MpvPlayerEngineQuitStep, EachEngineRegistersThePlayerStepAndRemovesItWhenDi
         EXPECT_TRUE(engine.isDisposed());
         EXPECT_TRUE(steps.isEmpty());
     }
-    MpvPlayerEngine::setQuitStepRegistrar({});
+    MpvPlayerEngine::setQuitStepRegistrar(previous);
 }
 
 TEST(MpvPlayerEngineRules, SplitsTheAgentOffTheHeaders)

@@ -1,13 +1,25 @@
 #include "runner/keep_awake.h"
 
+#include "core/async/clock.h"
+#include "core/prefs/preferences_store.h"
+#include "core/secure/memory_secure_backend.h"
+#include "core/secure/secure_store.h"
+#include "features/recordings/pc/pc_recorder.h"
+#include "runner/fullscreen_queue.h"
+#include "runner/fullscreen_window.h"
+#include "runner/quit_control.h"
+#include "runner/window_channel.h"
 #include "support/private_bus.h"
 #include "support/run_task.h"
+#include "support/stand_in_server.h"
+#include "support/test_media.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +256,65 @@ TEST(KeepAwakeNotAvailable, WithoutLogindFailsHoldsNothingAndMayTryAgain)
     ASSERT_TRUE(bus.startLogind());
     EXPECT_TRUE(test::runTask(keepAwake.setKeepSystemAwake(true)));
     EXPECT_EQ(bus.inhibitors(), std::vector<Inhibitor>{kOurs});
+}
+
+class StillWindow : public host::FullscreenWindow
+{
+public:
+    bool isFullscreen() const override { return false; }
+    bool isMinimized() const override { return false; }
+    void restoreFromMinimized() override {}
+    void requestFullscreen(bool) override {}
+};
+
+// The whole way from the recorder to logind: the recorder asks the desktop window, whose call
+// reaches the host's window channel, whose keep-awake holds logind's inhibitor.
+TEST_F(KeepAwakeTest, TheRecorderHoldsOneInhibitorWhileAnythingCaptures)
+{
+    StillWindow window;
+    FakeClock hostClock;
+    FullscreenQueue fullscreen(window, hostClock);
+    KeepAwake keepAwake(s_bus->address);
+    QuitControl quit;
+    WindowChannel channel(fullscreen, keepAwake, quit);
+
+    const test::TestMedia::ConstantRateTs ts = test::TestMedia::constantRateTs(1'000'000, 20);
+    ASSERT_TRUE(ts.ok()) << "ffmpeg could not make the stream";
+    test::StandInServer server;
+    for (const QString &path : {QStringLiteral("/live/1.ts"), QStringLiteral("/live/2.ts")}) {
+        test::LiveChannel live;
+        live.file = ts.file;
+        live.pacedBytesPerSecond = ts.bytesPerSecond;
+        test::serveLive(server, path, live);
+    }
+    QTemporaryDir dir;
+    PreferencesStore prefs(dir.filePath(QStringLiteral("preferences.json")));
+    SecureStore secure(std::make_unique<MemorySecureBackend>());
+    FakeClock clock;
+    PcRecorderSetup setup;
+    setup.limits.connectTimeout = setup.limits.readTimeout = std::chrono::hours(1);
+    setup.folder = [&dir] { return std::optional<QString>(dir.filePath(QStringLiteral("ZelvoView"))); };
+    PcRecorder recorder(prefs, secure, clock, PcRecorder::defaultKeepAwake(), setup);
+
+    QList<qint64> ids;
+    for (const auto &[path, playlist] : {std::pair{"/live/1.ts", "pl-1"}, std::pair{"/live/2.ts", "pl-2"}}) {
+        const auto row = test::runTask(recorder.recordNow({{QStringLiteral("url"), server.url(QString::fromLatin1(path)).toString()},
+                                                           {QStringLiteral("playlistId"), QString::fromLatin1(playlist)},
+                                                           {QStringLiteral("title"), QString::fromLatin1(playlist)}}));
+        ASSERT_TRUE(row);
+        ids.append(row->value(QStringLiteral("id")).toLongLong());
+    }
+    ASSERT_TRUE(s_bus->inhibitorsBecome(1));
+    EXPECT_EQ(s_bus->inhibitors(), std::vector<Inhibitor>{kOurs});
+
+    EXPECT_TRUE(test::runTask(recorder.stopNow(ids.first())));
+    ASSERT_TRUE(test::waitUntil([&] { return recorder.runningCount() == 1; }));
+    test::spin(100);
+    EXPECT_EQ(s_bus->inhibitors(), std::vector<Inhibitor>{kOurs}) << "one capture still records";
+
+    test::runTask(recorder.dispose());
+    EXPECT_TRUE(s_bus->inhibitorsBecome(0));
+    EXPECT_EQ(s_bus->inhibitCalls(), 1);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "data/line_id.h"
 #include "data/playlist_secret_key.h"
 #include "data/repositories/playlist_repository.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 
 #include <QJsonArray>
 

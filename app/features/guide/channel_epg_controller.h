@@ -4,7 +4,7 @@
 #include "core/reactive/container_bound_controller.h"
 #include "data/models/epg_entry.h"
 #include "data/models/live_channel.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>

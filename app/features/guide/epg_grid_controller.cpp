@@ -15,7 +15,7 @@
 #include "state/live/live_lists.h"
 #include "state/live/live_schedules.h"
 #include "state/preference_switches.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "widgets/popup_choice.h"
 #include "widgets/popup_stage.h"
 #include "widgets/snack_bar.h"

@@ -10,7 +10,7 @@
 #include "state/guide/guide_navigation.h"
 #include "state/guide/guide_pane.h"
 #include "state/guide/guide_sources.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -21,7 +21,7 @@
 #include "state/live/live_recents.h"
 #include "state/parental/adult_filter.h"
 #include "state/playlist_health.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "state/state_spine.h"
 #include "widgets/hero_item.h"
 #include "widgets/snack_bar.h"

@@ -28,7 +28,7 @@
 #include "state/pinned_live_categories.h"
 #include "state/playlist_health.h"
 #include "state/playlist_style.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "state/search/visible_live_search.h"
 #include "state/state_spine.h"
 #include "widgets/popup_stage.h"

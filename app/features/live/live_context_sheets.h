@@ -7,7 +7,7 @@
 #include "data/models/live_channel.h"
 #include "features/live/media_groups_ui.h"
 #include "state/content_actions/item_actions.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 
 #include <QCoroTask>
 #include <QList>

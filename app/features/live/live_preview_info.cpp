@@ -17,7 +17,7 @@
 #include "state/live/live_schedules.h"
 #include "state/live/live_signals.h"
 #include "state/preference_switches.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "state/state_spine.h"
 #include "widgets/popup_choice.h"
 #include "widgets/popup_stage.h"

@@ -20,7 +20,7 @@
 #include "state/live/media_groups_state.h"
 #include "state/parental/adult_filter.h"
 #include "state/preference_switches.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "state/subtitle_prefs.h"
 #include "widgets/popup_choice.h"
 #include "widgets/popup_stage.h"

@@ -18,7 +18,7 @@
 #include "state/maker_service.h"
 #include "state/playlist_health.h"
 #include "state/preference_switches.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "state/state_spine.h"
 
 #include <QLoggingCategory>

@@ -31,7 +31,7 @@
 #include "state/playlist_health.h"
 #include "state/playlist_style.h"
 #include "state/preference_switches.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "state/state_spine.h"
 #include "widgets/playlist_screens.h"
 

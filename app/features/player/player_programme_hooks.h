@@ -3,7 +3,7 @@
 #include "core/reactive/provider.h"
 #include "data/models/epg_entry.h"
 #include "player/playable.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 
 #include <QCoroTask>
 

@@ -10,7 +10,7 @@
 #include "player/live_handoff.h"
 #include "player/player_services.h"
 #include "state/line_ledger.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "widgets/snack_bar.h"
 
 #include <QJSEngine>

@@ -20,7 +20,7 @@
 #include "state/guide/guide_days.h"
 #include "state/live/live_schedules.h"
 #include "state/preference_switches.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "widgets/dpad_focus.h"
 
 #include <QGuiApplication>

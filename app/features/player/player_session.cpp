@@ -18,7 +18,7 @@
 #include "state/line_arbiter.h"
 #include "state/live/live_signals.h"
 #include "state/preference_switches.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "state/state_spine.h"
 #include "state/subtitle_prefs.h"
 

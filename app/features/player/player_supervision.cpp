@@ -10,7 +10,7 @@
 #include "state/content_actions/playable_builders.h"
 #include "state/maker_service.h"
 #include "state/playlist_health.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "state/state_spine.h"
 #include "state/stream_health_memory.h"
 #include "state/subtitle_prefs.h"

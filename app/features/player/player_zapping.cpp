@@ -1,6 +1,6 @@
 #include "features/player/player_session.h"
 
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 
 namespace zv {
 

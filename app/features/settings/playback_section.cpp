@@ -4,7 +4,7 @@
 #include "core/reactive/provider_container.h"
 #include "data/repositories/settings_repository.h"
 #include "player/playback_diag.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "state/state_spine.h"
 #include "state/subtitle_prefs.h"
 

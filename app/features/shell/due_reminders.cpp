@@ -14,7 +14,7 @@
 #include "state/live/live_lists.h"
 #include "state/live/live_signals.h"
 #include "state/parental/adult_filter.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "state/state_spine.h"
 #include "widgets/popup_stage.h"
 #include "widgets/snack_bar.h"

@@ -2,7 +2,7 @@
 
 #include "core/reactive/view_ref.h"
 #include "state/live/live_schedules.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/reactive/provider.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -10,7 +10,7 @@
 #include "data/sources/xtream_api.h"
 #include "data/sources/xtream_errors.h"
 #include "state/hidden_content_sets.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "state/search/row_batch_queue.h"
 #include "state/search/search_index_readiness.h"
 

@@ -6,7 +6,7 @@
 #include "state/live/live_channel_variant.h"
 #include "state/live/live_clock.h"
 #include "state/live/live_schedules.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "support/env_override.h"
 
 #include <QDateTime>

@@ -7,7 +7,7 @@
 #include "state/guide/guide_days.h"
 #include "state/guide/guide_schedule_rows.h"
 #include "state/live/live_recents.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "support/memory_recorder.h"
 #include "support/root_navigator_scene.h"
 #include "support/warning_log.h"

@@ -8,7 +8,7 @@
 #include "state/live/live_signals.h"
 #include "state/maker_service.h"
 #include "state/preference_switches.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "state/search/search_answering.h"
 #include "state/search/search_index_build.h"
 #include "state/search/visible_live_search.h"

@@ -7,7 +7,7 @@
 #include "state/hidden_content_sets.h"
 #include "state/hidden_sync.h"
 #include "state/memory_services.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "support/root_navigator_scene.h"
 #include "widgets/snack_bar.h"
 

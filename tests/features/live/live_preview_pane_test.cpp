@@ -5,7 +5,7 @@
 #include "state/live/live_channel_variant.h"
 #include "state/live/live_signals.h"
 #include "state/live/media_groups_state.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "state/subtitle_prefs.h"
 #include "support/fake_player_engine.h"
 

@@ -6,7 +6,7 @@
 #include "features/player/player_screen_controller.h"
 #include "state/live/live_schedules.h"
 #include "state/preference_switches.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "support/env_override.h"
 #include "support/memory_recorder.h"
 

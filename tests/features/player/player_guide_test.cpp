@@ -9,7 +9,7 @@
 #include "state/guide/guide_days.h"
 #include "state/live/live_recents.h"
 #include "state/preference_switches.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "support/root_navigator_scene.h"
 
 #include <QDateTime>

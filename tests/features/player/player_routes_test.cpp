@@ -8,7 +8,7 @@
 #include "features/player/player_launch.h"
 #include "player/player_services.h"
 #include "state/line_ledger.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "widgets/snack_bar.h"
 
 #include <QJsonObject>

@@ -8,7 +8,7 @@
 #include "features/player/player_screen_controller.h"
 #include "features/player/player_sheets.h"
 #include "state/active_content.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "state/subtitle_prefs.h"
 #include "support/env_override.h"
 #include "widgets/nav_clock.h"

@@ -10,7 +10,7 @@
 #include "state/live/live_lists.h"
 #include "state/live/live_signals.h"
 #include "state/parental/adult_filter.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "support/memory_recorder.h"
 #include "support/root_navigator_scene.h"
 

@@ -1,6 +1,7 @@
 #include "features/recordings/pc/pc_capture.h"
 
 #include "core/async/clock.h"
+#include "core/async/ready_latch.h"
 #include "core/http/http_client.h"
 #include "features/recordings/pc/pc_hls.h"
 #include "features/recordings/pc/pc_log.h"
@@ -109,9 +110,21 @@ void PcCapture::stop()
 
 QCoro::Task<PcCaptureEnd> PcCapture::run()
 {
-    Q_ASSERT(!m_ran);
-    m_ran = true;
-    return runOnce();
+    if (!m_ran) {
+        m_ran = true;
+        [](PcCapture *self, std::shared_ptr<RunResult> result) -> QCoro::Task<void> {
+            try {
+                result->end = co_await self->runOnce();
+            } catch (...) {
+                result->end = PcCaptureEnd::failed;
+            }
+            result->done.open();
+        }(this, m_result);
+    }
+    // Every caller gets the one run's end.
+    const std::shared_ptr<RunResult> result = m_result;
+    co_await result->done.wait();
+    co_return result->end;
 }
 
 QCoro::Task<std::optional<PcDiskSpace>> PcCapture::space()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/clock_timer.h"
+#include "core/async/ready_latch.h"
 #include "features/recordings/pc/pc_disk.h"
 #include "features/recordings/pc/pc_recorder_limits.h"
 #include "features/recordings/pc/pc_recording_row.h"
@@ -62,7 +63,8 @@ public:
     PcCapture(const PcCapture &) = delete;
     PcCapture &operator=(const PcCapture &) = delete;
 
-    // Call once; the capture must outlive the task.
+    // The first call starts the run; every call completes with its end. The capture must
+    // outlive the run.
     QCoro::Task<PcCaptureEnd> run();
     // Ends the run promptly: the connection is closed under its reading and every wait woken.
     void stop();
@@ -79,6 +81,12 @@ public:
     QStringList undeleted() const { return m_undeleted; }
 
 private:
+    struct RunResult
+    {
+        ReadyLatch done;
+        PcCaptureEnd end = PcCaptureEnd::failed;
+    };
+
     struct Connection
     {
         bool cleanEof = false;
@@ -112,6 +120,7 @@ private:
     Clock &m_clock;
     bool m_stopped = false;
     bool m_ran = false;
+    std::shared_ptr<RunResult> m_result = std::make_shared<RunResult>();
     bool m_resumed = false;
     std::shared_ptr<HttpClient> m_client;
     std::set<PcCaptureWaker *> m_wakers;

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <limits>
+#include <optional>
 
 namespace zv {
 
@@ -240,10 +242,19 @@ QCoro::Task<PcHlsOutcome> pcRecordHls(PcHlsSession s)
                                                                           + '-' + QByteArray::number(segment.range->second));
                     int status = 0;
                     std::exception_ptr sinkError;
+                    std::optional<std::int64_t> drainUntilMicros;
                     request.onHead = [&status](const HttpHead &head) { status = head.status; };
                     request.onChunk = [&](const QByteArray &chunk) -> bool {
-                        if (s.isStopped() || status < 200 || status > 299)
+                        if (s.isStopped())
                             return false;
+                        if (status < 200 || status > 299) {
+                            // An error's body is read and dropped for up to 5 s, so the
+                            // connection stays fit for the next segment.
+                            const std::int64_t now = s.clock->monotonicMicros();
+                            if (!drainUntilMicros)
+                                drainUntilMicros = now + 5'000'000;
+                            return now < *drainUntilMicros;
+                        }
                         try {
                             s.sink(chunk);
                         } catch (...) {

@@ -1,6 +1,6 @@
 #include "features/recordings/pc/pc_paths.h"
 
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -134,9 +134,13 @@ PcRecorder::~PcRecorder()
 PcRecorder &PcRecorder::instance()
 {
     // Never destroyed: captures may still be closing while the process ends.
-    static PcRecorder *recorder = new PcRecorder(PreferencesStore::instance(), appSecureStorage(), systemClock(),
-                                                 [](bool on) { return DesktopWindow::setKeepSystemAwake(on); });
+    static PcRecorder *recorder = new PcRecorder(PreferencesStore::instance(), appSecureStorage(), systemClock(), defaultKeepAwake());
     return *recorder;
+}
+
+PcRecorder::KeepAwake PcRecorder::defaultKeepAwake()
+{
+    return [](bool on) { return DesktopWindow::setKeepSystemAwake(on); };
 }
 
 qint64 PcRecorder::now() const

@@ -68,6 +68,8 @@ public:
     // The program's recorder over the preferences, the keychain, the system clock and the
     // desktop window's keep-awake; made at first use and never replaced.
     static PcRecorder &instance();
+    // Asks the desktop window, whose host holds the system's sleep inhibitor.
+    static KeepAwake defaultKeepAwake();
 
     // Restores the schedule and starts the sweep. The first call since creation or since the
     // last dispose() does the work; later ones wait for it.

@@ -199,6 +199,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {3000, 3000, 3000}, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(PcCapture, EveryCallOfRunGetsTheOneRunsEnd)
+{
+    QTemporaryDir dir;
+    FakeClock clock;
+    PcCapture capture(fixedSpace([] { return 1LL << 40; }), dir.path(),
+                      rowFor(QUrl(QStringLiteral("http://127.0.0.1:9/live/1.ts")), clock.nowMs() - 2 * kHourMs, kHourMs),
+                      smallLimits(), clock);
+    auto first = capture.run();
+    auto second = capture.run();
+    EXPECT_EQ(runTask(std::move(second)), PcCaptureEnd::missed);
+    EXPECT_EQ(runTask(std::move(first)), PcCaptureEnd::missed);
+    EXPECT_EQ(runTask(capture.run()), PcCaptureEnd::missed);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
 TEST(PcCapture, ADroppedBodyReconnectsAndGrowsTheSamePart)
 {
     const TestMedia::ConstantRateTs ts = TestMedia::constantRateTs(2'000'000, 10);

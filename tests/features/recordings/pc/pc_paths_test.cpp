@@ -1,5 +1,5 @@
 #include "features/recordings/pc/pc_paths.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "support/env_override.h"
 
 #include <QDir>

@@ -18,8 +18,9 @@ namespace zv {
 
 class ProviderContainer;
 
-// What the line ledger needs of the PC recorder, answered neutrally until the recorder is
-// built: nothing records and nothing is scheduled. The recorder replaces this file.
+// The recording seam: what the guides, the Live tab, the player, the line ledger and the
+// heartbeat use of the recorder. Start-up puts the recorder's services behind these providers;
+// until it does (and in tests that put nothing there), nothing records and nothing is booked.
 
 // A record-now recording that is capturing.
 struct ActiveRecording

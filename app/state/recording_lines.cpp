@@ -1,4 +1,4 @@
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 
 #include "core/i18n/locale_controller.h"
 #include "core/prefs/preferences_store.h"

@@ -2,7 +2,7 @@
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
 #include "state/active_content.h"
-#include "state/recording_lines_placeholder.h"
+#include "state/recording_lines.h"
 #include "support/memory_recorder.h"
 #include "support/run_task.h"
 
