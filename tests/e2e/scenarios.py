@@ -11,6 +11,7 @@ import json
 import os
 import re
 import sqlite3
+import subprocess
 import sys
 import time
 import urllib.request
@@ -2478,10 +2479,210 @@ def shorts(ctx):
         app.stop()
 
 
+
+# The recorder's lines are debug lines of their own category.
+RECORDER_LOG_RULES = "zv.ui.info=true;zv.fonts.info=true;zv.recordings.pc.debug=true"
+# The quit sequence's longest step may hold the exit up by 12 s; quit_time_limit.py allows 16 s.
+QUIT_LIMIT_S = 16.0
+RECORDING_QUESTION_TITLE = "Recording in progress"
+
+
+def recording_files(folder):
+    try:
+        return sorted(n for n in os.listdir(folder) if n.endswith(".ts"))
+    except FileNotFoundError:
+        return []
+
+
+def wait_logged(app, pattern, timeout):
+    """The first line matching `pattern` anywhere in the log, waited for: the recorder starts
+    with the program, so its lines may come before or after the screens'."""
+    def found():
+        if not app.alive():
+            raise DriverError(f"the program ended (status {app.proc.returncode}) before /{pattern}/")
+        return app.logged(pattern)
+    return wait_for(f"/{pattern}/ in {app.log_path}", found, timeout)
+
+
+def wait_for_growth(path, past, what, timeout=30):
+    """Waits until the file at `path` holds more than `past` bytes; returns its size."""
+    return wait_for(f"{what}: {os.path.basename(path)} growing past {past} B",
+                    lambda: os.path.exists(path) and os.path.getsize(path) > past and os.path.getsize(path), timeout)
+
+
+def book_recording(s, standins, title, seconds):
+    """What the program keeps for a booking of the first channel from now on, as it writes
+    one: the key's name in the keychain's list of names, then the stream address under the
+    booking's key, then the row, its address left out. Answers the row."""
+    now = int(time.time())
+    playlist_id, = db_rows(s, "SELECT id FROM playlists WHERE name = ?", ("E2E panel",))[0]
+    channel_id = "1000"
+    url = f"{standins['xtream'].rstrip('/')}/live/{standins['user']}/{standins['password']}/{channel_id}.ts"
+    key = f"pc_recording_url_{now}"
+    names_key = "zelvoview.secure_store.key_names"
+    names = json.loads(s.secret_lookup(names_key) or "[]")
+    s.secret_store(names_key, json.dumps(sorted(set(names) | {key}), separators=(",", ":")))
+    s.secret_store(key, url)
+    row = {"id": now, "title": title, "url": "", "startAtMs": now * 1000, "durationMs": seconds * 1000,
+           "channelId": channel_id, "playlistId": playlist_id}
+    s.seed_prefs({"pc_recording_schedules": json.dumps([row], separators=(",", ":"))})
+    return row
+
+
+def quit_through_question(app, what, booking):
+    """The window's close button asks whether to stop the recording; Close (one step right
+    of the focused Stay) is accepted by keys and the program ends well within the quit
+    sequence's limit, the recorder's step finished rather than abandoned."""
+    app.close_button()
+    app.wait_log(r"quit: close button$", 10)
+    title = app.wait_screen("exitDialog", 15)
+    # Stay takes the focus as the dialog opens, before its SCREEN line.
+    wait_for(f"{what}: the focus on Stay", lambda: focus_name(app) == "stayButton", 10)
+    if not app.alive():
+        raise DriverError(f"{what}: the program ended before the question was answered")
+    app.screenshot(f"{what}-question")
+    if title != RECORDING_QUESTION_TITLE:
+        raise DriverError(f"{what}: the close button's question is {title!r}, not the recording's")
+    app.keys("Right", pause=0.1)
+    app.wait_log(r"FOCUS closeButton$", 10)
+    began = time.monotonic()
+    app.keys("Return", pause=0)
+    status = app.wait_exit(30)
+    took = time.monotonic() - began
+    print(f"{what}: exit status {status} {took:.1f} s after Close")
+    if status != 0:
+        raise DriverError(f"{what}: the program ended with status {status}")
+    if took > QUIT_LIMIT_S:
+        raise DriverError(f"{what}: the program ended {took:.1f} s after Close, past the quit sequence's {QUIT_LIMIT_S} s")
+    stuck = app.logged(r"DesktopExit: recorder (did not finish|failed)")
+    if stuck:
+        raise DriverError(f"{what}: {stuck.group(0)}")
+    ended = app.last_log(rf"PC-REC: {booking}: done — (\w+)")
+    if ended != "saved":
+        raise DriverError(f"{what}: the quit ended the capture as {ended!r}, not saved")
+
+
+def packet_counts(path):
+    """How many video and audio packets the file holds, by ffprobe."""
+    probe = subprocess.run(["ffprobe", "-v", "error", "-count_packets", "-show_entries",
+                            "stream=codec_type,nb_read_packets", "-of", "json", path],
+                           capture_output=True, text=True, timeout=120)
+    counts = {s["codec_type"]: int(s["nb_read_packets"]) for s in json.loads(probe.stdout or "{}").get("streams", [])}
+    return counts.get("video", 0), counts.get("audio", 0)
+
+
+def decode_check(path):
+    """What is wrong with the file as a recording ("" when nothing). A quit cuts a live stream
+    at any byte, so each stream's last packet may be cut short; everything before those must
+    decode without a single message from ffmpeg, and the whole file must decode, to its last
+    picture, without failing."""
+    video, audio = packet_counts(path)
+    head = path + ".head.ts"
+    try:
+        copy = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-i", path, "-map", "0", "-c", "copy",
+                               "-frames:v", str(video - 1), "-frames:a", str(audio - 1), head],
+                              capture_output=True, text=True, timeout=120)
+        if copy.returncode != 0 or copy.stderr.strip():
+            return f"ffmpeg cannot read the packets: {copy.stderr.strip()}"
+        strict = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", head, "-f", "null", "-"],
+                                capture_output=True, text=True, timeout=120)
+        if strict.returncode != 0 or strict.stderr.strip():
+            return f"ffmpeg reports errors before the last packets: {strict.stderr.strip()}"
+    finally:
+        if os.path.exists(head):
+            os.remove(head)
+    whole = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-progress", "pipe:1", "-nostats", "-i", path,
+                            "-f", "null", "-"], capture_output=True, text=True, timeout=120)
+    if whole.returncode != 0:
+        return f"ffmpeg ended with status {whole.returncode}: {whole.stderr.strip()}"
+    frames = [int(line[len("frame="):]) for line in whole.stdout.splitlines() if line.startswith("frame=")]
+    if not frames or frames[-1] != video:
+        return f"ffmpeg decoded {frames[-1] if frames else 0} of the file's {video} pictures"
+    if whole.stderr.strip():
+        print(f"{os.path.basename(path)}: {video} pictures decoded; about the cut last packets: {whole.stderr.strip()}")
+    return ""
+
+
+def recorder(ctx):
+    """A booking records in the whole program. A new user adds the stand-in panel, then a
+    booking of its first channel from now for 2 minutes is stored as the program stores one
+    (the row in the preferences, its stream address in the keyring). The next start records it
+    at once into ~/Videos/ZelvoView, the file growing; the window's close button asks whether
+    to stop the recording, and Close ends the program in time with a file ffmpeg decodes to its
+    end. Started again at once, the recording continues the same file from the size it had."""
+    with Session("recorder", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
+        app = s.start(ctx.zelvoview)
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        reach_shell_with_line(app, standins, shots=False)
+        app.stop()
+
+        row = book_recording(s, standins, "Channel One", 120)
+        booking = f"#{row['id']}"
+        folder = os.path.join(s.home, "Videos", "ZelvoView")
+        stamp = time.strftime("%Y-%m-%d_%H%M", time.localtime(row["id"]))
+        path = os.path.join(folder, f"Channel One_{stamp}.ts")
+
+        first = s.start(ctx.zelvoview, env={"QT_LOGGING_RULES": RECORDER_LOG_RULES})
+        first.wait_screen("shell", 60)
+        wait_logged(first, rf"PC-REC: late start for {booking}, window still open", 60)
+        wait_logged(first, rf'PC-REC: {booking}: recording "Channel One"', 30)
+        wait_for_requests(standins, row["channelId"], 1)
+        size = 0
+        for _ in range(3):
+            size = wait_for_growth(path, size, "the first run")
+        if recording_files(folder) != [os.path.basename(path)]:
+            raise DriverError(f"expected the one file {path}: {recording_files(folder)}")
+        first.screenshot("recording")
+        quit_through_question(first, "first-run", booking)
+
+        kept = os.path.getsize(path)
+        if kept < size:
+            raise DriverError(f"the file shrank at the quit: {kept} B after {size} B")
+        with open(standins["patternLive"], "rb") as f:
+            source = f.read()
+        with open(path, "rb") as f:
+            recorded = f.read()
+        # One connection, from the channel's first byte: the file is what the stand-in sent.
+        if not source.startswith(recorded):
+            raise DriverError(f"the {kept} B recorded are not the first bytes the channel sent")
+        wrong = decode_check(path)
+        if wrong:
+            raise DriverError(f"the recording does not decode to its end: {wrong}")
+        if s.read_prefs().get("pc_recording_schedules") is None:
+            raise DriverError("the booking's row was not kept at the quit")
+
+        second = s.start(ctx.zelvoview, env={"QT_LOGGING_RULES": RECORDER_LOG_RULES})
+        second.wait_screen("shell", 60)
+        continued = wait_logged(second, rf"PC-REC: {booking}: continuing (\d+) B already in part 1$", 60)
+        if int(continued.group(1)) != kept:
+            raise DriverError(f"the second run continues from {continued.group(1)} B, not the {kept} B the file had")
+        wait_for_growth(path, kept, "the second run")
+        if recording_files(folder) != [os.path.basename(path)]:
+            raise DriverError(f"the second run did not continue the one file: {recording_files(folder)}")
+        second.screenshot("second-run")
+        quit_through_question(second, "second-run", booking)
+        with open(path, "rb") as f:
+            both = f.read()
+        print(f"recorder: {kept} B after the first run, {len(both)} B after the second")
+        # The first run's bytes untouched, then the new connection's from the channel's start.
+        if not both.startswith(recorded) or not source.startswith(both[kept:]):
+            raise DriverError("the second run did not append the channel's bytes to the first run's")
+        # The join restarts the stand-in's clock, so only the report shows ffmpeg's view of it.
+        whole = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"],
+                               capture_output=True, text=True, timeout=120)
+        print(f"the whole recording through ffmpeg: status {whole.returncode}, {whole.stderr.strip() or 'no errors'}")
+
+        leaks = [p for p in files_holding(s.home, standins["password"]) if not p.startswith(os.path.join(s.data_home, "keyrings"))]
+        if leaks:
+            raise DriverError(f"the panel's password is written in files under HOME: {leaks}")
+
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
                                      search_tab, movies_tab, detail_pages, home_screen, maker_service,
-                                     settings_pages, visibility_pages, trailer, continue_watching, hub_tab, shorts)}
+                                     settings_pages, visibility_pages, trailer, continue_watching, hub_tab, shorts,
+                                     recorder)}
 
 
 class Context:

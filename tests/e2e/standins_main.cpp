@@ -18,7 +18,8 @@
 // stand-in ("videoOrigin", "videoScript", for the ZV_YOUTUBE_* hosts) plays the trailer of the
 // first film the Movies tab lists and fails that of the second with error 101; GET /video/log
 // lists what its player page did, commands and events in order. Prints one JSON line with the
-// addresses and the line, then serves until it is ended.
+// addresses, the line and the pattern channels' source file ("patternLive"), then serves until
+// it is ended.
 
 #include "support/maker_service_standin.h"
 #include "support/stand_in_server.h"
@@ -307,6 +308,7 @@ int main(int argc, char **argv)
         {QStringLiteral("service"), service.base().toString()},
         {QStringLiteral("diag"), diagHost.url(QStringLiteral("/diag/1.ts")).toString()},
         {QStringLiteral("media"), media.ok()},
+        {QStringLiteral("patternLive"), media.patternLiveTs},
         {QStringLiteral("videoOrigin"), video.embedOrigin().toString()},
         {QStringLiteral("videoScript"), video.apiScript().toString()},
         {QStringLiteral("videoThumbs"), video.thumbnailOrigin().toString()},

@@ -201,6 +201,18 @@ class Session:
                     return line[len("secret = "):]
         return None
 
+    def secret_store(self, name, value):
+        """Stores `value` under the program's key `name` as its keychain library does: an item
+        of the default collection labelled with the program's name, whose attributes name the
+        library's schema, the key ("user"), the program ("server") and the text's form."""
+        env = self._base_env()
+        env.update(self._bus_env)
+        subprocess.run(["secret-tool", "store", "--label", "ZelvoView Pro", "xdg:schema", "org.qt.keychain",
+                        "user", name, "server", "ZelvoView Pro", "type", "plaintext"],
+                       input=value, env=env, capture_output=True, text=True, timeout=20, check=True)
+        if self.secret_lookup(name) != value:
+            raise DriverError(f"the keyring does not give back what was stored under {name}")
+
     def seed_prefs(self, values):
         """Writes the preferences file as the program stores it: each key holds a one-member
         object naming the value's type."""

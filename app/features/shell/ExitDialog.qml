@@ -34,7 +34,7 @@ Popup {
         if (navigator)
             navigator.addDialog(dismisser)
         stay.forceActiveFocus()
-        ScreenTrace.shown("exitDialog", dialog.title)
+        Qt.callLater(() => ScreenTrace.shown("exitDialog", dialog.title))
     }
     onClosed: if (navigator) navigator.removeDialog(dismisser)
     // A question that follows the one answered starts on Stay again.
