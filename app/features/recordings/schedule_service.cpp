@@ -156,101 +156,115 @@ PcScheduleService::PcScheduleService(PcRecorder &recorder, Clock &clock)
 {
 }
 
+// Each call catches its own failure: the recorder's errors end here as a debug line and the
+// call's default.
+
 QCoro::Task<bool> PcScheduleService::schedule(ScheduleRequest request)
 {
-    const QVariantMap booking = pcBookingMap(request, m_clock.nowMs());
-    co_return co_await pcRecorderCall<bool>(
-        [this, booking]() -> QCoro::Task<bool> {
-            auto asking = m_recorder.schedule(booking);
-            co_return (co_await std::move(asking)).has_value();
-        },
-        false);
+    try {
+        auto asking = m_recorder.schedule(pcBookingMap(request, m_clock.nowMs()));
+        co_return (co_await std::move(asking)).has_value();
+    } catch (...) {
+        logRecorderCallFailure(std::current_exception());
+        co_return false;
+    }
 }
 
 QCoro::Task<void> PcScheduleService::cancel(qint64 bookingId)
 {
-    co_await pcRecorderCall<bool>([this, bookingId] { return m_recorder.cancel(bookingId); }, false);
+    try {
+        auto asking = m_recorder.cancel(bookingId);
+        co_await std::move(asking);
+    } catch (...) {
+        logRecorderCallFailure(std::current_exception());
+    }
 }
 
 QCoro::Task<void> PcScheduleService::stopNow(std::optional<qint64> bookingId)
 {
     if (!bookingId)
         co_return;
-    const qint64 id = *bookingId;
-    co_await pcRecorderCall<bool>([this, id] { return m_recorder.stopNow(id); }, false);
+    try {
+        auto asking = m_recorder.stopNow(*bookingId);
+        co_await std::move(asking);
+    } catch (...) {
+        logRecorderCallFailure(std::current_exception());
+    }
 }
 
 QCoro::Task<std::optional<RecordNowStart>> PcScheduleService::recordNow(QString channelId, QString playlistId, QString title,
                                                                         QString url)
 {
-    const QVariantMap request{{QStringLiteral("title"), title},
-                              {QStringLiteral("url"), url},
-                              {QStringLiteral("channelId"), channelId},
-                              {QStringLiteral("playlistId"), playlistId}};
-    co_return co_await pcRecorderCall<std::optional<RecordNowStart>>(
-        [this, request]() -> QCoro::Task<std::optional<RecordNowStart>> {
-            auto asking = m_recorder.recordNow(request);
-            const std::optional<QVariantMap> answer = co_await std::move(asking);
-            if (!answer || !isNumber(answer->value(QStringLiteral("id"))) || !isText(answer->value(QStringLiteral("path"))))
-                co_return std::nullopt;
-            RecordNowStart start;
-            start.id = whole(answer->value(QStringLiteral("id")));
-            start.path = answer->value(QStringLiteral("path")).toString();
-            start.startBytes = whole(answer->value(QStringLiteral("startBytes")));
-            co_return start;
-        },
-        std::nullopt);
+    try {
+        auto asking = m_recorder.recordNow(QVariantMap{{QStringLiteral("title"), title},
+                                                       {QStringLiteral("url"), url},
+                                                       {QStringLiteral("channelId"), channelId},
+                                                       {QStringLiteral("playlistId"), playlistId}});
+        const std::optional<QVariantMap> answer = co_await std::move(asking);
+        if (!answer || !isNumber(answer->value(QStringLiteral("id"))) || !isText(answer->value(QStringLiteral("path"))))
+            co_return std::nullopt;
+        RecordNowStart start;
+        start.id = whole(answer->value(QStringLiteral("id")));
+        start.path = answer->value(QStringLiteral("path")).toString();
+        start.startBytes = whole(answer->value(QStringLiteral("startBytes")));
+        co_return start;
+    } catch (...) {
+        logRecorderCallFailure(std::current_exception());
+        co_return std::nullopt;
+    }
 }
 
 QCoro::Task<QList<ScheduledRecording>> PcScheduleService::list()
 {
-    co_return co_await pcRecorderCall<QList<ScheduledRecording>>(
-        [this]() -> QCoro::Task<QList<ScheduledRecording>> {
-            auto asking = m_recorder.list();
-            const QList<QVariantMap> rows = co_await std::move(asking);
-            QList<ScheduledRecording> out;
-            for (const QVariantMap &row : rows)
-                if (std::optional<ScheduledRecording> r = pcScheduledRecordingFrom(row))
-                    out.append(std::move(*r));
-            std::stable_sort(out.begin(), out.end(),
-                             [](const ScheduledRecording &a, const ScheduledRecording &b) { return a.startMs < b.startMs; });
-            co_return out;
-        },
-        {});
+    try {
+        auto asking = m_recorder.list();
+        const QList<QVariantMap> rows = co_await std::move(asking);
+        QList<ScheduledRecording> out;
+        for (const QVariantMap &row : rows)
+            if (std::optional<ScheduledRecording> r = pcScheduledRecordingFrom(row))
+                out.append(std::move(*r));
+        std::stable_sort(out.begin(), out.end(),
+                         [](const ScheduledRecording &a, const ScheduledRecording &b) { return a.startMs < b.startMs; });
+        co_return out;
+    } catch (...) {
+        logRecorderCallFailure(std::current_exception());
+        co_return QList<ScheduledRecording>{};
+    }
 }
 
 QCoro::Task<std::optional<RunningRecordNow>> PcScheduleService::runningRecordNow()
 {
-    co_return co_await pcRecorderCall<std::optional<RunningRecordNow>>(
-        [this]() -> QCoro::Task<std::optional<RunningRecordNow>> {
-            auto asking = m_recorder.runningRecordNow();
-            const std::optional<QVariantMap> answer = co_await std::move(asking);
-            if (!answer)
-                co_return std::nullopt;
-            co_return runningFrom(*answer);
-        },
-        std::nullopt);
+    try {
+        auto asking = m_recorder.runningRecordNow();
+        const std::optional<QVariantMap> answer = co_await std::move(asking);
+        if (!answer)
+            co_return std::nullopt;
+        co_return runningFrom(*answer);
+    } catch (...) {
+        logRecorderCallFailure(std::current_exception());
+        co_return std::nullopt;
+    }
 }
 
 QCoro::Task<QList<RunningRecordNow>> PcScheduleService::runningRecordNows()
 {
-    const std::optional<QList<RunningRecordNow>> all = co_await pcRecorderCall<std::optional<QList<RunningRecordNow>>>(
-        [this]() -> QCoro::Task<std::optional<QList<RunningRecordNow>>> {
-            auto asking = m_recorder.runningRecordNows();
-            const QList<QVariantMap> rows = co_await std::move(asking);
-            QList<RunningRecordNow> out;
-            try {
-                for (const QVariantMap &row : rows)
-                    if (std::optional<RunningRecordNow> r = runningFrom(row))
-                        out.append(std::move(*r));
-            } catch (const WrongType &) {
-                co_return std::nullopt; // the answer is not to be trusted; ask for the one
-            }
-            co_return out;
-        },
-        QList<RunningRecordNow>{});
-    if (all)
-        co_return *all;
+    QList<QVariantMap> rows;
+    try {
+        auto asking = m_recorder.runningRecordNows();
+        rows = co_await std::move(asking);
+    } catch (...) {
+        logRecorderCallFailure(std::current_exception());
+        co_return QList<RunningRecordNow>{};
+    }
+    QList<RunningRecordNow> out;
+    try {
+        for (const QVariantMap &row : rows)
+            if (std::optional<RunningRecordNow> r = runningFrom(row))
+                out.append(std::move(*r));
+        co_return out;
+    } catch (const WrongType &) {
+        // The answer is not to be trusted: ask for the one.
+    }
     auto asking = runningRecordNow();
     const std::optional<RunningRecordNow> one = co_await std::move(asking);
     co_return one ? QList<RunningRecordNow>{*one} : QList<RunningRecordNow>{};
@@ -258,25 +272,32 @@ QCoro::Task<QList<RunningRecordNow>> PcScheduleService::runningRecordNows()
 
 QCoro::Task<std::optional<ScheduleTarget>> PcScheduleService::target()
 {
-    co_return co_await pcRecorderCall<std::optional<ScheduleTarget>>(
-        [this]() -> QCoro::Task<std::optional<ScheduleTarget>> {
-            auto asking = m_recorder.target();
-            const std::optional<QVariantMap> answer = co_await std::move(asking);
-            if (!answer)
-                co_return std::nullopt;
-            ScheduleTarget target;
-            const QVariant free = answer->value(QStringLiteral("freeBytes"));
-            target.freeBytes = isNumber(free) ? whole(free) : 0;
-            const QVariant removable = answer->value(QStringLiteral("removable"));
-            target.removable = removable.typeId() == QMetaType::Bool && removable.toBool();
-            co_return target;
-        },
-        std::nullopt);
+    try {
+        auto asking = m_recorder.target();
+        const std::optional<QVariantMap> answer = co_await std::move(asking);
+        if (!answer)
+            co_return std::nullopt;
+        ScheduleTarget target;
+        const QVariant free = answer->value(QStringLiteral("freeBytes"));
+        target.freeBytes = isNumber(free) ? whole(free) : 0;
+        const QVariant removable = answer->value(QStringLiteral("removable"));
+        target.removable = removable.typeId() == QMetaType::Bool && removable.toBool();
+        co_return target;
+    } catch (...) {
+        logRecorderCallFailure(std::current_exception());
+        co_return std::nullopt;
+    }
 }
 
 QCoro::Task<bool> PcScheduleService::canBeExact()
 {
-    co_return co_await pcRecorderCall<bool>([this] { return m_recorder.canBeExact(); }, true);
+    try {
+        auto asking = m_recorder.canBeExact();
+        co_return co_await std::move(asking);
+    } catch (...) {
+        logRecorderCallFailure(std::current_exception());
+        co_return true;
+    }
 }
 
 } // namespace zv

@@ -18,7 +18,9 @@ class PcRecorder;
 void logRecorderCallFailure(std::exception_ptr error);
 
 // Runs one call of the recorder and answers its result; when the call fails in any way, the
-// failure is logged and `fallback` answered, so no recorder error reaches a screen.
+// failure is logged and `fallback` answered, so no recorder error reaches a screen. `call`
+// should hand over a task it made, not be a coroutine lambda with captures: the captures die
+// with this frame while the task may still hold on to what it was given.
 template<typename T>
 QCoro::Task<T> pcRecorderCall(std::function<QCoro::Task<T>()> call, T fallback)
 {

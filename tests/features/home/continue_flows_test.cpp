@@ -7,6 +7,7 @@
 #include "state/content_actions/content_actions_fixture.h"
 
 #include "core/navigation/navigator.h"
+#include "data/database/sql_connection.h"
 #include "data/repositories/history_repository.h"
 #include "features/detail/detail_routes.h"
 #include "features/player/player_launch.h"

@@ -9,6 +9,7 @@
 
 #include "core/navigation/navigator.h"
 #include "core/shell/my_device_name.h"
+#include "data/database/sql_connection.h"
 #include "data/repositories/history_repository.h"
 #include "features/home/continue_actions.h"
 #include "support/root_navigator_scene.h"
