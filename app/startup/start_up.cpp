@@ -1,6 +1,7 @@
 #include "startup/start_up.h"
 
 #include "core/app_info.h"
+#include "core/async/clock.h"
 #include "core/crash/crash_log.h"
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
@@ -17,6 +18,7 @@
 #include "features/onboarding/onboarding_routes.h"
 #include "features/parental/parental_wiring.h"
 #include "features/recordings/pc/pc_recorder.h"
+#include "features/recordings/schedule_service.h"
 #include "player/playback_diag.h"
 #include "startup/shell_services.h"
 #include "state/app_container.h"
@@ -144,6 +146,8 @@ QCoro::Task<void> startApp(QQmlEngine &engine)
     overrides.push_back(playlistEditDialogProvider.overrideWithValue(PlaylistEditDialog(&playlistEditDialog)));
     if (vodScope)
         overrides.push_back(vodScopeProvider.overrideWithValue(vodScope));
+    overrides.push_back(scheduleServiceProvider.overrideWithValue(
+        std::shared_ptr<ScheduleService>(std::make_shared<PcScheduleService>(PcRecorder::instance(), systemClock()))));
     ProviderContainer &container = makeAppContainer(std::move(overrides));
     initLineArbiter(container);
     QmlContainerLink::attach(engine, &container);
