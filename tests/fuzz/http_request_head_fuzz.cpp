@@ -20,7 +20,8 @@ bool cleanValue(const QByteArray &value)
         if ((u < 0x20 && u != '\t') || u == 0x7f)
             return false;
     }
-    return value == value.trimmed() || value.isEmpty() || !value.startsWith(' ');
+    const auto space = [](char c) { return c == ' ' || c == '\t'; };
+    return value.isEmpty() || (!space(value.front()) && !space(value.back()));
 }
 
 } // namespace
