@@ -2,13 +2,14 @@
 
 #include "core/async/clock.h"
 #include "core/async/clock_timer.h"
+#include "core/async/kept_at_exit.h"
 
-#include <QCoroSignal>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace zv {
 
@@ -54,11 +55,11 @@ HttpLink::HttpLink(QTcpSocket *s) : socket(s)
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, [this] {
         received += socket->readAll();
-        Q_EMIT changed();
+        notify();
     });
-    connect(socket, &QTcpSocket::bytesWritten, this, &HttpLink::changed);
-    connect(socket, &QTcpSocket::stateChanged, this, &HttpLink::changed);
-    connect(socket, &QTcpSocket::errorOccurred, this, &HttpLink::changed);
+    connect(socket, &QTcpSocket::bytesWritten, this, &HttpLink::notify);
+    connect(socket, &QTcpSocket::stateChanged, this, &HttpLink::notify);
+    connect(socket, &QTcpSocket::errorOccurred, this, &HttpLink::notify);
 }
 
 HttpLink::~HttpLink() = default;
@@ -74,7 +75,30 @@ void HttpLink::cut()
         return;
     wasCut = true;
     socket->abort();
-    Q_EMIT changed();
+    notify();
+}
+
+void HttpLink::notify()
+{
+    // Waiters resume on the event loop, never inside the socket's own signal.
+    if (m_wakePosted || m_waiters.empty())
+        return;
+    m_wakePosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_wakePosted = false;
+            const std::vector<std::coroutine_handle<>> waiters = std::exchange(m_waiters, {});
+            for (const std::coroutine_handle<> waiter : waiters)
+                waiter.resume();
+        },
+        Qt::QueuedConnection);
+}
+
+void HttpLink::Change::await_suspend(std::coroutine_handle<> waiter)
+{
+    keptAtExit(waiter.address());
+    link->m_waiters.push_back(waiter);
 }
 
 } // namespace detail
@@ -165,7 +189,7 @@ QCoro::Task<bool> HttpReply::put(QList<QByteArray> pieces)
     }
     pieces.clear();
     while (link->isOpen() && link->socket->bytesToWrite() > 0)
-        co_await qCoro(link.get(), &detail::HttpLink::changed);
+        co_await link->changed();
     co_return link->isOpen();
 }
 
@@ -261,14 +285,14 @@ QCoro::Task<void> HttpResponder::serve(Clock &clock, Handler handler, std::share
         detail::HttpLink *raw = link.get();
         deadline.start(kHeadTimeLimit, [raw] {
             raw->headTimedOut = true;
-            Q_EMIT raw->changed();
+            raw->notify();
         });
         for (;;) {
             link->received += link->socket->readAll();
             parsed = parseHttpRequestHead(link->received);
             if (parsed.outcome != HttpHeadParse::Outcome::Incomplete || link->headTimedOut || !link->isOpen())
                 break;
-            co_await qCoro(link.get(), &detail::HttpLink::changed);
+            co_await link->changed();
         }
     }
     if (!link->isOpen())

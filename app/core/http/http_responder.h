@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,25 +28,36 @@ Q_DECLARE_LOGGING_CATEGORY(lcHttpResponder)
 namespace detail {
 
 // One accepted connection, shared by the code reading its head and the handler answering it.
-// `changed` fires whenever something a waiter looks at may have moved: bytes arrived or went
-// out, the peer left, the head's time ran out, the responder cut it.
+// A waiter checks what it waits for, then awaits changed(); it is resumed on the event loop once
+// something it looks at may have moved: bytes arrived or went out, the peer left, the head's
+// time ran out, the responder cut it. Several changes in one turn wake it once.
 class HttpLink : public QObject
 {
-    Q_OBJECT
 public:
     explicit HttpLink(QTcpSocket *socket);
     ~HttpLink() override;
 
     bool isOpen() const;
     void cut();
+    void notify();
+
+    struct Change
+    {
+        HttpLink *link;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter);
+        void await_resume() const noexcept {}
+    };
+    Change changed() { return Change{this}; }
 
     QTcpSocket *socket;
     QByteArray received;
     bool wasCut = false;
     bool headTimedOut = false;
 
-Q_SIGNALS:
-    void changed();
+private:
+    std::vector<std::coroutine_handle<>> m_waiters;
+    bool m_wakePosted = false;
 };
 
 } // namespace detail
