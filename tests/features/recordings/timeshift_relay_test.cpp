@@ -242,6 +242,8 @@ TEST_F(TimeshiftRelayTest, WaitsFifteenSecondsForTheFileUnlessTheRecordingStops)
 
     // The 75th wait for the file that never comes ends at 15 s.
     m_clock.advanceMs(14'800 - 3000);
+    // Asleep: the stream that has the file polls it, the other still waits for its own.
+    ASSERT_TRUE(asleep(2));
     EXPECT_TRUE(neverCurl.running());
     m_clock.advanceMs(200);
     ASSERT_TRUE(neverCurl.waitFinished());
@@ -299,6 +301,7 @@ TEST_F(TimeshiftRelayTest, EndsAfterThirtySecondsWithoutGrowthWhileTheRecordingR
     ASSERT_TRUE(curl.waitFor(1000));
     ASSERT_TRUE(asleep(1 + 1));
     m_clock.advanceMs(30'000);
+    ASSERT_TRUE(asleep(1));
     EXPECT_TRUE(curl.running());
     m_clock.advanceMs(120);
     ASSERT_TRUE(curl.waitFinished());
