@@ -105,9 +105,10 @@ void HttpLink::Change::await_suspend(std::coroutine_handle<> waiter)
 
 // ---- reply ---------------------------------------------------------------------------------
 
-HttpReply::HttpReply(std::shared_ptr<detail::HttpLink> link, bool headRequest)
+HttpReply::HttpReply(std::shared_ptr<detail::HttpLink> link, const HttpRequestHead &request)
     : m_link(std::move(link))
-    , m_headRequest(headRequest)
+    , m_headRequest(request.method == "HEAD")
+    , m_framed(request.version != "HTTP/1.0")
 {
 }
 
@@ -149,7 +150,8 @@ QCoro::Task<bool> HttpReply::begin(int status, HttpHeaders headers)
     m_headSent = true;
     m_chunked = true;
     m_ended = m_headRequest;
-    co_return co_await put(QList<QByteArray>(1, headBytes(status, std::move(headers), "Transfer-Encoding: chunked\r\n")));
+    // An HTTP/1.0 client knows no chunks: its body runs until the close.
+    co_return co_await put(QList<QByteArray>(1, headBytes(status, std::move(headers), m_framed ? "Transfer-Encoding: chunked\r\n" : "")));
 }
 
 QCoro::Task<bool> HttpReply::writeChunk(QByteArray piece)
@@ -158,6 +160,8 @@ QCoro::Task<bool> HttpReply::writeChunk(QByteArray piece)
         co_return false;
     if (piece.isEmpty())
         co_return isOpen();
+    if (!m_framed)
+        co_return co_await put(QList<QByteArray>(1, std::move(piece)));
     // Built apart from the await: GCC 12 cannot hold a braced list across a suspension.
     QList<QByteArray> pieces;
     pieces.reserve(3);
@@ -172,6 +176,8 @@ QCoro::Task<bool> HttpReply::end()
     if (!m_chunked || m_ended)
         co_return isOpen();
     m_ended = true;
+    if (!m_framed)
+        co_return isOpen();
     co_return co_await put(QList<QByteArray>(1, QByteArrayLiteral("0\r\n\r\n")));
 }
 
@@ -298,7 +304,7 @@ QCoro::Task<void> HttpResponder::serve(Clock &clock, Handler handler, std::share
     if (!link->isOpen())
         co_return;
 
-    HttpReply reply(link, parsed.head.method == "HEAD");
+    HttpReply reply(link, parsed.head);
     const auto refuse = [&](int status, const QString &why) -> QCoro::Task<void> {
         qCInfo(lcHttpResponder).noquote() << "refused a request:" << why;
         HttpHeaders headers;

@@ -67,11 +67,11 @@ private:
 // the system, so a reader that falls behind slows its handler instead of filling memory. A
 // write returns false once the connection is gone (the client left, or the responder closed);
 // the handler should then return. For a HEAD request only heads are written: writeChunk()
-// returns false at once.
+// returns false at once. An HTTP/1.0 client gets the pieces unframed, ended by the close.
 class HttpReply
 {
 public:
-    explicit HttpReply(std::shared_ptr<detail::HttpLink> link, bool headRequest);
+    HttpReply(std::shared_ptr<detail::HttpLink> link, const HttpRequestHead &request);
     ~HttpReply();
     HttpReply(const HttpReply &) = delete;
     HttpReply &operator=(const HttpReply &) = delete;
@@ -97,6 +97,7 @@ private:
 
     std::shared_ptr<detail::HttpLink> m_link;
     bool m_headRequest;
+    bool m_framed;
     bool m_headSent = false;
     bool m_chunked = false;
     bool m_ended = false;

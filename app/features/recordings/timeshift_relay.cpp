@@ -236,7 +236,8 @@ QCoro::Task<void> TimeshiftRelay::stream(std::shared_ptr<Route> route, HttpReply
         if (idleMs > kEndIdleMs)
             break;
         co_await m_clock.sleepMs(kPollMs);
-        if (!alive)
+        // A client that left lets go of the file now, not at the next growth.
+        if (!alive || !reply.isOpen())
             break;
         idleMs += kPollMs;
     }

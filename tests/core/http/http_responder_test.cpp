@@ -222,6 +222,14 @@ TEST(HttpResponder, SendsAChunkedBodyPieceByPieceUntilTheClientLeaves)
     EXPECT_EQ(whole.body(), pieces.join());
     EXPECT_TRUE(whole.rawBody().endsWith("\r\n0\r\n\r\n"));
 
+    // HTTP/1.0 has no chunks: the pieces go as they are and the close ends them.
+    RawClient old(responder.port());
+    old.send("GET /pieces HTTP/1.0\r\n\r\n");
+    ASSERT_TRUE(old.waitClosed());
+    EXPECT_EQ(old.status(), 200);
+    EXPECT_FALSE(old.head().contains("Transfer-Encoding"));
+    EXPECT_EQ(old.rawBody(), pieces.join());
+
     ended = false;
     RawClient leaving(responder.port());
     leaving.send("GET /endless HTTP/1.1\r\n\r\n");
