@@ -4,9 +4,9 @@
 //
 //   relay_catchup [RUNS]     (default 5)
 //
-// The growth is a resize, so the new bytes are read from the page cache without a disk write
-// in the timing. Each run times from the growth to curl's exit once it has everything; that
-// includes up to one 120 ms poll of the relay. Prints "relay_catchup_mb_s: M" (MiB a second,
+// The relay runs on a fake clock, asleep between its polls while the 200 MiB are written; each
+// run times from the poll that finds them (the bytes in the page cache, as a recording just
+// written is) to curl's exit once it has everything. Prints "relay_catchup_mb_s: M" (MiB a second,
 // the median of the runs) and "runs: ..." with each run's figure.
 
 #include "core/async/clock.h"
@@ -31,7 +31,8 @@ constexpr qint64 kGrowth = 200LL * 1024 * 1024;
 // One run; returns MiB a second, or a negative number when it failed.
 double catchUp(const QString &folder, int run)
 {
-    zv::TimeshiftRelay relay(zv::systemClock());
+    zv::FakeClock clock;
+    zv::TimeshiftRelay relay(clock);
     const QString keep = folder + QStringLiteral("/keep.ts");
     const QString path = folder + QStringLiteral("/run%1.ts").arg(run);
     QFile file(path);
@@ -51,17 +52,19 @@ double catchUp(const QString &folder, int run)
     QByteArray printed;
     QObject::connect(&curl, &QProcess::readyReadStandardOutput, [&] { printed += curl.readAllStandardOutput(); });
     curl.start(QStringLiteral("curl"), {"-s", "-N", "-o", "/dev/null", "-w", "%{size_download}", *url});
-    // A second for curl to start and take the first bytes, so the stream follows the end of the
-    // file when it grows.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Caught up with the first packet: the stream sleeps until its next poll (the connection's
+    // head time limit is the other sleep).
+    while (clock.pendingSleeps() < 2 && curl.state() != QProcess::NotRunning)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const QByteArray block = QByteArray(1024 * 1024, 'G');
+    for (qint64 written = 0; written < kGrowth; written += block.size())
+        file.write(block);
+    file.flush();
+    relay.stop(1);
 
     QElapsedTimer timer;
     timer.start();
-    file.resize(188 + kGrowth);
-    relay.stop(1);
+    clock.advanceMs(120);
     QEventLoop loop;
     QObject::connect(&curl, &QProcess::finished, &loop, &QEventLoop::quit);
     if (curl.state() != QProcess::NotRunning)
