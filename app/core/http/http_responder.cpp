@@ -154,21 +154,21 @@ QCoro::Task<bool> HttpReply::begin(int status, HttpHeaders headers)
     co_return co_await put(QList<QByteArray>(1, headBytes(status, std::move(headers), m_framed ? "Transfer-Encoding: chunked\r\n" : "")));
 }
 
-QCoro::Task<bool> HttpReply::writeChunk(QByteArray piece)
+QCoro::Task<bool> HttpReply::writeChunk(QByteArray chunk)
 {
     if (!m_chunked || m_ended)
         co_return false;
-    if (piece.isEmpty())
+    if (chunk.isEmpty())
         co_return isOpen();
     if (!m_framed)
-        co_return co_await put(QList<QByteArray>(1, std::move(piece)));
+        co_return co_await put(QList<QByteArray>(1, std::move(chunk)));
     // Built apart from the await: GCC 12 cannot hold a braced list across a suspension.
-    QList<QByteArray> pieces;
-    pieces.reserve(3);
-    pieces.append(QByteArray::number(piece.size(), 16) + "\r\n");
-    pieces.append(std::move(piece));
-    pieces.append(QByteArrayLiteral("\r\n"));
-    co_return co_await put(std::move(pieces));
+    QList<QByteArray> framed;
+    framed.reserve(3);
+    framed.append(QByteArray::number(chunk.size(), 16) + "\r\n");
+    framed.append(std::move(chunk));
+    framed.append(QByteArrayLiteral("\r\n"));
+    co_return co_await put(std::move(framed));
 }
 
 QCoro::Task<bool> HttpReply::end()
@@ -181,19 +181,19 @@ QCoro::Task<bool> HttpReply::end()
     co_return co_await put(QList<QByteArray>(1, QByteArrayLiteral("0\r\n\r\n")));
 }
 
-QCoro::Task<bool> HttpReply::put(QList<QByteArray> pieces)
+QCoro::Task<bool> HttpReply::put(QList<QByteArray> writes)
 {
     const std::shared_ptr<detail::HttpLink> link = m_link;
     if (!link->isOpen())
         co_return false;
     // Written as given: a megabyte chunk is not copied once more to put its framing around it.
-    for (const QByteArray &piece : pieces) {
-        if (link->socket->write(piece) != piece.size()) {
+    for (const QByteArray &bytes : writes) {
+        if (link->socket->write(bytes) != bytes.size()) {
             link->cut();
             co_return false;
         }
     }
-    pieces.clear();
+    writes.clear();
     while (link->isOpen() && link->socket->bytesToWrite() > 0)
         co_await link->changed();
     co_return link->isOpen();

@@ -67,7 +67,7 @@ private:
 // the system, so a reader that falls behind slows its handler instead of filling memory. A
 // write returns false once the connection is gone (the client left, or the responder closed);
 // the handler should then return. For a HEAD request only heads are written: writeChunk()
-// returns false at once. An HTTP/1.0 client gets the pieces unframed, ended by the close.
+// returns false at once. An HTTP/1.0 client gets the chunks unframed, ended by the close.
 class HttpReply
 {
 public:
@@ -85,14 +85,14 @@ public:
     QCoro::Task<bool> send(int status, HttpHeaders headers = {}, QByteArray body = {});
     // Sends the head of a chunked answer.
     QCoro::Task<bool> begin(int status, HttpHeaders headers = {});
-    // Sends one chunk of a begun answer; an empty piece sends nothing.
-    QCoro::Task<bool> writeChunk(QByteArray piece);
+    // Sends one chunk of a begun answer; an empty chunk sends nothing.
+    QCoro::Task<bool> writeChunk(QByteArray chunk);
     // Ends a begun answer with its last chunk. The responder calls it when a handler returns
     // without it.
     QCoro::Task<bool> end();
 
 private:
-    QCoro::Task<bool> put(QList<QByteArray> pieces);
+    QCoro::Task<bool> put(QList<QByteArray> writes);
     QByteArray headBytes(int status, HttpHeaders headers, const QByteArray &framing) const;
 
     std::shared_ptr<detail::HttpLink> m_link;

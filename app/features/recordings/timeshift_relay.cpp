@@ -208,12 +208,12 @@ QCoro::Task<void> TimeshiftRelay::stream(std::shared_ptr<Route> route, HttpReply
         if (position < now) {
             if (!file.seek(position))
                 break;
-            const QByteArray piece = file.read(std::min(kReadBytes, now - position));
-            if (piece.isEmpty())
+            const QByteArray chunk = file.read(std::min(kReadBytes, now - position));
+            if (chunk.isEmpty())
                 break;
-            if (!co_await reply.writeChunk(piece) || !alive)
+            if (!co_await reply.writeChunk(chunk) || !alive)
                 break;
-            position += piece.size();
+            position += chunk.size();
             idleMs = 0;
             continue;
         }

@@ -187,10 +187,10 @@ TEST(HttpResponder, AnswersEachRequestAndClosesItsConnection)
     EXPECT_EQ(served.requests[2].method, "POST");
 }
 
-TEST(HttpResponder, SendsAChunkedBodyPieceByPieceUntilTheClientLeaves)
+TEST(HttpResponder, SendsAChunkedBodyOneChunkAtATimeUntilTheClientLeaves)
 {
     FakeClock clock;
-    QList<QByteArray> pieces{QByteArray(1, 'a'), QByteArray(1024 * 1024, 'b'), QByteArray(3000, 'c')};
+    QList<QByteArray> chunks{QByteArray(1, 'a'), QByteArray(1024 * 1024, 'b'), QByteArray(3000, 'c')};
     int writesRefused = 0;
     bool ended = false;
     HttpResponder responder(clock, [&](const HttpRequestHead &request, HttpReply &reply) -> QCoro::Task<void> {
@@ -205,8 +205,8 @@ TEST(HttpResponder, SendsAChunkedBodyPieceByPieceUntilTheClientLeaves)
             }
             ++writesRefused;
         } else {
-            for (const QByteArray &piece : pieces) {
-                const bool written = co_await reply.writeChunk(piece);
+            for (const QByteArray &chunk : chunks) {
+                const bool written = co_await reply.writeChunk(chunk);
                 EXPECT_TRUE(written);
             }
         }
@@ -215,20 +215,20 @@ TEST(HttpResponder, SendsAChunkedBodyPieceByPieceUntilTheClientLeaves)
     ASSERT_TRUE(responder.listen(QHostAddress(QHostAddress::LocalHost)));
 
     RawClient whole(responder.port());
-    whole.send("GET /pieces HTTP/1.1\r\n\r\n");
+    whole.send("GET /chunks HTTP/1.1\r\n\r\n");
     ASSERT_TRUE(whole.waitClosed());
     EXPECT_EQ(whole.status(), 200);
     EXPECT_TRUE(whole.head().contains("\r\nTransfer-Encoding: chunked\r\n"));
-    EXPECT_EQ(whole.body(), pieces.join());
+    EXPECT_EQ(whole.body(), chunks.join());
     EXPECT_TRUE(whole.rawBody().endsWith("\r\n0\r\n\r\n"));
 
-    // HTTP/1.0 has no chunks: the pieces go as they are and the close ends them.
+    // HTTP/1.0 has no chunks: the chunks go as they are and the close ends them.
     RawClient old(responder.port());
-    old.send("GET /pieces HTTP/1.0\r\n\r\n");
+    old.send("GET /chunks HTTP/1.0\r\n\r\n");
     ASSERT_TRUE(old.waitClosed());
     EXPECT_EQ(old.status(), 200);
     EXPECT_FALSE(old.head().contains("Transfer-Encoding"));
-    EXPECT_EQ(old.rawBody(), pieces.join());
+    EXPECT_EQ(old.rawBody(), chunks.join());
 
     ended = false;
     RawClient leaving(responder.port());
