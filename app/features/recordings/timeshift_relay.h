@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/life_guard.h"
+#include "state/recording_lines.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -31,7 +32,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcTimeshiftRelay)
 // Only GET and HEAD are answered.
 //
 // Threads: the interface thread. All waits are on the clock given.
-class TimeshiftRelay : public QObject
+class TimeshiftRelay : public QObject, public RecordingRelay
 {
     Q_OBJECT
 public:
@@ -42,11 +43,11 @@ public:
     // Routes recording `id` to its first part file and returns its URL, binding the server when
     // none runs. A route the id still has keeps its URL and takes the new file. None when the
     // server cannot bind; the route stays registered and a later start tries again.
-    std::optional<QString> start(const QString &filePath, qint64 id);
+    std::optional<QString> start(const QString &filePath, qint64 id) override;
     // Ends the route of `id`: streams following it send what its current part holds, then end;
     // new requests for it get 404. The last route's stop, or a stop without id, closes the
     // server and cuts every stream at once.
-    void stop(std::optional<qint64> id = std::nullopt);
+    void stop(std::optional<qint64> id = std::nullopt) override;
 
     bool isServing() const;
     // The port served on, 0 when stopped.
