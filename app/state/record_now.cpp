@@ -13,7 +13,6 @@
 #include "state/parental/adult_filter.h"
 #include "state/playlist_health.h"
 #include "state/recording_lines.h"
-#include "state/recording_watchdog.h"
 #include "state/state_spine.h"
 
 #include <QDateTime>
@@ -201,7 +200,6 @@ QCoro::Task<bool> startRecordNowRaw(ProviderContainer &ref, QString channelId, s
     recording.startedAtMs = clock.nowMs();
     recording.startedHere = true;
     rememberRecordingPlaylist(ref, started->id, playlistId);
-    noteRecordNowStartedHere(ref, started->id);
 
     QList<ActiveRecording> list = ref.read(activeRecordingsProvider);
     list.removeIf([&](const ActiveRecording &r) { return r.id == recording.id; });

@@ -33,19 +33,8 @@ QList<ActiveRecording> recordingsOrderedToStop(const QList<ActiveRecording> &rec
     return out;
 }
 
-const SettableProvider<QSet<qint64>> recordNowsStartedHereProvider =
-    SettableProvider<QSet<qint64>>(QSet<qint64>()).named("recordNowsStartedHereProvider");
-
 const SettableProvider<int> recordingWatchdogTicksProvider =
     SettableProvider<int>(0).named("recordingWatchdogTicksProvider");
-
-void noteRecordNowStartedHere(ProviderContainer &ref, qint64 id)
-{
-    ref.update(recordNowsStartedHereProvider, [id](QSet<qint64> ids) {
-        ids.insert(id);
-        return ids;
-    });
-}
 
 namespace {
 
@@ -153,7 +142,7 @@ QCoro::Task<void> checkGrowth(std::shared_ptr<Watch> watch, ActiveRecording reco
         co_return;
     // A booking found running keeps its capture, which reconnects by itself: stopping it would
     // end the booking for good.
-    const bool ours = c->read(recordNowsStartedHereProvider).contains(id);
+    const bool ours = recording.startedHere;
     qCInfo(lcRecordingWatchdog).nospace() << "RECORDING: #" << id << " has not grown for "
                                           << (now - watch->lastGrowthMs.value(id)) / 1000 << " s — "
                                           << (ours ? "stopped" : "taken off the list");

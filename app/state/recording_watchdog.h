@@ -26,12 +26,6 @@ class ViewRef;
 QList<ActiveRecording> recordingsOrderedToStop(const QList<ActiveRecording> &recordNows, const QStringList &orderedLines,
                                                const QHash<qint64, std::optional<QString>> &lineKeys);
 
-// The ids of the record-nows this process began itself, as opposed to captures of bookings it
-// found running and put back on the list: only those are stopped for lack of growth.
-extern const SettableProvider<QSet<qint64>> recordNowsStartedHereProvider;
-// Notes a record-now this process began.
-void noteRecordNowStartedHere(ProviderContainer &ref, qint64 id);
-
 inline constexpr std::chrono::seconds kRecordingWatchEvery{5};
 // A record-now whose files have not grown for this long is over.
 inline constexpr std::chrono::seconds kRecordingStalledAfter{45};
