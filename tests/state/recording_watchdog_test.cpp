@@ -213,23 +213,27 @@ TEST_F(RecordingWatchdogTest, AnOrderForTwoLinesEndsOnlyTheRecordNowOnOneOfThem)
     const ActiveRecording onA = startRecordNow(QStringLiteral("One"), a);
     const ActiveRecording onB = startRecordNow(QStringLiteral("Two"), b);
     const ActiveRecording onD = startRecordNow(QStringLiteral("Three"), d);
+
+    // Lines without the stop flag end nothing, while none of the three grows for 40 s.
+    m_service.setAnswer(QStringLiteral("recording-orders"),
+                        {{QStringLiteral("stop"), false}, {QStringLiteral("lines"), QJsonArray{lineKeyOf(a), lineKeyOf(d)}}});
+    for (int i = 0; i < 9; ++i)
+        nextTick();
+    EXPECT_EQ(listed(), (QList<qint64>{onA.id, onB.id, onD.id}));
+    EXPECT_TRUE(m_recorder->stopped.isEmpty());
+
     m_service.setAnswer(QStringLiteral("recording-orders"),
                         {{QStringLiteral("stop"), true}, {QStringLiteral("lines"), QJsonArray{lineKeyOf(b), QStringLiteral("line-elsewhere")}}});
     CategoryLog log("zv.recordings.watchdog");
-
     nextTick();
-    EXPECT_EQ(listed(), (QList<qint64>{onA.id, onD.id}));
+    EXPECT_EQ(listed(), (QList<qint64>{onA.id, onD.id})) << "stalled 45 s, but an order ended something in this tick";
     EXPECT_EQ(m_recorder->stopped, QList<qint64>{onB.id});
     EXPECT_TRUE(log.lines().contains(QStringLiteral("RECORDING: stop ordered for 2 line(s) — finalising 1 of 3"))) << log.lines().join(u'\n').toStdString();
 
-    // The same order without the stop flag ends nothing more.
-    m_service.setAnswer(QStringLiteral("recording-orders"),
-                        {{QStringLiteral("stop"), false}, {QStringLiteral("lines"), QJsonArray{lineKeyOf(a), lineKeyOf(d)}}});
-    grow(onA.filePath, 188);
-    grow(onD.filePath, 188);
+    m_service.setAnswer(QStringLiteral("recording-orders"), {{QStringLiteral("stop"), false}});
     nextTick();
-    EXPECT_EQ(listed(), (QList<qint64>{onA.id, onD.id}));
-    EXPECT_EQ(m_recorder->stopped, QList<qint64>{onB.id});
+    EXPECT_TRUE(listed().isEmpty()) << "the stalled two go at the next tick";
+    EXPECT_EQ(m_recorder->stopped, (QList<qint64>{onB.id, onA.id, onD.id}));
 }
 
 TEST_F(RecordingWatchdogTest, NoQuestionWhileTheRecorderCapturesNothingAndARecordNowWithoutAFileGoes)
