@@ -21,7 +21,8 @@ const QStringList kGetPaths{QStringLiteral("/api/top10.php"), QStringLiteral("/a
 // Calls that carry the device pair, in the body or (epg.php) in the query.
 const QStringList kPairedPaths{QStringLiteral("/api/heartbeat.php"),     QStringLiteral("/api/playlist-status.php"),
                                QStringLiteral("/api/report-play.php"),   QStringLiteral("/api/epg.php"),
-                               QStringLiteral("/api/device-rename.php"), QStringLiteral("/api/delete-device.php")};
+                               QStringLiteral("/api/device-rename.php"), QStringLiteral("/api/delete-device.php"),
+                               QStringLiteral("/api/recording-orders.php")};
 const QStringList kKnownPaths = QStringList{QStringLiteral("/api/register.php"), QStringLiteral("/api/logo.php"),
                                             QStringLiteral("/api/genres.php"), QStringLiteral("/api/crash.php")}
                                 + kGetPaths + kPairedPaths;
@@ -437,6 +438,8 @@ QByteArray MakerServiceStandIn::defaultAnswer(const QString &path, const Service
         return R"({"ok":true})";
     if (path == QLatin1String("/api/playlist-status.php"))
         return R"({"expires":null,"status":"unknown"})";
+    if (path == QLatin1String("/api/recording-orders.php"))
+        return R"({"lines":[],"stop":false})";
     if (path == QLatin1String("/api/top10.php"))
         return R"({"titles":[]})";
     if (path == QLatin1String("/api/device-rename.php"))

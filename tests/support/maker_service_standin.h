@@ -71,8 +71,8 @@ struct HubFixture
 };
 
 // The maker's web service on a loopback stand-in: register, heartbeat, playlist-status,
-// report-play, top10, epg, logo, device-rename, delete-device, sources, genres, crash, hub and
-// shorts under "/api/<name>.php". It issues a random key per device id (a new one after
+// report-play, top10, epg, logo, device-rename, delete-device, recording-orders (no order
+// unless scripted), sources, genres, crash, hub and shorts under "/api/<name>.php". It issues a random key per device id (a new one after
 // delete-device) and answers 401 to a call whose device pair it did not issue (hub.php and
 // shorts.php take none; shorts.php answers no clips unless scripted). Paths may be named "heartbeat",
 // "heartbeat.php" or "/api/heartbeat.php". Thread-safe.

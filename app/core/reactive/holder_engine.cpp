@@ -3,6 +3,7 @@
 #include "core/async/kept_at_exit.h"
 #include "core/reactive/notifier.h"
 #include "core/reactive/provider.h"
+#include "core/reactive/provider_container.h"
 #include "core/reactive/ref.h"
 
 #include <QCoreApplication>
@@ -727,6 +728,11 @@ bool HolderEngine::isDisposed() const
     return d->disposed || d->disposing;
 }
 
+QObject *HolderEngine::owner() const
+{
+    return d->owner.data();
+}
+
 bool HolderEngine::addWaiter(const ProviderBase &p, std::coroutine_handle<> waiter)
 {
     d->checkThread();
@@ -1005,6 +1011,15 @@ void Ref::onDispose(std::function<void()> hook) const
 void Ref::onDispose(QMetaObject::Connection connection) const
 {
     onDispose([connection] { QObject::disconnect(connection); });
+}
+
+ProviderContainer &Ref::container() const
+{
+    // Every engine is made by its container, which owns it.
+    auto *owner = static_cast<ProviderContainer *>(engine().owner());
+    if (!owner)
+        throw HolderDisposedError("container disposed");
+    return *owner;
 }
 
 bool Ref::isCurrent() const

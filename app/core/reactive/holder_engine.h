@@ -187,6 +187,7 @@ public:
     bool isActive(const ListenerRecord &record) const;
     void dispose();
     bool isDisposed() const;
+    QObject *owner() const;
 
     // Resumes `waiter` at the holder's next notified change or disposal (awaiting a pending value).
     bool addWaiter(const ProviderBase &p, std::coroutine_handle<> waiter); // false: nothing to wait on

@@ -17,6 +17,7 @@
 
 namespace zv {
 
+class ProviderContainer;
 template<typename T, typename Self>
 class BasicProvider;
 template<typename T>
@@ -209,6 +210,9 @@ public:
 
     // False once this build has been superseded or its holder disposed.
     bool isCurrent() const;
+    // The container of this build, for the calls that take one; throws HolderDisposedError
+    // once it is gone.
+    ProviderContainer &container() const;
 
 private:
     friend struct detail::RefAccess;

@@ -296,6 +296,21 @@ QCoro::Task<int> ZelvonetRepository::stopOtherRecordings()
     co_return 0;
 }
 
+QCoro::Task<RecordingStopOrder> ZelvonetRepository::recordingStopOrdered()
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    try {
+        auto linking = linkOf(s);
+        const Link link = co_await std::move(linking);
+        if (!stillAtOrigin(link))
+            co_return RecordingStopOrder{};
+        auto asking = s->api->recordingStopOrdered(link.info.deviceId, link.info.deviceKey);
+        co_return co_await std::move(asking);
+    } catch (...) {
+        co_return RecordingStopOrder{};
+    }
+}
+
 QCoro::Task<bool> ZelvonetRepository::waitForRecordersToStop(QString playlistId)
 {
     Clock &clock = *m_shared->clock;

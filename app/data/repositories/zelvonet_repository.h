@@ -110,6 +110,9 @@ public:
     virtual QCoro::Task<LineSwitchAnswer> switchRequest();
     // How many other devices were told to stop recording; 0 on failure.
     virtual QCoro::Task<int> stopOtherRecordings();
+    // The order another device left for this one's record-nows. Never fails: no lines and no
+    // stop while unregistered or on any failure.
+    virtual QCoro::Task<RecordingStopOrder> recordingStopOrdered();
     // True once no device records on the playlist's line, asking lineBusy every
     // kRecordersAskEvery; false after kRecordersStopLimit or when a question fails. Never
     // fails. The repository outlives the wait.

@@ -502,4 +502,15 @@ QCoro::Task<bool> ZelvonetApi::deleteDevice(QString deviceId, QString deviceKey)
     }
 }
 
+QCoro::Task<RecordingStopOrder> ZelvonetApi::recordingStopOrdered(QString deviceId, QString deviceKey)
+{
+    try {
+        auto calling = call(QStringLiteral("/api/recording-orders.php"), HttpMethod::Post, dumped(devicePair(deviceId, deviceKey)));
+        co_return recordingStopOrderFrom(asMap(co_await std::move(calling)));
+    } catch (...) {
+        // An order that cannot be read is no order: the recordings go on.
+        co_return RecordingStopOrder{};
+    }
+}
+
 } // namespace zv

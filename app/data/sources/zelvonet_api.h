@@ -3,6 +3,7 @@
 #include "core/async/clock.h"
 #include "core/http/http_client.h"
 #include "data/repositories/content_source.h"
+#include "data/sources/recording_orders.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -133,6 +134,9 @@ public:
     QCoro::Task<std::optional<QString>> renameDevice(QString deviceId, QString deviceKey, QString name);
     // Whether the service confirmed; a failed request gives false.
     QCoro::Task<bool> deleteDevice(QString deviceId, QString deviceKey);
+    // POST /api/recording-orders.php: whether another device ordered this one's record-nows
+    // stopped, and on which lines. Never throws: any failure gives no lines and no stop.
+    QCoro::Task<RecordingStopOrder> recordingStopOrdered(QString deviceId, QString deviceKey);
 
     // The pooled guide's answer decoded: programme objects of every entry that holds any, in
     // order. Pure; safe on any thread.

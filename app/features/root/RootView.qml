@@ -49,6 +49,8 @@ Rectangle {
         FocusScope {
             // Builds and keeps the search indexes from the first frame on.
             SearchIndexMaintainerWatch {}
+            // Ends record-nows that stalled or that another device ordered stopped.
+            RecordingWatchdogWatch {}
 
             DisclaimerController {
                 id: disclaimer
