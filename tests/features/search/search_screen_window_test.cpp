@@ -5,6 +5,7 @@
 #include "core/app_library.h"
 #include "core/navigation/navigator.h"
 #include "core/reactive/qml_container_link.h"
+#include "features/search/search_screen_controller.h"
 #include "support/window_picture.h"
 
 #include <QImage>
