@@ -1,10 +1,12 @@
 #include "startup/start_up.h"
 
 #include "core/app_info.h"
+#include "core/async/clock.h"
 #include "core/crash/crash_log.h"
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/qml_container_link.h"
+#include "core/reactive/ref.h"
 #include "core/secure/app_secure_storage.h"
 #include "core/shell/beta_flag.h"
 #include "core/shell/device_tier.h"
@@ -17,6 +19,8 @@
 #include "features/onboarding/onboarding_routes.h"
 #include "features/parental/parental_wiring.h"
 #include "features/recordings/pc/pc_recorder.h"
+#include "features/recordings/schedule_service.h"
+#include "features/recordings/timeshift_relay.h"
 #include "player/playback_diag.h"
 #include "startup/shell_services.h"
 #include "state/app_container.h"
@@ -144,6 +148,13 @@ QCoro::Task<void> startApp(QQmlEngine &engine)
     overrides.push_back(playlistEditDialogProvider.overrideWithValue(PlaylistEditDialog(&playlistEditDialog)));
     if (vodScope)
         overrides.push_back(vodScopeProvider.overrideWithValue(vodScope));
+    overrides.push_back(scheduleServiceProvider.overrideWithValue(
+        std::shared_ptr<ScheduleService>(std::make_shared<PcScheduleService>(PcRecorder::instance(), systemClock()))));
+    overrides.push_back(timeshiftRelayProvider.overrideWith([](Ref &ref) -> std::shared_ptr<RecordingRelay> {
+        auto relay = std::make_shared<TimeshiftRelay>(systemClock());
+        ref.onDispose([relay] { relay->stop(); });
+        return relay;
+    }));
     ProviderContainer &container = makeAppContainer(std::move(overrides));
     initLineArbiter(container);
     QmlContainerLink::attach(engine, &container);

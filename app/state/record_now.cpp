@@ -198,6 +198,7 @@ QCoro::Task<bool> startRecordNowRaw(ProviderContainer &ref, QString channelId, s
     recording.relayUrl = startRoute(ref, started->path, started->id);
     recording.filePath = started->path;
     recording.startedAtMs = clock.nowMs();
+    recording.startedHere = true;
     rememberRecordingPlaylist(ref, started->id, playlistId);
 
     QList<ActiveRecording> list = ref.read(activeRecordingsProvider);

@@ -35,6 +35,8 @@ struct ActiveRecording
     std::optional<QString> relayUrl;
     QString filePath;
     std::optional<qint64> startedAtMs;
+    // Started by this process's record-now (not re-attached after a restart).
+    bool startedHere = false;
 
     // The playlists agree (compared only when both are known), and the channel id matches, or
     // the title when this recording has no channel id.

@@ -358,7 +358,7 @@ void LiveScreenController::onAttached(ProviderContainer &container)
     rebind();
     resolveRoute();
 
-    // After the first frame: the running recordings are re-attached (none can run yet), Back is
+    // After the first frame: the recordings the recorder is capturing are re-attached, Back is
     // taken over, and a channel another screen asked for meanwhile is landed on.
     const LifeCheck alive = m_life.check();
     QTimer::singleShot(0, this, [this, alive] {
@@ -369,6 +369,7 @@ void LiveScreenController::onAttached(ProviderContainer &container)
         if (!state)
             return;
         m_recordingRestored = true;
+        detail::detachTask(restoreActiveRecording(*state, true), "re-attaching recordings");
         state->set(liveBackInterceptorProvider, std::function<bool()>(LiveScreenBack{this}));
         landOnRequestedChannel();
         if (state->read(liveDeviceKindProvider).tv)
