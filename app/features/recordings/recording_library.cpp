@@ -83,18 +83,24 @@ bool listFolder(const QString &folder, QList<Recording> &out)
         return false;
     QList<Recording> found;
     bool ok = true;
-    errno = 0;
-    while (const dirent *entry = ::readdir(dir)) {
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            ok = errno == 0; // else readdir itself failed
+            break;
+        }
         const QString fileName = QFile::decodeName(entry->d_name);
         if (!fileName.endsWith(QLatin1String(".ts"), Qt::CaseInsensitive))
+            continue;
+        // A name that is not valid in the system's encoding could not be deleted by its path.
+        if (QFile::encodeName(fileName) != entry->d_name)
             continue;
         const QByteArray full = encoded + '/' + entry->d_name;
         struct stat st;
         if (::stat(full.constData(), &st) != 0) { // follows links
-            if (errno == ENOENT) {
-                errno = 0;
+            if (errno == ENOENT)
                 continue;
-            }
             ok = false;
             break;
         }
@@ -104,12 +110,11 @@ bool listFolder(const QString &folder, QList<Recording> &out)
         r.path = folder + u'/' + fileName;
         r.name = recordingDisplayName(fileName);
         r.sizeBytes = st.st_size;
-        r.modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000);
+        // In UTC: each local-time conversion costs the system's time-zone checks, a dozen
+        // stat calls on /etc/localtime, while a listing only compares instants.
+        r.modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000, Qt::UTC);
         found.append(std::move(r));
-        errno = 0;
     }
-    if (ok && errno != 0)
-        ok = false; // readdir itself failed
     ::closedir(dir);
     if (ok)
         out.append(found);
@@ -182,7 +187,9 @@ QString recordingSizeLabel(qint64 bytes)
 
 QDateTime Recording::startedAt() const
 {
-    return recordingStampedStart(name).value_or(modified);
+    if (std::optional<QDateTime> stamped = recordingStampedStart(name))
+        return *stamped;
+    return modified.toLocalTime();
 }
 
 QString Recording::stamp() const

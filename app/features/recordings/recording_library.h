@@ -40,9 +40,9 @@ struct Recording
     QString path;
     QString name; // the file name without its ".ts" ("b.TS" stays "b.TS")
     qint64 sizeBytes = 0;
-    QDateTime modified;
+    QDateTime modified; // in UTC as listed
 
-    // The start stamp at the end of the name in local time, else `modified`.
+    // The start stamp at the end of the name, else `modified`, in local time.
     QDateTime startedAt() const;
     // "05-03-25 · 21:07": startedAt as day-month-year · hour:minute.
     QString stamp() const;

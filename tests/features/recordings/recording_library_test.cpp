@@ -26,6 +26,9 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace zv::test::recording_library_test {
 
 QCoro::Task<void> noWait(bool)
@@ -264,6 +267,10 @@ TEST(RecordingLibrary, ListsTheTsFilesOfTheFolderNewestFirst)
     makeFile(outside);
     ASSERT_TRUE(QFile::link(outside, start.file(QStringLiteral("linked.ts"))));
     age(outside, QStringLiteral("2 hours ago"));
+    const QByteArray undecodable = QFile::encodeName(start.folder) + "/\xff\xfe.ts";
+    const int fd = ::open(undecodable.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
     const RecordingListing again = runTask(start.service->listing());
     EXPECT_TRUE(again.whole);
     EXPECT_EQ(namesOf(again.recordings), (QStringList{QStringLiteral("a"), QStringLiteral("b.TS"), QStringLiteral("linked")}));
