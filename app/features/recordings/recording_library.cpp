@@ -26,8 +26,8 @@ Q_LOGGING_CATEGORY(lcRecordingLibrary, "zv.recordings.library")
 
 namespace {
 
-const QString keptPathsKey = QStringLiteral("rec_kept_paths");
-const QString grandfatheredKey = QStringLiteral("rec_retention_grandfathered_v1");
+const QString recordingKeptPathsKey = QStringLiteral("rec_kept_paths");
+const QString recordingGrandfatheredKey = QStringLiteral("rec_retention_grandfathered_v1");
 
 bool libraryIsNumber(const QVariant &v)
 {
@@ -59,14 +59,14 @@ qint64 libraryWhole(const QVariant &v)
 }
 
 // "_2025-03-05_2107" at the end, maybe with "_part3" after it.
-const QRegularExpression &stampAtEnd()
+const QRegularExpression &recordingStampAtEnd()
 {
     static const QRegularExpression re(QStringLiteral("_([0-9]{4})-([0-9]{2})-([0-9]{2})_([0-9]{2})([0-9]{2})(?:_part[0-9]+)?$"));
     return re;
 }
 
 // The whole name as prefix and stamp; the prefix is what comes before the last stamp.
-const QRegularExpression &prefixAndStamp()
+const QRegularExpression &recordingPrefixAndStamp()
 {
     static const QRegularExpression re(QStringLiteral("^(.*)_[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{4}(?:_part[0-9]+)?$"),
                                        QRegularExpression::DotMatchesEverythingOption);
@@ -75,7 +75,7 @@ const QRegularExpression &prefixAndStamp()
 
 // Lists one folder. False when it cannot be read, or a file in it cannot be; a file that went
 // between the listing and its status is only left out.
-bool listFolder(const QString &folder, QList<Recording> &out)
+bool listRecordingFolder(const QString &folder, QList<Recording> &out)
 {
     const QByteArray encoded = QFile::encodeName(folder);
     DIR *dir = ::opendir(encoded.constData());
@@ -122,7 +122,7 @@ bool listFolder(const QString &folder, QList<Recording> &out)
 }
 
 // The folder exists as a directory; throws when that cannot be told.
-bool folderExists(const QString &folder)
+bool recordingFolderExists(const QString &folder)
 {
     struct stat st;
     if (::stat(QFile::encodeName(folder).constData(), &st) == 0)
@@ -133,10 +133,10 @@ bool folderExists(const QString &folder)
 }
 
 // Opens the poster chain's next link however the lookup ends, its caller gone included.
-struct PosterTurn
+struct RecordingPosterTurn
 {
     std::shared_ptr<ReadyLatch> latch;
-    ~PosterTurn() { latch->open(); }
+    ~RecordingPosterTurn() { latch->open(); }
 };
 
 } // namespace
@@ -164,7 +164,7 @@ QString recordingDisplayName(const QString &fileName)
 
 std::optional<QDateTime> recordingStampedStart(const QString &name)
 {
-    const QRegularExpressionMatch m = stampAtEnd().match(name);
+    const QRegularExpressionMatch m = recordingStampAtEnd().match(name);
     if (!m.hasMatch())
         return std::nullopt;
     const int year = m.captured(1).toInt(), month = m.captured(2).toInt(), day = m.captured(3).toInt();
@@ -215,7 +215,7 @@ bool stampedAdult(const QString &name, const QSet<QString> &prefixes)
     if (prefixes.isEmpty())
         return false;
     const QString bare = name.endsWith(QLatin1String(".ts"), Qt::CaseInsensitive) ? name.chopped(3) : name;
-    const QRegularExpressionMatch m = prefixAndStamp().match(bare);
+    const QRegularExpressionMatch m = recordingPrefixAndStamp().match(bare);
     if (!m.hasMatch())
         return false;
     const QString prefix = m.captured(1);
@@ -293,7 +293,7 @@ QCoro::Task<RecordingListing> RecordingService::listing()
     out.whole = !places.isEmpty();
     for (const RecordingVolume &volume : places) {
         const QString folder = pcNormaliseFolder(volume.path);
-        if (!folderExists(folder) || !listFolder(folder, out.recordings)) {
+        if (!recordingFolderExists(folder) || !listRecordingFolder(folder, out.recordings)) {
             qCDebug(lcRecordingLibrary).noquote() << QStringLiteral("recordings folder left out: it cannot be read");
             out.whole = false;
         }
@@ -325,7 +325,7 @@ QCoro::Task<bool> RecordingService::deleteRecording(QString path)
 QSet<QString> &RecordingService::kept()
 {
     if (!m_kept) {
-        const QStringList stored = m_prefs.getStringList(keptPathsKey).value_or(QStringList{});
+        const QStringList stored = m_prefs.getStringList(recordingKeptPathsKey).value_or(QStringList{});
         m_kept = QSet<QString>(stored.begin(), stored.end());
     }
     return *m_kept;
@@ -335,7 +335,7 @@ void RecordingService::writeKept()
 {
     QStringList paths(m_kept->begin(), m_kept->end());
     paths.sort();
-    m_prefs.setStringList(keptPathsKey, paths);
+    m_prefs.setStringList(recordingKeptPathsKey, paths);
 }
 
 QSet<QString> RecordingService::keptPaths()
@@ -362,7 +362,7 @@ QCoro::Task<int> RecordingService::sweepExpired()
     const RecordingListing found = co_await std::move(reading);
     QSet<QString> &set = kept();
 
-    if (m_prefs.getBool(grandfatheredKey) != true) {
+    if (m_prefs.getBool(recordingGrandfatheredKey) != true) {
         // What exists when retention first runs stays for good; a listing that missed a
         // folder would leave its files to the next run's deletions, so it waits for a whole one.
         if (!found.whole)
@@ -370,7 +370,7 @@ QCoro::Task<int> RecordingService::sweepExpired()
         for (const Recording &r : found.recordings)
             set.insert(r.path);
         writeKept();
-        m_prefs.setBool(grandfatheredKey, true);
+        m_prefs.setBool(recordingGrandfatheredKey, true);
         co_return 0;
     }
 
@@ -405,7 +405,7 @@ QCoro::Task<int> RecordingService::sweepExpired()
 QCoro::Task<RecordingPoster> RecordingService::poster()
 {
     const std::shared_ptr<ReadyLatch> previous = m_posterTail;
-    PosterTurn mine{std::make_shared<ReadyLatch>()};
+    RecordingPosterTurn mine{std::make_shared<ReadyLatch>()};
     m_posterTail = mine.latch;
     co_await previous->wait();
     try {
@@ -419,7 +419,7 @@ QCoro::Task<RecordingPoster> RecordingService::poster()
 
 namespace {
 
-const QStringList &storageKeys()
+const QStringList &recordingStorageKeys()
 {
     static const QStringList keys{
         QStringLiteral("recording_room_body"),       QStringLiteral("recording_space_none"),
@@ -434,7 +434,7 @@ const QStringList &storageKeys()
 
 QString recordingStorageKey(const QString &key)
 {
-    return storageKeys().contains(key) ? key + QStringLiteral("_pc") : key;
+    return recordingStorageKeys().contains(key) ? key + QStringLiteral("_pc") : key;
 }
 
 RecordingTranslate pcRecordingWording(RecordingTranslate translate)

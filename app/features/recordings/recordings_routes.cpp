@@ -17,16 +17,16 @@ Q_LOGGING_CATEGORY(lcRecordingsRoutes, "zv.recordings.routes")
 namespace {
 
 // Completes on a later turn of the event loop, so work started inside a watch runs after it.
-QCoro::Task<void> nextLoopTurn()
+QCoro::Task<void> laterLoopTurn()
 {
     auto turn = std::make_shared<ReadyLatch>();
     QTimer::singleShot(0, [turn] { turn->open(); });
     co_await turn->wait();
 }
 
-QCoro::Task<int> sweepOnce(Ref ref, std::shared_ptr<RecordingService> service)
+QCoro::Task<int> retentionSweepOnce(Ref ref, std::shared_ptr<RecordingService> service)
 {
-    co_await nextLoopTurn();
+    co_await laterLoopTurn();
     int deleted = 0;
     try {
         auto sweeping = service->sweepExpired();
@@ -77,7 +77,7 @@ const AsyncProvider<QSet<QString>> keptRecordingsProvider =
 
 // Reads the service without watching it: nothing may build this holder a second time.
 const AsyncProvider<int> recordingRetentionSweepProvider =
-    AsyncProvider<int>([](Ref ref) -> QCoro::Task<int> { return sweepOnce(ref, ref.read(recordingServiceProvider)); })
+    AsyncProvider<int>([](Ref ref) -> QCoro::Task<int> { return retentionSweepOnce(ref, ref.read(recordingServiceProvider)); })
         .keepAlive()
         .named("recordingRetentionSweepProvider");
 

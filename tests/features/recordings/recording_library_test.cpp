@@ -424,10 +424,22 @@ TEST(RecordingsProvider, HidesAdultRecordingsWhileLockedAndFollowsTheFiles)
     }
 }
 
-TEST(RecordingPosterProvider, AnswersTheRecordersEmptyPoster)
+QCoro::Task<void> posterInto(RecordingService &service, QList<int> &order, int n)
+{
+    const RecordingPoster poster = co_await service.poster();
+    order.append(poster.isEmpty() ? n : -n);
+}
+
+TEST(RecordingPosterProvider, LookupsRunInTurnAndAnswerTheRecordersEmptyPoster)
 {
     QTemporaryDir home;
     Start start(home.path());
+    QList<int> order;
+    auto first = posterInto(*start.service, order, 1);
+    auto second = posterInto(*start.service, order, 2);
+    auto third = posterInto(*start.service, order, 3);
+    ASSERT_TRUE(waitUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (QList<int>{1, 2, 3}));
     auto listening = start.container->listen(recordingPosterProvider(QStringLiteral("/r/a.ts")),
                                              [](const AsyncValue<RecordingPoster> *, const AsyncValue<RecordingPoster> &) {});
     EXPECT_TRUE(runTask(start.container->read(recordingPosterProvider(QStringLiteral("/r/a.ts")).future())).isEmpty());
