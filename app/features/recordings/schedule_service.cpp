@@ -2,12 +2,12 @@
 
 #include "core/async/clock.h"
 #include "features/recordings/pc/pc_recorder.h"
+#include "features/recordings/pc/pc_recording_row.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <cmath>
 #include <cxxabi.h>
 #include <cstdlib>
 #include <memory>
@@ -32,28 +32,12 @@ QString currentExceptionTypeName()
 
 bool isNumber(const QVariant &v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
+    return pcWholeNumber(v).has_value();
 }
 
 qint64 whole(const QVariant &v)
 {
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-        const double d = v.toDouble();
-        return std::isfinite(d) ? static_cast<qint64>(d) : 0;
-    }
-    return v.toLongLong();
+    return pcWholeNumber(v).value_or(0);
 }
 
 bool isText(const QVariant &v)

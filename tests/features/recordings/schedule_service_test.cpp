@@ -156,21 +156,21 @@ struct Scene
         runTask(recorder->dispose());
     }
 
-    // Starts a record-now and moves the fake clock on in the 200 ms steps of its checks, one
-    // step whenever the file has not changed for a moment of real time.
-    bool recordNow()
+    // Starts a record-now; once the capture has written `written` bytes beyond what the file
+    // held, moves the fake clock on in the 200 ms steps of its checks until the answer comes.
+    bool recordNow(qint64 written)
     {
+        const qint64 before = QFileInfo(file()).size();
         bool done = false, started = false;
         auto task = [](Scene &s, bool &d, bool &ok) -> QCoro::Task<void> {
             ok = co_await startRecordNowRaw(*s.container, QStringLiteral("1"), QStringLiteral("pl-1"), QStringLiteral("Channel One"),
                                             s.server.url(QStringLiteral("/live/1.ts")).toString());
             d = true;
         }(*this, done, started);
-        for (int step = 0; !done && step < 100; ++step) {
-            const qint64 size = QFileInfo(file()).size();
-            spin(30);
-            if (QFileInfo(file()).size() == size)
-                clock.advanceMs(200);
+        EXPECT_TRUE(waitUntil([&] { return QFileInfo(file()).size() - before >= written; }, std::chrono::seconds(20)));
+        for (int step = 0; !done && step < 50; ++step) {
+            clock.advanceMs(200);
+            spin(1);
         }
         waitUntil([&] { return done; });
         return started;
@@ -215,7 +215,7 @@ TEST(RecordNow, CountsOnlyOnceTheFileHasGrownByTwoHundredPackets)
         f.write(QByteArray(37'599, '\x47'));
     }
     Scene scene({bytesThenNothing(shortFile), refusing(shortFile)});
-    EXPECT_FALSE(scene.recordNow());
+    EXPECT_FALSE(scene.recordNow(37'599));
     EXPECT_EQ(QFileInfo(scene.file()).size(), 37'599);
     EXPECT_TRUE(scene.container->read(activeRecordingsProvider).isEmpty());
     EXPECT_TRUE(scene.relay->routes.isEmpty());
@@ -241,14 +241,14 @@ TEST(RecordNow, AnEarlierFileOfTheSameMinuteDoesNotCountAsGrowth)
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
         earlier.write(QByteArray(5'000'000, '\x47'));
     }
-    EXPECT_FALSE(dead.recordNow()) << "5 MB from an earlier run, then too little new";
+    EXPECT_FALSE(dead.recordNow(37'599)) << "5 MB from an earlier run, then too little new";
     EXPECT_EQ(QFileInfo(dead.file()).size(), 5'000'000 + 37'599) << "appended to, never cut";
 
     LiveChannel live;
     live.file = ts.file;
     live.pacedBytesPerSecond = ts.bytesPerSecond;
     Scene scene({live});
-    ASSERT_TRUE(scene.recordNow());
+    ASSERT_TRUE(scene.recordNow(37'600));
     const QList<ActiveRecording> running = scene.container->read(activeRecordingsProvider);
     ASSERT_EQ(running.size(), 1);
     EXPECT_EQ(running.first().title, QStringLiteral("Channel One"));

@@ -15,7 +15,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <iterator>
 
@@ -26,28 +25,6 @@ namespace {
 constexpr qint64 kRecorderMiB = 1'048'576;
 // What the screens are told when the free space cannot be read: room enough (1 TiB).
 constexpr qint64 kUnknownFreeBytes = 1'099'511'627'776;
-
-std::optional<qint64> wholeNumberIn(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return value.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = value.toDouble();
-        if (!std::isfinite(d))
-            return std::nullopt;
-        return static_cast<qint64>(d);
-    }
-    default:
-        return std::nullopt;
-    }
-}
 
 std::optional<QString> textIn(const QVariant &value)
 {
@@ -554,7 +531,7 @@ PcRecordingRow PcRecorder::recordNowRow(const QVariantMap &request, const QStrin
     row.title = title;
     row.url = request.value(QStringLiteral("url")).toString();
     row.startAtMs = t;
-    row.durationMs = wholeNumberIn(request.value(QStringLiteral("durationMs"))).value_or(m_limits.recordNowDuration.count());
+    row.durationMs = pcWholeNumber(request.value(QStringLiteral("durationMs"))).value_or(m_limits.recordNowDuration.count());
     row.channelId = textIn(request.value(QStringLiteral("channelId"))).value_or(QString());
     row.playlistId = textIn(request.value(QStringLiteral("playlistId"))).value_or(QString());
     return row;
@@ -576,13 +553,13 @@ QCoro::Task<std::optional<QVariantMap>> PcRecorder::schedule(QVariantMap booking
     try {
         co_await init();
         const std::optional<QString> url = textIn(booking.value(QStringLiteral("url")));
-        const std::optional<qint64> start = wholeNumberIn(booking.value(QStringLiteral("startAtMs")));
-        const std::optional<qint64> duration = wholeNumberIn(booking.value(QStringLiteral("durationMs")));
+        const std::optional<qint64> start = pcWholeNumber(booking.value(QStringLiteral("startAtMs")));
+        const std::optional<qint64> duration = pcWholeNumber(booking.value(QStringLiteral("durationMs")));
         if (!url || url->isEmpty() || !start || !duration)
             co_return std::nullopt;
 
         PcRecordingRow row;
-        row.id = wholeNumberIn(booking.value(QStringLiteral("id"))).value_or(now() / 1000);
+        row.id = pcWholeNumber(booking.value(QStringLiteral("id"))).value_or(now() / 1000);
         row.title = textIn(booking.value(QStringLiteral("title"))).value_or(QStringLiteral("Recording"));
         row.url = *url;
         row.startAtMs = *start;

@@ -1,5 +1,7 @@
 #include "features/recordings/pc/pc_recording_row.h"
 
+#include <cmath>
+
 namespace zv {
 
 QVariantMap PcRecordingRow::toMap() const
@@ -13,6 +15,28 @@ QVariantMap PcRecordingRow::toMap() const
         {QStringLiteral("channelId"), channelId},
         {QStringLiteral("playlistId"), playlistId},
     };
+}
+
+std::optional<qint64> pcWholeNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return value.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            return std::nullopt;
+        return static_cast<qint64>(d);
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace zv

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 #include <QtGlobal>
+
+#include <optional>
 
 namespace zv {
 
@@ -26,5 +29,9 @@ struct PcRecordingRow
 
     bool operator==(const PcRecordingRow &) const = default;
 };
+
+// A number of a key/value answer made whole, the fraction cut; none for anything that is not a
+// number (a text of digits included) or not finite.
+std::optional<qint64> pcWholeNumber(const QVariant &value);
 
 } // namespace zv
