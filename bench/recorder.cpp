@@ -9,8 +9,14 @@
 #include "core/async/clock.h"
 #include "features/recordings/pc/pc_capture.h"
 #include "features/recordings/pc/pc_disk.h"
+#include "features/recordings/pc/pc_recorder.h"
 #include "features/recordings/pc/pc_recorder_limits.h"
+#include "features/recordings/recording_library.h"
+#include "core/prefs/preferences_store.h"
+#include "core/secure/memory_secure_backend.h"
+#include "core/secure/secure_store.h"
 #include "support/process_memory.h"
+#include "support/run_task.h"
 #include "support/stand_in_server.h"
 #include "support/test_media.h"
 
@@ -282,6 +288,53 @@ QString diskBase()
     return temp;
 }
 
+// --- The library's listing ---
+
+constexpr int kLibraryFiles = 500;
+constexpr int kLibraryRuns = 50;
+
+QCoro::Task<void> stayAwake(bool)
+{
+    co_return;
+}
+
+// The median time of RecordingService::list over a folder of 500 recordings (a packet each,
+// named as the recorder names them), through the real recorder's volume answer.
+std::optional<double> libraryListMs(const QString &base)
+{
+    QTemporaryDir home(base + QStringLiteral("/zv-library-bench-XXXXXX"));
+    if (!home.isValid())
+        return std::nullopt;
+    const QString folder = home.filePath(QStringLiteral("ZelvoView"));
+    QDir().mkpath(folder);
+    const QByteArray packet(188, '\x47');
+    for (int i = 0; i < kLibraryFiles; ++i) {
+        QFile f(folder + QStringLiteral("/Channel %1_2026-03-%2_2100.ts").arg(i).arg(1 + i % 28, 2, 10, QLatin1Char('0')));
+        if (!f.open(QIODevice::WriteOnly) || f.write(packet) != packet.size())
+            return std::nullopt;
+    }
+    PreferencesStore prefs(home.filePath(QStringLiteral("preferences.json")));
+    SecureStore secure(std::make_unique<MemorySecureBackend>());
+    PcRecorderSetup setup;
+    setup.folder = [folder] { return std::optional<QString>(folder); };
+    PcRecorder recorder(prefs, secure, systemClock(), &stayAwake, setup);
+    RecordingService service(recorder, prefs, systemClock());
+    std::vector<double> ms;
+    bool whole = true;
+    for (int run = 0; run < kLibraryRuns && whole; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const qsizetype listed = test::runTask(service.list()).size();
+        ms.push_back(timer.nsecsElapsed() / 1e6);
+        whole = listed == kLibraryFiles;
+    }
+    test::runTask(recorder.dispose());
+    if (!whole)
+        return std::nullopt;
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -290,6 +343,15 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == QStringLiteral("--serve"))
         return serveChannels(app, args[2].toInt(), args[3]);
+    if (args.contains(QStringLiteral("--library"))) {
+        const std::optional<double> listMs = libraryListMs(diskBase());
+        if (!listMs) {
+            std::fprintf(stderr, "the library folder could not be made or listed\n");
+            return 1;
+        }
+        std::printf("library_list_ms: %.3f\n", *listMs);
+        return 0;
+    }
     int seconds = 60;
     double reportMs = 0;
     if (const qsizetype at = args.indexOf(QStringLiteral("--late-ms")); at > 0 && at + 1 < args.size())
@@ -370,5 +432,13 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         QDir(folder).removeRecursively();
     }
+
+    if (const std::optional<double> listMs = libraryListMs(diskBase())) {
+        std::printf("library_list_ms: %.3f\n", *listMs);
+    } else {
+        std::fprintf(stderr, "the library folder could not be made or listed\n");
+        ++failures;
+    }
+    std::fflush(stdout);
     return failures == 0 ? 0 : 1;
 }
