@@ -51,6 +51,8 @@ Rectangle {
             SearchIndexMaintainerWatch {}
             // Ends record-nows that stalled or that another device ordered stopped.
             RecordingWatchdogWatch {}
+            // Deletes, once a run, recordings older than ten days that were not kept.
+            RecordingRetentionWatch {}
 
             DisclaimerController {
                 id: disclaimer

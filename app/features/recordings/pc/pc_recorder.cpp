@@ -747,7 +747,8 @@ QCoro::Task<std::optional<QVariantMap>> PcRecorder::target()
 QCoro::Task<QList<QVariantMap>> PcRecorder::recordingVolumes()
 {
     try {
-        const std::optional<QString> folder = usableFolder();
+        // Listed, not made: the library asks at every start, also where nothing was ever recorded.
+        const std::optional<QString> folder = this->folder();
         if (!folder)
             co_return {};
         const std::optional<PcDiskSpace> free = co_await space(*folder);
