@@ -5,6 +5,7 @@
 #include "core/prefs/preferences_store.h"
 #include "features/recordings/pc/pc_paths.h"
 #include "features/recordings/pc/pc_recorder.h"
+#include "features/recordings/pc/pc_recording_row.h"
 #include "features/recordings/schedule_service.h"
 #include "state/parental/adult_filter.h"
 
@@ -28,35 +29,6 @@ namespace {
 
 const QString recordingKeptPathsKey = QStringLiteral("rec_kept_paths");
 const QString recordingGrandfatheredKey = QStringLiteral("rec_retention_grandfathered_v1");
-
-bool libraryIsNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Truncated toward zero; 0 for what is not a finite number.
-qint64 libraryWhole(const QVariant &v)
-{
-    if (!libraryIsNumber(v))
-        return 0;
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-        const double d = v.toDouble();
-        return std::isfinite(d) && std::abs(d) < 9.2e18 ? static_cast<qint64>(d) : 0;
-    }
-    return v.toLongLong();
-}
 
 // "_2025-03-05_2107" at the end, maybe with "_part3" after it.
 const QRegularExpression &recordingStampAtEnd()
@@ -151,7 +123,7 @@ std::optional<RecordingVolume> recordingVolumeFrom(const QVariant &element)
         return std::nullopt;
     RecordingVolume v;
     v.path = path.toString();
-    v.freeBytes = libraryWhole(m.value(QStringLiteral("freeBytes")));
+    v.freeBytes = pcWholeNumber(m.value(QStringLiteral("freeBytes"))).value_or(0);
     const QVariant removable = m.value(QStringLiteral("removable"));
     v.removable = removable.typeId() == QMetaType::Bool && removable.toBool();
     return v;
@@ -244,8 +216,8 @@ RecordingPoster recordingPosterFrom(const QVariantMap &answer)
     if (thumb.typeId() == QMetaType::QString)
         poster.thumb = thumb.toString();
     const QVariant duration = answer.value(QStringLiteral("durationMs"));
-    if (libraryIsNumber(duration)) {
-        const qint64 ms = libraryWhole(duration);
+    if (const std::optional<qint64> whole = pcWholeNumber(duration)) {
+        const qint64 ms = *whole;
         if (ms >= 1 && ms < 86'400'000)
             poster.durationMs = ms;
     }

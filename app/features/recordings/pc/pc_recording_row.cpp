@@ -30,7 +30,8 @@ std::optional<qint64> pcWholeNumber(const QVariant &value)
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = value.toDouble();
-        if (!std::isfinite(d))
+        // Beyond 64 bits the conversion is undefined.
+        if (!std::isfinite(d) || std::abs(d) >= 9.2e18)
             return std::nullopt;
         return static_cast<qint64>(d);
     }

@@ -31,7 +31,7 @@ struct PcRecordingRow
 };
 
 // A number of a key/value answer made whole, the fraction cut; none for anything that is not a
-// number (a text of digits included) or not finite.
+// number (a text of digits included), not finite or beyond 64 bits.
 std::optional<qint64> pcWholeNumber(const QVariant &value);
 
 } // namespace zv
