@@ -6,12 +6,14 @@
 // "name: value" lines.
 
 #include "bench_loop.h"
+#include "bench_stats.h"
 #include "core/async/clock.h"
 #include "features/recordings/pc/pc_capture.h"
 #include "features/recordings/pc/pc_disk.h"
 #include "features/recordings/pc/pc_recorder.h"
 #include "features/recordings/pc/pc_recorder_limits.h"
 #include "features/recordings/recording_library.h"
+#include "features/recordings/timeshift_relay.h"
 #include "core/prefs/preferences_store.h"
 #include "core/secure/memory_secure_backend.h"
 #include "core/secure/secure_store.h"
@@ -24,6 +26,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -335,6 +339,80 @@ std::optional<double> libraryListMs(const QString &base)
     return ms[ms.size() / 2];
 }
 
+// How fast a player far behind the live edge catches up through the timeshift relay: curl (a
+// process of its own, as the player's reader is on a thread of its own) follows a recording
+// that suddenly holds 200 MiB more. The relay runs on a fake clock, asleep between its polls
+// while the bytes are written; a run times from the poll that finds them (in the page cache, as
+// a recording just written is) to curl's exit once it has everything.
+constexpr qint64 kRelayGrowth = 200LL * 1024 * 1024;
+
+// One run; returns MiB a second, or a negative number when it failed.
+double relayCatchUp(const QString &folder, int run)
+{
+    zv::FakeClock clock;
+    zv::TimeshiftRelay relay(clock);
+    const QString keep = folder + QStringLiteral("/keep.ts");
+    const QString path = folder + QStringLiteral("/run%1.ts").arg(run);
+    QFile file(path);
+    QFile keepFile(keep);
+    if (!file.open(QIODevice::WriteOnly) || !keepFile.open(QIODevice::WriteOnly))
+        return -1;
+    file.write(QByteArray(188, 'G'));
+    file.flush();
+    // A second route keeps the server up when the measured one stops.
+    if (!relay.start(keep, 2))
+        return -1;
+    const std::optional<QString> url = relay.start(path, 1);
+    if (!url)
+        return -1;
+
+    QProcess curl;
+    QByteArray printed;
+    QObject::connect(&curl, &QProcess::readyReadStandardOutput, [&] { printed += curl.readAllStandardOutput(); });
+    curl.start(QStringLiteral("curl"), {"-s", "-N", "-o", "/dev/null", "-w", "%{size_download}", *url});
+    // Caught up with the first packet: the stream sleeps until its next poll (the connection's
+    // head time limit is the other sleep).
+    while (clock.pendingSleeps() < 2 && curl.state() != QProcess::NotRunning)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const QByteArray block = QByteArray(1024 * 1024, 'G');
+    for (qint64 written = 0; written < kRelayGrowth; written += block.size())
+        file.write(block);
+    file.flush();
+    relay.stop(1);
+
+    QElapsedTimer timer;
+    timer.start();
+    clock.advanceMs(120);
+    QEventLoop loop;
+    QObject::connect(&curl, &QProcess::finished, &loop, &QEventLoop::quit);
+    if (curl.state() != QProcess::NotRunning)
+        loop.exec();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const qint64 received = (printed + curl.readAllStandardOutput()).toLongLong();
+    file.remove();
+    if (curl.exitCode() != 0 || received != 188 + kRelayGrowth) {
+        std::fprintf(stderr, "run %d: curl exit %d, %lld bytes\n", run, curl.exitCode(), static_cast<long long>(received));
+        return -1;
+    }
+    return double(kRelayGrowth) / (1024.0 * 1024.0) / seconds;
+}
+
+// The median of `runs` catch-ups, or none when one failed.
+std::optional<double> relayCatchUpMbS(int runs)
+{
+    QTemporaryDir dir(diskBase() + QStringLiteral("/zv-relay-bench-XXXXXX"));
+    if (!dir.isValid())
+        return std::nullopt;
+    std::vector<double> rates;
+    for (int run = 0; run < runs; ++run) {
+        const double rate = relayCatchUp(dir.path(), run);
+        if (rate < 0)
+            return std::nullopt;
+        rates.push_back(rate);
+    }
+    return bench::medianOf(rates);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -343,6 +421,15 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == QStringLiteral("--serve"))
         return serveChannels(app, args[2].toInt(), args[3]);
+    if (args.contains(QStringLiteral("--relay"))) {
+        const std::optional<double> rate = relayCatchUpMbS(5);
+        if (!rate) {
+            std::fprintf(stderr, "the relay did not deliver the recording\n");
+            return 1;
+        }
+        std::printf("relay_catchup_mb_s: %.0f\n", *rate);
+        return 0;
+    }
     if (args.contains(QStringLiteral("--library"))) {
         const std::optional<double> listMs = libraryListMs(diskBase());
         if (!listMs) {
@@ -437,6 +524,12 @@ int main(int argc, char **argv)
         std::printf("library_list_ms: %.3f\n", *listMs);
     } else {
         std::fprintf(stderr, "the library folder could not be made or listed\n");
+        ++failures;
+    }
+    if (const std::optional<double> rate = relayCatchUpMbS(5)) {
+        std::printf("relay_catchup_mb_s: %.0f\n", *rate);
+    } else {
+        std::fprintf(stderr, "the relay did not deliver the recording\n");
         ++failures;
     }
     std::fflush(stdout);
