@@ -2481,7 +2481,7 @@ def shorts(ctx):
 
 
 # The recorder's lines are debug lines of their own category.
-RECORDER_LOG_RULES = "zv.ui.info=true;zv.fonts.info=true;zv.recordings.pc.debug=true"
+RECORDER_LOG_RULES = "zv.ui.info=true;zv.fonts.info=true;zv.recordings.pc.debug=true;zv.recordings.watchdog.info=true"
 # The quit sequence's longest step may hold the exit up by 12 s; quit_time_limit.py allows 16 s.
 QUIT_LIMIT_S = 16.0
 RECORDING_QUESTION_TITLE = "Recording in progress"
@@ -2603,15 +2603,49 @@ def decode_check(path):
     return ""
 
 
+def stop_through_order(app, standins, booking, path):
+    """The running booking is not the active recording until the Live tab takes it on: no
+    heartbeat names a recording before, the next one after carries its title. The maker's
+    service then answers that recordings are to stop on every line: within 10 s the file stops
+    growing and the booking is over."""
+    wait_service_call(standins, "heartbeat", lambda b: True, 75)
+    named = [c["body"] for c in standins.service_calls("heartbeat") if c["body"].get("recording")]
+    if named:
+        raise DriverError(f"a heartbeat names a recording before the Live tab took it on: {named}")
+    app.keys("Right", "Right", "Return", pause=0.4)
+    app.wait_screen("live", 30)
+    app.wait_first_frame("live")
+    beat = wait_service_call(standins, "heartbeat", lambda b: b.get("recording") == "Channel One", 60)["body"]
+    print(f"the heartbeat once the Live tab took the booking on: {beat}")
+    app.screenshot("live-recording")
+
+    standins.set_service_answer("recording-orders", {"stop": True, "lines": []})
+    ordered = time.monotonic()
+    wait_logged(app, r"RECORDING: stop ordered for 0 line\(s\) — finalising 1 of 1", 15)
+    wait_logged(app, rf"PC-REC: {booking}: done — saved", 15)
+    # Settled: the size holds for three seconds on end, and began to within 10 s of the order.
+    size, held = os.path.getsize(path), time.monotonic()
+    while time.monotonic() - held < 3:
+        time.sleep(0.25)
+        now = os.path.getsize(path)
+        if now != size:
+            size, held = now, time.monotonic()
+    if held - ordered > 10:
+        raise DriverError(f"the file grew for {held - ordered:.1f} s after the stop order, past 10 s")
+    print(f"stop order: {size} B, still {held - ordered:.1f} s after the order")
+
+
 def recorder(ctx):
     """A booking records in the whole program. A new user adds the stand-in panel, then a
     booking of its first channel from now for 2 minutes is stored as the program stores one
     (the row in the preferences, its stream address in the keyring). The next start records it
     at once into ~/Videos/ZelvoView, the file growing; the window's close button asks whether
     to stop the recording, and Close ends the program in time with a file ffmpeg decodes to its
-    end. Started again at once, the recording continues the same file from the size it had."""
+    end. Started again at once, the recording continues the same file from the size it had; the
+    Live tab takes it on and another device's stop order through the maker's service ends it."""
     with Session("recorder", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
-        app = s.start(ctx.zelvoview)
+        service = {"ZV_SERVICE_BASE": standins["service"]}
+        app = s.start(ctx.zelvoview, env=service)
         acknowledge_disclaimer(app)
         app.wait_screen("onboarding", 60)
         reach_shell_with_line(app, standins, shots=False)
@@ -2623,7 +2657,7 @@ def recorder(ctx):
         stamp = time.strftime("%Y-%m-%d_%H%M", time.localtime(row["id"]))
         path = os.path.join(folder, f"Channel One_{stamp}.ts")
 
-        first = s.start(ctx.zelvoview, env={"QT_LOGGING_RULES": RECORDER_LOG_RULES})
+        first = s.start(ctx.zelvoview, env={**service, "QT_LOGGING_RULES": RECORDER_LOG_RULES})
         first.wait_screen("shell", 60)
         wait_logged(first, rf"PC-REC: late start for {booking}, window still open", 60)
         wait_logged(first, rf'PC-REC: {booking}: recording "Channel One"', 30)
@@ -2652,8 +2686,9 @@ def recorder(ctx):
         if s.read_prefs().get("pc_recording_schedules") is None:
             raise DriverError("the booking's row was not kept at the quit")
 
-        second = s.start(ctx.zelvoview, env={"QT_LOGGING_RULES": RECORDER_LOG_RULES})
+        second = s.start(ctx.zelvoview, env={**service, "QT_LOGGING_RULES": RECORDER_LOG_RULES})
         second.wait_screen("shell", 60)
+        second.wait_first_frame("shell")
         continued = wait_logged(second, rf"PC-REC: {booking}: continuing (\d+) B already in part 1$", 60)
         if int(continued.group(1)) != kept:
             raise DriverError(f"the second run continues from {continued.group(1)} B, not the {kept} B the file had")
@@ -2661,13 +2696,23 @@ def recorder(ctx):
         if recording_files(folder) != [os.path.basename(path)]:
             raise DriverError(f"the second run did not continue the one file: {recording_files(folder)}")
         second.screenshot("second-run")
-        quit_through_question(second, "second-run", booking)
+        stop_through_order(second, standins, booking, path)
+        second.stop()
+        if s.read_prefs().get("pc_recording_schedules") not in (None, "[]"):
+            raise DriverError(f"the ordered stop left the booking: {s.read_prefs().get('pc_recording_schedules')}")
         with open(path, "rb") as f:
             both = f.read()
         print(f"recorder: {kept} B after the first run, {len(both)} B after the second")
         # The first run's bytes untouched, then the new connection's from the channel's start.
         if not both.startswith(recorded) or not source.startswith(both[kept:]):
             raise DriverError("the second run did not append the channel's bytes to the first run's")
+        # What the second run captured until the stop order, on its own, decodes to its end.
+        second_part = os.path.join(s.artefacts, "second-run.ts")
+        with open(second_part, "wb") as f:
+            f.write(both[kept:])
+        wrong = decode_check(second_part)
+        if wrong:
+            raise DriverError(f"the recording stopped by the order does not decode to its end: {wrong}")
         # The join restarts the stand-in's clock, so only the report shows ffmpeg's view of it.
         whole = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"],
                                capture_output=True, text=True, timeout=120)

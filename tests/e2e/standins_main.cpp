@@ -11,7 +11,8 @@
 // for, oldest first; GET /catalogue lists the film and series list requests. The maker's service
 // stand-in ("service", for ZV_SERVICE_BASE) is scripted through the control server: POST
 // /service/arm?key=<command>[&value=<JSON>][&device=<id>] adds a command to the next heartbeat
-// answer (value true when none is given), GET /service/calls[?path=<name>] lists the calls it
+// answer (value true when none is given), POST /service/answer?path=<name>&json=<JSON> sets what
+// that path answers from then on, GET /service/calls[?path=<name>] lists the calls it
 // received ({path, query, body}) and GET /service/keys the keys it issued; its hub.php serves
 // the fixture hub (HubFixture::small() with a 300-item "Long Watch" collection, id 950, added to
 // comedy), so a scenario pages a collection past offset 50 and 100. The video service
@@ -236,6 +237,13 @@ int main(int argc, char **argv)
             value = parsed.isArray() ? parsed.array().at(0) : QJsonValue(valueText);
         }
         service.armHeartbeatCommand(key, value, request.queryValue(QStringLiteral("device")));
+        return StandInReply::text(R"({"ok":true})", "application/json");
+    });
+    control.route("POST", QStringLiteral("/service/answer"), [&service](const StandInRequest &request) {
+        const QString path = request.queryValue(QStringLiteral("path"));
+        if (path.isEmpty())
+            return StandInReply::withStatus(400);
+        service.setAnswerText(path, request.queryValue(QStringLiteral("json")).toUtf8());
         return StandInReply::text(R"({"ok":true})", "application/json");
     });
     control.route("GET", QStringLiteral("/service/calls"), [&service](const StandInRequest &request) {

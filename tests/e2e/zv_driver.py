@@ -511,6 +511,12 @@ class Standins:
             query["device"] = device
         self._control("service/arm?" + urllib.parse.urlencode(query), method="POST")
 
+    def set_service_answer(self, name, answer):
+        """What the service stand-in answers at `name` ("recording-orders") from now on."""
+        import urllib.parse
+        query = {"path": name, "json": json.dumps(answer, separators=(",", ":"))}
+        self._control("service/answer?" + urllib.parse.urlencode(query), method="POST")
+
     def service_calls(self, name=None):
         """The calls the service stand-in received ({path, status, query, body}), oldest
         first; `name` ("heartbeat") keeps those to one path."""
