@@ -204,8 +204,9 @@ TEST_F(TimeshiftRelayTest, AnswersOnlyItsOwnRoutesByGetOrHeadNamedAs127001)
             EXPECT_TRUE(curl.body.toLower().contains("transfer-encoding: chunked\r\n"));
             EXPECT_TRUE(curl.body.endsWith("\r\n\r\n"));
         }
-        if (c.status == 405)
+        if (c.status == 405) {
             EXPECT_EQ(curl.body, "Only GET and HEAD are answered here.\n");
+        }
     }
 
     // Listening on the loopback address only.

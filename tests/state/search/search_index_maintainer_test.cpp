@@ -106,8 +106,9 @@ TEST_F(SearchIndexMaintainerTest, ResumeTimerKeepsTheEarliestRestart)
         resumeIndexAfter(step.firstWait);
         if (step.secondWait)
             resumeIndexAfter(*step.secondWait);
-        if (step.logged)
+        if (step.logged) {
             EXPECT_EQ(logCount(QString::fromUtf8(step.logged)), 1);
+        }
         m_fake.advance(step.restartsAfter - 1s);
         spin(20);
         EXPECT_EQ(sweepsStarted(), 0) << step.restartsAfter.count();
