@@ -292,4 +292,29 @@ const Provider<Clock *> recordingClockProvider =
 
 const SettableProvider<int> recordingFilesChangedProvider = SettableProvider<int>(0).named("recordingFilesChangedProvider");
 
+namespace {
+
+const QStringList &recordingStorageKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("recording_room_body"),       QStringLiteral("recording_space_none"),
+        QStringLiteral("recording_no_space"),        QStringLiteral("recording_no_volume"),
+        QStringLiteral("recording_space_short"),     QStringLiteral("recording_space_needs"),
+        QStringLiteral("recording_low_space_body"),  QStringLiteral("recording_low_space_body_full"),
+    };
+    return keys;
+}
+
+} // namespace
+
+QString recordingStorageKey(const QString &key)
+{
+    return recordingStorageKeys().contains(key) ? key + QStringLiteral("_pc") : key;
+}
+
+RecordingTranslate pcRecordingWording(RecordingTranslate translate)
+{
+    return [translate = std::move(translate)](const QString &key) { return translate(recordingStorageKey(key)); };
+}
+
 } // namespace zv

@@ -231,6 +231,10 @@ struct RecordingProgress
 RecordingProgress recordingProgress(const QString &path);
 
 using RecordingTranslate = std::function<QString(const QString &key)>;
+// The wording of the storage messages on this computer: the eight storage keys become their
+// "_pc" variants, other keys stay.
+QString recordingStorageKey(const QString &key);
+RecordingTranslate pcRecordingWording(RecordingTranslate translate);
 // The body of the record-now confirmation: one stream at a time on a private line pauses live
 // TV. `limit`: the line's connection limit when the caller knows it.
 QString recordConfirmBody(ProviderContainer &ref, const RecordingTranslate &translate, std::optional<int> limit = std::nullopt,

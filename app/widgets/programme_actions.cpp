@@ -278,7 +278,7 @@ QCoro::Task<QList<ProgrammeNotice>> ProgrammeActions::recordFromSheet(QObject *c
     if (span.empty())
         co_return QList<ProgrammeNotice>{ProgrammeNotice{actionsFinishedText(), GuideStatusLine::shownFor}};
     QList<ProgrammeNotice> notices;
-    auto warning = recordingSpaceWarning(m_container, &uiText, span.seconds());
+    auto warning = recordingSpaceWarning(m_container, pcRecordingWording(&uiText), span.seconds());
     if (const std::optional<QString> text = co_await std::move(warning))
         notices.append(ProgrammeNotice{*text, std::chrono::seconds(8)});
     if (!shown())

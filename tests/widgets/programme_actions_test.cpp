@@ -413,9 +413,9 @@ TEST_F(ProgrammeActionsTest, RecordFromTheSheetConfirmsWarnsAndBooks)
     const EpgProgramme hour = programme(QStringLiteral("Film"), now + 600, now + 4200);
     const EpgProgramme over = programme(QStringLiteral("Over"), now - 3600, now - 60);
     const QString booked = QStringLiteral("Recording scheduled: Film — leave this device on");
-    const QString noVolume = uiText(QStringLiteral("recording_no_volume"));
-    const QString lowSpace =
-        QStringLiteral("This needs about 1h but there is only about 10m of space left. Plug in a USB drive or external hard drive.");
+    // This computer's wording: no drive to plug in.
+    const QString noVolume = uiText(QStringLiteral("recording_no_volume_pc"));
+    const QString lowSpace = QStringLiteral("This needs about 1h but there is only about 10m of space left on this computer. Free up some space first.");
     using Notices = QList<std::pair<QString, qint64>>;
     // A target whose usable room holds this many seconds at 9 Mbit/s.
     const auto room = [](qint64 seconds) {

@@ -134,10 +134,6 @@ private:
     std::shared_ptr<ReadyLatch> m_posterTail;
 };
 
-// The wording of the storage messages on this computer: the eight storage keys become their
-// "_pc" variants, other keys stay.
-QString recordingStorageKey(const QString &key);
-RecordingTranslate pcRecordingWording(RecordingTranslate translate);
 // Not translated, as the confirmations show them beside translated text.
 QString desktopRecordingNeedsApp();
 QString desktopRecordingNeedsAppTail();
