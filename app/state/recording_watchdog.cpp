@@ -251,14 +251,9 @@ const Provider<std::monostate> recordingWatchdogProvider =
         return std::monostate{};
     }).named("recordingWatchdogProvider");
 
-RecordingWatchdogWatch::RecordingWatchdogWatch(QObject *parent) : ContainerBoundController(parent) {}
-
-RecordingWatchdogWatch::~RecordingWatchdogWatch() = default;
-
-void RecordingWatchdogWatch::onAttached(ProviderContainer &container)
+RecordingWatchdogWatch::RecordingWatchdogWatch(QObject *parent)
+    : ProviderKeeper([](ViewRef &ref) { ref.watch(recordingWatchdogProvider); }, parent)
 {
-    m_ref = std::make_unique<ViewRef>(container);
-    m_ref->bind([this] { m_ref->watch(recordingWatchdogProvider); });
 }
 
 } // namespace zv

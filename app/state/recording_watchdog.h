@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/reactive/container_bound_controller.h"
+#include "core/reactive/provider_keeper.h"
 #include "core/reactive/provider.h"
 #include "state/recording_lines.h"
 
@@ -39,20 +39,14 @@ extern const Provider<std::monostate> recordingWatchdogProvider;
 // How many ticks the watchdog has finished in this container, for diagnosis and for waits on it.
 extern const SettableProvider<int> recordingWatchdogTicksProvider;
 
-// Watches the watchdog for as long as it lives; the root view holds one for the whole run.
-class RecordingWatchdogWatch : public zv::ContainerBoundController
+// Keeps the watchdog watched; the root view holds one for the whole run.
+class RecordingWatchdogWatch : public zv::ProviderKeeper
 {
     Q_OBJECT
     QML_ELEMENT
 
 public:
     explicit RecordingWatchdogWatch(QObject *parent = nullptr);
-    ~RecordingWatchdogWatch() override;
-
-private:
-    void onAttached(ProviderContainer &container) override;
-
-    std::unique_ptr<ViewRef> m_ref;
 };
 
 } // namespace zv

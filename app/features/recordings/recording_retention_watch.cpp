@@ -6,14 +6,9 @@
 
 namespace zv {
 
-RecordingRetentionWatch::RecordingRetentionWatch(QObject *parent) : ContainerBoundController(parent) {}
-
-RecordingRetentionWatch::~RecordingRetentionWatch() = default;
-
-void RecordingRetentionWatch::onAttached(ProviderContainer &container)
+RecordingRetentionWatch::RecordingRetentionWatch(QObject *parent)
+    : ProviderKeeper([](ViewRef &ref) { ref.watch(recordingRetentionSweepProvider); }, parent)
 {
-    m_ref = std::make_unique<ViewRef>(container);
-    m_ref->bind([this] { m_ref->watch(recordingRetentionSweepProvider); });
 }
 
 } // namespace zv

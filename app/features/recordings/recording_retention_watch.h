@@ -1,30 +1,19 @@
 #pragma once
 
-#include "core/reactive/container_bound_controller.h"
+#include "core/reactive/provider_keeper.h"
 
 #include <QtQml/qqmlregistration.h>
 
-#include <memory>
-
 namespace zv {
 
-class ViewRef;
-
-// Keeps the recordings' retention sweep watched for as long as it lives, so it runs once per
-// process; the root view holds one for the whole run.
-class RecordingRetentionWatch : public ContainerBoundController
+// Keeps the recordings' retention sweep watched, so it runs once per process.
+class RecordingRetentionWatch : public zv::ProviderKeeper
 {
     Q_OBJECT
     QML_ELEMENT
 
 public:
     explicit RecordingRetentionWatch(QObject *parent = nullptr);
-    ~RecordingRetentionWatch() override;
-
-private:
-    void onAttached(ProviderContainer &container) override;
-
-    std::unique_ptr<ViewRef> m_ref;
 };
 
 } // namespace zv

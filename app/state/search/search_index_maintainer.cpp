@@ -442,14 +442,9 @@ const Provider<std::monostate> searchIndexMaintainerProvider =
         return std::monostate{};
     }).named("searchIndexMaintainerProvider");
 
-SearchIndexMaintainerWatch::SearchIndexMaintainerWatch(QObject *parent) : ContainerBoundController(parent) {}
-
-SearchIndexMaintainerWatch::~SearchIndexMaintainerWatch() = default;
-
-void SearchIndexMaintainerWatch::onAttached(ProviderContainer &container)
+SearchIndexMaintainerWatch::SearchIndexMaintainerWatch(QObject *parent)
+    : ProviderKeeper([](ViewRef &ref) { ref.watch(searchIndexMaintainerProvider); }, parent)
 {
-    m_ref = std::make_unique<ViewRef>(container);
-    m_ref->bind([this] { m_ref->watch(searchIndexMaintainerProvider); });
 }
 
 } // namespace zv

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/reactive/container_bound_controller.h"
+#include "core/reactive/provider_keeper.h"
 #include "core/reactive/provider.h"
 
 #include <QObject>
@@ -41,21 +41,14 @@ void resetSearchIndexMaintainerForTests();
 // How many times a sync change has run the invalidations in this process.
 int searchIndexSyncInvalidationRuns();
 
-// Watches the maintainer for as long as it lives; the root view holds one from its first
-// frame.
-class SearchIndexMaintainerWatch : public zv::ContainerBoundController
+// Keeps the maintainer watched; the root view holds one from its first frame.
+class SearchIndexMaintainerWatch : public zv::ProviderKeeper
 {
     Q_OBJECT
     QML_ELEMENT
 
 public:
     explicit SearchIndexMaintainerWatch(QObject *parent = nullptr);
-    ~SearchIndexMaintainerWatch() override;
-
-private:
-    void onAttached(ProviderContainer &container) override;
-
-    std::unique_ptr<ViewRef> m_ref;
 };
 
 } // namespace zv
