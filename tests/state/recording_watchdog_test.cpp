@@ -82,29 +82,6 @@ TEST_F(RecordingWatchdogTest, TheOrdersAnswerIsReadLenientlyAndAnyFailureOrdersN
     EXPECT_EQ(runTask(service->recordingStopOrdered()), RecordingStopOrder{}) << "a base it may not call";
 }
 
-TEST_F(RecordingWatchdogTest, AnOrderWithoutLinesStopsEveryRecordNowInOneTick)
-{
-    EXPECT_EQ(orderRequests(), 0);
-    const ActiveRecording recording = startRecordNow(QStringLiteral("News"), playlistOn(QStringLiteral("http://one.example/a.m3u")));
-    const std::shared_ptr<LineLease> lease = c().read(lineArbiterProvider)->current();
-    ASSERT_TRUE(lease);
-    m_service.setAnswerText(QStringLiteral("recording-orders"), R"({"stop":true,"lines":[]})");
-    CategoryLog log("zv.recordings.watchdog");
-
-    nextTick();
-    EXPECT_TRUE(listed().isEmpty());
-    EXPECT_EQ(m_recorder->stopped, QList<qint64>{recording.id});
-    EXPECT_TRUE(lease->released());
-    EXPECT_EQ(orderRequests(), 1);
-    EXPECT_TRUE(log.lines().contains(QStringLiteral("RECORDING: stop ordered for 0 line(s) — finalising 1 of 1"))) << log.lines().join(u'\n').toStdString();
-
-    // With nothing listed the watchdog rests: no more ticks, no more questions.
-    const int ticks = c().read(recordingWatchdogTicksProvider);
-    m_clock.advance(std::chrono::seconds(30));
-    EXPECT_EQ(c().read(recordingWatchdogTicksProvider), ticks);
-    EXPECT_EQ(orderRequests(), 1);
-}
-
 TEST_F(RecordingWatchdogTest, AnOrderForTwoLinesEndsOnlyTheRecordNowOnOneOfThem)
 {
     const QString a = playlistOn(QStringLiteral("http://one.example/a.m3u"));

@@ -96,8 +96,9 @@ protected:
     StandInServer m_channel;
 };
 
-TEST_F(RealRecorderWatchdogTest, AnOrderWithoutLinesEndsTheCaptureInOneTick)
+TEST_F(RealRecorderWatchdogTest, AnOrderWithoutLinesEndsTheCaptureInOneTickThenTheWatchdogRests)
 {
+    EXPECT_EQ(orderRequests(), 0);
     const ActiveRecording recording = startCapture(playlistOn(QStringLiteral("http://one.example/a.m3u")));
     ASSERT_EQ(m_pc->runningCount(), 1);
     const std::shared_ptr<LineLease> lease = c().read(lineArbiterProvider)->current();
@@ -113,6 +114,13 @@ TEST_F(RealRecorderWatchdogTest, AnOrderWithoutLinesEndsTheCaptureInOneTick)
     EXPECT_GE(QFileInfo(recording.filePath).size(), 37'600) << "the file is kept";
     EXPECT_TRUE(log.lines().contains(QStringLiteral("RECORDING: stop ordered for 0 line(s) — finalising 1 of 1")))
         << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(orderRequests(), 1);
+
+    // With nothing listed the watchdog rests: no more ticks, no more questions.
+    const int ticks = c().read(recordingWatchdogTicksProvider);
+    m_clock.advance(std::chrono::seconds(30));
+    EXPECT_EQ(c().read(recordingWatchdogTicksProvider), ticks);
+    EXPECT_EQ(orderRequests(), 1);
 }
 
 TEST_F(RealRecorderWatchdogTest, AStalledCaptureEndsFortyFiveToFiftySecondsAfterItsLastGrowth)
