@@ -2,8 +2,10 @@
 
 #include "core/reactive/family.h"
 #include "core/reactive/provider.h"
+#include "data/models/live_channel.h"
 #include "features/recordings/recording_library.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -31,5 +33,12 @@ extern const Family<QString, AsyncProvider<RecordingPoster>> recordingPosterProv
 
 // Keeps or releases a recording and refreshes keptRecordingsProvider.
 void setRecordingKept(ProviderContainer &ref, const QString &path, bool kept);
+
+// The recordings screen as a page of its own on the root navigator; ends when it closes.
+QCoro::Task<void> openRecordingsScreen(QObject *context);
+// The schedule sheet for one channel; ends once it has closed, or at once when it is not shown.
+QCoro::Task<void> showScheduleSheet(QObject *context, ProviderContainer &ref, LiveChannel channel);
+// Resolves a pending standby check once it is due; the shell runs it after its first frame.
+QCoro::Task<void> evaluatePendingStandbyTest(ProviderContainer &ref);
 
 } // namespace zv

@@ -6,6 +6,7 @@
 #include "core/shell/fullscreen_player.h"
 #include "core/shell/recording_presence.h"
 #include "features/home/home_routes.h"
+#include "features/recordings/recordings_routes.h"
 #include "features/shell/due_reminders.h"
 #include "features/shell/shell_placeholders.h"
 #include "features/shell/shell_routes.h"
@@ -246,7 +247,7 @@ void MainScaffoldController::onAttached(ProviderContainer &container)
 
     applyTabFlags();
     armSplashTimer();
-    afterFrame([this] { evaluatePendingStandbyTest(m_ref->container()); });
+    afterFrame([this] { detail::detachTask(evaluatePendingStandbyTest(m_ref->container()), "standby check"); });
     startPolls();
     m_ref->bind([this] { rebuild(); });
 }

@@ -16,6 +16,5 @@ QCoro::Task<T> answer(T value)
 
 void armRecordingSoonWarning(ProviderContainer &) {}
 void cancelRecordingSoonWarning(ProviderContainer &) {}
-void evaluatePendingStandbyTest(ProviderContainer &) {}
 
 } // namespace zv

@@ -17,7 +17,5 @@ class ProviderContainer;
 // Warns of recordings about to start (PC recorder); none are scheduled yet.
 void armRecordingSoonWarning(ProviderContainer &container);
 void cancelRecordingSoonWarning(ProviderContainer &container);
-// Lets the recorder's standby test evaluate a pending run; there is none yet.
-void evaluatePendingStandbyTest(ProviderContainer &container);
 
 } // namespace zv
