@@ -39,7 +39,6 @@ public:
     QCoro::Task<QList<RunningRecordNow>> runningRecordNows() override { co_return QList<RunningRecordNow>{}; }
     QCoro::Task<std::optional<ScheduleTarget>> target() override { co_return std::nullopt; }
     QCoro::Task<bool> canBeExact() override { co_return true; }
-    StandbyCapability standby() const override { return StandbyCapability::unknown; }
 };
 
 } // namespace
@@ -78,9 +77,23 @@ QCoro::Task<void> markRecordingAdult(ProviderContainer &ref, QString title, bool
     co_return;
 }
 
-const Provider<StandbyCapability> standbyCapabilityProvider =
-    Provider<StandbyCapability>([](Ref &ref) { return ref.watch(scheduleServiceProvider)->standby(); })
-        .named("standbyCapabilityProvider");
+QString standbyVerdictText(StandbyVerdict verdict)
+{
+    switch (verdict) {
+    case StandbyVerdict::records:
+        return QStringLiteral("StandbyVerdict.records");
+    case StandbyVerdict::sleeps:
+        return QStringLiteral("StandbyVerdict.sleeps");
+    case StandbyVerdict::unknown:
+        break;
+    }
+    return QStringLiteral("StandbyVerdict.unknown");
+}
+
+QString desktopRecordingNeedsApp()
+{
+    return QStringLiteral("Recordings only run while this computer is awake and ZelvoView is open");
+}
 
 QString recordingSpanText(qint64 seconds)
 {

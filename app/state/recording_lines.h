@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/reactive/family.h"
+#include "core/reactive/notifier.h"
 #include "core/reactive/provider.h"
 #include "data/models/live_channel.h"
 
@@ -79,8 +80,21 @@ struct ScheduleRequest
     int padAfterMinutes = 0;
 };
 
-// Whether this device records while the TV is off, as far as it is known.
-enum class StandbyCapability { unknown, records, sleeps };
+// Whether this computer goes on recording while its screen is off, as far as it is known.
+// Readers compare positions: unknown, records, sleeps.
+enum class StandbyVerdict { unknown, records, sleeps };
+// "StandbyVerdict.records".
+QString standbyVerdictText(StandbyVerdict verdict);
+
+struct StandbyCapability
+{
+    StandbyVerdict verdict = StandbyVerdict::unknown;
+    // Checks that ended in sleeps since the last one that recorded.
+    qint64 failedAttempts = 0;
+    // A verdict was reached and not announced yet; every verdict sets it, nothing clears it.
+    bool announcePending = false;
+    bool operator==(const StandbyCapability &) const = default;
+};
 
 // A booking the recorder is capturing now: a record-now or a scheduled recording whose window
 // is open.
@@ -146,7 +160,6 @@ public:
     // None: nowhere to record, or too little room.
     virtual QCoro::Task<std::optional<ScheduleTarget>> target() = 0;
     virtual QCoro::Task<bool> canBeExact() = 0;
-    virtual StandbyCapability standby() const = 0;
     // Free bytes of internal storage; negative when they cannot be determined, as on this
     // desktop, where the recorder never knows them.
     virtual QCoro::Task<qint64> internalFreeBytes();
@@ -247,7 +260,19 @@ std::optional<QString> recordingPlaylistOf(ProviderContainer &ref, qint64 id);
 // Remembers an adult recording's file-name prefix in "adult_recording_prefixes", so the
 // recording hides with adult content. Does nothing for a recording that is not adult.
 QCoro::Task<void> markRecordingAdult(ProviderContainer &ref, QString title, bool adult);
-extern const Provider<StandbyCapability> standbyCapabilityProvider;
+// What this floor sees of the standby verdict's holder: its state. The provider always makes a
+// StandbyCapabilityNotifier (app/features/recordings), which holds the operations and defines
+// the provider, so the guides read the verdict without reaching up.
+class StandbyCapabilityHolder : public Notifier<StandbyCapability>
+{
+protected:
+    StandbyCapabilityHolder() : Notifier(StandbyCapability{}) {}
+};
+// Made on first read and kept for the process; the stored verdict replaces the default at once.
+extern const NotifierProvider<StandbyCapabilityHolder> standbyCapabilityProvider;
+// The fixed note under every recording confirmation on this computer; not translated, as the
+// confirmations show it beside translated text.
+QString desktopRecordingNeedsApp();
 // The warning when the target lacks room: for `neededSeconds`, or under 30 minutes when none
 // is given; none when there is room. `translate` is the caller's wording.
 QCoro::Task<std::optional<QString>> recordingSpaceWarning(ProviderContainer &ref, RecordingTranslate translate,

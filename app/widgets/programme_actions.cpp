@@ -41,10 +41,16 @@ QString fillPlaces(QString text, const QStringList &names)
     return text;
 }
 
+// Cancel is focused first: a booking made by one stray OK would run while nobody watches.
 QCoro::Task<bool> askToRecord(QObject *context, QString channelName, QString programmeTitle)
 {
     const QString body = fillPlaces(uiText(QStringLiteral("confirm_record_body")), {programmeTitle, channelName});
-    auto asking = askPopup(context, confirmRecordDialogUrl, withRootNavigator({{QStringLiteral("body"), body}}));
+    auto asking = askPopup(context, confirmRecordDialogUrl,
+                           withRootNavigator({
+                               {QStringLiteral("body"), body},
+                               {QStringLiteral("note"), desktopRecordingNeedsApp()},
+                               {QStringLiteral("cancelFirst"), true},
+                           }));
     co_return co_await std::move(asking);
 }
 
@@ -62,14 +68,14 @@ RecordSpan recordSpanOf(const EpgProgramme &programme, qint64 nowMs)
     return {std::max(programme.start() * 1000, nowMs), programme.stop() * 1000};
 }
 
-QString standbyNote(StandbyCapability verdict)
+QString standbyNote(StandbyVerdict verdict)
 {
     switch (verdict) {
-    case StandbyCapability::records:
+    case StandbyVerdict::records:
         return uiText(QStringLiteral("standby_note_pass"));
-    case StandbyCapability::sleeps:
+    case StandbyVerdict::sleeps:
         return uiText(QStringLiteral("standby_note_fail"));
-    case StandbyCapability::unknown:
+    case StandbyVerdict::unknown:
         break;
     }
     return uiText(QStringLiteral("recording_scheduled_keep_on"));
@@ -206,7 +212,7 @@ QCoro::Task<QString> ProgrammeActions::schedule(LiveChannel channel, std::option
     if (notice == ScheduleNotice::keepDeviceOn)
         co_return scheduled + QStringLiteral(" — ") + uiText(QStringLiteral("recording_scheduled_keep_on"));
     const QString at = formatClockTime(QDateTime::fromMSecsSinceEpoch(span.startMs).toLocalTime().time());
-    co_return scheduled + QStringLiteral(" · ") + at + QStringLiteral(" — ") + standbyNote(m_container.read(standbyCapabilityProvider));
+    co_return scheduled + QStringLiteral(" · ") + at + QStringLiteral(" — ") + standbyNote(m_container.read(standbyCapabilityProvider).verdict);
 }
 
 QCoro::Task<QString> ProgrammeActions::cancel(ScheduledRecording booking)

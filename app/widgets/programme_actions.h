@@ -52,7 +52,9 @@ struct ProgrammeNotice
     std::chrono::milliseconds shownFor{4000};
 };
 
-// Asks whether to record a programme ("confirm_record_title"); true only on confirmation.
+// Asks whether to record a programme ("confirm_record_title", the body naming the programme and
+// the channel as written, the desktop note under it, Cancel focused); true only when "Schedule
+// recording" is chosen, false when dismissed.
 using RecordConfirmer = std::function<QCoro::Task<bool>(QObject *context, QString channelName, QString programmeTitle)>;
 extern const Provider<RecordConfirmer> recordConfirmerProvider;
 

@@ -33,7 +33,6 @@ public:
     QCoro::Task<QList<RunningRecordNow>> runningRecordNows() override;
     QCoro::Task<std::optional<ScheduleTarget>> target() override { co_return freeSpace; }
     QCoro::Task<bool> canBeExact() override { co_return true; }
-    StandbyCapability standby() const override { return standbyVerdict; }
 
     std::optional<QString> start(const QString &path, qint64 id) override;
     void stop(std::optional<qint64> id) override;
@@ -49,7 +48,6 @@ public:
     bool failRecordNow = false;
     // The local relay every record-now is served through; none by default.
     std::optional<QString> relayUrl;
-    StandbyCapability standbyVerdict = StandbyCapability::unknown;
     // A day of recording at 9 Mbit/s beside the reserve.
     std::optional<ScheduleTarget> freeSpace = ScheduleTarget{kRecordingReserveBytes + 24 * 3600 * 1'125'000LL, false};
     // What a record-now writes at once; under 37,600 bytes it never counts as started.

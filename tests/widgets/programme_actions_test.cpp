@@ -2,6 +2,8 @@
 
 #include "core/async/clock_timer.h"
 #include "core/i18n/locale_controller.h"
+#include "core/prefs/preferences_store.h"
+#include "state/active_content.h"
 #include "state/guide/programme_reminders.h"
 #include "state/live/live_clock.h"
 #include "state/preference_switches.h"
@@ -11,9 +13,11 @@
 
 #include "core/navigation/navigator.h"
 
+#include <QFont>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 namespace zv::test {
 namespace {
@@ -287,26 +291,30 @@ TEST_F(ProgrammeActionsTest, ScheduleAnswersByTheStandbyVerdictAndRecordsWhatIsL
     struct Case
     {
         const char *name;
-        StandbyCapability verdict;
+        const char *stored; // "standby_verdict"; null: nothing stored
         ScheduleNotice notice;
         bool refused;
         QString text;
     };
     const QList<Case> cases{
-        {"unknown", StandbyCapability::unknown, ScheduleNotice::timeAndStandby, false,
+        {"unknown", nullptr, ScheduleNotice::timeAndStandby, false,
          "Recording scheduled: Next · " + at + " — leave this device on"},
-        {"records", StandbyCapability::records, ScheduleNotice::timeAndStandby, false,
+        {"records", "records", ScheduleNotice::timeAndStandby, false,
          "Recording scheduled: Next · " + at + " — You can record with the TV off"},
-        {"sleeps", StandbyCapability::sleeps, ScheduleNotice::timeAndStandby, false,
+        {"sleeps", "sleeps", ScheduleNotice::timeAndStandby, false,
          "Recording scheduled: Next · " + at + " — You can't record with the TV off"},
-        {"keep the device on", StandbyCapability::records, ScheduleNotice::keepDeviceOn, false,
+        {"keep the device on", "records", ScheduleNotice::keepDeviceOn, false,
          QStringLiteral("Recording scheduled: Next — leave this device on")},
-        {"refused", StandbyCapability::records, ScheduleNotice::timeAndStandby, true, QStringLiteral("Recording failed")},
+        {"refused", "records", ScheduleNotice::timeAndStandby, true, QStringLiteral("Recording failed")},
     };
     for (const Case &tc : cases) {
         SCOPED_TRACE(tc.name);
         resetRecorder();
-        m_recorder->standbyVerdict = tc.verdict;
+        PreferencesStore *prefs = c().read(preferencesStoreProvider);
+        if (tc.stored)
+            prefs->setString(QStringLiteral("standby_verdict"), QString::fromLatin1(tc.stored));
+        else
+            prefs->remove(QStringLiteral("standby_verdict"));
         m_recorder->refuseSchedule = tc.refused;
         c().invalidate(standbyCapabilityProvider);
         EXPECT_EQ(runTask(actions.schedule(alpha, std::nullopt, upcoming, tc.notice)), tc.text);
@@ -514,7 +522,7 @@ TEST_F(ConfirmRecordDialogTest, NamesTheProgrammeAndChannelAsWrittenAndBackDecli
 {
     const RecordConfirmer confirm = c().read(recordConfirmerProvider);
     auto asking = confirm(m_view.get(), QStringLiteral("Alpha %s"), QStringLiteral("News <b>%s</b>"));
-    ASSERT_TRUE(waitUntil([&] { return inDialog(QStringLiteral("scheduleButton")) && inDialog(QStringLiteral("scheduleButton"))->hasActiveFocus(); }));
+    ASSERT_TRUE(waitUntil([&] { return inDialog(QStringLiteral("cancelButton")) && inDialog(QStringLiteral("cancelButton"))->hasActiveFocus(); }));
     QQuickItem *body = inDialog(QStringLiteral("confirmRecordBody"));
     ASSERT_TRUE(body);
     EXPECT_EQ(body->property("text").toString(), QStringLiteral("Confirm you want to record “News <b>%s</b>” on Alpha %s."));
@@ -524,10 +532,75 @@ TEST_F(ConfirmRecordDialogTest, NamesTheProgrammeAndChannelAsWrittenAndBackDecli
     ASSERT_TRUE(waitUntil([&] { return dialog() == nullptr; }));
 
     auto again = confirm(m_view.get(), QStringLiteral("Alpha"), QStringLiteral("News"));
-    ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr && inDialog(QStringLiteral("scheduleButton"))->hasActiveFocus(); }));
+    ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr && inDialog(QStringLiteral("cancelButton"))->hasActiveFocus(); }));
     EXPECT_TRUE(m_nav->maybePop());
     EXPECT_FALSE(runTask(std::move(again)));
     EXPECT_EQ(m_nav->depth(), 1) << "Back closed the question, not the page";
+}
+
+// The guide's record question: the programme and channel in the body as written, the desktop
+// note under it, Cancel first; only "Schedule recording" says yes, every dismissal no.
+TEST_F(ConfirmRecordDialogTest, AsksWithTheDesktopNoteAndCancelFirstAndEveryDismissalDeclines)
+{
+    const RecordConfirmer confirm = c().read(recordConfirmerProvider);
+    const auto opened = [&] {
+        return waitUntil([&] {
+            QQuickItem *cancel = inDialog(QStringLiteral("cancelButton"));
+            return cancel && cancel->hasActiveFocus();
+        });
+    };
+    const auto closed = [&] { return waitUntil([&] { return dialog() == nullptr; }); };
+
+    auto asking = confirm(m_view.get(), QStringLiteral("News 24"), QStringLiteral("Evening News"));
+    ASSERT_TRUE(opened());
+    QQuickItem *title = inDialog(QStringLiteral("confirmRecordTitle"));
+    QQuickItem *body = inDialog(QStringLiteral("confirmRecordBody"));
+    QQuickItem *note = inDialog(QStringLiteral("confirmRecordNote"));
+    ASSERT_TRUE(title && body && note);
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Record this programme?"));
+    EXPECT_EQ(body->property("text").toString(), QStringLiteral("Confirm you want to record “Evening News” on News 24."));
+    EXPECT_EQ(note->property("text").toString(), QStringLiteral("Recordings only run while this computer is awake and ZelvoView is open"));
+    EXPECT_EQ(note->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_TRUE(note->isVisible());
+    // Once the column has laid its texts out.
+    EXPECT_TRUE(waitUntil([&] { return note->mapToScene(QPointF(0, 0)).y() >= body->mapToScene(QPointF(0, body->height())).y(); }))
+        << "the note is under the body";
+    EXPECT_LT(note->property("font").value<QFont>().pixelSize(), body->property("font").value<QFont>().pixelSize())
+        << "the note is in the small style";
+    EXPECT_EQ(inDialog(QStringLiteral("scheduleButton"))->property("label").toString(), QStringLiteral("Schedule recording"));
+    // OK on the focused button is Cancel.
+    QTest::keyClick(&m_window, Qt::Key_Return);
+    EXPECT_FALSE(runTask(std::move(asking)));
+    ASSERT_TRUE(closed());
+
+    const struct
+    {
+        const char *how;
+        std::function<void()> dismiss;
+    } dismissals[] = {
+        {"Escape", [this] { QTest::keyClick(&m_window, Qt::Key_Escape); }},
+        {"a click outside", [this] { QTest::mouseClick(&m_window, Qt::LeftButton, {}, QPoint(4, 4)); }},
+    };
+    for (const auto &d : dismissals) {
+        auto again = confirm(m_view.get(), QStringLiteral("News 24"), QStringLiteral("Evening News"));
+        ASSERT_TRUE(opened()) << d.how;
+        d.dismiss();
+        EXPECT_FALSE(runTask(std::move(again))) << d.how;
+        ASSERT_TRUE(closed()) << d.how;
+        EXPECT_EQ(m_nav->depth(), 1) << d.how;
+    }
+
+    // A title that looks like markup or placeholders is shown as written; Schedule says yes.
+    auto odd = confirm(m_view.get(), QStringLiteral("News 24"), QStringLiteral("100%s %1 <b>"));
+    ASSERT_TRUE(opened());
+    body = inDialog(QStringLiteral("confirmRecordBody"));
+    EXPECT_EQ(body->property("text").toString(), QStringLiteral("Confirm you want to record “100%s %1 <b>” on News 24."));
+    EXPECT_EQ(body->property("textFormat").toInt(), int(Qt::PlainText));
+    QTest::keyClick(&m_window, Qt::Key_Right);
+    ASSERT_TRUE(inDialog(QStringLiteral("scheduleButton"))->hasActiveFocus());
+    QTest::keyClick(&m_window, Qt::Key_Return);
+    EXPECT_TRUE(runTask(std::move(odd)));
+    ASSERT_TRUE(closed());
 }
 
 } // namespace

@@ -5,12 +5,15 @@ import ZelvoView
 
 // Asks before a programme is booked (or, with its own heading and label, before a channel
 // records). The confirming button, focused first unless `cancelFirst`, answers yes; Cancel,
-// Escape, Back or a press outside answer no. While open it is registered with the navigator.
+// Escape, Back or a press outside answer no. A `note` shows small under the question. While
+// open it is registered with the navigator.
 Popup {
     id: dialog
 
     // The question with the programme and the channel already in it, shown as plain text.
     required property string body
+    // A fixed line under the question, as plain text; none when empty.
+    property string note
     property string heading: AppStringsX.tr("confirm_record_title")
     property string confirmLabel: AppStringsX.tr("schedule_recording")
     property bool cancelFirst: false
@@ -76,6 +79,16 @@ Popup {
             textStyle: ZelvoTheme.bodyMedium
             color: ZelvoTheme.textSecondary
             text: dialog.body
+        }
+        ZelvoText {
+            objectName: "confirmRecordNote"
+            visible: dialog.note.length > 0
+            width: parent.width
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            textStyle: ZelvoTheme.bodySmall
+            color: ZelvoTheme.textSecondary
+            text: dialog.note
         }
         Row {
             anchors.right: parent.right

@@ -389,11 +389,6 @@ QCoro::Task<RecordingPoster> RecordingService::poster()
     }
 }
 
-QString desktopRecordingNeedsApp()
-{
-    return QStringLiteral("Recordings only run while this computer is awake and ZelvoView is open");
-}
-
 QString desktopRecordingNeedsAppTail()
 {
     return QStringLiteral("keep this computer awake with ZelvoView open");

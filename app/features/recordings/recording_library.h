@@ -134,8 +134,8 @@ private:
     std::shared_ptr<ReadyLatch> m_posterTail;
 };
 
-// Not translated, as the confirmations show them beside translated text.
-QString desktopRecordingNeedsApp();
+// Not translated, as the confirmations show it beside translated text (desktopRecordingNeedsApp,
+// the whole note, is the recording seam's, so the guides' confirmation can show it too).
 QString desktopRecordingNeedsAppTail();
 
 } // namespace zv

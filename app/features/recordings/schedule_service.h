@@ -51,7 +51,6 @@ public:
     QCoro::Task<QList<RunningRecordNow>> runningRecordNows() override;
     QCoro::Task<std::optional<ScheduleTarget>> target() override;
     QCoro::Task<bool> canBeExact() override;
-    StandbyCapability standby() const override { return StandbyCapability::unknown; }
 
 private:
     PcRecorder &m_recorder;
