@@ -134,8 +134,8 @@ private:
     std::shared_ptr<ReadyLatch> m_posterTail;
 };
 
-// Not translated, as the confirmations show it beside translated text (desktopRecordingNeedsApp,
-// the whole note, is the recording seam's, so the guides' confirmation can show it too).
+// Not translated, as the confirmations show it beside translated text. The whole note,
+// desktopRecordingNeedsApp, is the recording seam's (app/state), where the guides read it too.
 QString desktopRecordingNeedsAppTail();
 
 } // namespace zv

@@ -243,7 +243,7 @@ TEST(StandbyCheck, TheCheckFileDecidesAndOnlyCheckFilesAreDeleted)
           {"ZelvoView standby test_2026-03-01_1211", 50 * kStandbyCheckMinBytes, 661'000, false}},
          StandbyVerdict::sleeps, 4},
         {"the user's recording written in the window is no check and stays",
-         {{"Evening News_2026-03-01_1200", 50 * kStandbyCheckMinBytes, 60'000, true},
+         {{"Evening News_2026-03-01_1206", 50 * kStandbyCheckMinBytes, 400'000, true},
           {"ZelvoView standby test_2026-03-01_1200", kStandbyCheckMinBytes - 1, 300'000, false}},
          StandbyVerdict::sleeps, 4},
         {"no check file at all", {{"Evening News_2026-03-01_1200", 50 * kStandbyCheckMinBytes, 60'000, true}}, StandbyVerdict::sleeps, 4},
