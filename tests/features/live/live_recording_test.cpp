@@ -226,6 +226,18 @@ protected:
     std::unique_ptr<LiveScreenController> m_screen;
 };
 
+TEST(LiveRecordTexts, ProviderNamesAreWrittenInOnceAsTheyAre)
+{
+    EXPECT_EQ(liveRecordConfirmTitle(QStringLiteral("100%s %1 <b>")), QStringLiteral("Record “100%s %1 <b>”?"));
+    EXPECT_EQ(liveRecordNotice(QStringLiteral("recording_stopped"), QStringLiteral("News %1")),
+              QStringLiteral("Recording stopped · News %1"));
+    LineAnswer line;
+    line.uses = {LineUse{QStringLiteral("p"), LineUser::recording, QStringLiteral("A %s"), 1, std::nullopt, std::nullopt},
+                 LineUse{QStringLiteral("p"), LineUser::recording, QStringLiteral("B"), 2, std::nullopt, std::nullopt}};
+    EXPECT_EQ(liveLineFullBody(line), QStringLiteral("All of this provider's streams are in use. Recording this channel will stop "
+                                                     "the recording of \"A %s & B\"."));
+}
+
 TEST_F(LiveRecording, RecordStartsAfterOneQuestionAndOnARecordingChannelStopsItAndPreviewsItAgain)
 {
     serveChannel(QStringLiteral("1001"));
