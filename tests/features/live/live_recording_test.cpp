@@ -6,9 +6,11 @@
 
 #include "core/async/ready_latch.h"
 #include "core/i18n/locale_controller.h"
+#include "features/live/live_neighbour_hooks.h"
 #include "features/live/live_recording.h"
 #include "features/live/live_screen_controller.h"
 #include "features/player/player_routes.h"
+#include "features/recordings/recordings_routes.h"
 #include "features/recordings/pc/pc_recorder.h"
 #include "features/recordings/schedule_service.h"
 #include "features/recordings/timeshift_relay.h"
@@ -118,6 +120,8 @@ protected:
             recordingClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)),
             lineClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)),
             canRecordProvider.overrideWithValue(true),
+            recordingServiceProvider.overrideWith(
+                [this](Ref &) { return std::make_shared<RecordingService>(*m_recorder, *m_prefs, m_clock); }),
             playerSnackProvider.overrideWithValue(
                 PlayerSnack([world](QObject *, QString text, std::chrono::milliseconds) { world->snacks.append(text); })),
             liveRecordConfirmProvider.overrideWithValue(
@@ -245,6 +249,7 @@ TEST_F(LiveRecording, RecordStartsAfterOneQuestionAndOnARecordingChannelStopsItA
     const zv::LiveChannel one = tabChannel(QStringLiteral("1001"));
     preview(screen, one);
     ASSERT_EQ(screen.previewUrl(), urlOf(QStringLiteral("1001")));
+    EXPECT_EQ(c().read(recordingsCountProvider), 0);
 
     drive(screen.onRecord(one));
     ASSERT_EQ(m_world->asked.size(), 1);
@@ -270,6 +275,7 @@ TEST_F(LiveRecording, RecordStartsAfterOneQuestionAndOnARecordingChannelStopsItA
     EXPECT_TRUE(waitUntil([&] { return m_recorder->runningCount() == 0; }));
     EXPECT_GE(QFileInfo(running.filePath).size(), kStartBytes);
     EXPECT_FALSE(screen.recordActionRunning());
+    EXPECT_TRUE(waitUntil([&] { return c().read(recordingsCountProvider) == 1; })) << "the Live tab counts the library's file";
 }
 
 TEST_F(LiveRecording, TwoQuickPressesAskOnceAndADeclinedQuestionChangesNothing)
