@@ -211,6 +211,7 @@ FocusScope {
                         browsedChannel: live.browseHighlight
                         onFullscreenRequested: (channels, index) => live.goFullscreen(channels, index)
                         onMoreRequested: (channel) => live.showChannelMenu(channel)
+                        onRecordRequested: (channel) => live.record(channel)
                     }
 
                     Component {
@@ -276,6 +277,7 @@ FocusScope {
                         previewUrl: live.previewUrl
                         onFullscreenRequested: (channels, index) => live.goFullscreen(channels, index)
                         onMoreRequested: (channel) => live.showChannelMenu(channel)
+                        onRecordRequested: (channel) => live.record(channel)
                     }
                     Rectangle {
                         width: narrow.width
@@ -365,6 +367,7 @@ FocusScope {
                         previewUrl: live.previewUrl
                         onFullscreenRequested: (channels, index) => live.goFullscreen(channels, index)
                         onMoreRequested: (channel) => live.showChannelMenu(channel)
+                        onRecordRequested: (channel) => live.record(channel)
                     }
                     Rectangle {
                         width: stack.width

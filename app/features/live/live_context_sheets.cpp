@@ -10,6 +10,7 @@
 #include "data/sync_signal.h"
 #include "features/guide/guide_routes.h"
 #include "features/live/live_neighbour_hooks.h"
+#include "features/recordings/recordings_routes.h"
 #include "features/shell/shell_routes.h"
 #include "state/active_content.h"
 #include "state/hidden_content_sets.h"
@@ -422,7 +423,7 @@ QCoro::Task<void> ChannelContextSheetState::run(int index)
         break;
     }
     case Action::schedule:
-        followUps().notAvailable(over, QStringLiteral("schedule_recording"));
+        detail::detachTask(sheetIgnoringFailure(showScheduleSheet(over, container, channel), "the schedule sheet"), "schedule sheet");
         break;
     case Action::addToGroup:
         followUps().addToGroup(over, channelGroupItem(container, channel));

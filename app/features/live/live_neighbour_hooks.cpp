@@ -7,6 +7,7 @@
 #include "data/database/query_stream.h"
 #include "data/repositories/content_repository.h"
 #include "data/repositories/favourites_repository.h"
+#include "features/recordings/recordings_routes.h"
 #include "features/settings/settings_routes.h"
 #include "state/active_content.h"
 #include "state/catalog/catalogue_statistics.h"
@@ -58,7 +59,7 @@ QCoro::Task<void> openFavouritesReorder(QObject *context)
 
 QCoro::Task<void> openRecordingsPage(QObject *context)
 {
-    auto opening = openNotAvailablePage(context, QStringLiteral("recordings"));
+    auto opening = openRecordingsScreen(context);
     co_await std::move(opening);
 }
 
@@ -88,6 +89,11 @@ std::optional<int> catalogueLiveCount(const ViewRef &ref, const QString &selecti
     return static_cast<int>(selectionId.isEmpty() ? value->total : value->forId(selectionId));
 }
 
-const Provider<int> recordingsCountProvider = Provider<int>([](Ref &) { return 0; }).named("recordingsCountProvider");
+const Provider<int> recordingsCountProvider = Provider<int>([](Ref &ref) {
+                                                 const AsyncValue<QList<Recording>> recordings = ref.watch(recordingsProvider);
+                                                 if (recordings.hasError())
+                                                     return 0;
+                                                 return static_cast<int>(recordings.valueOr({}).size());
+                                             }).named("recordingsCountProvider");
 
 } // namespace zv

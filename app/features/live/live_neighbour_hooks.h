@@ -19,13 +19,13 @@ namespace zv {
 class ProviderContainer;
 class ViewRef;
 
-// What the Live tab needs of screens and services that come later: the favourites order and
-// recordings pages open a "not available yet" page; the lists answer what can be known here.
-// Each is replaced by the work that brings it.
+// What the Live tab needs of screens and services of other parts of the program: the
+// favourites order page opens a "not available yet" page; the lists answer what can be known
+// here. Each is replaced by the work that brings it.
 
 // "Live TV categories" and the guide sources of the active playlist, pages of the settings;
-// the favourite channels' order and recordings are not built yet. Each completes when its
-// page closes.
+// the recordings screen standing alone; the favourite channels' order is not built yet. Each
+// completes when its page closes.
 QCoro::Task<void> openHiddenGroupsSettings(QObject *context);
 QCoro::Task<void> openGuideSourcesPage(QObject *context);
 QCoro::Task<void> openFavouritesReorder(QObject *context);
@@ -39,7 +39,8 @@ extern const Provider<int> unseenSharedChannelsProvider;
 // while unknown. Watched, so the rail follows the count.
 std::optional<int> catalogueLiveCount(const ViewRef &ref, const QString &selectionId);
 
-// How many recordings the recordings folder holds; none until the recorder comes.
+// How many recordings the library lists; 0 until its first list is read and while it fails
+// (a reload keeps the count it had).
 extern const Provider<int> recordingsCountProvider;
 
 } // namespace zv

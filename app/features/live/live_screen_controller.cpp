@@ -14,6 +14,7 @@
 #include "features/live/live_context_sheets.h"
 #include "features/live/live_neighbour_hooks.h"
 #include "features/live/live_preview_player.h"
+#include "features/live/live_recording.h"
 #include "features/live/live_selection.h"
 #include "features/player/player_routes.h"
 #include "player/live_handoff.h"
@@ -34,8 +35,10 @@
 #include "state/recording_lines.h"
 #include "state/state_spine.h"
 #include "widgets/playlist_screens.h"
+#include "widgets/snack_bar.h"
 
 #include <QLoggingCategory>
+#include <QQuickWindow>
 #include <QTimer>
 
 #include <array>
@@ -48,6 +51,9 @@ Q_LOGGING_CATEGORY(lcLiveScreen, "zv.live.screen")
 
 const QString kLiveAddPlaylist = QStringLiteral("__add_playlist__");
 const QString kLiveAddEpg = QStringLiteral("__add_epg__");
+// The preview lets go of the line this long before the recorder opens its own connection.
+constexpr std::chrono::milliseconds kRecordAfterPreview{600};
+constexpr std::chrono::milliseconds kLiveSnackTime{4000};
 
 QString liveScreenText(const QString &key)
 {
@@ -350,6 +356,9 @@ void LiveScreenController::onAttached(ProviderContainer &container)
     ref.listen(livePreviewChannelRequestProvider, [this](const std::optional<QString> *, const std::optional<QString> &request) {
         if (request && !request->isEmpty())
             landOnRequestedChannel();
+    });
+    ref.listen(activeRecordingsProvider, [this](const QList<ActiveRecording> *before, const QList<ActiveRecording> &now) {
+        pcOnRecordingsChanged(before, now);
     });
     ref.listen(mediaGroupsProvider(QStringLiteral("channel")),
                [this](const AsyncValue<QList<MediaGroup>> *, const AsyncValue<QList<MediaGroup>> &groups) {
@@ -1092,6 +1101,187 @@ void LiveScreenController::showChannelMenu(const QVariant &channel)
 {
     if (const std::optional<LiveChannel> c = liveChannelOf(channel))
         showChannelContextMenu(callingView(), *c);
+}
+
+// ---- recording ----
+
+void LiveScreenController::record(const QVariant &channel)
+{
+    const std::optional<LiveChannel> chosen = liveChannelOf(channel);
+    if (!chosen)
+        return;
+    onRecord(*chosen).then([] {}, [](const std::exception &error) {
+        qCWarning(lcLiveScreen) << "the record button failed:" << error.what();
+    });
+}
+
+QCoro::Task<void> LiveScreenController::onRecord(LiveChannel channel)
+{
+    if (m_recordActionRunning || !container())
+        co_return;
+    m_recordActionRunning = true;
+    // Cleared however the action ends, before a failure reaches the caller.
+    struct Running
+    {
+        LiveScreenController *owner;
+        LifeCheck alive;
+        ~Running()
+        {
+            if (alive)
+                owner->m_recordActionRunning = false;
+        }
+    } running{this, m_life.check()};
+    auto acting = recordAction(std::move(channel));
+    co_await std::move(acting);
+}
+
+QCoro::Task<void> LiveScreenController::recordAction(LiveChannel channel)
+{
+    ProviderContainer *state = container();
+    if (!state)
+        co_return;
+    const LifeCheck alive = m_life.check();
+    const auto here = [&] { return alive && container(); };
+    const QString name = channel.name();
+    const std::optional<QString> playlistId = channel.playlistId();
+
+    // The channel records: the button stops it and the preview comes back.
+    if (const std::optional<ActiveRecording> running = readRecordingForChannel(*state, channel.streamId(), name, playlistId)) {
+        auto stopping = stopRecordNow(*state, running);
+        co_await std::move(stopping);
+        if (!here())
+            co_return;
+        auto selecting = selectForPreview(channel, false);
+        liveSnack(liveRecordNotice(QStringLiteral("recording_stopped"), name));
+        co_await std::move(selecting);
+        co_return;
+    }
+
+    auto asking = askLine(*state, channel.streamId(), name, playlistId.value_or(QString()));
+    const LineAnswer line = co_await std::move(asking);
+    if (!here())
+        co_return;
+    if (line.free) {
+        const RecordingTranslate translate = pcRecordingWording(&uiText);
+        auto warning = recordingSpaceWarning(*state, translate);
+        const std::optional<QString> spaceWarning = co_await std::move(warning);
+        if (!here())
+            co_return;
+        QString body = recordConfirmBody(*state, translate, line.limit, playlistId);
+        if (spaceWarning)
+            body += QStringLiteral("\n\n") + *spaceWarning;
+        auto confirming = confirmRecordAction(liveRecordConfirmTitle(name), body, uiText(QStringLiteral("record")));
+        if (!co_await std::move(confirming))
+            co_return;
+    } else {
+        auto confirming = confirmRecordAction(uiText(QStringLiteral("already_recording_title")), liveLineFullBody(line),
+                                              uiText(QStringLiteral("record")));
+        const bool confirmed = co_await std::move(confirming);
+        if (!confirmed || !here())
+            co_return;
+        if (const std::optional<ActiveRecording> holder = liveLineHolder(line, state->read(activeRecordingsProvider))) {
+            auto stopping = stopRecordNow(*state, holder);
+            co_await std::move(stopping);
+        } else {
+            qCInfo(lcLiveScreen) << "the line is held by a booking; nothing is stopped for" << name;
+        }
+    }
+    if (!here())
+        co_return;
+
+    auto checking = recordingStorageLow(*state);
+    const bool low = co_await std::move(checking);
+    if (!here())
+        co_return;
+    if (low) {
+        liveSnack(uiText(recordingStorageKey(QStringLiteral("recording_no_space"))));
+        co_return;
+    }
+
+    // The preview's connection closes before the recorder opens one; a selection under way
+    // must not bring it back meanwhile.
+    nextPreviewGeneration();
+    stopPreview();
+    auto pausing = d->clock->sleep(kRecordAfterPreview);
+    co_await std::move(pausing);
+    if (!here())
+        co_return;
+
+    auto starting = startRecordNow(*state, channel);
+    const bool started = co_await std::move(starting);
+    if (!here())
+        co_return;
+    qCInfo(lcLiveScreen) << "record-now of" << name << (started ? "started" : "failed");
+    if (started) {
+        liveSnack(liveRecordNotice(QStringLiteral("recording_started"), name));
+        co_return;
+    }
+    auto selecting = selectForPreview(channel, false);
+    liveSnack(uiText(QStringLiteral("recording_failed")));
+    co_await std::move(selecting);
+}
+
+QCoro::Task<bool> LiveScreenController::confirmRecordAction(QString title, QString body, QString actionLabel)
+{
+    ProviderContainer *state = container();
+    if (!state)
+        co_return false;
+    const LifeCheck alive = m_life.check();
+    auto asking = state->read(liveRecordConfirmProvider)(callingView(), std::move(title), std::move(body), std::move(actionLabel));
+    const bool confirmed = co_await std::move(asking);
+    co_return confirmed && alive && container();
+}
+
+void LiveScreenController::liveSnack(const QString &text)
+{
+    ProviderContainer *state = container();
+    if (!state)
+        return;
+    if (const PlayerSnack show = state->read(playerSnackProvider))
+        show(callingView(), text, kLiveSnackTime);
+}
+
+void LiveScreenController::pcOnRecordingsChanged(const QList<ActiveRecording> *before, const QList<ActiveRecording> &now)
+{
+    const std::optional<QList<ActiveRecording>> previous = before ? std::optional(*before) : std::nullopt;
+    if (!pcARecordingEnded(previous, now) || !m_selectedChannel || !m_selectedIdentity)
+        return;
+    const LiveChannel channel = *m_selectedChannel;
+    const QString identity = channel.identity();
+    if (identity != *m_selectedIdentity)
+        return;
+    const auto matchesChannel = [&](const ActiveRecording &recording) {
+        return recording.matches(channel.streamId(), channel.name(), channel.playlistId());
+    };
+    if (std::any_of(now.begin(), now.end(), matchesChannel))
+        return;
+
+    const bool relayed = isLoopbackStreamUrl(m_previewUrl);
+    const bool refused = m_refusedIdentity == identity;
+    bool endedHere = false;
+    if (!m_previewUrl && before) {
+        for (const ActiveRecording &ended : *before) {
+            const bool gone = std::none_of(now.begin(), now.end(), [&](const ActiveRecording &r) { return r.id == ended.id; });
+            if (gone && matchesChannel(ended))
+                endedHere = true;
+        }
+    }
+    if (!relayed && !refused && !endedHere)
+        return;
+    setRefused(std::nullopt);
+    if (m_recordActionRunning)
+        return;
+
+    if (m_view && m_view->window())
+        m_view->window()->update();
+    const LifeCheck alive = m_life.check();
+    QTimer::singleShot(0, this, [this, alive, channel, identity, relayed] {
+        if (!alive || !container() || m_selectedIdentity != identity)
+            return;
+        if (relayed && isLoopbackStreamUrl(m_previewUrl))
+            setPreviewUrl(std::nullopt);
+        selectForPreviewDetached(channel, true);
+    });
 }
 
 } // namespace zv

@@ -149,6 +149,8 @@ public:
     // The preview pane's channel menu.
     Q_INVOKABLE void showChannelMenu(const QVariant &channel);
     Q_INVOKABLE void editPlaylist(const QString &playlistId);
+    // The preview pane's record button: records the channel now, or stops its recording.
+    Q_INVOKABLE void record(const QVariant &channel);
 
     // Focus goes back to the channel column's row / the rail's selected entry.
     Q_INVOKABLE void restoreChannelFocus();
@@ -162,6 +164,10 @@ public:
     QCoro::Task<void> goFullscreenAsync(QList<LiveChannel> channels, int index);
     QCoro::Task<void> selectForPreview(LiveChannel channel, bool automatic = false);
     QCoro::Task<void> pickerChosenAsync(QString result);
+    // The record button's whole action; a press while one runs does nothing. A failure goes on
+    // to the caller once the action no longer counts as running.
+    QCoro::Task<void> onRecord(LiveChannel channel);
+    bool recordActionRunning() const { return m_recordActionRunning; }
 
     // For tests: the route the tab lies in (a QML-made controller finds it from its view).
     void setRoute(NavRoute *route);
@@ -225,6 +231,10 @@ private:
     std::optional<LiveChannel> zappedAwayTo(const LiveChannel &meant, const QList<LiveChannel> &list);
     QCoro::Task<void> playFromRecording(LiveChannel channel, ActiveRecording recording);
     void restoreRowAfterPlayer();
+    QCoro::Task<void> recordAction(LiveChannel channel);
+    QCoro::Task<bool> confirmRecordAction(QString title, QString body, QString actionLabel);
+    void liveSnack(const QString &text);
+    void pcOnRecordingsChanged(const QList<ActiveRecording> *before, const QList<ActiveRecording> &now);
 
     struct Private;
     std::unique_ptr<Private> d;
@@ -251,6 +261,8 @@ private:
     bool m_userInteracted = false;
     bool m_recentsLanded = false;
     bool m_recordingRestored = false;
+    // Spans the record button's whole action, its dialogs and pause included.
+    bool m_recordActionRunning = false;
     int m_previewGeneration = 0;
 
     QString m_activePlaylistName;
