@@ -52,6 +52,7 @@ Popup {
     }
 
     onOpened: {
+        ScreenTrace.shown(objectName)
         controller.shown = true
         if (navigator)
             navigator.addDialog(dismisser)
