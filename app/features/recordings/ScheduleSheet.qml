@@ -49,6 +49,13 @@ Popup {
         target: sheet.controller
         function onCloseRequested() { sheet.close() }
         function onChanged() { sheet.askTrim() }
+        // A chip the room took away may have held the focus.
+        function onPresetsChanged() { Qt.callLater(sheet.keepFocusInside) }
+    }
+    function keepFocusInside() {
+        const focused = sheet.parent ? sheet.parent.Window.activeFocusItem : null
+        if (sheet.opened && (focused === null || focused === sheet.contentItem.parent))
+            customChip.forceActiveFocus()
     }
 
     onOpened: {
@@ -92,7 +99,12 @@ Popup {
         }
     }
 
+    // A modal sheet: an arrow with nothing of the sheet that way stays in it.
     contentItem: DpadRescue {
+        upMove: () => true
+        rightMove: () => true
+        downMove: () => true
+        leftMove: () => true
         LayoutMirroring.enabled: AppStringsX.rightToLeft
         LayoutMirroring.childrenInherit: true
 
@@ -181,14 +193,15 @@ Popup {
                     Repeater {
                         model: sheet.controller.presets
                         ScheduleSheetChip {
-                            required property var modelData
-                            objectName: "lengthChip:" + modelData.minutes
-                            label: modelData.label
-                            selected: modelData.selected
-                            onPressed: sheet.controller.choosePreset(modelData.minutes)
+                            required property int modelData
+                            objectName: "lengthChip:" + modelData
+                            label: sheet.controller.lengthLabel(modelData)
+                            selected: !sheet.controller.custom && sheet.controller.durationMinutes === modelData
+                            onPressed: sheet.controller.choosePreset(modelData)
                         }
                     }
                     ScheduleSheetChip {
+                        id: customChip
                         objectName: "customChip"
                         label: AppStringsX.tr("custom")
                         selected: sheet.controller.custom

@@ -179,11 +179,25 @@ QList<int> ScheduleSheetController::presetMinutes() const
 QVariantList ScheduleSheetController::presets() const
 {
     QVariantList chips;
-    for (const int minutes : presetMinutes())
-        chips.append(QVariantMap{{QStringLiteral("minutes"), minutes},
-                                 {QStringLiteral("label"), scheduleSheetLengthLabel(minutes)},
-                                 {QStringLiteral("selected"), !m_custom && minutes == m_minutes}});
+    for (const int minutes : m_shownPresets)
+        chips.append(minutes);
     return chips;
+}
+
+QString ScheduleSheetController::lengthLabel(int minutes) const
+{
+    return scheduleSheetLengthLabel(minutes);
+}
+
+void ScheduleSheetController::touch()
+{
+    // A new list would make the chips anew and drop the focused one.
+    QList<int> shown = presetMinutes();
+    if (shown != m_shownPresets) {
+        m_shownPresets = std::move(shown);
+        Q_EMIT presetsChanged();
+    }
+    Q_EMIT changed();
 }
 
 QString ScheduleSheetController::endLabel() const

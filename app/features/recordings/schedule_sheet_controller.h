@@ -61,8 +61,8 @@ class ScheduleSheetController : public zv::ContainerBoundController
     Q_PROPERTY(bool past READ past NOTIFY changed FINAL)
     Q_PROPERTY(int durationMinutes READ durationMinutes NOTIFY changed FINAL)
     Q_PROPERTY(bool custom READ custom NOTIFY changed FINAL)
-    // One map per preset chip: {minutes, label, selected}.
-    Q_PROPERTY(QVariantList presets READ presets NOTIFY changed FINAL)
+    // The preset lengths shown, in minutes; changes only with the room, so the chips stay.
+    Q_PROPERTY(QVariantList presets READ presets NOTIFY presetsChanged FINAL)
     Q_PROPERTY(QString endLabel READ endLabel NOTIFY changed FINAL)
     Q_PROPERTY(QString durationLabel READ durationLabel NOTIFY changed FINAL)
     Q_PROPERTY(bool canShorten READ canShorten NOTIFY changed FINAL)
@@ -124,6 +124,9 @@ public:
     bool busy() const { return m_busy; }
     int pendingTrim() const;
 
+    // "15m", "1h 30m".
+    Q_INVOKABLE QString lengthLabel(int minutes) const;
+
     Q_INVOKABLE void earlier();
     Q_INVOKABLE void later();
     Q_INVOKABLE void toggleDay();
@@ -142,6 +145,7 @@ Q_SIGNALS:
     void configChanged();
     void shownChanged();
     void changed();
+    void presetsChanged();
     // The booking is done and the sheet should close; emitted once.
     void closeRequested();
 
@@ -152,7 +156,7 @@ private:
     std::optional<qint64> capacity() const;
     bool spaceNone() const;
     QDateTime now() const;
-    void touch() { Q_EMIT changed(); }
+    void touch();
 
     Booking m_booking;
     QPointer<QObject> m_context;
@@ -169,6 +173,7 @@ private:
     std::optional<ScheduleTarget> m_target;
     bool m_exact = true;
     QList<ScheduledRecording> m_bookings;
+    QList<int> m_shownPresets;
 };
 
 } // namespace zv
