@@ -73,6 +73,22 @@ Item {
             verify(sheet.opened)
         }
 
+        function test_custom_opens_the_end_stepper_below_it() {
+            const sheet = open("2026-03-05 14:37:50", 40 * 60 + 30)
+            const custom = named(sheet, "customChip")
+            custom.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            verify(named(sheet, "customRow").visible)
+            keyClick(Qt.Key_Down)
+            verify(named(sheet, "endStepperMinus").activeFocus, "Down from Custom reaches the end's stepper")
+            keyClick(Qt.Key_Right)
+            verify(named(sheet, "endStepperPlus").activeFocus)
+            for (let i = 0; i < 4; ++i)
+                keyClick(Qt.Key_Return)
+            compare(named(sheet, "endStepperLabel").text, "15:20", "stops at the 40 minutes of room")
+            compare(named(sheet, "customLength").text, "40m")
+        }
+
         function test_no_room_explains_and_looks_off() {
             const sheet = open("2026-03-05 14:37:50", 4 * 60 + 59)
             compare(named(sheet, "storageNoteText").text, AppStringsX.tr("recording_space_none"))

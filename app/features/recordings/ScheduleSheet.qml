@@ -127,6 +127,7 @@ Popup {
                     ZelvoText {
                         objectName: "scheduleTitle"
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         textFormat: Text.PlainText
                         textStyle: ZelvoTheme.titleLarge
                         text: AppStringsX.tr("schedule_recording")
@@ -134,6 +135,7 @@ Popup {
                     ZelvoText {
                         objectName: "scheduleChannel"
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         textFormat: Text.PlainText
                         textStyle: ZelvoTheme.bodyMedium
                         color: ZelvoTheme.textSecondary
@@ -145,12 +147,15 @@ Popup {
 
                 ZelvoText {
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     textFormat: Text.PlainText
                     textStyle: ZelvoTheme.bodyMedium
                     color: ZelvoTheme.textSecondary
                     text: AppStringsX.tr("starts_at")
                 }
+                // Full width, so that a mirrored row starts at the right.
                 Row {
+                    width: parent.width
                     spacing: 16
                     ScheduleSheetStepper {
                         id: startStepper
@@ -172,6 +177,7 @@ Popup {
                     objectName: "pastText"
                     width: parent.width
                     visible: sheet.controller.past
+                    horizontalAlignment: Text.AlignLeft
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                     textStyle: ZelvoTheme.bodyMedium
@@ -181,6 +187,7 @@ Popup {
 
                 ZelvoText {
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     textFormat: Text.PlainText
                     textStyle: ZelvoTheme.bodyMedium
                     color: ZelvoTheme.textSecondary
@@ -205,11 +212,16 @@ Popup {
                         objectName: "customChip"
                         label: AppStringsX.tr("custom")
                         selected: sheet.controller.custom
+                        // The last chip: the row ends here (mirrored, at its left).
+                        KeyNavigation.right: customChip
+                        // The end's stepper lies below, though not under the chip.
+                        KeyNavigation.down: sheet.controller.custom ? endStepper.minusButton : scheduleButton
                         onPressed: sheet.controller.chooseCustom()
                     }
                 }
                 Row {
                     objectName: "customRow"
+                    width: parent.width
                     visible: sheet.controller.custom
                     spacing: 12
                     ZelvoText {
@@ -219,6 +231,7 @@ Popup {
                         text: AppStringsX.tr("ends_at") + "   "
                     }
                     ScheduleSheetStepper {
+                        id: endStepper
                         objectName: "endStepper"
                         anchors.verticalCenter: parent.verticalCenter
                         label: sheet.controller.endLabel

@@ -22,6 +22,8 @@ Row {
         objectName: root.objectName + "Text"
         width: root.width - glyph.width - root.spacing
         wrapMode: Text.Wrap
+        // Stated, so that the mirroring flips it.
+        horizontalAlignment: Text.AlignLeft
         textFormat: Text.PlainText
         textStyle: ZelvoTheme.bodySmall
         color: root.tone
