@@ -47,7 +47,6 @@ public:
     QCoro::Task<QList<RunningRecordNow>> runningRecordNows() override { return m_inner->runningRecordNows(); }
     QCoro::Task<std::optional<ScheduleTarget>> target() override { return m_inner->target(); }
     QCoro::Task<bool> canBeExact() override { return m_inner->canBeExact(); }
-    StandbyCapability standby() const override { return m_inner->standby(); }
 
     void hold() { m_gate = std::make_shared<ReadyLatch>(); }
     void release()

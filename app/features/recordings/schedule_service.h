@@ -39,8 +39,8 @@ class PcScheduleService final : public ScheduleService
 public:
     PcScheduleService(PcRecorder &recorder, Clock &clock);
 
-    // Not until the recording screens are there.
-    bool available() const override { return false; }
+    // This computer's recorder can always be offered; a missing folder shows when a recording starts.
+    bool available() const override { return true; }
     QCoro::Task<bool> schedule(ScheduleRequest request) override;
     QCoro::Task<void> cancel(qint64 bookingId) override;
     QCoro::Task<void> stopNow(std::optional<qint64> bookingId) override;
