@@ -801,8 +801,8 @@ def live_actions(ctx):
         app.wait_screen("channelContextSheet", 10)
         time.sleep(0.5)
         app.screenshot("channel-sheet")
-        # Add to favourites has the focus; Add to group is the next row.
-        app.keys("Down", "Return", pause=0.4)
+        # Add to favourites has the focus; Schedule recording, then Add to group follow.
+        app.keys("Down", "Down", "Return", pause=0.4)
         app.wait_screen("addToGroupSheet", 10)
         time.sleep(0.5)
         app.screenshot("add-to-group")
@@ -845,7 +845,7 @@ def live_actions(ctx):
         app.keys("Menu")
         app.wait_screen("channelContextSheet", 10)
         time.sleep(0.5)
-        app.keys("Down", "Down", "Down", "Down", pause=0.3)
+        app.keys(*(["Down"] * 5), pause=0.3)
         app.screenshot("hide-row")
         app.keys("Return", pause=0.5)
         key = "hidden_channels::" + playlist_id
