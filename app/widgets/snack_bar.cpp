@@ -2,6 +2,9 @@
 
 #include "widgets/popup_stage.h"
 
+#include <QHash>
+#include <QPointer>
+#include <QQuickWindow>
 #include <QUrl>
 
 namespace zv {
@@ -9,6 +12,13 @@ namespace zv {
 namespace {
 
 const QUrl kSnackBarUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/PlayerSnackBar.qml"));
+
+// The notice each window shows: a new one takes its place rather than stacking over it.
+QHash<QQuickWindow *, QPointer<QObject>> &shownSnacks()
+{
+    static QHash<QQuickWindow *, QPointer<QObject>> shown;
+    return shown;
+}
 
 } // namespace
 
@@ -22,6 +32,9 @@ void showPlayerSnack(QObject *context, QString text, std::chrono::milliseconds s
     if (!snack)
         return;
     QObject::connect(snack, SIGNAL(closed()), snack, SLOT(deleteLater()));
+    if (QObject *before = shownSnacks().value(stage.window))
+        QMetaObject::invokeMethod(before, "close");
+    shownSnacks().insert(stage.window, snack);
     QMetaObject::invokeMethod(snack, "open");
 }
 

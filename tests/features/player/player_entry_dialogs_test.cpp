@@ -8,6 +8,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QPointer>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,24 @@ TEST_F(EntryDialogsTest, TheSnackBarShowsItsTextAndGoesByItself)
     EXPECT_EQ(snack->property("text").toString(), QStringLiteral("Casting to your TV · News"));
     EXPECT_TRUE(waitUntil([&] { return snack->property("opened").toBool(); }));
     EXPECT_TRUE(waitUntil([&] { return popup() == nullptr; }, std::chrono::seconds(2)));
+}
+
+TEST_F(EntryDialogsTest, ANewNoticeTakesThePlaceOfTheOneShown)
+{
+    showPlayerSnack(m_screen.get(), QStringLiteral("Recording started · News"), std::chrono::minutes(1));
+    const QPointer<QObject> first = popup();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(waitUntil([&] { return first->property("opened").toBool(); }));
+    showPlayerSnack(m_screen.get(), QStringLiteral("Recording stopped · News"), std::chrono::minutes(1));
+    EXPECT_TRUE(waitUntil([&] { return first.isNull() || !first->property("visible").toBool(); }))
+        << "the first notice went as the second came";
+    QObject *second = nullptr;
+    for (QObject *child : m_window.contentItem()->children())
+        if (child->inherits("QQuickPopup") && child != first)
+            second = child;
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->property("text").toString(), QStringLiteral("Recording stopped · News"));
+    EXPECT_TRUE(waitUntil([&] { return second->property("opened").toBool(); }));
 }
 
 TEST_F(EntryDialogsTest, ACallerWithoutAWindowIsAnsweredNoAtOnce)
