@@ -1,4 +1,5 @@
-pragma ComponentBehavior: Bound
+// Not "ComponentBehavior: Bound": the list makes its header outside this file's context, which
+// Qt refuses for bound components.
 import QtQuick
 import QtQuick.Controls
 import ZelvoView
@@ -21,7 +22,6 @@ FocusScope {
     function focusFirst(): bool {
         const header = headerFocusables()
         if (header.length > 0) {
-            list.currentIndex = -1
             header[0].forceActiveFocus()
             return true
         }
@@ -31,7 +31,6 @@ FocusScope {
     function focusRow(row: int): bool {
         if (state_.listState !== RecordingsScreenController.Rows || row < 0 || row >= list.count)
             return false
-        list.currentIndex = row
         list.positionViewAtIndex(row, ListView.Contain)
         const item = list.itemAtIndex(row) as RecordingsScreenRow
         if (!item)
@@ -72,6 +71,31 @@ FocusScope {
         list.positionViewAtBeginning()
     }
 
+    // Up and Down from a finished row: the next row, or from the first the header's last
+    // focusable, or the host.
+    function stepFromRow(row: int, step: int) {
+        if (row + step >= 0) {
+            focusRow(row + step)
+            return
+        }
+        const items = headerFocusables()
+        if (items.length > 0) {
+            items[items.length - 1].forceActiveFocus()
+            list.positionViewAtBeginning()
+        } else {
+            screen.leaveUp()
+        }
+    }
+
+    // Standalone with nothing running or booked, the first finished row takes the focus once,
+    // after the frame that shows it.
+    function autofocusFirstRow() {
+        if (screen.rowAutofocused || list.count === 0 || !state_.firstRowAutofocus)
+            return
+        screen.rowAutofocused = true
+        Qt.callLater(screen.focusRow, 0)
+    }
+
     // A focus node by its name; a node that shows nowhere is left alone.
     function focusNode(node: string) {
         if (node === "recordings-first-row") {
@@ -80,7 +104,6 @@ FocusScope {
         }
         for (const item of headerFocusables()) {
             if (item.objectName === node) {
-                list.currentIndex = -1
                 item.forceActiveFocus()
                 list.positionViewAtBeginning()
                 return
@@ -93,6 +116,7 @@ FocusScope {
         embedded: screen.embedded
         view: screen
         onFocusRequested: node => Qt.callLater(screen.focusNode, node)
+        onListChanged: screen.autofocusFirstRow()
     }
 
     RecordingsScreenStorageBanner {
@@ -158,35 +182,20 @@ FocusScope {
             visible: state_.listState === RecordingsScreenController.Rows
             clip: true
             spacing: 8
+            // No current row: a current item would take the focus from the header's buttons
+            // once the rows are laid out. The rows move the focus themselves.
             currentIndex: -1
-            keyNavigationEnabled: true
+            keyNavigationEnabled: false
             boundsBehavior: Flickable.StopAtBounds
             model: state_.recordings
             focus: true
-
-            Keys.onUpPressed: event => {
-                if (currentIndex > 0) {
-                    event.accepted = false
-                    return
-                }
-                const items = screen.headerFocusables()
-                if (items.length > 0) {
-                    currentIndex = -1
-                    items[items.length - 1].forceActiveFocus()
-                    positionViewAtBeginning()
-                } else {
-                    screen.leaveUp()
-                }
-            }
+            onCountChanged: screen.autofocusFirstRow()
 
             header: RecordingsScreenHeader {
                 width: ListView.view ? ListView.view.width : 0
                 controller: state_
                 onMove: (from, step) => screen.moveInHeader(from, step)
-                onAutofocus: item => {
-                    list.currentIndex = -1
-                    item.forceActiveFocus()
-                }
+                onAutofocus: item => item.forceActiveFocus()
             }
 
             delegate: RecordingsScreenRow {
@@ -195,13 +204,7 @@ FocusScope {
                 onPlayRequested: state_.play(row.index)
                 onKeepToggled: state_.toggleKept(row.index)
                 onDeleteRequested: state_.deleteRecording(row.index)
-                onActiveFocusChanged: if (activeFocus && list.currentIndex !== row.index) list.currentIndex = row.index
-                Component.onCompleted: {
-                    if (row.index !== 0 || screen.rowAutofocused || !state_.firstRowAutofocus)
-                        return
-                    screen.rowAutofocused = true
-                    Qt.callLater(screen.focusRow, 0)
-                }
+                onStep: step => screen.stepFromRow(row.index, step)
             }
         }
     }

@@ -21,11 +21,16 @@ FocusScope {
     signal playRequested()
     signal keepToggled()
     signal deleteRequested()
+    // Up (-1) or Down (+1) from any of its buttons.
+    signal step(int step)
 
     objectName: "recordingRow:" + index
     implicitHeight: 104
 
     function focusMain() { main.forceActiveFocus() }
+
+    Keys.onUpPressed: root.step(-1)
+    Keys.onDownPressed: root.step(1)
 
     RowLayout {
         anchors.fill: parent
