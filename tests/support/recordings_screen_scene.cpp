@@ -47,59 +47,6 @@ QCoro::Task<QSet<QString>> sceneKept(std::shared_ptr<ReadyLatch> gate, std::shar
     co_return service->keptPaths();
 }
 
-// One world: what a setUp makes, kept until the probe goes, so a screen that outlives its
-// test never finds its clock or recorder gone.
-struct Scene
-{
-    explicit Scene(qint64 freeBytes)
-        : prefs(home.filePath(QStringLiteral("preferences.json")))
-        , secure(std::make_unique<MemorySecureBackend>())
-        , folder(home.filePath(QStringLiteral("ZelvoView")))
-        , free(std::make_shared<qint64>(freeBytes))
-    {
-        QDir().mkpath(folder);
-        PcRecorderSetup setup;
-        setup.folder = [f = folder] { return std::optional<QString>(f); };
-        setup.spaceDirect = [free = free](const QString &) {
-            return std::optional<PcDiskSpace>(PcDiskSpace{*free, 500'000'000'000LL});
-        };
-        recorder = std::make_unique<PcRecorder>(prefs, secure, clock, &sceneNoWait, setup);
-        library = std::make_shared<RecordingService>(*recorder, prefs, clock);
-        target = std::make_shared<PcScheduleService>(*recorder, clock);
-        bookings = std::make_shared<MemoryRecorder>([c = &clock] { return c->nowMs(); });
-        keptGate->open();
-        std::vector<Override> overrides{
-            recordingServiceProvider.overrideWithValue(std::shared_ptr<RecordingService>(library)),
-            preferencesStoreProvider.overrideWithValue(&prefs),
-            recordingClockProvider.overrideWithValue(static_cast<Clock *>(&clock)),
-            adultVisibilityProvider.overrideWithValue(AdultVisibility::visible),
-            memoryRecorderOverride(bookings),
-            scheduleTargetProvider.overrideWith([t = target](Ref) { return sceneTarget(t); }),
-            keptRecordingsProvider.overrideWith([this](Ref) { return sceneKept(keptGate, library); }),
-            playerSnackProvider.overrideWithValue(PlayerSnack([this](QObject *, QString text, std::chrono::milliseconds) {
-                snacks.append(text);
-            })),
-        };
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
-    }
-    ~Scene() { keptGate->open(); }
-
-    QTemporaryDir home;
-    // The wall clock held still at the start, so files are aged against it.
-    FakeClock clock{QDateTime::currentMSecsSinceEpoch()};
-    PreferencesStore prefs;
-    SecureStore secure;
-    QString folder;
-    std::shared_ptr<qint64> free;
-    std::unique_ptr<PcRecorder> recorder;
-    std::shared_ptr<RecordingService> library;
-    std::shared_ptr<PcScheduleService> target;
-    std::shared_ptr<MemoryRecorder> bookings;
-    std::shared_ptr<ReadyLatch> keptGate = std::make_shared<ReadyLatch>();
-    QStringList snacks;
-    std::unique_ptr<ProviderContainer> container;
-};
-
 class RecordingsScene : public QObject
 {
     Q_OBJECT
@@ -109,45 +56,21 @@ public:
     // A new world with this many free bytes on the disk; the screens made after it use it.
     Q_INVOKABLE void setUp(double freeBytes)
     {
-        m_scenes.emplace_back(std::make_unique<Scene>(qint64(freeBytes)));
+        m_scenes.emplace_back(std::make_unique<RecordingsScreenWorld>(qint64(freeBytes)));
         QmlContainerLink::attach(*m_engine, scene().container.get());
     }
 
     // A recording file of `bytes`, last written `ageMs` before the clock's now; its path.
     Q_INVOKABLE QString addFile(const QString &name, double ageMs, int bytes = 188)
     {
-        const QString path = scene().folder + u'/' + name;
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return {};
-        f.write(QByteArray(bytes, '\x47'));
-        // Written out first: a later flush would stamp the file again.
-        f.flush();
-        f.setFileTime(QDateTime::fromMSecsSinceEpoch(scene().clock.nowMs() - qint64(ageMs)), QFileDevice::FileModificationTime);
-        return path;
+        return scene().addFile(name, qint64(ageMs), bytes);
     }
-    // `count` files "Show 0_2026-…" of 1 MB each, a minute apart, newest first.
-    Q_INVOKABLE void addFiles(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            addFile(QStringLiteral("Show %1_2026-03-01_2100.ts").arg(i), double(i) * 60'000, 1024);
-    }
+    Q_INVOKABLE void addFiles(int count) { scene().addFiles(count); }
     Q_INVOKABLE bool exists(const QString &path) const { return QFile::exists(path); }
-
     // A running record-now started `secondsAgo` before now, writing `path` when given.
     Q_INVOKABLE void addActive(double id, const QString &title, double secondsAgo, const QString &path = {})
     {
-        ActiveRecording a;
-        a.id = qint64(id);
-        a.title = title;
-        a.channelId = QString::number(qint64(id));
-        a.filePath = path;
-        a.startedAtMs = scene().clock.nowMs() - qint64(secondsAgo * 1000);
-        a.startedHere = true;
-        scene().bookings->running.append({a.channelId, a.id, a.filePath, a.title});
-        QList<ActiveRecording> list = scene().container->read(activeRecordingsProvider);
-        list.append(a);
-        scene().container->set(activeRecordingsProvider, list);
+        scene().addActive(qint64(id), title, qint64(secondsAgo), path);
     }
     // A booking starting `startOffsetMs` from now; its id. An id already used shares it.
     Q_INVOKABLE double addBooking(const QString &title, double startOffsetMs, double durationMs, double id = 0)
@@ -189,13 +112,88 @@ public:
     Q_INVOKABLE void advance(int ms) { scene().clock.advanceMs(ms); }
 
 private:
-    Scene &scene() const { return *m_scenes.back(); }
+    RecordingsScreenWorld &scene() const { return *m_scenes.back(); }
 
     QQmlEngine *m_engine;
-    std::list<std::unique_ptr<Scene>> m_scenes;
+    // Kept until the probe goes, so a screen that outlives its test never finds its clock or
+    // recorder gone.
+    std::list<std::unique_ptr<RecordingsScreenWorld>> m_scenes;
 };
 
 } // namespace
+
+RecordingsScreenWorld::RecordingsScreenWorld(qint64 freeBytes)
+    : prefs(home.filePath(QStringLiteral("preferences.json")))
+    , secure(std::make_unique<MemorySecureBackend>())
+    , folder(home.filePath(QStringLiteral("ZelvoView")))
+    , free(std::make_shared<qint64>(freeBytes))
+{
+    QDir().mkpath(folder);
+    PcRecorderSetup setup;
+    setup.folder = [f = folder] { return std::optional<QString>(f); };
+    setup.spaceDirect = [free = free](const QString &) {
+        return std::optional<PcDiskSpace>(PcDiskSpace{*free, 500'000'000'000LL});
+    };
+    recorder = std::make_unique<PcRecorder>(prefs, secure, clock, &sceneNoWait, setup);
+    library = std::make_shared<RecordingService>(*recorder, prefs, clock);
+    target = std::make_shared<PcScheduleService>(*recorder, clock);
+    bookings = std::make_shared<MemoryRecorder>([c = &clock] { return c->nowMs(); });
+    keptGate = std::make_shared<ReadyLatch>();
+    keptGate->open();
+    std::vector<Override> overrides{
+        recordingServiceProvider.overrideWithValue(std::shared_ptr<RecordingService>(library)),
+        preferencesStoreProvider.overrideWithValue(&prefs),
+        recordingClockProvider.overrideWithValue(static_cast<Clock *>(&clock)),
+        adultVisibilityProvider.overrideWithValue(AdultVisibility::visible),
+        memoryRecorderOverride(bookings),
+        scheduleTargetProvider.overrideWith([t = target](Ref) { return sceneTarget(t); }),
+        keptRecordingsProvider.overrideWith([this](Ref) { return sceneKept(keptGate, library); }),
+        playerSnackProvider.overrideWithValue(PlayerSnack([this](QObject *, QString text, std::chrono::milliseconds) {
+            snacks.append(text);
+        })),
+    };
+    container = std::make_unique<ProviderContainer>(std::move(overrides));
+}
+
+RecordingsScreenWorld::~RecordingsScreenWorld()
+{
+    keptGate->open();
+    container.reset();
+}
+
+QString RecordingsScreenWorld::addFile(const QString &name, qint64 ageMs, int bytes)
+{
+    const QString path = folder + u'/' + name;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(QByteArray(bytes, '\x47'));
+    // Written out first: a later flush would stamp the file again.
+    f.flush();
+    f.setFileTime(QDateTime::fromMSecsSinceEpoch(clock.nowMs() - ageMs), QFileDevice::FileModificationTime);
+    return path;
+}
+
+void RecordingsScreenWorld::addFiles(int count)
+{
+    for (int i = 0; i < count; ++i)
+        addFile(QStringLiteral("Show %1_2026-03-01_2100.ts").arg(i), qint64(i) * 60'000, 1024);
+}
+
+void RecordingsScreenWorld::addActive(qint64 id, const QString &title, qint64 secondsAgo, const QString &path)
+{
+    ActiveRecording a;
+    a.id = id;
+    a.title = title;
+    a.channelId = QString::number(id);
+    a.filePath = path;
+    a.startedAtMs = clock.nowMs() - secondsAgo * 1000;
+    a.startedHere = true;
+    bookings->running.append({a.channelId, a.id, a.filePath, a.title});
+    QList<ActiveRecording> list = container->read(activeRecordingsProvider);
+    list.append(a);
+    container->set(activeRecordingsProvider, list);
+}
 
 void registerRecordingsScreenScene()
 {

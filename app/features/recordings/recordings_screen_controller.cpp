@@ -128,12 +128,12 @@ QString activeRecordingSubLine(const std::optional<QString> &elapsed)
     return elapsed ? now + kScreenDot + *elapsed : now;
 }
 
-QString recordingDetailsLine(const Recording &recording, const std::optional<QString> &length)
+QString recordingDetailsLine(const QString &stamp, const std::optional<QString> &length, const QString &size)
 {
-    QStringList parts{recording.stamp()};
+    QStringList parts{stamp};
     if (length)
         parts.append(*length);
-    parts.append(recording.sizeLabel());
+    parts.append(size);
     return parts.join(kScreenDot);
 }
 
@@ -193,6 +193,14 @@ QHash<int, QByteArray> RecordingsScreenRows::roleNames() const
     for (qsizetype i = 0; i < m_roles.size(); ++i)
         names.insert(Qt::UserRole + int(i), m_roles.at(i));
     return names;
+}
+
+void RecordingsScreenRows::setRow(int row, QVariantList values)
+{
+    if (row < 0 || row >= m_rows.size() || m_rows.at(row) == values)
+        return;
+    m_rows[row] = std::move(values);
+    Q_EMIT dataChanged(index(row), index(row));
 }
 
 int RecordingsScreenRows::indexOfKey(const QVariant &key) const
@@ -354,11 +362,12 @@ void RecordingsScreenController::rebuild()
         m_shownActives.clear();
         m_shownScheduled.clear();
     }
-    m_posterLengths.clear();
-    m_posterLengths.reserve(m_shownRecordings.size());
+    // The stamps (which read the time zone) once per build, not once per tick.
+    m_recordingTexts.clear();
+    m_recordingTexts.reserve(m_shownRecordings.size());
     for (const Recording &r : std::as_const(m_shownRecordings)) {
         const AsyncValue<RecordingPoster> poster = m_ref->watch(recordingPosterProvider(r.path));
-        m_posterLengths.append(poster.valueOrNull() ? poster.valueOrNull()->lengthLabel() : std::nullopt);
+        m_recordingTexts.append({r.stamp(), r.sizeLabel(), poster.valueOrNull() ? poster.valueOrNull()->lengthLabel() : std::nullopt});
     }
 
     retext();
@@ -373,37 +382,69 @@ void RecordingsScreenController::rebuild()
         Q_EMIT listChanged();
 }
 
-void RecordingsScreenController::retext()
+QHash<QString, QString> RecordingsScreenController::syncActives(qint64 now)
 {
-    const qint64 now = nowMs();
     // The clocks by file path, so a file still being written shows its running length.
     QHash<QString, QString> elapsed;
-    QList<QVariantList> activeRows;
+    QList<QVariantList> rows;
     for (const ActiveRecording &a : std::as_const(m_shownActives)) {
         std::optional<QString> label;
         if (a.startedAtMs) {
             label = recordingElapsedLabel(now - *a.startedAtMs);
-            elapsed.insert(a.filePath, *label);
+            if (!a.filePath.isEmpty())
+                elapsed.insert(a.filePath, *label);
         }
-        activeRows.append({QVariant::fromValue(a.id), a.title, activeRecordingSubLine(label)});
+        rows.append({QVariant::fromValue(a.id), a.title, activeRecordingSubLine(label)});
     }
-    QList<QVariantList> scheduledRows;
+    m_actives.sync(std::move(rows));
+    QList<QVariantList> bookings;
     for (const ScheduledRecording &b : std::as_const(m_shownScheduled))
-        scheduledRows.append({QVariant::fromValue(b.id), b.title, scheduledRecordingSubLine(b, now), b.isRunningNow(now)});
-    QList<QVariantList> recordingRows;
-    recordingRows.reserve(m_shownRecordings.size());
-    for (qsizetype i = 0; i < m_shownRecordings.size(); ++i) {
-        const Recording &r = m_shownRecordings.at(i);
-        // No countdown before the kept set is read.
-        const bool isKept = !m_kept || m_kept->contains(r.path);
-        const auto running = elapsed.constFind(r.path);
-        const std::optional<QString> length = running != elapsed.cend() ? std::optional(*running) : m_posterLengths.value(i);
-        const RecordingRetention retention = recordingRetention(isKept, isKept ? 0 : daysUntilAutoDelete(r.modified, now));
-        recordingRows.append({r.path, r.name, recordingDetailsLine(r, length), retention.text, retention.color, isKept});
+        bookings.append({QVariant::fromValue(b.id), b.title, scheduledRecordingSubLine(b, now), b.isRunningNow(now)});
+    m_scheduled.sync(std::move(bookings));
+    return elapsed;
+}
+
+QVariantList RecordingsScreenController::recordingRow(qsizetype i, qint64 now, const QHash<QString, QString> &elapsed) const
+{
+    const Recording &r = m_shownRecordings.at(i);
+    const RecordingTexts &texts = m_recordingTexts.at(i);
+    // No countdown before the kept set is read.
+    const bool isKept = !m_kept || m_kept->contains(r.path);
+    const auto running = elapsed.constFind(r.path);
+    const QString details = recordingDetailsLine(texts.stamp, running != elapsed.cend() ? std::optional(*running) : texts.length, texts.size);
+    const RecordingRetention retention = recordingRetention(isKept, isKept ? 0 : daysUntilAutoDelete(r.modified, now));
+    return {r.path, r.name, details, retention.text, retention.color, isKept};
+}
+
+void RecordingsScreenController::retext()
+{
+    const qint64 now = nowMs();
+    const QHash<QString, QString> elapsed = syncActives(now);
+    QList<QVariantList> rows;
+    rows.reserve(m_shownRecordings.size());
+    for (qsizetype i = 0; i < m_shownRecordings.size(); ++i)
+        rows.append(recordingRow(i, now, elapsed));
+    m_recordings.sync(std::move(rows));
+    m_retextedDay = QDateTime::fromMSecsSinceEpoch(now).date();
+    m_growing = elapsed;
+}
+
+void RecordingsScreenController::tick()
+{
+    const qint64 now = nowMs();
+    // A new day may shorten every countdown.
+    if (QDateTime::fromMSecsSinceEpoch(now).date() != m_retextedDay) {
+        retext();
+        return;
     }
-    m_actives.sync(std::move(activeRows));
-    m_scheduled.sync(std::move(scheduledRows));
-    m_recordings.sync(std::move(recordingRows));
+    const QHash<QString, QString> elapsed = syncActives(now);
+    // Only the files being written (now or until this tick) show a clock.
+    for (qsizetype i = 0; i < m_shownRecordings.size(); ++i) {
+        const QString &path = m_shownRecordings.at(i).path;
+        if (elapsed.contains(path) || m_growing.contains(path))
+            m_recordings.setRow(int(i), recordingRow(i, now, elapsed));
+    }
+    m_growing = elapsed;
 }
 
 void RecordingsScreenController::armTicker(bool on)
@@ -415,7 +456,7 @@ void RecordingsScreenController::armTicker(bool on)
         Clock *clock = m_ref->read(recordingClockProvider);
         m_ticker = std::make_unique<ClockTimer>(clock ? *clock : systemClock());
         // Only the clock texts change: the rows keep their delegates and the focus.
-        m_ticker->startPeriodic(1s, [this] { retext(); });
+        m_ticker->startPeriodic(1s, [this] { tick(); });
     }
     if (tickerRunning() != was)
         Q_EMIT tickerRunningChanged();

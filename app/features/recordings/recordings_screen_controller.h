@@ -9,6 +9,8 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QColor>
+#include <QDate>
+#include <QHash>
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
@@ -69,8 +71,9 @@ RecordingRetention recordingRetention(bool kept, int daysLeft);
 QString scheduledRecordingSubLine(const ScheduledRecording &booking, qint64 nowMs);
 // "Recording now", then " · " and the clock when there is one.
 QString activeRecordingSubLine(const std::optional<QString> &elapsed);
-// "05-03-25 · 21:07 · 42m 07s · 1024 MB": the length left out when there is none.
-QString recordingDetailsLine(const Recording &recording, const std::optional<QString> &length);
+// "05-03-25 · 21:07 · 42m 07s · 1024 MB" from a recording's stamp, length and size label: the
+// length left out when there is none.
+QString recordingDetailsLine(const QString &stamp, const std::optional<QString> &length, const QString &size);
 
 // Where the focus goes once `stopped` of the banners shown as `shown` has stopped: the stop
 // button of the banner that moved into its place (or the last one); none: the first finished row.
@@ -101,6 +104,8 @@ public:
 
     // Each row holds one value per role, its key first.
     void sync(QList<QVariantList> rows);
+    // One row's values, its key unchanged.
+    void setRow(int row, QVariantList values);
     // The index of the row with this key, or -1.
     Q_INVOKABLE int indexOfKey(const QVariant &key) const;
 
@@ -188,7 +193,13 @@ protected:
 
 private:
     void rebuild();
+    // Every row's texts anew.
     void retext();
+    // A ticker second: the clocks only.
+    void tick();
+    // The banners' and bookings' rows; answers the clocks of the files being written.
+    QHash<QString, QString> syncActives(qint64 now);
+    QVariantList recordingRow(qsizetype i, qint64 now, const QHash<QString, QString> &elapsed) const;
     void armTicker(bool on);
     bool shown() const;
     QObject *context();
@@ -210,7 +221,17 @@ private:
     QList<ActiveRecording> m_shownActives;
     QList<ScheduledRecording> m_shownScheduled;
     QList<Recording> m_shownRecordings;
-    QList<std::optional<QString>> m_posterLengths;
+    // What a file's row shows that no clock changes.
+    struct RecordingTexts
+    {
+        QString stamp;
+        QString size;
+        std::optional<QString> length;
+    };
+    QList<RecordingTexts> m_recordingTexts;
+    // The files whose rows showed a clock at the last retext or tick.
+    QHash<QString, QString> m_growing;
+    QDate m_retextedDay;
     std::optional<QSet<QString>> m_kept;
     std::optional<ScheduleTarget> m_target;
 

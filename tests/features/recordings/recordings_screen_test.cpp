@@ -129,8 +129,8 @@ TEST(RecordingsScreenRows, SubLinesAndDetails)
 
     const Recording file{QStringLiteral("/v/News_2025-03-05_2107.ts"), QStringLiteral("News_2025-03-05_2107"), 1'610'612'736,
                          QDateTime(QDate(2025, 3, 5), QTime(22, 0), Qt::UTC)};
-    EXPECT_EQ(recordingDetailsLine(file, std::nullopt), QStringLiteral("05-03-25 · 21:07 · 1.5 GB"));
-    EXPECT_EQ(recordingDetailsLine(file, QStringLiteral("42m 07s")), QStringLiteral("05-03-25 · 21:07 · 42m 07s · 1.5 GB"));
+    EXPECT_EQ(recordingDetailsLine(file.stamp(), std::nullopt, file.sizeLabel()), QStringLiteral("05-03-25 · 21:07 · 1.5 GB"));
+    EXPECT_EQ(recordingDetailsLine(file.stamp(), QStringLiteral("42m 07s"), file.sizeLabel()), QStringLiteral("05-03-25 · 21:07 · 42m 07s · 1.5 GB"));
 }
 
 TEST(RecordingsScreenFocus, AfterAStopTheBannerThatMovedUpOrTheFirstRow)
