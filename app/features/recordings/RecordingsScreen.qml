@@ -68,7 +68,19 @@ FocusScope {
             items[next].forceActiveFocus()
         else
             focusRow(0)
-        list.positionViewAtBeginning()
+        screen.toStart()
+    }
+
+    // The top of the list, its inset included.
+    function toStart() { list.contentY = list.originY - list.topMargin }
+
+    function keepHeaderInView() {
+        for (let i = 0; i < list.count; ++i) {
+            const row = list.itemAtIndex(i)
+            if (row && row.activeFocus)
+                return
+        }
+        screen.toStart()
     }
 
     // Up and Down from a finished row: the next row, or from the first the header's last
@@ -81,7 +93,7 @@ FocusScope {
         const items = headerFocusables()
         if (items.length > 0) {
             items[items.length - 1].forceActiveFocus()
-            list.positionViewAtBeginning()
+            screen.toStart()
         } else {
             screen.leaveUp()
         }
@@ -105,7 +117,7 @@ FocusScope {
         for (const item of headerFocusables()) {
             if (item.objectName === node) {
                 item.forceActiveFocus()
-                list.positionViewAtBeginning()
+                screen.toStart()
                 return
             }
         }
@@ -196,6 +208,9 @@ FocusScope {
                 controller: state_
                 onMove: (from, step) => screen.moveInHeader(from, step)
                 onAutofocus: item => item.forceActiveFocus()
+                // A header that grows (a record-now began, the bookings came) pushes itself up
+                // out of view: the list keeps its rows where they were.
+                onHeightChanged: screen.keepHeaderInView()
             }
 
             delegate: RecordingsScreenRow {
