@@ -188,13 +188,21 @@ Item {
 
         function test_stopping_moves_the_focus_to_the_next_stop_button_then_the_first_row() {
             RecordingsScene.setUp(50e9)
-            RecordingsScene.addFile("Film_2026-03-01_2100.ts", root.hourMs)
+            RecordingsScene.addFiles(20)
             RecordingsScene.addActive(1, "News 24", 120)
             RecordingsScene.addActive(2, "Sport 1", 60)
+            RecordingsScene.addBooking("Morning news", 2 * root.hourMs, 45 * 60000, 100)
             const screen = openPage().screen
-            waitRows(screen, 1)
+            waitRows(screen, 20)
             tryCompare(screen.controller.actives, "count", 2)
+            tryCompare(screen.controller.scheduled, "count", 1)
             tryVerify(() => focusedName() === "rec-stop-1")
+            // The header grew as the bookings came: the focused button is still in view.
+            const list = rows(screen)
+            tryVerify(() => {
+                const y = focused().mapToItem(list, 0, 0).y
+                return y >= 0 && y + focused().height <= list.height
+            })
 
             keyClick(Qt.Key_Return)
             tryCompare(screen.controller.actives, "count", 1)
