@@ -242,6 +242,21 @@ Item {
             compare(focused(), row(embedded, 0).mainArea)
         }
 
+        function test_every_opening_lists_the_folder_and_the_free_space_afresh() {
+            RecordingsScene.setUp(50e9)
+            RecordingsScene.addFile("First_2026-03-01_2100.ts", root.hourMs)
+            const first = openPage()
+            waitRows(first.screen, 1)
+            compare(first.screen.controller.bannerKind, RecordingsScreenController.Room)
+            first.destroy()
+
+            RecordingsScene.addFile("Second_2026-03-02_2100.ts", 0)
+            RecordingsScene.setFreeBytes(2e9)
+            const again = openPage()
+            tryCompare(again.screen.controller.recordings, "count", 2)
+            tryCompare(again.screen.controller, "bannerKind", RecordingsScreenController.Low)
+        }
+
         function test_delete_asks_with_cancel_focused_then_removes_the_file_and_its_row() {
             RecordingsScene.setUp(50e9)
             const gone = RecordingsScene.addFile("Gone_2026-03-02_2100.ts", root.hourMs)

@@ -67,6 +67,13 @@ public:
     }
     Q_INVOKABLE void addFiles(int count) { scene().addFiles(count); }
     Q_INVOKABLE bool exists(const QString &path) const { return QFile::exists(path); }
+    // The disk's free bytes from now on; the recorder reads them again once its cached answer
+    // is older than its probe's lifetime.
+    Q_INVOKABLE void setFreeBytes(double bytes)
+    {
+        *scene().free = qint64(bytes);
+        scene().clock.advanceMs(6'000);
+    }
     // A running record-now started `secondsAgo` before now, writing `path` when given.
     Q_INVOKABLE void addActive(double id, const QString &title, double secondsAgo, const QString &path = {})
     {
@@ -122,7 +129,7 @@ private:
 
 } // namespace
 
-RecordingsScreenWorld::RecordingsScreenWorld(qint64 freeBytes)
+RecordingsScreenWorld::RecordingsScreenWorld(qint64 freeBytes, std::vector<Override> more)
     : prefs(home.filePath(QStringLiteral("preferences.json")))
     , secure(std::make_unique<MemorySecureBackend>())
     , folder(home.filePath(QStringLiteral("ZelvoView")))
@@ -152,6 +159,8 @@ RecordingsScreenWorld::RecordingsScreenWorld(qint64 freeBytes)
             snacks.append(text);
         })),
     };
+    for (Override &o : more)
+        overrides.push_back(std::move(o));
     container = std::make_unique<ProviderContainer>(std::move(overrides));
 }
 

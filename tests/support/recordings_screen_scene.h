@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/clock.h"
+#include "core/reactive/holder_engine.h"
 #include "core/prefs/preferences_store.h"
 #include "core/secure/secure_store.h"
 
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace zv {
 class PcRecorder;
@@ -28,7 +30,8 @@ class MemoryRecorder;
 // `snacks`. UI thread.
 struct RecordingsScreenWorld
 {
-    explicit RecordingsScreenWorld(qint64 freeBytes);
+    // `more`: overrides on top of the world's own.
+    explicit RecordingsScreenWorld(qint64 freeBytes, std::vector<Override> more = {});
     ~RecordingsScreenWorld();
     RecordingsScreenWorld(const RecordingsScreenWorld &) = delete;
     RecordingsScreenWorld &operator=(const RecordingsScreenWorld &) = delete;

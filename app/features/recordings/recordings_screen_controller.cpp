@@ -351,7 +351,8 @@ void RecordingsScreenController::rebuild()
     } else {
         m_shownRecordings.clear();
         if (files.hasError() && !files.isLoading()) {
-            qCDebug(lcRecordingsScreen) << "listing the recordings failed:" << files.errorText();
+            if (m_listState != ListState::Failed)
+                qCDebug(lcRecordingsScreen) << "listing the recordings failed:" << files.errorText();
             m_listState = ListState::Failed;
         } else {
             m_listState = ListState::Loading;
