@@ -9,7 +9,7 @@ Rectangle {
     id: root
 
     required property int index
-    required property var recordingId
+    required property real recordingId
     required property string title
     required property string subLine
     readonly property Item stopButton: stop

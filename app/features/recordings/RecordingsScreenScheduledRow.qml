@@ -9,7 +9,7 @@ ZelvoFocusable {
     id: root
 
     required property int index
-    required property var bookingId
+    required property real bookingId
     required property string title
     required property string subLine
     required property bool running
