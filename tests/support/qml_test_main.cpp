@@ -5,6 +5,7 @@
 #include "support/catalog_grid_probe.h"
 #include "support/qml_test_clock.h"
 #include "support/reactive_test_holders.h"
+#include "support/recordings_screen_scene.h"
 #include "support/schedule_sheet_probe.h"
 
 #include <QQmlEngine>
@@ -34,6 +35,7 @@ public Q_SLOTS:
         zv::test::installReactiveTestHolders(*engine);
         zv::test::QmlTestClock::registerType();
         zv::test::registerCatalogGridProbe();
+        zv::test::registerRecordingsScreenScene();
         zv::test::registerScheduleSheetProbe();
     }
     // The store writes a moment after a change and the program ends without its quit signal:

@@ -120,7 +120,7 @@ FocusScope {
                     focus: true
                     sourceComponent: {
                         if (live.mode === LiveScreenController.Recordings)
-                            return notYetBody
+                            return recordingsBody
                         if (live.wide)
                             return threePanes
                         switch (live.mode) {
@@ -398,12 +398,12 @@ FocusScope {
                 }
             }
             Component {
-                id: notYetBody
-                EmptyState {
-                    objectName: "liveRecordingsNotYet"
-                    function focusFirstChannel(): bool { return false }
-                    title: AppStringsX.tr("not_available_yet")
-                    message: AppStringsX.tr("not_available_yet_body")
+                id: recordingsBody
+                RecordingsScreen {
+                    objectName: "liveRecordings"
+                    embedded: true
+                    function focusFirstChannel(): bool { return focusFirst() }
+                    onLeaveUp: rescue.focusModeChip()
                 }
             }
         }
