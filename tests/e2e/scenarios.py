@@ -2723,11 +2723,131 @@ def recorder(ctx):
             raise DriverError(f"the panel's password is written in files under HOME: {leaks}")
 
 
+def ffprobe_seconds(path):
+    probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "json", path],
+                           capture_output=True, text=True, timeout=60)
+    return float(json.loads(probe.stdout or "{}").get("format", {}).get("duration", 0) or 0)
+
+
+def step_focus(app, keys, accept, what):
+    """Presses `keys` one at a time, each once the focus it moved has been logged, until the
+    focused name passes `accept`; raises when it never does."""
+    def moves():
+        return len([x for x in app.log_lines() if " FOCUS " in x or x.startswith("FOCUS ")])
+    for key in keys:
+        if accept(focus_name(app) or ""):
+            return
+        before = moves()
+        app.keys(key, pause=0)
+        try:
+            wait_for(f"{what}: the focus moved by {key}", lambda: moves() > before, 3)
+        except DriverError:
+            pass  # a key at an edge moves nothing
+    if not accept(focus_name(app) or ""):
+        raise DriverError(f"{what}: the focus is on {focus_name(app)!r}")
+
+
+def name_of(notice):
+    """The channel's name at the end of a notice such as "Recording started · News"."""
+    return notice.split(" · ", 1)[-1]
+
+
+def open_live_recordings(app):
+    """From the Live tab's body: up to the header, along it to the Recordings chip, OK."""
+    step_focus(app, ["Up"] * 12, lambda n: n.startswith("liveChip"), "up to the Live header")
+    step_focus(app, ["Left"] * 6, lambda n: n == "liveChip0", "along the header to All channels")
+    step_focus(app, ["Right"] * 6, lambda n: n == "liveChip3", "along the header to Recordings")
+    app.keys("Return", pause=0.5)
+
+
+def recordings(ctx):
+    """Recording as a new user meets it, by keys at 1920 x 1080. The line is added and the Live
+    tab's second category previews its first channel; the pane's record button asks, OK
+    records, and about 20 s later the button again stops it ("Recording stopped · <name>"),
+    leaving one file whose length ffprobe reads as 20 ± 3 s. The channel sheet's "Schedule
+    recording" books the next hour. The header's Recordings chip lists the booking under
+    "Scheduled" and the file below it; OK on the file plays it full screen, and Back returns
+    the focus to it."""
+    with Session("recordings", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
+        app = s.start(ctx.zelvoview, env={"QT_LOGGING_RULES": "zv.ui.info=true;zv.fonts.info=true"})
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        chosen = preview_second_category(app, standins, shots=False)
+
+        # Right from the row to the pane's actions, along them to Record.
+        press_until_focus(app, ["Right"] * 8, "recordAction", "along the preview's actions to Record", pause=0.4)
+        app.keys("Return")
+        title = app.wait_screen("liveRecordConfirm", 15)
+        wait_for("the question's action focused", lambda: focus_name(app) == "actionButton", 10)
+        app.screenshot("record-question")
+        app.keys("Return")
+        started = app.wait_screen("snack", 30)
+        if not started.startswith("Recording started · "):
+            raise DriverError(f"the notice after recording is {started!r}")
+        began = time.monotonic()
+        folder = os.path.join(s.home, "Videos", "ZelvoView")
+        files = wait_for("one recording file", lambda: recording_files(folder), 20)
+        app.screenshot("recording")
+        time.sleep(max(0.0, 20 - (time.monotonic() - began)))
+        wait_for("the focus back on Record", lambda: focus_name(app) == "recordAction", 10)
+        app.keys("Return")
+        stopped = app.wait_screen("snack", 20)
+        if stopped != f"Recording stopped · {name_of(started)}":
+            raise DriverError(f"the notice after stopping is {stopped!r} (the start said {started!r})")
+        print(f"recordings: asked {title!r}; {started!r}, then {stopped!r}")
+        app.screenshot("stopped")
+
+        path = os.path.join(folder, files[0])
+        seconds = ffprobe_seconds(path)
+        print(f"recordings: {files[0]} lasts {seconds:.1f} s")
+        if recording_files(folder) != files or abs(seconds - 20) > 3:
+            raise DriverError(f"expected one file of 20 ± 3 s: {recording_files(folder)}, {seconds:.1f} s")
+
+        # The channel's sheet, from its row left of the pane: "Schedule recording" books an hour.
+        step_focus(app, ["Left"] * 6, lambda n: n == "channelRow", "back to the channel's row")
+        app.keys("Menu")
+        app.wait_screen("channelContextSheet", 10)
+        time.sleep(0.5)
+        # Add to favourites has the focus; Schedule recording is the next row.
+        app.keys("Down", "Return", pause=0.4)
+        app.wait_screen("scheduleSheet", 15)
+        wait_for("the start's plus focused", lambda: focus_name(app) == "startStepperPlus", 10)
+        step_focus(app, ["Down"] * 4 + ["Right"] * 6, lambda n: n == "lengthChip:60", "to the 1h chip")
+        app.keys("Return", pause=0.4)
+        step_focus(app, ["Down"] * 8, lambda n: n == "scheduleButton", "down to Schedule")
+        app.screenshot("schedule-sheet")
+        app.keys("Return")
+        booked = app.wait_screen("snack", 20)
+        if booked != f"Scheduled · {name_of(started)}":
+            raise DriverError(f"the notice after booking is {booked!r}")
+
+        # The header's Recordings chip: the booking under "Scheduled", then the file, which plays.
+        open_live_recordings(app)
+        step_focus(app, ["Down"] * 6, lambda n: n == "scheduledRow:0", "down to the booking")
+        app.screenshot("recordings-scheduled")
+        step_focus(app, ["Down"] * 6, lambda n: n == "recordings-first-row", "down to the recording")
+        app.screenshot("recordings-list")
+        app.keys("Return")
+        app.wait_screen("player", 30)
+        app.wait_first_frame("player")
+        wait_for_picture(app, "recording-playing", whole=True)
+        app.keys("Escape", pause=1.0)
+        wait_for("the focus back on the recording", lambda: focus_name(app) == "recordings-first-row", 10)
+        time.sleep(1)
+        app.screenshot("back-from-player")
+        if focus_name(app) != "recordings-first-row":
+            raise DriverError(f"after the player the focus went on to {focus_name(app)!r}")
+        app.stop()
+        rows = json.loads(s.read_prefs().get("pc_recording_schedules") or "[]")
+        if len(rows) != 1 or rows[0].get("durationMs") != 3_600_000:
+            raise DriverError(f"expected one booking of an hour: {rows}")
+
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
                                      search_tab, movies_tab, detail_pages, home_screen, maker_service,
                                      settings_pages, visibility_pages, trailer, continue_watching, hub_tab, shorts,
-                                     recorder)}
+                                     recorder, recordings)}
 
 
 class Context:

@@ -43,6 +43,8 @@ Popup {
         if (navigator)
             navigator.addDialog(dismisser)
         actionButton.forceActiveFocus()
+        // The whole-program scenarios read the question from the log.
+        ScreenTrace.shown("liveRecordConfirm", dialog.title)
     }
     onClosed: {
         if (navigator)
