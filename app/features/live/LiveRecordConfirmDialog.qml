@@ -57,10 +57,14 @@ Popup {
         radius: 8
     }
 
+    // On the window's overlay, outside the mirrored root: mirrored here for right-to-left.
     contentItem: Column {
         spacing: 12
+        LayoutMirroring.enabled: AppStringsX.rightToLeft
+        LayoutMirroring.childrenInherit: true
         ZelvoText {
             objectName: "liveRecordTitle"
+            horizontalAlignment: Text.AlignLeft
             width: parent.width
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
@@ -69,6 +73,7 @@ Popup {
         }
         ZelvoText {
             objectName: "liveRecordBody"
+            horizontalAlignment: Text.AlignLeft
             width: parent.width
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
@@ -83,14 +88,16 @@ Popup {
                 id: cancelButton
                 objectName: "cancelButton"
                 label: AppStringsX.tr("cancel")
-                KeyNavigation.right: actionButton
+                KeyNavigation.right: AppStringsX.rightToLeft ? null : actionButton
+                KeyNavigation.left: AppStringsX.rightToLeft ? actionButton : null
                 onPressed: dialog.answer(false)
             }
             ZelvoDialogButton {
                 id: actionButton
                 objectName: "actionButton"
                 label: dialog.actionLabel
-                KeyNavigation.left: cancelButton
+                KeyNavigation.left: AppStringsX.rightToLeft ? null : cancelButton
+                KeyNavigation.right: AppStringsX.rightToLeft ? cancelButton : null
                 onPressed: dialog.answer(true)
             }
         }

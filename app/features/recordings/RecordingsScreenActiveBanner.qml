@@ -44,6 +44,7 @@ Rectangle {
             spacing: 2
             ZelvoText {
                 objectName: "activeTitle"
+                horizontalAlignment: Text.AlignLeft
                 Layout.fillWidth: true
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -52,6 +53,7 @@ Rectangle {
             }
             ZelvoText {
                 objectName: "activeSubLine"
+                horizontalAlignment: Text.AlignLeft
                 Layout.fillWidth: true
                 elide: Text.ElideRight
                 maximumLineCount: 1

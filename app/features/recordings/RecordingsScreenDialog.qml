@@ -55,10 +55,14 @@ Popup {
         radius: 12
     }
 
+    // On the window's overlay, outside the mirrored root: mirrored here for right-to-left.
     contentItem: Column {
         spacing: 12
+        LayoutMirroring.enabled: AppStringsX.rightToLeft
+        LayoutMirroring.childrenInherit: true
         ZelvoText {
             objectName: "dialogTitle"
+            horizontalAlignment: Text.AlignLeft
             width: parent.width
             wrapMode: Text.Wrap
             textStyle: ZelvoTheme.titleLarge
@@ -66,6 +70,7 @@ Popup {
         }
         ZelvoText {
             objectName: "dialogContent"
+            horizontalAlignment: Text.AlignLeft
             width: parent.width
             wrapMode: Text.Wrap
             maximumLineCount: 3
@@ -81,7 +86,8 @@ Popup {
                 id: dismissButton
                 objectName: "dismissButton"
                 label: dialog.dismissLabel
-                KeyNavigation.right: confirmButton
+                KeyNavigation.right: AppStringsX.rightToLeft ? null : confirmButton
+                KeyNavigation.left: AppStringsX.rightToLeft ? confirmButton : null
                 onPressed: dialog.answer(false)
             }
             ZelvoDialogButton {
@@ -89,7 +95,8 @@ Popup {
                 objectName: "confirmButton"
                 danger: true
                 label: dialog.confirmLabel
-                KeyNavigation.left: dismissButton
+                KeyNavigation.left: AppStringsX.rightToLeft ? null : dismissButton
+                KeyNavigation.right: AppStringsX.rightToLeft ? dismissButton : null
                 onPressed: dialog.answer(true)
             }
         }

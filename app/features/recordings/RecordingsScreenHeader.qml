@@ -42,6 +42,7 @@ Column {
 
     ZelvoText {
         objectName: "scheduledHeading"
+        horizontalAlignment: Text.AlignLeft
         visible: bookings.count > 0
         topPadding: 4
         textStyle: ZelvoTheme.titleMedium

@@ -44,6 +44,7 @@ FocusScope {
         }
         ZelvoText {
             objectName: "pageTitle"
+            horizontalAlignment: Text.AlignLeft
             anchors.left: backButton.right
             anchors.leftMargin: 12
             anchors.right: parent.right

@@ -80,6 +80,7 @@ FocusScope {
                     spacing: 3
                     ZelvoText {
                         objectName: "recordingName"
+                        horizontalAlignment: Text.AlignLeft
                         Layout.fillWidth: true
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -88,6 +89,7 @@ FocusScope {
                     }
                     ZelvoText {
                         objectName: "recordingDetails"
+                        horizontalAlignment: Text.AlignLeft
                         Layout.fillWidth: true
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -97,6 +99,7 @@ FocusScope {
                     }
                     ZelvoText {
                         objectName: "recordingRetention"
+                        horizontalAlignment: Text.AlignLeft
                         Layout.fillWidth: true
                         elide: Text.ElideRight
                         maximumLineCount: 1

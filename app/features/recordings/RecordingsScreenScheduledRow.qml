@@ -58,6 +58,7 @@ ZelvoFocusable {
             spacing: 2
             ZelvoText {
                 objectName: "scheduledTitle"
+                horizontalAlignment: Text.AlignLeft
                 Layout.fillWidth: true
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -66,6 +67,7 @@ ZelvoFocusable {
             }
             ZelvoText {
                 objectName: "scheduledSubLine"
+                horizontalAlignment: Text.AlignLeft
                 Layout.fillWidth: true
                 elide: Text.ElideRight
                 maximumLineCount: 1

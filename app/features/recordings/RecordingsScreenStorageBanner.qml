@@ -43,6 +43,7 @@ Item {
             spacing: 2
             ZelvoText {
                 objectName: "storageTitle"
+                horizontalAlignment: Text.AlignLeft
                 Layout.fillWidth: true
                 visible: text !== ""
                 wrapMode: Text.Wrap
@@ -52,6 +53,7 @@ Item {
             }
             ZelvoText {
                 objectName: "storageBody"
+                horizontalAlignment: Text.AlignLeft
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 textStyle: ZelvoTheme.bodySmall
