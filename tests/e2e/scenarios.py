@@ -2820,6 +2820,8 @@ def recordings(ctx):
         booked = app.wait_screen("snack", 20)
         if booked != f"Scheduled · {name_of(started)}":
             raise DriverError(f"the notice after booking is {booked!r}")
+        # The focus comes back to the row once the sheet has finished closing.
+        wait_for("the focus back on the channel's row", lambda: focus_name(app) == "channelRow", 15)
 
         # The header's Recordings chip: the booking under "Scheduled", then the file, which plays.
         open_live_recordings(app)
