@@ -4,10 +4,8 @@
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/ref.h"
-#include "features/player/player_routes.h"
 #include "features/shell/due_reminders.h"
 #include "features/shell/shell_routes.h"
-#include "state/content_actions/playable_builders.h"
 #include "state/live/live_lists.h"
 #include "state/sharing_placeholder.h"
 #include "state/state_spine.h"
@@ -46,16 +44,14 @@ const Provider<RecordingSoonPopupAsker> recordingSoonPopupAskerProvider =
         .named("recordingSoonPopupAskerProvider");
 
 RecordingSoonPopupState::RecordingSoonPopupState(QString title, std::optional<LiveChannel> channel, bool canShare, QObject *parent)
-    : QObject(parent)
-    , m_title(std::move(title))
-    , m_channel(std::move(channel))
-    , m_offersShare(canShare && m_channel.has_value())
+    : ShellPopupState(std::move(title), std::move(channel), parent)
+    , m_offersShare(canShare && hasChannel())
 {
 }
 
 void RecordingSoonPopupState::choose(const QString &choice)
 {
-    if (choice == QLatin1String("view_now") && m_channel)
+    if (choice == QLatin1String("view_now") && hasChannel())
         finish(Choice::viewNow);
     else if (choice == QLatin1String("share") && m_offersShare)
         finish(Choice::share);
@@ -65,19 +61,7 @@ void RecordingSoonPopupState::choose(const QString &choice)
 
 void RecordingSoonPopupState::finish(Choice choice)
 {
-    if (m_closed)
-        return;
-    m_choice = choice;
-    m_closed = true;
-    Q_EMIT closedChanged();
-}
-
-QCoro::Task<void> RecordingSoonPopupState::untilClosed()
-{
-    if (m_closed)
-        co_return;
-    auto waiting = qCoro(this, &RecordingSoonPopupState::closedChanged);
-    co_await std::move(waiting);
+    closeWith([&] { m_choice = choice; });
 }
 
 RecordingSoon::RecordingSoon(ProviderContainer &container, Clock &clock, std::function<QObject *()> context,
@@ -173,7 +157,7 @@ QCoro::Task<void> RecordingSoon::showRecordingSoonPopup(ScheduledRecording recor
     m_popupOpen = false;
     switch (popup.choice()) {
     case RecordingSoonPopupState::Choice::viewNow:
-        detail::detachTask(viewNow(*popup.channel()), "recording-soon view now");
+        detail::detachTask(openLiveInPlace(m_container, m_clock, m_context, alive, *popup.channel()), "recording-soon view now");
         break;
     case RecordingSoonPopupState::Choice::share:
         detail::detachTask(showShareToFriendSheet(m_context(), m_container, shareableFromChannel(*popup.channel())),
@@ -207,21 +191,6 @@ QCoro::Task<std::optional<LiveChannel>> RecordingSoon::resolveChannel(ScheduledR
         qCDebug(lcRecordingSoon) << "channel list for a recording-soon warning failed";
     }
     co_return std::nullopt;
-}
-
-QCoro::Task<void> RecordingSoon::viewNow(LiveChannel channel)
-{
-    const LifeCheck alive = m_life.check();
-    ProviderContainer &c = m_container;
-    auto building = buildLivePlayable(c, channel, {}, std::nullopt, m_clock);
-    const std::optional<Playable> playable = co_await std::move(building);
-    if (!playable || !alive)
-        co_return;
-    OpenPlayerOptions options;
-    options.replaceExisting = true;
-    const LivePlayerOpener open = c.read(livePlayerOpenerProvider);
-    auto opening = open(m_context(), c, *playable, std::move(options));
-    co_await std::move(opening);
 }
 
 } // namespace zv

@@ -4,6 +4,7 @@
 #include "core/async/life_guard.h"
 #include "core/reactive/provider.h"
 #include "data/models/live_channel.h"
+#include "features/shell/shell_popup_state.h"
 #include "state/recording_lines.h"
 
 #include <QCoroTask>
@@ -22,45 +23,29 @@ class Clock;
 class DueReminders;
 class ProviderContainer;
 
-// One recording-soon pop-up while it is asked: what it shows and how it ended. The first
-// choice closes it; later ones change nothing.
-class RecordingSoonPopupState : public QObject
+// One recording-soon pop-up while it is asked: what it shows and how it ended.
+class RecordingSoonPopupState : public ShellPopupState
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the shell")
-    Q_PROPERTY(QString title READ title CONSTANT FINAL)
-    Q_PROPERTY(bool hasChannel READ hasChannel CONSTANT FINAL)
     Q_PROPERTY(bool offersShare READ offersShare CONSTANT FINAL)
-    Q_PROPERTY(bool closed READ closed NOTIFY closedChanged FINAL)
 
 public:
     enum class Choice { dismiss, viewNow, share };
 
     RecordingSoonPopupState(QString title, std::optional<LiveChannel> channel, bool canShare, QObject *parent = nullptr);
 
-    QString title() const { return m_title; }
-    bool hasChannel() const { return m_channel.has_value(); }
     // Only with a channel.
     bool offersShare() const { return m_offersShare; }
-    const std::optional<LiveChannel> &channel() const { return m_channel; }
-    bool closed() const { return m_closed; }
     Choice choice() const { return m_choice; }
 
     // "view_now", "share" or anything else for dismiss; the first two only where offered.
     Q_INVOKABLE void choose(const QString &choice);
     void finish(Choice choice);
-    // Completes once the pop-up has closed.
-    QCoro::Task<void> untilClosed();
-
-Q_SIGNALS:
-    void closedChanged();
 
 private:
-    QString m_title;
-    std::optional<LiveChannel> m_channel;
     bool m_offersShare = false;
-    bool m_closed = false;
     Choice m_choice = Choice::dismiss;
 };
 
@@ -100,7 +85,6 @@ private:
     QCoro::Task<void> arm(quint64 generation);
     QCoro::Task<void> showRecordingSoonPopup(ScheduledRecording recording);
     QCoro::Task<std::optional<LiveChannel>> resolveChannel(ScheduledRecording recording);
-    QCoro::Task<void> viewNow(LiveChannel channel);
 
     ProviderContainer &m_container;
     Clock &m_clock;
