@@ -35,8 +35,8 @@ Item {
                 anchors.fill: parent
                 FocusScope {
                     id: tab
-                    width: parent.width
-                    height: parent.height - recordingBar.height
+                    width: parent ? parent.width : 0
+                    height: parent ? parent.height - recordingBar.height : 0
                     focus: true
                     Keys.onDownPressed: (event) => event.accepted = recordingBar.focusFirstChip()
                     ZelvoFocusable {
@@ -49,7 +49,7 @@ Item {
                 }
                 RecordingBar {
                     id: recordingBar
-                    width: parent.width
+                    width: parent ? parent.width : 0
                     clock: RecordingBarScene.clock
                     onLiveTabRequested: root.liveTabRequests++
                     Keys.onUpPressed: (event) => {
@@ -97,12 +97,13 @@ Item {
             list.forceLayout()
             return list.itemAtIndex(index)
         }
-        function text(item: Item, name: string): string { return findChild(item, name).text }
-        function popup(name: string): Item {
-            const overlay = root.Window.window.contentItem
-            return findChild(overlay, name)
+        function text(item: QtObject, name: string): string { return named(item, name).text }
+        // `name` in an item, or in a popup's content.
+        function named(item: QtObject, name: string): Item {
+            return findChild(item.contentItem !== undefined && !(item instanceof Item) ? item.contentItem : item, name)
         }
-        function openedPopup(name: string): Item {
+        function popup(name: string): QtObject { return RecordingBarScene.popup(root, name) }
+        function openedPopup(name: string): QtObject {
             tryVerify(() => popup(name) !== null && popup(name).opened, 3000, name + " opens")
             return popup(name)
         }
@@ -164,8 +165,8 @@ Item {
             keyClick(Qt.Key_Return)
             const sheet = openedPopup("recordingBarSheet")
             compare(text(sheet, "recordingSheetHeading"), "Recording now · Late Film")
-            verify(!findChild(sheet, "recordingSheetWatch").visible, "a booking has no relay to watch")
-            const stop = findChild(sheet, "recordingSheetStop")
+            verify(!named(sheet, "recordingSheetWatch").visible, "a booking has no relay to watch")
+            const stop = named(sheet, "recordingSheetStop")
             verify(stop.activeFocus)
             keyClick(Qt.Key_Return)
             tryVerify(() => RecordingBarScene.snacks().indexOf("Recording stopped · Late Film") >= 0, 5000,
@@ -205,7 +206,7 @@ Item {
             keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Return)
             let sheet = openedPopup("recordingBarSheet")
-            verify(findChild(sheet, "recordingSheetWatch").activeFocus, "Watch first")
+            verify(named(sheet, "recordingSheetWatch").activeFocus, "Watch first")
             keyClick(Qt.Key_Escape)
             tryVerify(() => !sheet.opened)
             tryVerify(() => chip(page, 0).activeFocus, 2000, "back on the chip after the sheet")
@@ -228,7 +229,7 @@ Item {
             keyClick(Qt.Key_Return)
             const sheet = openedPopup("recordingBarSheet")
             keyClick(Qt.Key_Down)
-            verify(findChild(sheet, "recordingSheetStop").activeFocus)
+            verify(named(sheet, "recordingSheetStop").activeFocus)
             keyClick(Qt.Key_Return)
             tryVerify(() => RecordingBarScene.snacks().indexOf("Recording stopped · Channel One") >= 0, 5000,
                       "notice: " + RecordingBarScene.snacks())
@@ -237,7 +238,8 @@ Item {
         }
 
         // A booking that starts while the player shows another channel of the one-stream line
-        // takes the line: the player closes and the dialog says why, Watch first.
+        // takes the line: the player closes and the dialog says why; its Watch, focused first,
+        // plays the recording.
         function test_a_booking_that_takes_the_players_line_closes_the_player() {
             const page = make(false)
             RecordingBarScene.showPlayer(page.bar, "3", "Channel Three")
@@ -249,9 +251,10 @@ Item {
             compare(text(dialog, "tookLineBody"),
                     "Film Two is recording and your line allows one stream at a time, so live TV has stopped. "
                     + "You can watch the recording as it records, or use News Hub, Sports Hub, Radio, Podcasts and Audiobooks.")
-            verify(findChild(dialog, "watchButton").activeFocus, "Watch first: the recording has a relay")
-            keyClick(Qt.Key_Right)
-            verify(findChild(dialog, "watchButton").activeFocus || findChild(dialog, "dismissButton").activeFocus)
+            verify(named(dialog, "watchButton").activeFocus, "Watch first: the recording has a relay")
+            keyClick(Qt.Key_Return)
+            const relay = RecordingBarScene.activeRelay(0)
+            tryVerify(() => RecordingBarScene.playerUrl() === relay, 5000, "Watch plays the recording's relay")
         }
 
         // The same channel: the recording's relay carries it, so the line is not taken.
@@ -261,7 +264,6 @@ Item {
             tryVerify(() => RecordingBarScene.playerOnScreen(), 3000, "the player is on screen")
             bookAndAdopt("Channel Two", "2", 2)
             seconds(1)
-            wait(0)
             verify(RecordingBarScene.playerOnScreen(), "the player stays")
             verify(popup("recordingTookLineDialog") === null)
         }
@@ -280,9 +282,9 @@ Item {
                 first.forceActiveFocus()
                 keyClick(Qt.Key_Return)
                 const sheet = openedPopup("recordingBarSheet")
-                const heading = findChild(sheet, "recordingSheetHeading")
+                const heading = named(sheet, "recordingSheetHeading")
                 compare(heading.effectiveHorizontalAlignment, Text.AlignRight)
-                const watch = findChild(sheet, "recordingSheetWatch")
+                const watch = named(sheet, "recordingSheetWatch")
                 const label = findChild(watch, "entryLabel")
                 verify(label.mapToItem(watch, 0, 0).x > watch.width / 2, "the row starts at the right")
             } finally {

@@ -15,6 +15,7 @@
 #include "features/recordings/recordings_routes.h"
 #include "features/recordings/schedule_service.h"
 #include "features/recordings/timeshift_relay.h"
+#include "state/active_content.h"
 #include "state/line_coordination_placeholder.h"
 #include "state/line_ledger.h"
 #include "state/maker_service.h"
@@ -31,6 +32,7 @@
 #include <QJsonObject>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 
 #include <list>
@@ -227,7 +229,8 @@ public:
         return world().container->read(livePreviewChannelRequestProvider).value_or(QStringLiteral("<none>"));
     }
 
-    // Opens the full-screen player on stand-in channel `id` from `context`, as a screen does.
+    // Opens the full-screen player on stand-in channel `id` from `context`, as a screen does,
+    // on the line's one stream.
     Q_INVOKABLE void showPlayer(QObject *context, const QString &id, const QString &title)
     {
         Playable p;
@@ -236,6 +239,10 @@ public:
         p.kind = PlayKind::live;
         p.contentId = id;
         QCoro::connect(openPlayer(context, *world().container, p), this, [] {});
+        // The player takes a loopback address for the recorder's relay and notes no line use:
+        // the use a provider's stream of this channel notes is put there as it would be.
+        world().container->set(playerLineUseProvider,
+                               std::optional<LineUse>(LineUse{QString(), LineUser::playback, title, std::nullopt, std::nullopt, id}));
     }
     Q_INVOKABLE bool playerOnScreen() const { return zv::playerOnScreen(); }
     // The address the player on top of the root navigator was opened on; "" without one.
@@ -246,6 +253,17 @@ public:
             return {};
         auto *launch = qobject_cast<PlayerLaunch *>(navigator->routes().last()->properties().value(QStringLiteral("launch")).value<QObject *>());
         return launch ? launch->args().playable.url : QString();
+    }
+
+    // The popup named `name` made over the window of `item`, or null.
+    Q_INVOKABLE QObject *popup(QQuickItem *item, const QString &name) const
+    {
+        if (!item || !item->window())
+            return nullptr;
+        for (QObject *child : item->window()->contentItem()->children())
+            if (child->inherits("QQuickPopup") && child->objectName() == name)
+                return child;
+        return nullptr;
     }
 
 Q_SIGNALS:

@@ -10,8 +10,8 @@ FocusScope {
     objectName: "recordingBar"
 
     // A zv::Clock for the ticker; the system clock when none is given.
-    property QObject clock: null
-    readonly property RecordingBarController controller: state
+    property QtObject clock: null
+    readonly property RecordingBarController controller: barState
     readonly property color red: "#E23B3B"
     // The chips' list, for moving the focus onto it.
     readonly property Item row: chipRow
@@ -21,19 +21,19 @@ FocusScope {
 
     // Puts the focus on the first chip; false while nothing shows.
     function focusFirstChip(): bool {
-        if (!state.shown || chipRow.count === 0)
+        if (!barState.shown || chipRow.count === 0)
             return false
         chipRow.currentIndex = Math.max(0, Math.min(chipRow.currentIndex, chipRow.count - 1))
         chipRow.forceActiveFocus()
         return true
     }
 
-    height: state.shown ? 44 : 0
-    visible: state.shown
+    height: barState.shown ? 44 : 0
+    visible: barState.shown
     activeFocusOnTab: false
 
     RecordingBarController {
-        id: state
+        id: barState
         view: bar
         clock: bar.clock
         onLiveTabRequested: bar.liveTabRequested()
@@ -51,7 +51,7 @@ FocusScope {
         focus: true
         keyNavigationEnabled: true
         boundsBehavior: Flickable.StopAtBounds
-        model: state.chips
+        model: barState.chips
 
         delegate: ZelvoFocusable {
             id: chip
@@ -67,7 +67,7 @@ FocusScope {
             implicitHeight: pill.implicitHeight
             onTap: {
                 chipRow.currentIndex = chip.index
-                state.openChip(chip.index)
+                barState.openChip(chip.index)
             }
             onFocusedChanged: if (focused) chipRow.currentIndex = chip.index
 

@@ -17,7 +17,8 @@ Popup {
     signal answered(bool done)
 
     function choose(choice: string) {
-        prompt.choose(choice)
+        if (prompt)
+            prompt.choose(choice)
         close()
     }
 
@@ -39,10 +40,10 @@ Popup {
     }
 
     onOpened: {
-        ScreenTrace.shown(objectName, prompt.heading)
+        ScreenTrace.shown(objectName, prompt ? prompt.heading : "")
         if (navigator)
             navigator.addDialog(dismisser)
-        if (prompt.hasWatch)
+        if (prompt && prompt.hasWatch)
             watchEntry.forceActiveFocus()
         else
             stopEntry.forceActiveFocus()
@@ -75,14 +76,14 @@ Popup {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            text: sheet.prompt.heading
+            text: sheet.prompt ? sheet.prompt.heading : ""
         }
 
         RecordingBarSheetEntry {
             id: watchEntry
             objectName: "recordingSheetWatch"
             width: parent.width
-            visible: sheet.prompt.hasWatch
+            visible: sheet.prompt ? sheet.prompt.hasWatch : false
             icon: "play_arrow"
             iconColor: ZelvoTheme.textPrimary
             label: AppStringsX.tr("watch")

@@ -18,7 +18,8 @@ Popup {
     signal answered(bool done)
 
     function choose(choice: string) {
-        prompt.choose(choice)
+        if (prompt)
+            prompt.choose(choice)
         close()
     }
 
@@ -37,16 +38,17 @@ Popup {
     onOpened: {
         if (navigator)
             navigator.addDialog(dismisser)
-        if (prompt.hasWatch)
+        if (prompt && prompt.hasWatch)
             watchButton.forceActiveFocus()
         else
             dismissButton.forceActiveFocus()
-        ScreenTrace.shown(objectName, prompt.heading)
+        ScreenTrace.shown(objectName, prompt ? prompt.heading : "")
     }
     onClosed: {
         if (navigator)
             navigator.removeDialog(dismisser)
-        prompt.choose("dismiss")
+        if (prompt)
+            prompt.choose("dismiss")
         if (!answeredOnce) {
             answeredOnce = true
             answered(true)
@@ -70,7 +72,7 @@ Popup {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             textStyle: ZelvoTheme.titleLarge
-            text: dialog.prompt.heading
+            text: dialog.prompt ? dialog.prompt.heading : ""
         }
         ZelvoText {
             objectName: "tookLineBody"
@@ -80,7 +82,7 @@ Popup {
             textFormat: Text.PlainText
             textStyle: ZelvoTheme.bodyMedium
             color: ZelvoTheme.textSecondary
-            text: dialog.prompt.body
+            text: dialog.prompt ? dialog.prompt.body : ""
         }
         Row {
             objectName: "tookLineButtons"
@@ -97,7 +99,7 @@ Popup {
             ZelvoDialogButton {
                 id: watchButton
                 objectName: "watchButton"
-                visible: dialog.prompt.hasWatch
+                visible: dialog.prompt ? dialog.prompt.hasWatch : false
                 label: AppStringsX.tr("watch")
                 KeyNavigation.left: AppStringsX.rightToLeft ? null : dismissButton
                 KeyNavigation.right: AppStringsX.rightToLeft ? dismissButton : null
