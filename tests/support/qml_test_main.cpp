@@ -5,6 +5,7 @@
 #include "support/catalog_grid_probe.h"
 #include "support/qml_test_clock.h"
 #include "support/reactive_test_holders.h"
+#include "support/recording_bar_scene.h"
 #include "support/recordings_screen_scene.h"
 #include "support/schedule_sheet_probe.h"
 
@@ -35,6 +36,7 @@ public Q_SLOTS:
         zv::test::installReactiveTestHolders(*engine);
         zv::test::QmlTestClock::registerType();
         zv::test::registerCatalogGridProbe();
+        zv::test::registerRecordingBarScene();
         zv::test::registerRecordingsScreenScene();
         zv::test::registerScheduleSheetProbe();
     }
