@@ -67,6 +67,8 @@ FocusScope {
             implicitHeight: pill.implicitHeight
             onTap: {
                 chipRow.currentIndex = chip.index
+                // What the chip read when it was chosen, for the whole-program runs.
+                ScreenTrace.shown("recordingChip", chip.elapsed === "" ? chip.title : chip.title + " · " + chip.elapsed)
                 barState.openChip(chip.index)
             }
             onFocusedChanged: if (focused) chipRow.currentIndex = chip.index
