@@ -134,7 +134,7 @@ const QUrl kPlaylistSheetUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/SecondChannel
 const QUrl kChannelSheetUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/SecondChannelPickerSheet.qml"));
 const QUrl kLoadingDialogUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/SecondChannelLoadingDialog.qml"));
 
-QCoro::Task<std::optional<int>> pickPlaylistInSheet(QObject *context, QList<SecondChannelPlaylistRow> rows)
+QCoro::Task<std::optional<int>> pickSecondPlaylistInSheet(QObject *context, QList<SecondChannelPlaylistRow> rows)
 {
     QVariantList shown;
     for (const SecondChannelPlaylistRow &row : rows)
@@ -148,14 +148,14 @@ QCoro::Task<std::optional<int>> pickPlaylistInSheet(QObject *context, QList<Seco
     co_return choice->value().toInt();
 }
 
-QCoro::Task<void> pickChannelInSheet(QObject *context, QPointer<SecondChannelPickerController> controller)
+QCoro::Task<void> pickSecondChannelInSheet(QObject *context, QPointer<SecondChannelPickerController> controller)
 {
     auto asking = askPopup(context, kChannelSheetUrl,
                            withRootNavigator({{QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller.data())}}));
     co_await std::move(asking);
 }
 
-std::function<void()> showLoadingDialog(QObject *context, QString text)
+std::function<void()> showSecondChannelLoading(QObject *context, QString text)
 {
     const PopupStage stage = popupStageFor(context);
     if (!stage.window)
@@ -176,7 +176,7 @@ std::function<void()> showLoadingDialog(QObject *context, QString text)
 
 const Provider<SecondChannelSheets> secondChannelSheetsProvider =
     Provider<SecondChannelSheets>([](Ref &) {
-        return SecondChannelSheets{&pickPlaylistInSheet, &pickChannelInSheet, &showLoadingDialog};
+        return SecondChannelSheets{&pickSecondPlaylistInSheet, &pickSecondChannelInSheet, &showSecondChannelLoading};
     }).named("secondChannelSheetsProvider");
 
 // ---- the groups ----
