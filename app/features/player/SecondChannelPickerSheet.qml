@@ -234,6 +234,7 @@ Popup {
 
                     ZelvoIcon {
                         id: tvMark
+                        objectName: "secondChannelRowIcon"
                         anchors.left: parent.left
                         anchors.leftMargin: 16
                         anchors.verticalCenter: parent.verticalCenter
