@@ -183,12 +183,7 @@ const Provider<SecondChannelSheets> secondChannelSheetsProvider =
 
 QCoro::Task<HiddenByPlaylist> hiddenOrNone(ProviderContainer &container, QString baseKey)
 {
-    try {
-        auto reading = container.read(hiddenByPlaylistProvider(baseKey).future());
-        co_return co_await std::move(reading);
-    } catch (...) {
-        co_return HiddenByPlaylist{};
-    }
+    return hiddenByPlaylistOrNone(container.read(hiddenByPlaylistProvider(baseKey).future()));
 }
 
 QCoro::Task<QList<ChannelGroup>> buildGroups(ProviderContainer &container, QList<LiveChannel> allChannels)
