@@ -8,6 +8,7 @@
 #include "support/recording_bar_scene.h"
 #include "support/recordings_screen_scene.h"
 #include "support/schedule_sheet_probe.h"
+#include "support/second_channel_probe.h"
 
 #include <QQmlEngine>
 #include <QStandardPaths>
@@ -39,6 +40,7 @@ public Q_SLOTS:
         zv::test::registerRecordingBarScene();
         zv::test::registerRecordingsScreenScene();
         zv::test::registerScheduleSheetProbe();
+        zv::test::registerSecondChannelProbe();
     }
     // The store writes a moment after a change and the program ends without its quit signal:
     // a language a test set and then cleared would otherwise stay chosen for the next run.
