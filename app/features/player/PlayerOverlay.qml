@@ -259,6 +259,8 @@ Item {
             height: playPause.height
 
             Row {
+                // Anchored, so a mirrored layout moves the group to the right edge.
+                anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
 

@@ -86,16 +86,15 @@ Popup {
                 id: cancelButton
                 objectName: "cancelButton"
                 label: AppStringsX.tr("cancel")
-                KeyNavigation.right: AppStringsX.rightToLeft ? null : actionButton
-                KeyNavigation.left: AppStringsX.rightToLeft ? actionButton : null
+                // Key navigation swaps left and right itself in a mirrored layout.
+                KeyNavigation.right: actionButton
                 onPressed: dialog.answer(false)
             }
             ZelvoDialogButton {
                 id: actionButton
                 objectName: "actionButton"
                 label: "Change & record"
-                KeyNavigation.left: AppStringsX.rightToLeft ? null : cancelButton
-                KeyNavigation.right: AppStringsX.rightToLeft ? cancelButton : null
+                KeyNavigation.left: cancelButton
                 onPressed: dialog.answer(true)
                 // Filled even without the focus: the answer the question leads to.
                 Rectangle {

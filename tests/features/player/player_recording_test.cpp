@@ -16,10 +16,12 @@
 #include "features/recordings/schedule_service.h"
 #include "features/recordings/timeshift_relay.h"
 #include "state/content_actions/playable_builders.h"
+#include "state/line_coordination_placeholder.h"
 #include "state/line_ledger.h"
 #include "state/live/live_lists.h"
 #include "state/live/live_schedules.h"
 #include "state/maker_service.h"
+#include "state/preference_switches.h"
 #include "state/recording_lines.h"
 #include "support/category_log.h"
 #include "support/test_media.h"
@@ -435,7 +437,10 @@ TEST_F(PlayerRecordingTest, TheStripBooksTheRunningProgrammeFromNowToItsEnd)
     const QList<ScheduledRecording> booked = bookings();
     ASSERT_EQ(booked.size(), 1);
     EXPECT_EQ(booked.first().title, item.title + QStringLiteral(" — On now"));
-    EXPECT_EQ(booked.first().channelId, *item.contentId);
+    // The service's list leaves the stream id out; the recorder's own row keeps it.
+    const QList<QVariantMap> rows = runTask(m_recorder->list());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().value(QStringLiteral("channelId")).toString(), *item.contentId);
     EXPECT_EQ(booked.first().playlistId, item.playlistId.value_or(QString()));
     EXPECT_LE(std::abs(booked.first().startMs - pressedAt), 1000) << "from now";
     EXPECT_LE(std::abs(booked.first().startMs + booked.first().durationMs - endsAt), 1000) << "to its end";
