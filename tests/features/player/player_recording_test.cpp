@@ -24,6 +24,7 @@
 #include "state/preference_switches.h"
 #include "state/recording_lines.h"
 #include "support/category_log.h"
+#include "support/record_now_rig.h"
 #include "support/test_media.h"
 
 #include <QDirIterator>
@@ -37,8 +38,7 @@ namespace {
 
 using namespace std::chrono;
 
-// 200 transport-stream packets: what record-now waits for before a start counts.
-constexpr qint64 kStartBytes = 37'600;
+constexpr qint64 kStartBytes = RecordNowRig::kStartBytes;
 
 const QString kNothingSaved = QStringLiteral("Nothing was saved — this channel isn't broadcasting right now");
 
@@ -103,40 +103,23 @@ protected:
     {
         m_controller.reset();
         spin(20);
-        const QList<ActiveRecording> left = c().read(activeRecordingsProvider);
-        for (const ActiveRecording &running : left)
-            runTask(stopRecordNow(c(), running));
-        runTask(m_recorder->dispose());
+        m_rig->dispose(c());
         spin(200);
         LiveListsTest::TearDown();
-        m_relay.reset();
+        m_rig.reset();
     }
 
     std::vector<Override> liveExtraOverrides() override
     {
-        PcRecorderSetup setup;
-        setup.limits.connectTimeout = setup.limits.readTimeout = hours(1);
-        setup.folder = [this] { return std::optional<QString>(folder()); };
-        setup.spaceDirect = [this](const QString &) { return std::optional<PcDiskSpace>(m_space); };
-        setup.spaceFallback = [](QString) -> QCoro::Task<std::optional<PcDiskSpace>> { co_return std::nullopt; };
-        m_recorder = std::make_unique<PcRecorder>(
-            *m_prefs, *m_secure, m_clock, [](bool) -> QCoro::Task<void> { co_return; }, setup);
-        m_relay = std::make_shared<TimeshiftRelay>(m_clock);
-        QObject::connect(m_recorder.get(), &PcRecorder::runningCountChanged, m_recorder.get(), [this] {
-            const int now = m_recorder->runningCount();
-            m_capturesBegun += std::max(0, now - m_running);
-            m_running = now;
-        });
+        m_rig = std::make_unique<RecordNowRig>(*m_prefs, *m_secure, m_clock, folder());
         const auto asked = m_asked;
         const auto answer = m_switchAnswer;
         const qint64 nowS = m_scheduleNowS = m_clock.nowMs() / 1000;
         const QList<EpgProgramme> schedule{programme(QStringLiteral("On now"), nowS - 600, nowS + 1200),
                                            programme(QStringLiteral("Later"), nowS + 1200, nowS + 3000)};
-        return {
+        std::vector<Override> overrides = m_rig->overrides(*m_prefs);
+        std::vector<Override> more{
             playerClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)),
-            makerServiceClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)),
-            recordingClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)),
-            lineClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)),
             playerEngineFactoryProvider.overrideWithValue(
                 PlayerEngineFactory([this](const MpvPlayerEngine::Config &config) -> std::unique_ptr<LiveSupervisable> {
                     auto engine = std::make_unique<FakePlayerEngine>(m_clock, config);
@@ -150,12 +133,6 @@ protected:
             crossDeviceHistoryProvider.overrideWith([](Ref) -> QCoro::Task<QList<RemoteHistoryRow>> { co_return {}; }),
             playerDeliveryProbeProvider.overrideWithValue(
                 DeliveryProbeCall([](QString) -> QCoro::Task<DeliveryVerdict> { co_return DeliveryVerdict::unknown; })),
-            scheduleServiceProvider.overrideWithValue(
-                std::static_pointer_cast<ScheduleService>(std::make_shared<PcScheduleService>(*m_recorder, m_clock))),
-            timeshiftRelayProvider.overrideWithValue(std::static_pointer_cast<RecordingRelay>(m_relay)),
-            canRecordProvider.overrideWithValue(true),
-            recordingServiceProvider.overrideWith(
-                [this](Ref &) { return std::make_shared<RecordingService>(*m_recorder, *m_prefs, m_clock); }),
             channelFullScheduleProvider.overrideWith(
                 [schedule](Ref, QString) -> QCoro::Task<QList<EpgProgramme>> { co_return schedule; }),
             playerSwitchRecordAskerProvider.overrideWithValue(
@@ -164,6 +141,9 @@ protected:
                     co_return *answer;
                 })),
         };
+        for (Override &o : more)
+            overrides.push_back(std::move(o));
+        return overrides;
     }
 
     QString folder() const { return m_dir.filePath(QStringLiteral("Videos/ZelvoView")); }
@@ -215,48 +195,8 @@ protected:
         spin(5);
     }
 
-    // Every capture the recorder began has written a real start of a stream.
-    bool capturesBegun() const
-    {
-        int files = 0;
-        for (QDirIterator it(folder(), {QStringLiteral("*.ts")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-            ++files;
-            if (QFileInfo(it.next()).size() < kStartBytes)
-                return false;
-        }
-        return files >= m_capturesBegun;
-    }
-
-    bool shortWaitPending() const
-    {
-        const std::int64_t next = m_clock.nextDeadlineMicros();
-        return next >= 0 && next - m_clock.monotonicMicros() <= 600'000;
-    }
-
-    // Runs the tasks to their ends. The fake clock moves on only to a short wait that is due
-    // (the pause before recording, record-now's growth checks), and only once every capture
-    // has written a real start, so no check runs ahead of the bytes.
-    void drive(std::vector<QCoro::Task<void>> tasks)
-    {
-        const auto left = std::make_shared<int>(int(tasks.size()));
-        for (QCoro::Task<void> &task : tasks)
-            [](QCoro::Task<void> t, std::shared_ptr<int> count) -> QCoro::Task<void> {
-                co_await std::move(t);
-                --*count;
-            }(std::move(task), left);
-        while (*left > 0) {
-            ASSERT_TRUE(waitUntil([&] { return *left == 0 || (shortWaitPending() && capturesBegun()); }, seconds(30)))
-                << "the action waits on something that does not come";
-            if (*left > 0)
-                m_clock.advance(microseconds(m_clock.nextDeadlineMicros() - m_clock.monotonicMicros()));
-        }
-    }
-    void drive(QCoro::Task<void> task)
-    {
-        std::vector<QCoro::Task<void>> one;
-        one.push_back(std::move(task));
-        drive(std::move(one));
-    }
+    void drive(std::vector<QCoro::Task<void>> tasks) { m_rig->drive(std::move(tasks)); }
+    void drive(QCoro::Task<void> task) { m_rig->drive(std::move(task)); }
 
     QStringList snacks() const
     {
@@ -281,11 +221,7 @@ protected:
     };
 
     qint64 m_scheduleNowS = 0;
-    std::unique_ptr<PcRecorder> m_recorder;
-    int m_running = 0;
-    int m_capturesBegun = 0;
-    std::shared_ptr<TimeshiftRelay> m_relay;
-    PcDiskSpace m_space{100'000'000'000, 500'000'000'000};
+    std::unique_ptr<RecordNowRig> m_rig;
     std::shared_ptr<LineAnswers> m_line = std::make_shared<LineAnswers>();
     std::shared_ptr<CountingPusher> m_pusher = std::make_shared<CountingPusher>();
     std::shared_ptr<QList<SwitchQuestion>> m_asked = std::make_shared<QList<SwitchQuestion>>();
@@ -315,7 +251,7 @@ TEST_F(PlayerRecordingTest, TwoQuickPressesStartOneRecordingThatPlaysFromTheRela
     drive(std::move(presses));
 
     ASSERT_EQ(recordingTitles(), QStringList{item.title}) << "one recording for two presses";
-    EXPECT_EQ(m_recorder->runningCount(), 1);
+    EXPECT_EQ(m_rig->recorder().runningCount(), 1);
     const ActiveRecording running = c().read(activeRecordingsProvider).first();
     ASSERT_TRUE(running.relayUrl);
     EXPECT_GT(m_engine->stops(), stopsBefore) << "the provider stream was stopped";
@@ -336,7 +272,7 @@ TEST_F(PlayerRecordingTest, TwoQuickPressesStartOneRecordingThatPlaysFromTheRela
     EXPECT_EQ(session().playable().url, item.url);
     EXPECT_FALSE(screen().recording());
     EXPECT_TRUE(screen().channelButtonsShown());
-    EXPECT_TRUE(waitUntil([&] { return m_recorder->runningCount() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return m_rig->recorder().runningCount() == 0; }));
     EXPECT_GE(recordingProgress(running.filePath).bytes, kStartBytes);
 }
 
@@ -414,7 +350,7 @@ TEST_F(PlayerRecordingTest, ChangeChannelAndRecordAsksAndCancelChangesNothingWhi
     EXPECT_EQ(session().playable().contentId, zap.entries.at(0).contentId);
     EXPECT_EQ(m_opens.size(), opens);
     EXPECT_EQ(recordingTitles(), QStringList{zap.entries.at(0).title});
-    EXPECT_EQ(m_recorder->runningCount(), 1);
+    EXPECT_EQ(m_rig->recorder().runningCount(), 1);
 }
 
 TEST_F(PlayerRecordingTest, TheStripBooksTheRunningProgrammeFromNowToItsEnd)
@@ -438,7 +374,7 @@ TEST_F(PlayerRecordingTest, TheStripBooksTheRunningProgrammeFromNowToItsEnd)
     ASSERT_EQ(booked.size(), 1);
     EXPECT_EQ(booked.first().title, item.title + QStringLiteral(" — On now"));
     // The service's list leaves the stream id out; the recorder's own row keeps it.
-    const QList<QVariantMap> rows = runTask(m_recorder->list());
+    const QList<QVariantMap> rows = runTask(m_rig->recorder().list());
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().value(QStringLiteral("channelId")).toString(), *item.contentId);
     EXPECT_EQ(booked.first().playlistId, item.playlistId.value_or(QString()));
