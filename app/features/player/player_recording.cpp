@@ -119,8 +119,12 @@ QCoro::Task<void> PlayerRecording::startRecording()
     if (spaceWarning)
         say(*spaceWarning);
 
+    // On a relay whose recording ended elsewhere the provider's address is the one to record:
+    // the relay only serves a finished file.
+    const std::optional<QString> liveUrl = m_screen.session()->recordingLiveUrl();
+    const QString source = item.isLocalRelay() && liveUrl && !liveUrl->isEmpty() ? *liveUrl : item.url;
     // The provider's connection closes before the recorder opens its own on the same line.
-    m_screen.session()->setRecordingLiveUrl(item.url);
+    m_screen.session()->setRecordingLiveUrl(source);
     if (PlayerEngine *engine = m_screen.session()->engine()) {
         auto stopping = engine->stop();
         co_await std::move(stopping);
@@ -132,14 +136,14 @@ QCoro::Task<void> PlayerRecording::startRecording()
     if (!here())
         co_return;
 
-    auto starting = startRecordNowRaw(m_ref, *item.contentId, item.playlistId, item.title, item.url, item.isAdult);
+    auto starting = startRecordNowRaw(m_ref, *item.contentId, item.playlistId, item.title, source, item.isAdult);
     const bool started = co_await std::move(starting);
     if (!here())
         co_return;
     qCInfo(lcPlayer).noquote() << "RECORDING(player): record-now of" << item.title << (started ? "started" : "failed");
     if (!started) {
         say(uiText(QStringLiteral("recording_failed")));
-        auto back = switchTo(item.url);
+        auto back = switchTo(source);
         co_await std::move(back);
         co_return;
     }
@@ -280,7 +284,9 @@ std::optional<ScheduledRecording> PlayerRecording::scheduledFor(const EpgProgram
 QCoro::Task<void> PlayerRecording::cancelScheduled(ScheduledRecording booking)
 {
     const LifeCheck alive = m_life.check();
-    auto cancelling = ProgrammeActions(m_ref).cancel(std::move(booking));
+    // Lives in this frame: the cancel runs on it across its waits.
+    ProgrammeActions actions(m_ref);
+    auto cancelling = actions.cancel(std::move(booking));
     const QString text = co_await std::move(cancelling);
     if (!alive || !mounted())
         co_return;

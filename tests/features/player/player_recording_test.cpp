@@ -8,6 +8,7 @@
 
 #include "core/i18n/locale_controller.h"
 #include "features/player/player_cards.h"
+#include "features/player/player_guide.h"
 #include "features/player/player_programme_hooks.h"
 #include "features/player/player_recording.h"
 #include "features/player/player_screen_controller.h"
@@ -151,6 +152,10 @@ protected:
     // The first `count` channels of the panel as a zap list, each served as a paced stream.
     LiveZapContext panelZap(int count, int index = 0)
     {
+        return panelZap(count, index, nullptr);
+    }
+    LiveZapContext panelZap(int count, int index, QList<std::shared_ptr<const zv::test::LiveChannelLog>> *logs)
+    {
         const QList<zv::LiveChannel> all = settled(liveChannelsProvider(QString()));
         LiveZapContext zap;
         auto logins = std::make_shared<LiveLoginCache>();
@@ -159,7 +164,9 @@ protected:
             zv::test::LiveChannel live;
             live.file = stream().file;
             live.pacedBytesPerSecond = stream().bytesPerSecond;
-            serveLive(m_panel.server(), QUrl(entry.url).path(), live);
+            const auto log = serveLive(m_panel.server(), QUrl(entry.url).path(), live);
+            if (logs)
+                logs->append(log);
             zap.entries.append(entry);
         }
         zap.index = index;
@@ -321,6 +328,36 @@ TEST_F(PlayerRecordingTest, APlayerOpenedOnARelayWithoutALiveAddressLeavesWhenTh
     EXPECT_EQ(m_opens.size(), 1) << "nothing else was opened";
 }
 
+TEST_F(PlayerRecordingTest, OnARelayWhoseRecordingEndedElsewhereRecordStartsFromTheProviderAgain)
+{
+    QList<std::shared_ptr<const zv::test::LiveChannelLog>> logs;
+    const LiveZapContext zap = panelZap(1, 0, &logs);
+    const Playable channel = zap.entries.at(0);
+    bool started = false;
+    const auto startHere = [](ProviderContainer &ref, Playable p, bool &out) -> QCoro::Task<void> {
+        out = co_await startRecordNowRaw(ref, *p.contentId, p.playlistId, p.title, p.url);
+    };
+    drive(startHere(c(), channel, started));
+    ASSERT_TRUE(started);
+    const ActiveRecording first = c().read(activeRecordingsProvider).first();
+    Playable onRelay = channel;
+    onRelay.url = *first.relayUrl;
+    open(onRelay, std::nullopt, channel.url);
+
+    // Stopped from elsewhere (the recording bar): the relay serves only what was written.
+    runTask(stopRecordNow(c(), first));
+    ASSERT_TRUE(waitUntil([&] { return m_rig->recorder().runningCount() == 0; }));
+    EXPECT_TRUE(screen().recordShown());
+    EXPECT_FALSE(screen().recording());
+    // A new minute, so the next capture gets a file of its own.
+    advance(61'000);
+
+    drive(recording().toggleRecording());
+    ASSERT_EQ(recordingTitles(), QStringList{channel.title}) << snacks().join(u'|').toStdString();
+    EXPECT_EQ(logs.first()->connections(), 2) << "the second recording reads the provider, not the relay";
+    EXPECT_EQ(snacks().last(), QStringLiteral("Recording started · ") + channel.title);
+}
+
 TEST_F(PlayerRecordingTest, ChangeChannelAndRecordAsksAndCancelChangesNothingWhileARecordingHereIsNeverLeft)
 {
     const LiveZapContext zap = panelZap(3, 0);
@@ -380,6 +417,31 @@ TEST_F(PlayerRecordingTest, TheStripBooksTheRunningProgrammeFromNowToItsEnd)
     EXPECT_EQ(booked.first().playlistId, item.playlistId.value_or(QString()));
     EXPECT_LE(std::abs(booked.first().startMs - pressedAt), 1000) << "from now";
     EXPECT_LE(std::abs(booked.first().startMs + booked.first().durationMs - endsAt), 1000) << "to its end";
+}
+
+TEST_F(PlayerRecordingTest, TheGuidesCancelTakesTheBookingAwayAndSaysSoInItsHintBar)
+{
+    const LiveZapContext zap = panelZap(2, 0);
+    const Playable item = zap.entries.at(0);
+    open(item, zap);
+    const auto hooks = c().read(playerProgrammeHooksProvider);
+    const qint64 nowS = m_clock.nowMs() / 1000;
+    const EpgProgramme later = programme(QStringLiteral("Later"), nowS + 1800, nowS + 3600);
+    runTask(hooks.scheduleEpgRecording(later, item));
+    ASSERT_TRUE(waitUntil([&] { return c().read(scheduledRecordingsProvider).valueOr({}).size() == 1; }));
+    const std::optional<ScheduledRecording> booking = hooks.scheduledFor(later, item);
+    ASSERT_TRUE(booking);
+
+    screen().openLiveGuide();
+    ASSERT_TRUE(screen().guideOpen());
+    runTask(hooks.cancelScheduled(*booking));
+    EXPECT_EQ(screen().guide()->message(), QStringLiteral("Recording cancelled"));
+    EXPECT_TRUE(bookings().isEmpty());
+    ASSERT_TRUE(waitUntil([&] {
+        const auto v = c().read(scheduledRecordingsProvider);
+        return !v.isLoading() && v.valueOr({}).isEmpty();
+    }));
+    EXPECT_FALSE(hooks.scheduledFor(later, item));
 }
 
 TEST_F(PlayerRecordingTest, ABookingIsTheProgrammesOnlyOnItsChannelAndWithinAMinuteOfItsStart)
