@@ -243,34 +243,37 @@ QCoro::Task<void> PlayerRecording::scheduleEpgRecording(EpgProgramme programme, 
         co_return;
 
     const QString title = channel.title + QStringLiteral(" — ") + programme.title();
+    ProviderContainer &ref = m_ref;
+    const RecordPadding padding = m_ref.read(recordPaddingProvider);
+    ScheduleRequest request;
+    request.durationSeconds = (endMs - startMs) / 1000;
+    request.start = QDateTime::fromMSecsSinceEpoch(startMs);
+    request.title = title;
+    request.url = channel.url;
+    // As the guides book: the recorder rebuilds the address with the line's login from these.
+    request.channelId = channel.contentId.value_or(QString());
+    request.playlistId = channel.playlistId.value_or(QString());
+    request.padBeforeMinutes = padding.before;
+    request.padAfterMinutes = padding.after;
+    const std::shared_ptr<ScheduleService> service = m_ref.read(scheduleServiceProvider);
     bool booked = false;
     try {
         auto marking = markRecordingAdult(m_ref, title, channel.isAdult);
         co_await std::move(marking);
-        const RecordPadding padding = m_ref.read(recordPaddingProvider);
-        ScheduleRequest request;
-        request.durationSeconds = (endMs - startMs) / 1000;
-        request.start = QDateTime::fromMSecsSinceEpoch(startMs);
-        request.title = title;
-        request.url = channel.url;
-        // As the guides book: the recorder rebuilds the address with the line's login from these.
-        request.channelId = channel.contentId.value_or(QString());
-        request.playlistId = channel.playlistId.value_or(QString());
-        request.padBeforeMinutes = padding.before;
-        request.padAfterMinutes = padding.after;
-        const std::shared_ptr<ScheduleService> service = m_ref.read(scheduleServiceProvider);
         auto booking = service->schedule(std::move(request));
         booked = co_await std::move(booking);
     } catch (...) {
         booked = false;
     }
+    // The list follows the booking even when the player has gone meanwhile.
+    if (booked)
+        ref.invalidate(scheduledRecordingsProvider);
     if (!alive || !mounted())
         co_return;
     if (!booked) {
         say(uiText(QStringLiteral("recording_failed")));
         co_return;
     }
-    m_ref.invalidate(scheduledRecordingsProvider);
     const QString at = formatClockTime(QDateTime::fromMSecsSinceEpoch(startMs).toLocalTime().time());
     say(uiText(QStringLiteral("recording_scheduled")) + QStringLiteral(": ") + programme.title() + QStringLiteral(" · ") + at
         + QStringLiteral(" — ") + kKeepAwakeTail);
