@@ -2869,17 +2869,23 @@ def player_recording(ctx):
         app.wait_screen("onboarding", 60)
         preview_second_category(app, standins, shots=False)
         # The second row previews, then plays full screen.
-        step_focus(app, ["Down"], lambda n: n == "channelRow", "down to the second channel")
+        app.keys("Down", pause=0.6)
         app.keys("Return")
         wait_for_requests(standins, SECOND_CATEGORY[1], 1, timeout=20)
         app.keys("Return")
         app.wait_screen("player", 30)
         app.wait_first_frame("player")
-        wait_for_picture(app, "playing", whole=True)
+        w, h = s.width, s.height
+        green = lambda f: colour_share(f, w // 4, 3 * w // 4, h // 3, 2 * h // 3, "green") > 0.9  # noqa: E731
+        # The second channel's stream is the plain green one.
+        wait_for_frame(app, "playing", green)
 
         # The bars, then along the bottom bar to Record.
         app.keys("Right", pause=0.5)
-        step_focus(app, ["Right"] * 12, lambda n: n == PLAYER_RECORD_BUTTON, "along the bottom bar to Record")
+        try:
+            step_focus(app, ["Right"] * 12, lambda n: n == "recordButton", "along the bottom bar to Record")
+        except DriverError:
+            step_focus(app, ["Left"] * 12, lambda n: n == "recordButton", "back along the bottom bar to Record")
         app.screenshot("record-button")
         app.keys("Return")
         started = app.wait_screen("snack", 30)
@@ -2889,17 +2895,18 @@ def player_recording(ctx):
         name = name_of(started)
         folder = os.path.join(s.home, "Videos", "ZelvoView")
         files = wait_for("one recording file", lambda: recording_files(folder), 20)
-        wait_for_picture(app, "playing-the-recording", whole=True)
-        time.sleep(max(0.0, 19 - (time.monotonic() - began)))
+        wait_for_frame(app, "playing-the-recording", green)
+        # The way to the chip takes some seconds of its own.
+        time.sleep(max(0.0, 16 - (time.monotonic() - began)))
 
         # Back leaves the player (a first Back may only hide the bars) to the channel's row,
         # further Backs reach Home.
         step_focus(app, ["Escape"] * 3, lambda n: n == "channelRow", "out of the player")
-        step_focus(app, ["Escape"] * 4, lambda n: n == "tab0", "back to Home")
-        h = s.height
-        bar = wait_for_frame(app, "home-with-chip", lambda f: dark_red_share(f, h - 50, h - 8) > 0.02, timeout=10)
+        step_focus(app, ["Escape"] * 3, lambda n: n in ("tab0", "homeTab"), "back to Home")
+        app.wait_screen("home", 20)
+        wait_for_frame(app, "home-with-chip", lambda f: dark_red_share(f, h - 50, h - 8) > 0.02, timeout=10)
         # The chip's sheet heads with the running time as the chip showed it.
-        step_focus(app, ["Down"] * 14, lambda n: n == "recordingChip", "down to the recording chip")
+        step_focus(app, ["Down"] * 20, lambda n: n == "recordingChip", "down to the recording chip")
         app.screenshot("chip-focused")
         app.keys("Return")
         chip = app.wait_screen("recordingChip", 15)
@@ -2916,14 +2923,26 @@ def player_recording(ctx):
         app.screenshot("chip-sheet")
         app.keys("Return")
         stopped = app.wait_screen("snack", 20)
+        ran = time.monotonic() - began
         if stopped != f"Recording stopped · {name}":
             raise DriverError(f"the notice after stopping is {stopped!r} (the start said {started!r})")
         wait_for_frame(app, "bar-gone", lambda f: dark_red_share(f, h - 50, h - 8) < 0.002, timeout=10)
 
+        # The Live tab's Recordings lists the one file.
+        step_focus(app, ["Up"] * 12, lambda n: n.startswith("tab") or n.endswith("Tab"), "up to the tabs")
+        step_focus(app, ["Right"] * 3, lambda n: n in ("tab1", "liveTab"), "along the tabs to Live")
+        app.keys("Return", pause=0.5)
+        app.wait_screen("live", 20)
+        # Down to the header's playlist switcher, along the header to the Recordings chip.
+        step_focus(app, ["Down"], lambda n: n != "tab1", "down into the Live header")
+        step_focus(app, ["Right"] * 6, lambda n: n == "liveChip3", "along the header to Recordings")
+        app.keys("Return", pause=0.5)
+        step_focus(app, ["Down"] * 6, lambda n: n == "recordings-first-row", "down to the recording")
+        app.screenshot("recordings-list")
         path = os.path.join(folder, files[0])
         seconds = ffprobe_seconds(path)
-        print(f"player_recording: {files[0]} lasts {seconds:.1f} s")
-        if recording_files(folder) != files or abs(seconds - 20) > 3:
+        print(f"player_recording: {files[0]} lasts {seconds:.1f} s, stopped {ran:.1f} s after the start notice")
+        if recording_files(folder) != files or abs(seconds - 20) > 3 or abs(seconds - ran) > 3:
             raise DriverError(f"expected one file of 20 ± 3 s: {recording_files(folder)}, {seconds:.1f} s")
         app.stop()
 
