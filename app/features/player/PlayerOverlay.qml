@@ -45,6 +45,7 @@ Item {
     signal nextRequested()
     signal channelListRequested()
     signal aspectRequested()
+    signal multiViewRequested()
     signal liveGuideRequested()
     signal guideRequested()
     // Any touch of the controls that should keep them up.
@@ -313,11 +314,22 @@ Item {
 
             FocusIconButton {
                 objectName: "aspectButton"
-                anchors.right: parent.right
+                anchors.right: multiViewButton.visible ? multiViewButton.left : parent.right
+                anchors.rightMargin: multiViewButton.visible ? 8 : 0
                 anchors.verticalCenter: parent.verticalCenter
                 icon: "aspect_ratio"
                 tooltip: AppStringsX.tr("aspect_prefix") + ": " + root.aspectLabel
                 onClicked: root.aspectRequested()
+            }
+            FocusIconButton {
+                id: multiViewButton
+                objectName: "multiViewButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.channelButtonsShown
+                icon: "grid_view"
+                tooltip: AppStringsX.tr("multiview_2_channels")
+                onClicked: root.multiViewRequested()
             }
         }
     }

@@ -200,6 +200,7 @@ FocusScope {
                 onNextRequested: controller.zapNext()
                 onChannelListRequested: controller.openChannelPicker()
                 onAspectRequested: controller.cycleAspect()
+                onMultiViewRequested: controller.openMultiView()
                 onActivity: controller.keepControls()
                 liveGuideAvailable: controller.liveGuideAvailable
                 onLiveGuideRequested: controller.openLiveGuide()

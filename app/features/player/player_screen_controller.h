@@ -203,6 +203,7 @@ public:
     Q_INVOKABLE void playUpNextNow();
     Q_INVOKABLE void cancelUpNext();
     Q_INVOKABLE void shareCurrentChannel();
+    Q_INVOKABLE void openMultiView();
 
     // The same, awaitable.
     QCoro::Task<void> togglePlayPauseTask();
@@ -215,6 +216,8 @@ public:
     // The error card's versions sheet; a version picked closes the player and opens its page.
     QCoro::Task<void> openVersionsFromCard();
     QCoro::Task<void> shareCurrentChannelTask();
+    // Two channels side by side over the player; completes once the player has reopened.
+    QCoro::Task<void> onMultiView();
 
     bool seekable() const;
     Duration viewerPosition() const;

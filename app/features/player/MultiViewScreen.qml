@@ -1,0 +1,103 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import ZelvoView
+
+// Two live channels side by side, pushed over the player: the player's channel on the start
+// side, a picked one beside it, the sound on one of them. Back or the exit button closes it.
+// No control takes the focus by itself; the first arrow press goes to the exit button.
+FocusScope {
+    id: page
+
+    property Navigator navigator
+    property var playable
+    property var channels: []
+    readonly property alias controller: controller
+
+    focus: true
+    LayoutMirroring.enabled: AppStringsX.rightToLeft
+    LayoutMirroring.childrenInherit: true
+    Component.onCompleted: ScreenTrace.shown("multiView")
+
+    MultiViewScreenController {
+        id: controller
+        objectName: "multiViewController"
+        context: page
+        channels: page.channels
+        playable: page.playable
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    DpadRescue {
+        anchors.fill: parent
+        onLost: exitButton.forceActiveFocus()
+
+        Row {
+            id: panes
+            anchors.fill: parent
+            spacing: 2
+
+            MultiViewTile {
+                id: leftTile
+                objectName: "multiViewLeft"
+                width: (panes.width - panes.spacing) / 2
+                height: panes.height
+                pane: controller.left
+                index: 0
+                chipInset: 116
+                onActivated: controller.setActive(0)
+                onRetried: controller.retry(0)
+            }
+
+            Item {
+                width: (panes.width - panes.spacing) / 2
+                height: panes.height
+
+                MultiViewTile {
+                    id: rightTile
+                    objectName: "multiViewRight"
+                    anchors.fill: parent
+                    visible: controller.right.engine !== null
+                    pane: controller.right
+                    index: 1
+                    chipInset: 8
+                    onActivated: controller.setActive(1)
+                    onRetried: controller.retry(1)
+
+                    MultiViewGlassButton {
+                        id: changeButton
+                        objectName: "multiViewChange"
+                        anchors.top: parent.top
+                        anchors.right: parent.right
+                        anchors.margins: 16
+                        icon: "swap_horiz"
+                        tooltip: AppStringsX.tr("change_channel")
+                        onClicked: controller.addOrChangeB()
+                    }
+                }
+
+                MultiViewAddPanel {
+                    id: addPanel
+                    objectName: "multiViewAdd"
+                    anchors.fill: parent
+                    visible: controller.right.engine === null
+                    onAdd: controller.addOrChangeB()
+                }
+            }
+        }
+
+        MultiViewGlassButton {
+            id: exitButton
+            objectName: "multiViewExit"
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.margins: 16
+            icon: "close"
+            tooltip: AppStringsX.tr("exit_multi_view")
+            onClicked: if (page.navigator) page.navigator.maybePop()
+        }
+    }
+}
