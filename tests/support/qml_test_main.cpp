@@ -3,6 +3,7 @@
 #include "core/app_library.h"
 #include "core/prefs/preferences_store.h"
 #include "support/catalog_grid_probe.h"
+#include "support/multi_view_scene.h"
 #include "support/qml_test_clock.h"
 #include "support/reactive_test_holders.h"
 #include "support/recordings_screen_scene.h"
@@ -37,6 +38,7 @@ public Q_SLOTS:
         zv::test::registerCatalogGridProbe();
         zv::test::registerRecordingsScreenScene();
         zv::test::registerScheduleSheetProbe();
+        zv::test::registerMultiViewScene();
     }
     // The store writes a moment after a change and the program ends without its quit signal:
     // a language a test set and then cleared would otherwise stay chosen for the next run.

@@ -81,16 +81,15 @@ Popup {
                 id: cancelButton
                 objectName: "cancelButton"
                 label: AppStringsX.tr("cancel")
-                KeyNavigation.right: AppStringsX.rightToLeft ? null : tryButton
-                KeyNavigation.left: AppStringsX.rightToLeft ? tryButton : null
+                // Swapped by the mirrored layout in right-to-left languages.
+                KeyNavigation.right: tryButton
                 onPressed: dialog.answer(false)
             }
             ZelvoDialogButton {
                 id: tryButton
                 objectName: "tryAnywayButton"
                 label: AppStringsX.tr("multiview_try_anyway")
-                KeyNavigation.left: AppStringsX.rightToLeft ? null : cancelButton
-                KeyNavigation.right: AppStringsX.rightToLeft ? cancelButton : null
+                KeyNavigation.left: cancelButton
                 onPressed: dialog.answer(true)
             }
         }

@@ -17,6 +17,14 @@ FocusScope {
     LayoutMirroring.enabled: AppStringsX.rightToLeft
     LayoutMirroring.childrenInherit: true
     Component.onCompleted: ScreenTrace.shown("multiView")
+    // While no control has the focus, the first arrow gives it to the exit button.
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Left || event.key === Qt.Key_Right || event.key === Qt.Key_Up
+                || event.key === Qt.Key_Down) {
+            exitButton.forceActiveFocus()
+            event.accepted = true
+        }
+    }
 
     MultiViewScreenController {
         id: controller
@@ -35,15 +43,17 @@ FocusScope {
         anchors.fill: parent
         onLost: exitButton.forceActiveFocus()
 
-        Row {
+        // Two equal panes and a 2 px gap, anchored so that a mirrored layout swaps them.
+        Item {
             id: panes
+            readonly property real paneWidth: (width - 2) / 2
             anchors.fill: parent
-            spacing: 2
 
             MultiViewTile {
                 id: leftTile
                 objectName: "multiViewLeft"
-                width: (panes.width - panes.spacing) / 2
+                anchors.left: parent.left
+                width: panes.paneWidth
                 height: panes.height
                 pane: controller.left
                 index: 0
@@ -53,7 +63,8 @@ FocusScope {
             }
 
             Item {
-                width: (panes.width - panes.spacing) / 2
+                anchors.right: parent.right
+                width: panes.paneWidth
                 height: panes.height
 
                 MultiViewTile {
