@@ -213,6 +213,7 @@ void MultiViewScreenController::setActive(int index)
     if (!m_started)
         return;
     m_active = index == 1 ? 1 : 0;
+    qCDebug(lcPlayer).noquote() << QStringLiteral("MULTIVIEW sound on pane %1").arg(m_active);
     for (int i = 0; i < 2; ++i) {
         MultiViewPane &pane = *m_panes[i];
         pane.m_soundOn = i == m_active;
