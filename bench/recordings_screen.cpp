@@ -9,7 +9,10 @@
 // median opening), tick_ms_p50 / tick_ms_p95 (the UI thread's CPU time of one ticker second:
 // the fake clock moved on a second, the clocks retexted and the frame after it polished and
 // synchronised, over TICKS seconds), tick_frame_ms_p95 (wall time from the tick to that frame's
-// swap) and resets (model resets seen while ticking: 0, or a tick dropped the focused row).
+// swap), bar_tick_ms_p50 / bar_tick_ms_p95 (the same for the shell's recording bar alone, its
+// four chips of record-nows retexted, after the screen was popped) and resets (model resets
+// seen while ticking, of the screen's lists and the bar's chips: 0, or a tick dropped the
+// focused row).
 // Exits 1 when a step never completes.
 
 #include "bench_loop.h"
@@ -20,11 +23,13 @@
 #include "core/navigation/navigator.h"
 #include "core/reactive/provider_container.h"
 #include "features/recordings/recordings_screen_controller.h"
+#include "features/shell/recording_bar_controller.h"
 #include "support/recordings_screen_scene.h"
 #include "support/root_navigator_scene.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -46,6 +51,8 @@ constexpr int kFiles = 500;
 constexpr int kRuns = 15;
 constexpr int kTicks = 200;
 const QUrl kPageUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/RecordingsScreenPage.qml"));
+const QUrl kBarUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/RecordingBar.qml"));
+constexpr int kBarChips = 4;
 
 int envInt(const char *name, int fallback)
 {
@@ -153,6 +160,41 @@ int main(int argc, char **argv)
         tickFrameMs.push_back(double(swap - start) / 1000.0);
     }
 
+    // The shell's recording bar alone with four record-nows: its chips retexted each second.
+    nav->pop();
+    runLoopFor(200);
+    world.addActive(3, QStringLiteral("Cinema Classics"), 4'000);
+    world.addActive(4, QStringLiteral("Kids Channel"), 61);
+    QQmlComponent barComponent(&engine, kBarUrl);
+    std::unique_ptr<QObject> made(barComponent.createWithInitialProperties(
+        {{QStringLiteral("clock"), QVariant::fromValue<QObject *>(&world.clock)}}));
+    auto *bar = qobject_cast<QQuickItem *>(made.get());
+    if (!bar) {
+        std::fprintf(stderr, "the bar failed: %s\n", qPrintable(barComponent.errorString()));
+        return 1;
+    }
+    bar->setParentItem(window.contentItem());
+    bar->setWidth(1600);
+    bar->setY(900 - 44);
+    auto *barController = qobject_cast<RecordingBarController *>(bar->property("controller").value<QObject *>());
+    if (!runLoopUntil([&] { return barController && barController->chips()->count() == kBarChips; }, seconds(5), 1)) {
+        std::fprintf(stderr, "the bar never showed its chips\n");
+        return 1;
+    }
+    runLoopFor(300);
+    QObject::connect(barController->chips(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    std::vector<double> barTickUiMs;
+    for (int t = 0; t < ticks; ++t) {
+        const std::size_t before = swapped(frames);
+        const double cpuStart = threadCpuMs();
+        world.clock.advanceMs(1000);
+        if (!runLoopUntil([&] { return swapped(frames) > before; }, seconds(5), 1)) {
+            std::fprintf(stderr, "no frame after bar tick %d\n", t);
+            return 1;
+        }
+        barTickUiMs.push_back(threadCpuMs() - cpuStart);
+    }
+
     std::printf("files: %d\nrecord_nows: 2\nruns: %d\n", kFiles, runs);
     std::printf("open_ms: %.1f\n", medianOf(openMs));
     std::printf("open_ms_p95: %.1f\n", percentileOf(openMs, 0.95));
@@ -161,8 +203,11 @@ int main(int argc, char **argv)
     std::printf("tick_ms_p50: %.2f\n", medianOf(tickUiMs));
     std::printf("tick_ms_p95: %.2f\n", percentileOf(tickUiMs, 0.95));
     std::printf("tick_frame_ms_p95: %.2f\n", percentileOf(tickFrameMs, 0.95));
+    std::printf("bar_chips: %d\n", kBarChips);
+    std::printf("bar_tick_ms_p50: %.2f\n", medianOf(barTickUiMs));
+    std::printf("bar_tick_ms_p95: %.2f\n", percentileOf(barTickUiMs, 0.95));
     std::printf("resets: %d\n", resets);
-    nav->pop();
+    made.reset();
     runLoopFor(100);
     return resets == 0 ? 0 : 1;
 }

@@ -99,6 +99,7 @@ constexpr Icon kIcons[] = {
     {"fiber_manual_record", 0xe061, u'\u25CF'},
     {"fitness_center", 0xeb43, 0},
     {"flight", 0xe539, u'\u2708'},
+    {"folder", 0xe2c7, 0},
     {"fullscreen", 0xe5d0, 0},
     {"grid_view", 0xe9b0, 0},
     {"groups", 0xf233, 0},

@@ -2926,11 +2926,102 @@ def multi_view(ctx):
         app.stop()
 
 
+def dark_red_share(frame, top, bottom, step=4):
+    """The share of sampled pixels between the rows that are the recording chip's dark red."""
+    hits = total = 0
+    for y in range(top, bottom, step):
+        for x in range(0, frame.width, step):
+            total += 1
+            r, g, b = frame.pixel(x, y)
+            hits += 1 if 40 <= r <= 90 and g < 40 and b < 45 and r > g + 20 else 0
+    return hits / total if total else 0.0
+
+
+def player_recording(ctx):
+    """Recording from the full-screen player, as a new user meets it. The second channel of the
+    Live tab's second category plays full screen; the bottom bar's record button records it and
+    the player goes on from the recording. About 20 s later Back leaves the player and Home is
+    picked: the red chip along the bottom reads about "00:20" there too. OK on the chip opens its
+    sheet, whose Stop recording stops it ("Recording stopped · <name>") and the bar goes; the
+    Recordings screen lists one file of 20 ± 3 s."""
+    with Session("player_recording", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
+        app = s.start(ctx.zelvoview, env={"QT_LOGGING_RULES": "zv.ui.info=true;zv.fonts.info=true"})
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        preview_second_category(app, standins, shots=False)
+        # The second row previews, then plays full screen.
+        step_focus(app, ["Down"], lambda n: n == "channelRow", "down to the second channel")
+        app.keys("Return")
+        wait_for_requests(standins, SECOND_CATEGORY[1], 1, timeout=20)
+        app.keys("Return")
+        app.wait_screen("player", 30)
+        app.wait_first_frame("player")
+        wait_for_picture(app, "playing", whole=True)
+
+        # The bars, then along the bottom bar to Record.
+        app.keys("Right", pause=0.5)
+        step_focus(app, ["Right"] * 12, lambda n: n == PLAYER_RECORD_BUTTON, "along the bottom bar to Record")
+        app.screenshot("record-button")
+        app.keys("Return")
+        started = app.wait_screen("snack", 30)
+        if not started.startswith("Recording started · "):
+            raise DriverError(f"the notice after recording is {started!r}")
+        began = time.monotonic()
+        name = name_of(started)
+        folder = os.path.join(s.home, "Videos", "ZelvoView")
+        files = wait_for("one recording file", lambda: recording_files(folder), 20)
+        wait_for_picture(app, "playing-the-recording", whole=True)
+        time.sleep(max(0.0, 19 - (time.monotonic() - began)))
+
+        # Back leaves the player (a first Back may only hide the bars) to the channel's row,
+        # further Backs reach Home.
+        step_focus(app, ["Escape"] * 3, lambda n: n == "channelRow", "out of the player")
+        step_focus(app, ["Escape"] * 4, lambda n: n == "tab0", "back to Home")
+        h = s.height
+        bar = wait_for_frame(app, "home-with-chip", lambda f: dark_red_share(f, h - 50, h - 8) > 0.02, timeout=10)
+        # The chip's sheet heads with the running time as the chip showed it.
+        step_focus(app, ["Down"] * 14, lambda n: n == "recordingChip", "down to the recording chip")
+        app.screenshot("chip-focused")
+        app.keys("Return")
+        chip = app.wait_screen("recordingChip", 15)
+        elapsed = time.monotonic() - began
+        heading = app.wait_screen("recordingBarSheet", 15)
+        seconds_shown = clock_seconds(chip.rsplit(" · ", 1)[-1])
+        print(f"player_recording: the chip read {chip!r} after {elapsed:.1f} s; the sheet {heading!r}")
+        if chip != f"{name} · {chip.rsplit(' · ', 1)[-1]}" or abs(seconds_shown - elapsed) > 4:
+            raise DriverError(f"the chip read {chip!r} after {elapsed:.1f} s of {name}")
+        if heading != f"Recording now · {name}":
+            raise DriverError(f"the chip's sheet is headed {heading!r}")
+        # Record-now: Watch has the focus, Stop recording is the next entry.
+        step_focus(app, ["Down"] * 2, lambda n: n == "recordingSheetStop", "to Stop recording")
+        app.screenshot("chip-sheet")
+        app.keys("Return")
+        stopped = app.wait_screen("snack", 20)
+        if stopped != f"Recording stopped · {name}":
+            raise DriverError(f"the notice after stopping is {stopped!r} (the start said {started!r})")
+        wait_for_frame(app, "bar-gone", lambda f: dark_red_share(f, h - 50, h - 8) < 0.002, timeout=10)
+
+        path = os.path.join(folder, files[0])
+        seconds = ffprobe_seconds(path)
+        print(f"player_recording: {files[0]} lasts {seconds:.1f} s")
+        if recording_files(folder) != files or abs(seconds - 20) > 3:
+            raise DriverError(f"expected one file of 20 ± 3 s: {recording_files(folder)}, {seconds:.1f} s")
+        app.stop()
+
+
+def clock_seconds(text):
+    """ "01:02" → 62, "1:01:05" → 3665."""
+    total = 0
+    for part in text.strip().split(":"):
+        total = total * 60 + int(part)
+    return total
+
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
                                      search_tab, movies_tab, detail_pages, home_screen, maker_service,
                                      settings_pages, visibility_pages, trailer, continue_watching, hub_tab, shorts,
-                                     recorder, recordings, multi_view)}
+                                     recorder, recordings, player_recording, multi_view)}
 
 
 class Context:

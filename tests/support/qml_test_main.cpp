@@ -6,8 +6,10 @@
 #include "support/multi_view_scene.h"
 #include "support/qml_test_clock.h"
 #include "support/reactive_test_holders.h"
+#include "support/recording_bar_scene.h"
 #include "support/recordings_screen_scene.h"
 #include "support/schedule_sheet_probe.h"
+#include "support/second_channel_probe.h"
 
 #include <QQmlEngine>
 #include <QStandardPaths>
@@ -36,9 +38,11 @@ public Q_SLOTS:
         zv::test::installReactiveTestHolders(*engine);
         zv::test::QmlTestClock::registerType();
         zv::test::registerCatalogGridProbe();
+        zv::test::registerRecordingBarScene();
         zv::test::registerRecordingsScreenScene();
         zv::test::registerScheduleSheetProbe();
         zv::test::registerMultiViewScene();
+        zv::test::registerSecondChannelProbe();
     }
     // The store writes a moment after a change and the program ends without its quit signal:
     // a language a test set and then cleared would otherwise stay chosen for the next run.

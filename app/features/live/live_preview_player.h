@@ -4,6 +4,7 @@
 #include "core/async/life_guard.h"
 #include "core/reactive/container_bound_controller.h"
 #include "core/reactive/provider.h"
+#include "features/live/live_routes.h"
 #include "player/mpv_player_engine.h"
 
 #include <QCoroTask>
@@ -31,9 +32,6 @@ struct LineBusyAnswer;
 // that drive the preview's timers put a scripted engine here.
 using LivePreviewEngineFactory = std::function<std::unique_ptr<PlayerEngine>(const MpvPlayerEngine::Config &)>;
 extern const Provider<LivePreviewEngineFactory> livePreviewEngineFactoryProvider;
-
-// The stream id of a channel another screen asks the Live tab to preview; none when nobody asks.
-extern const SettableProvider<std::optional<QString>> livePreviewChannelRequestProvider;
 
 // The engine of the preview that started last, until exactly that engine is torn down; null
 // when no preview runs. The pane's mute button applies its change to it at once. UI thread only.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/reactive/provider.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -39,5 +41,8 @@ void showAddToGroupSheet(QObject *context, GroupItemRef item);
 QCoro::Task<std::optional<QString>> promptCreateMediaGroup(QObject *context, ProviderContainer &container, QString kind);
 // Pushes the management page of a kind's groups; completes when the page is closed.
 QCoro::Task<void> openManageMediaGroups(QObject *context, QString kind);
+
+// The stream id of a channel another screen asks the Live tab to preview; none when nobody asks.
+extern const SettableProvider<std::optional<QString>> livePreviewChannelRequestProvider;
 
 } // namespace zv

@@ -131,6 +131,7 @@ std::optional<ScheduledRecording> pcScheduledRecordingFrom(const QVariant &eleme
     r.durationMs = whole(m.value(QStringLiteral("durationMs")));
     r.title = has(m, QStringLiteral("title")) ? m.value(QStringLiteral("title")).toString() : QStringLiteral("Recording");
     r.playlistId = m.value(QStringLiteral("playlistId")).toString();
+    r.channelId = m.value(QStringLiteral("channelId")).toString();
     return r;
 }
 

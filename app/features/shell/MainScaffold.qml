@@ -190,9 +190,11 @@ FocusScope {
                         id: tabStack
                         objectName: "tabStack"
                         width: parent ? parent.width : 0
-                        height: parent && bar ? parent.height - bar.height - 1 : 0
+                        height: parent && bar ? parent.height - bar.height - 1 - recordingBar.height : 0
                         focus: true
                         Keys.onUpPressed: (event) => event.accepted = shell.upKey(event.isAutoRepeat)
+                        // Down that nothing inside the tab used goes to the recording chips.
+                        Keys.onDownPressed: (event) => event.accepted = recordingBar.focusFirstChip()
 
                         // Only the shown tab exists: a new tab builds a new screen, once. Set
                         // by hand rather than bound, so a tab whose component is the one shown
@@ -212,6 +214,17 @@ FocusScope {
                                     tabLoader.sourceComponent = tabLoader.screenFor(shell.tab)
                                 }
                             }
+                        }
+                    }
+
+                    // Every running recording, on every tab; no room while nothing records.
+                    RecordingBar {
+                        id: recordingBar
+                        width: parent ? parent.width : 0
+                        onLiveTabRequested: shell.selectTab(1)
+                        Keys.onUpPressed: (event) => {
+                            tabStack.forceActiveFocus()
+                            event.accepted = true
                         }
                     }
                 }

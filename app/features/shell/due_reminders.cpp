@@ -112,16 +112,14 @@ QCoro::Task<ReminderTriage> triageDueReminders(std::shared_ptr<AppDatabase> db, 
 }
 
 ReminderPopupState::ReminderPopupState(QString title, std::optional<LiveChannel> channel, bool canRecord, QObject *parent)
-    : QObject(parent)
-    , m_title(std::move(title))
-    , m_channel(std::move(channel))
-    , m_offersRecord(canRecord && m_channel.has_value())
+    : ShellPopupState(std::move(title), std::move(channel), parent)
+    , m_offersRecord(canRecord && hasChannel())
 {
 }
 
 void ReminderPopupState::choose(const QString &choice)
 {
-    if (choice == QLatin1String("watch") && m_channel)
+    if (choice == QLatin1String("watch") && hasChannel())
         finish(Choice::watch);
     else if (choice == QLatin1String("record") && m_offersRecord)
         finish(Choice::record);
@@ -131,19 +129,7 @@ void ReminderPopupState::choose(const QString &choice)
 
 void ReminderPopupState::finish(Choice choice)
 {
-    if (m_closed)
-        return;
-    m_choice = choice;
-    m_closed = true;
-    Q_EMIT closedChanged();
-}
-
-QCoro::Task<void> ReminderPopupState::untilClosed()
-{
-    if (m_closed)
-        co_return;
-    auto waiting = qCoro(this, &ReminderPopupState::closedChanged);
-    co_await std::move(waiting);
+    closeWith([&] { m_choice = choice; });
 }
 
 DueReminders::DueReminders(ProviderContainer &container, Clock &clock, std::function<QObject *()> context)
@@ -325,16 +311,7 @@ QCoro::Task<void> DueReminders::showPopup(QString title, std::optional<LiveChann
 
 QCoro::Task<void> DueReminders::watch(LiveChannel channel)
 {
-    const LifeCheck alive = m_life.check();
-    ProviderContainer &c = m_container;
-    auto building = buildLivePlayable(c, channel, {}, std::nullopt, m_clock);
-    const std::optional<Playable> playable = co_await std::move(building);
-    if (!playable || !alive)
-        co_return;
-    OpenPlayerOptions options;
-    options.replaceExisting = true;
-    const LivePlayerOpener open = c.read(livePlayerOpenerProvider);
-    auto opening = open(m_context(), c, *playable, std::move(options));
+    auto opening = openLiveInPlace(m_container, m_clock, m_context, m_life.check(), std::move(channel));
     co_await std::move(opening);
 }
 

@@ -4,6 +4,7 @@
 #include "core/reactive/provider.h"
 #include "data/database/db_rows.h"
 #include "data/models/live_channel.h"
+#include "features/shell/shell_popup_state.h"
 #include "state/hidden_content_sets.h"
 
 #include <QCoroTask>
@@ -45,48 +46,32 @@ QCoro::Task<ReminderTriage> triageDueReminders(std::shared_ptr<AppDatabase> db, 
                                                HiddenByPlaylist hiddenCategories, HiddenByPlaylist hiddenChannels,
                                                qint64 nowSeconds, QString playlistId);
 
-// One reminder pop-up while it is asked: what it shows and how it ended. The first choice
-// closes it; later ones change nothing.
-class ReminderPopupState : public QObject
+// One reminder pop-up while it is asked: what it shows and how it ended.
+class ReminderPopupState : public ShellPopupState
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the shell")
-    Q_PROPERTY(QString title READ title CONSTANT FINAL)
     // Empty when the channel is not known.
     Q_PROPERTY(QString channelName READ channelName CONSTANT FINAL)
-    Q_PROPERTY(bool hasChannel READ hasChannel CONSTANT FINAL)
     Q_PROPERTY(bool offersRecord READ offersRecord CONSTANT FINAL)
-    Q_PROPERTY(bool closed READ closed NOTIFY closedChanged FINAL)
 
 public:
     enum class Choice { dismiss, watch, record };
 
     ReminderPopupState(QString title, std::optional<LiveChannel> channel, bool canRecord, QObject *parent = nullptr);
 
-    QString title() const { return m_title; }
-    QString channelName() const { return m_channel ? m_channel->name() : QString(); }
-    bool hasChannel() const { return m_channel.has_value(); }
+    QString channelName() const { return channel() ? channel()->name() : QString(); }
     // Only with a channel.
     bool offersRecord() const { return m_offersRecord; }
-    const std::optional<LiveChannel> &channel() const { return m_channel; }
-    bool closed() const { return m_closed; }
     Choice choice() const { return m_choice; }
 
     // "watch", "record" or anything else for dismiss; watch and record only where offered.
     Q_INVOKABLE void choose(const QString &choice);
     void finish(Choice choice);
-    // Completes once the pop-up has closed.
-    QCoro::Task<void> untilClosed();
-
-Q_SIGNALS:
-    void closedChanged();
 
 private:
-    QString m_title;
-    std::optional<LiveChannel> m_channel;
     bool m_offersRecord = false;
-    bool m_closed = false;
     Choice m_choice = Choice::dismiss;
 };
 

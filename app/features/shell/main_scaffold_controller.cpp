@@ -8,7 +8,7 @@
 #include "features/home/home_routes.h"
 #include "features/recordings/recordings_routes.h"
 #include "features/shell/due_reminders.h"
-#include "features/shell/shell_placeholders.h"
+#include "features/shell/recording_soon.h"
 #include "features/shell/shell_routes.h"
 #include "state/account_library_placeholder.h"
 #include "state/active_content.h"
@@ -198,9 +198,9 @@ void MainScaffoldController::onAttached(ProviderContainer &container)
     if (!m_clock)
         m_clock = &systemClock();
     m_ref = std::make_unique<ViewRef>(container);
-    m_reminders = std::make_unique<DueReminders>(container, *m_clock, [this]() -> QObject * {
-        return m_view ? static_cast<QObject *>(m_view.data()) : this;
-    });
+    const auto popupContext = [this]() -> QObject * { return m_view ? static_cast<QObject *>(m_view.data()) : this; };
+    m_reminders = std::make_unique<DueReminders>(container, *m_clock, popupContext);
+    m_recordingSoon = std::make_unique<RecordingSoon>(container, *m_clock, popupContext, *m_reminders);
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         switch (state) {
@@ -361,7 +361,7 @@ void MainScaffoldController::friendsTick()
     m_ref->invalidate(friendsListProvider);
     m_ref->invalidate(shareInboxProvider);
     m_reminders->check();
-    armRecordingSoonWarning(m_ref->container());
+    detail::detachTask(m_recordingSoon->armRecordingSoon(), "recording-soon warning");
 }
 
 void MainScaffoldController::catalogueTick()
@@ -401,7 +401,7 @@ void MainScaffoldController::setLifecycle(Lifecycle state)
         if (state == Lifecycle::Detached)
             lockAdult(m_ref->container());
         cancelTimer(m_friendsPoll);
-        cancelRecordingSoonWarning(m_ref->container());
+        m_recordingSoon->cancelRecordingSoon();
         cancelTimer(m_cataloguePoll);
         cancelTimer(m_updatePoll);
         m_wentToBackground = true;

@@ -28,6 +28,7 @@ namespace zv {
 class Clock;
 class DueReminders;
 class ProviderContainer;
+class RecordingSoon;
 class ViewRef;
 
 // The navigation shell's state: the shown tab and the rules for changing it, the tab flags the
@@ -171,6 +172,8 @@ private:
     std::unique_ptr<ViewRef> m_ref;
     Clock *m_clock = nullptr;
     std::unique_ptr<DueReminders> m_reminders;
+    // Reads m_reminders' pop-up flag, so it goes first.
+    std::unique_ptr<RecordingSoon> m_recordingSoon;
     LifeGuard m_life;
     int m_tab = kHome;
     // The view makes this screen at once: until the first decision it is the splash, so the

@@ -75,11 +75,12 @@ TEST(PcScheduledRecordingFrom, DropsIncompleteElementsAndFillsDefaults)
                            {QStringLiteral("url"), QStringLiteral("u")},
                            {QStringLiteral("startAtMs"), 1000.9},
                            {QStringLiteral("durationMs"), 60'000},
-                           {QStringLiteral("channelId"), QStringLiteral("ignored")}};
+                           {QStringLiteral("channelId"), QStringLiteral("1234")}};
     const std::optional<ScheduledRecording> read = pcScheduledRecordingFrom(full);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->title, QStringLiteral("Recording"));
     EXPECT_EQ(read->playlistId, QString());
+    EXPECT_EQ(read->channelId, QStringLiteral("1234"));
     EXPECT_EQ(read->startMs, 1000);
     for (const char *key : {"url", "durationMs", "id", "startAtMs"}) {
         QVariantMap without = full;

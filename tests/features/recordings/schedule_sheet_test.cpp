@@ -10,6 +10,7 @@
 #include "features/recordings/pc/pc_recorder.h"
 #include "features/recordings/schedule_service.h"
 #include "features/recordings/schedule_sheet_controller.h"
+#include "state/active_content.h"
 #include "state/recording_lines.h"
 #include "state/state_spine.h"
 #include "support/env_override.h"

@@ -6,7 +6,6 @@
 #include "core/navigation/navigator.h"
 #include "core/shell/recording_presence.h"
 #include "features/home/home_routes.h"
-#include "features/shell/shell_placeholders.h"
 #include "features/shell/shell_routes.h"
 #include "state/active_content.h"
 #include "state/catalogue_freshness.h"
