@@ -2887,10 +2887,13 @@ def multi_view(ctx):
         app.keys("Down", pause=0.5)
         step_focus(app, ["Right"] * 6, lambda n: n == "multiViewAddButton", "to the add button")
         app.keys("Return")
-        step_focus(app, ["Up"] * 4, lambda n: n == "secondChannelGroupSelector", "up to the group selector")
+        wait_for("the sheet's first channel focused", lambda: focus_name(app) == "secondChannelRow0", 15)
+        app.screenshot("3-picker-opened")
+        # Back along the sheet's tab order, past the search field, to the group selector.
+        step_focus(app, ["shift+Tab"] * 4, lambda n: n == "secondChannelGroupSelector", "back to the group selector")
         app.keys("Return", pause=0.5)
-        # Recently watched, favourites, all channels, then the categories: the second one.
-        step_focus(app, ["Down"] * 6, lambda n: n == "secondChannelGroupRow4", "down to the second category")
+        # Recently watched, all channels (no favourites yet), then the categories: the second one.
+        step_focus(app, ["Down"] * 6, lambda n: n == "secondChannelGroupRow3", "down to the second category")
         app.keys("Return", pause=0.5)
         step_focus(app, ["Down"] * 2, lambda n: n == "secondChannelRow1", "down to its second channel")
         app.screenshot("3-picker")

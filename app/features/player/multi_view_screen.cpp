@@ -4,6 +4,7 @@
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "features/player/player_log.h"
+#include "features/player/second_channel_picker.h"
 #include "player/player_services.h"
 #include "state/preference_switches.h"
 
@@ -41,15 +42,10 @@ OpenRequest paneRequest(const Playable &item)
     return request;
 }
 
-QCoro::Task<std::optional<Playable>> pickNothing(QObject *, ProviderContainer &, Playable, QList<Playable>)
-{
-    co_return std::nullopt;
-}
-
 } // namespace
 
 const Provider<SecondChannelPicker> secondChannelPickerProvider =
-    Provider<SecondChannelPicker>([](Ref &) { return SecondChannelPicker(&pickNothing); })
+    Provider<SecondChannelPicker>([](Ref &) { return SecondChannelPicker(&pickSecondChannel); })
         .named("secondChannelPickerProvider");
 
 QCoro::Task<void> multiViewEnginesReleased()
