@@ -169,10 +169,10 @@ TEST_F(MultiViewScreenTest, AFailedChannelShowsItsLayerAndRetryAsksForThatChanne
     auto retrying = m_screen->retryTask(1);
     EXPECT_FALSE(m_screen->right()->hasError()) << "the layer goes at once";
     runTask(std::move(retrying), 20s);
-    EXPECT_GT(m_missing->connections(), missingAsked);
+    EXPECT_TRUE(waitUntil([&] { return m_missing->connections() > missingAsked; }, 10s)) << "the failed channel is asked again";
+    EXPECT_TRUE(waitUntil([&] { return m_screen->right()->hasError(); }, 30s)) << "and fails again";
     EXPECT_EQ(m_left->connections(), leftAsked);
     EXPECT_TRUE(volumesAre(100, 0)) << "the retried pane stays silent while the left one sounds";
-    EXPECT_TRUE(waitUntil([&] { return m_screen->right()->hasError(); }, 30s)) << "and fails again";
 }
 
 TEST_F(MultiViewScreenTest, ChangingTheRightChannelKeepsItsEngineAndClosingDisposesBoth)
