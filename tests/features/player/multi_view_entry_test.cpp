@@ -84,17 +84,7 @@ protected:
                                  [](const std::optional<XtreamAccount> &known) { return known.has_value(); }));
     }
 
-    static LiveZapContext channels(int count)
-    {
-        LiveZapContext zap;
-        for (int i = 0; i < count; ++i) {
-            Playable channel = liveItem(QStringLiteral("https://panel.example/live/u/p/%1.ts").arg(i));
-            channel.contentId = QString::number(i);
-            channel.title = QStringLiteral("Channel %1").arg(i);
-            zap.entries.append(channel);
-        }
-        return zap;
-    }
+    static LiveZapContext channels(int count) { return liveChannelList(count); }
 
     void open(Playable item, std::optional<LiveZapContext> zap)
     {
