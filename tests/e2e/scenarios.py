@@ -1006,6 +1006,8 @@ def guide_in_player(ctx):
         app.keys("Down", pause=0.5)
         app.keys("Return")
         wait_for_requests(standins, second, 1, timeout=20)
+        # The add button has gone; its focus went on to the right pane's change button.
+        wait_for("the focus on the change button", lambda: focus_name(app) == "multiViewChange", 10)
         wait_for_frame(app, "zapped-from-guide",
                        lambda f: colour_share(f, s.width // 4, 3 * s.width // 4, s.height // 3, 2 * s.height // 3, "green") > 0.9)
 

@@ -80,6 +80,8 @@ Item {
             const right = findNamed(screen, "multiViewRight")
             tryVerify(() => right.visible)
             verify(!findNamed(screen, "multiViewAdd").visible)
+            tryCompare(root.Window, "activeFocusItem", findNamed(right, "multiViewChange"), 2000,
+                       "the add button's focus moves on to the change button")
             tryVerify(() => MultiViewScene.volume(1) === 100)
             compare(MultiViewScene.volume(0), 0)
             compare(findNamed(right, "chipTitle").text, "Sport")

@@ -96,6 +96,16 @@ FocusScope {
                     anchors.fill: parent
                     visible: controller.right.engine === null
                     onAdd: controller.addOrChangeB()
+                    // Once the second channel plays the add button goes: its focus, also one a
+                    // closing picker hands back to it, moves on to the change button.
+                    onVisibleChanged: if (!visible && button.activeFocus) changeButton.forceActiveFocus()
+                    Connections {
+                        target: addPanel.button
+                        function onActiveFocusChanged() {
+                            if (addPanel.button.activeFocus && !addPanel.visible)
+                                changeButton.forceActiveFocus()
+                        }
+                    }
                 }
             }
         }
