@@ -26,6 +26,9 @@ Item {
     required property bool previousEnabled
     required property bool nextEnabled
     required property string aspectLabel
+    // The record button; `recording` gives its red stop form.
+    property bool recordShown: false
+    property bool recording: false
     // Left on the first button opens the guide over the picture.
     property bool liveGuideAvailable: false
 
@@ -45,6 +48,7 @@ Item {
     signal nextRequested()
     signal channelListRequested()
     signal aspectRequested()
+    signal recordRequested()
     signal multiViewRequested()
     signal liveGuideRequested()
     signal guideRequested()
@@ -256,6 +260,8 @@ Item {
             height: playPause.height
 
             Row {
+                // Anchored, so a mirrored layout moves the group to the right edge.
+                anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
 
@@ -312,24 +318,36 @@ Item {
                 }
             }
 
-            FocusIconButton {
-                objectName: "aspectButton"
-                anchors.right: multiViewButton.visible ? multiViewButton.left : parent.right
-                anchors.rightMargin: multiViewButton.visible ? 8 : 0
-                anchors.verticalCenter: parent.verticalCenter
-                icon: "aspect_ratio"
-                tooltip: AppStringsX.tr("aspect_prefix") + ": " + root.aspectLabel
-                onClicked: root.aspectRequested()
-            }
-            FocusIconButton {
-                id: multiViewButton
-                objectName: "multiViewButton"
+            // After the gap: record, the aspect, then multi-view.
+            Row {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                visible: root.channelButtonsShown
-                icon: "grid_view"
-                tooltip: AppStringsX.tr("multiview_2_channels")
-                onClicked: root.multiViewRequested()
+                spacing: 8
+
+                FocusIconButton {
+                    objectName: "recordButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: root.recordShown
+                    icon: root.recording ? "stop_circle" : "fiber_manual_record"
+                    iconColor: root.recording ? "#E53935" : "white"
+                    tooltip: AppStringsX.tr(root.recording ? "stop_recording" : "record")
+                    onClicked: root.recordRequested()
+                }
+                FocusIconButton {
+                    objectName: "aspectButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: "aspect_ratio"
+                    tooltip: AppStringsX.tr("aspect_prefix") + ": " + root.aspectLabel
+                    onClicked: root.aspectRequested()
+                }
+                FocusIconButton {
+                    objectName: "multiViewButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: root.channelButtonsShown
+                    icon: "grid_view"
+                    tooltip: AppStringsX.tr("multiview_2_channels")
+                    onClicked: root.multiViewRequested()
+                }
             }
         }
     }

@@ -189,6 +189,8 @@ FocusScope {
                 previousEnabled: controller.previousEnabled
                 nextEnabled: controller.nextEnabled
                 aspectLabel: controller.aspectLabel
+                recordShown: controller.recordShown
+                recording: controller.recording
                 epgStrip: controller.epgStrip
                 onEpgStripNodeChanged: controller.registerFocusNode("epgStrip", epgStripNode)
 
@@ -200,6 +202,7 @@ FocusScope {
                 onNextRequested: controller.zapNext()
                 onChannelListRequested: controller.openChannelPicker()
                 onAspectRequested: controller.cycleAspect()
+                onRecordRequested: controller.toggleRecording()
                 onMultiViewRequested: controller.openMultiView()
                 onActivity: controller.keepControls()
                 liveGuideAvailable: controller.liveGuideAvailable

@@ -137,19 +137,13 @@ QCoro::Task<void> PlayerScreenController::onMultiView()
     }
     const PlayerMultiView multiView = m_container->read(playerMultiViewProvider);
     if (activeLineConnections(*m_container) < 2) {
-        ++m_modalDepth;
-        changed();
         bool yes = false;
         try {
-            auto asking = multiView.askOneConnection(this);
+            auto asking = askAsModal(multiView.askOneConnection(this));
             yes = co_await std::move(asking);
         } catch (...) {
         }
-        if (!alive)
-            co_return;
-        m_modalDepth = std::max(0, m_modalDepth - 1);
-        changed();
-        if (!yes || !m_session || !m_session->mounted() || m_session->exiting())
+        if (!alive || !yes || !m_session || !m_session->mounted() || m_session->exiting())
             co_return;
     }
 

@@ -13,11 +13,11 @@
 namespace zv {
 
 // What the player's guide and programme strip hand to recording from the player, and whether
-// they offer sharing. Until those exist nothing is offered: the flags are false and the actions
-// do nothing, so no host shows a record or share control. Tests install hooks that log their calls.
+// they offer sharing. The actions go to the player on screen; with none, nothing is offered.
+// Tests install hooks that log their calls.
 struct PlayerProgrammeHooks
 {
-    // Recording from the player can be offered at all (with canRecordProvider).
+    // Recording from the player can be offered at all: a player is on screen and the recorder records.
     bool recordOffered = false;
     // Sharing the channel on screen can be offered (the player shares it itself).
     bool shareOffered = false;

@@ -14,6 +14,7 @@
 #include "features/player/player_guide.h"
 #include "features/player/player_launch.h"
 #include "features/player/player_programme_hooks.h"
+#include "features/player/player_recording.h"
 #include "player/player_services.h"
 #include "state/catalog/other_versions.h"
 #include "state/content_actions/content_action_hooks.h"
@@ -84,6 +85,9 @@ PlayerScreenController::PlayerScreenController(QObject *parent)
 
 PlayerScreenController::~PlayerScreenController()
 {
+    if (m_container && m_recording && m_container->read(mountedPlayerRecordingProvider) == m_recording.get())
+        m_container->set(mountedPlayerRecordingProvider, QPointer<PlayerRecording>());
+    m_recording.reset();
     m_guide.reset();
     m_stripRef.reset();
     // Its view goes with the page's items, a moment later.
@@ -149,6 +153,9 @@ void PlayerScreenController::startWhenReady()
     m_session = std::make_unique<PlayerSession>(*m_container, m_launch->args(), *this);
     m_guide = std::make_unique<PlayerGuideController>(*m_container, *this, *m_clock);
     connect(m_guide.get(), &PlayerGuideController::changed, this, &PlayerScreenController::changed);
+    m_recording = std::make_unique<PlayerRecording>(*m_container, *this, *m_clock);
+    connect(m_recording.get(), &PlayerRecording::changed, this, &PlayerScreenController::changed);
+    m_container->set(mountedPlayerRecordingProvider, QPointer<PlayerRecording>(m_recording.get()));
     connect(m_session.get(), &PlayerSession::changed, this, &PlayerScreenController::onSessionChanged);
     // The view gives the route its item only after making the page, so the route may not be
     // known yet; it is looked up again whenever some route gets its item.
@@ -191,6 +198,7 @@ void PlayerScreenController::watchItem()
         const auto health = m_ref->watch(playlistHealthProvider);
         m_health = m_session->streamIsOnActiveLine() ? health : PlaylistHealth::ok;
 
+        m_canRecord = m_ref->watch(canRecordProvider);
         m_recordNowRuns = false;
         m_recordStartedAtMs.reset();
         if (item.kind == PlayKind::live) {
@@ -443,11 +451,13 @@ bool PlayerScreenController::recordingBadgeVisible() const
 
 QString PlayerScreenController::recordingBadgeText() const
 {
-    // Recording from the player itself comes with the recorder; until then only a record-now
-    // started elsewhere has a start time.
+    // The recorder's own start time when it is known, else when this player started it.
+    const std::optional<qint64> started = m_recordStartedAtMs ? m_recordStartedAtMs
+                                          : m_recording          ? m_recording->startedAtMs()
+                                                                 : std::nullopt;
     Duration elapsed{0};
-    if (m_recordStartedAtMs && m_clock)
-        elapsed = milliseconds(std::max<qint64>(0, m_clock->nowMs() - *m_recordStartedAtMs));
+    if (started && m_clock)
+        elapsed = milliseconds(std::max<qint64>(0, m_clock->nowMs() - *started));
     return recordingBadgeTime(elapsed);
 }
 
@@ -467,8 +477,7 @@ QVariantMap PlayerScreenController::errorCardMap() const
     in.unsupported = m_session->tooHighRes();
     in.takeoverRecording = m_session->takeoverRecording();
     in.takeoverWatcher = m_session->takeoverWatcher();
-    // Taking the line back from a recording comes with the recorder.
-    in.watchHereGiven = false;
+    in.watchHereGiven = m_recording != nullptr;
     in.recordingFile = m_session->isRecordingFile();
     in.versionsCount = int(m_versions.size());
     in.versionsGiven = true;
@@ -504,6 +513,8 @@ void PlayerScreenController::errorCardAction(int action)
         detail::detachTask(openVersionsFromCard(), "other versions from the card");
         break;
     case CardAction::watchHere:
+        if (m_recording)
+            detail::detachTask(m_recording->watchHereOverRecording(), "watch here over a recording");
         break;
     }
 }
@@ -548,6 +559,24 @@ bool PlayerScreenController::channelButtonsShown() const
         return false;
     const std::optional<LiveZapContext> &zap = m_session->zapContext();
     return zap && zap->entries.size() >= 2 && !m_recordNowRuns;
+}
+
+bool PlayerScreenController::recordShown() const
+{
+    if (!m_session)
+        return false;
+    return m_recordNowRuns || (m_canRecord && liveStreamRecordable(m_session->playable()));
+}
+
+bool PlayerScreenController::recording() const
+{
+    return m_recordNowRuns || (engine() && engine()->isRecording());
+}
+
+void PlayerScreenController::toggleRecording()
+{
+    if (m_recording)
+        detail::detachTask(m_recording->toggleRecording(), "player record button");
 }
 
 bool PlayerScreenController::previousEnabled() const

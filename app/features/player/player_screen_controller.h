@@ -25,6 +25,7 @@ namespace zv {
 
 class NavRoute;
 class PlayerGuideController;
+class PlayerRecording;
 class ViewRef;
 
 // Which of the player's focus nodes holds the primary focus, and moving it there. The page's
@@ -81,6 +82,10 @@ class PlayerScreenController : public zv::ContainerBoundController, public Playe
     Q_PROPERTY(bool channelButtonsShown READ channelButtonsShown NOTIFY stateChanged FINAL)
     Q_PROPERTY(bool previousEnabled READ previousEnabled NOTIFY stateChanged FINAL)
     Q_PROPERTY(bool nextEnabled READ nextEnabled NOTIFY stateChanged FINAL)
+    // The record button: shown while the channel on screen records, or for a live item the
+    // engine can record when recording is offered; `recording` turns it into the stop button.
+    Q_PROPERTY(bool recordShown READ recordShown NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool recording READ recording NOTIFY stateChanged FINAL)
     Q_PROPERTY(bool tvMode READ tvMode CONSTANT FINAL)
     Q_PROPERTY(QString prerollMeta READ prerollMetaText NOTIFY stateChanged FINAL)
     Q_PROPERTY(QString imageUrl READ imageUrl NOTIFY stateChanged FINAL)
@@ -148,6 +153,8 @@ public:
     bool channelButtonsShown() const;
     bool previousEnabled() const;
     bool nextEnabled() const;
+    bool recordShown() const;
+    bool recording() const;
     bool tvMode() const;
     QString prerollMetaText() const;
     QString imageUrl() const;
@@ -165,6 +172,7 @@ public:
 
     PlayerSession *session() const { return m_session.get(); }
     PlayerGuideController *guide() const { return m_guide.get(); }
+    PlayerRecording *recordingOps() const { return m_recording.get(); }
     bool guideOpen() const;
     bool liveGuideAvailable() const;
     // The programme strip of the control bar's live row.
@@ -203,6 +211,7 @@ public:
     Q_INVOKABLE void playUpNextNow();
     Q_INVOKABLE void cancelUpNext();
     Q_INVOKABLE void shareCurrentChannel();
+    Q_INVOKABLE void toggleRecording();
     Q_INVOKABLE void openMultiView();
 
     // The same, awaitable.
@@ -216,6 +225,8 @@ public:
     // The error card's versions sheet; a version picked closes the player and opens its page.
     QCoro::Task<void> openVersionsFromCard();
     QCoro::Task<void> shareCurrentChannelTask();
+    // Asks through `asking` while it counts as one of the player's modals.
+    QCoro::Task<bool> askAsModal(QCoro::Task<bool> asking);
     // Two channels side by side over the player; completes once the player has reopened.
     QCoro::Task<void> onMultiView();
 
@@ -287,6 +298,7 @@ private:
     std::unique_ptr<ClockTimer> m_hideTimer;
     int m_modalDepth = 0;
     std::unique_ptr<PlayerGuideController> m_guide;
+    std::unique_ptr<PlayerRecording> m_recording;
     Aspect m_aspect = Aspect::fit;
     bool m_volumeBadgeVisible = false;
     std::unique_ptr<ClockTimer> m_volumeBadgeTimer;
@@ -299,6 +311,7 @@ private:
     PlaylistHealth m_health = PlaylistHealth::ok;
     std::optional<qint64> m_recordStartedAtMs;
     bool m_recordNowRuns = false;
+    bool m_canRecord = false;
     QList<TitleVersion> m_versions;
     bool m_versionsOpen = false;
 };

@@ -259,6 +259,13 @@ QCoro::Task<void> PlayerScreenController::setEpgReminder(EpgProgramme programme,
         snack(controlsText("reminder_set"));
 }
 
+QCoro::Task<bool> PlayerScreenController::askAsModal(QCoro::Task<bool> asking)
+{
+    auto waiting = withModal(std::move(asking));
+    const bool answer = co_await std::move(waiting);
+    co_return answer;
+}
+
 // ---- sheets ----
 
 // The programme strip's dialog is a modal: the controls stay up under it and come back to

@@ -109,6 +109,11 @@ public:
     bool streamIsOnActiveLine() const;
     const std::optional<QString> &takeoverRecording() const { return m_takeoverRecording; }
     const std::optional<QString> &takeoverWatcher() const { return m_takeoverWatcher; }
+    // Taking the line back: the takeover, the card and the reconnect ladder go in one change.
+    void clearTakeover();
+    // The provider address to go back to when the recording watched through the relay stops.
+    const std::optional<QString> &recordingLiveUrl() const { return m_recordingLiveUrl; }
+    void setRecordingLiveUrl(std::optional<QString> url) { m_recordingLiveUrl = std::move(url); }
     // The length the seek bar and the seek rules use.
     Duration effectiveDuration() const;
     // The viewer paused or played: the watch position is written at once.

@@ -452,6 +452,15 @@ QCoro::Task<void> PlayerSession::askLineTakenOver()
     showTakeover(text(answer.watcher), text(answer.recording));
 }
 
+void PlayerSession::clearTakeover()
+{
+    m_takeoverRecording.reset();
+    m_takeoverWatcher.reset();
+    m_error.reset();
+    m_reconnectStep = 0;
+    Q_EMIT changed();
+}
+
 void PlayerSession::showTakeover(const std::optional<QString> &watcher, const std::optional<QString> &recording)
 {
     if (!dependsOnLine() || !m_mounted)

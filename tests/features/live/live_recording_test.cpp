@@ -18,6 +18,7 @@
 #include "state/live/live_signals.h"
 #include "state/maker_service.h"
 #include "state/recording_lines.h"
+#include "support/record_now_rig.h"
 #include "support/test_media.h"
 #include "widgets/snack_bar.h"
 
@@ -27,8 +28,7 @@
 namespace zv::test {
 namespace {
 
-// 200 transport-stream packets: what record-now waits for before a start counts.
-constexpr qint64 kStartBytes = 37'600;
+constexpr qint64 kStartBytes = RecordNowRig::kStartBytes;
 
 // The maker's service: nobody else is on the line.
 class QuietLineService final : public ZelvonetRepository
@@ -84,44 +84,21 @@ protected:
     void TearDown() override
     {
         m_screen.reset();
-        const QList<ActiveRecording> left = c().read(activeRecordingsProvider);
-        for (const ActiveRecording &running : left)
-            runTask(stopRecordNow(c(), running));
-        runTask(m_recorder->dispose());
+        m_rig->dispose(c());
         spin(200);
         LiveListsTest::TearDown();
-        m_relay.reset();
+        m_rig.reset();
     }
 
     std::vector<Override> liveExtraOverrides() override
     {
-        PcRecorderSetup setup;
-        setup.limits.connectTimeout = setup.limits.readTimeout = std::chrono::hours(1);
-        setup.folder = [this] { return std::optional<QString>(folder()); };
-        setup.spaceDirect = [this](const QString &) { return std::optional<PcDiskSpace>(m_space); };
-        setup.spaceFallback = [](QString) -> QCoro::Task<std::optional<PcDiskSpace>> { co_return std::nullopt; };
-        m_recorder = std::make_unique<PcRecorder>(
-            *m_prefs, *m_secure, m_clock, [](bool) -> QCoro::Task<void> { co_return; }, setup);
-        m_relay = std::make_shared<TimeshiftRelay>(m_clock);
-        QObject::connect(m_recorder.get(), &PcRecorder::runningCountChanged, m_recorder.get(), [this] {
-            const int now = m_recorder->runningCount();
-            m_capturesBegun += std::max(0, now - m_running);
-            m_running = now;
-        });
+        m_rig = std::make_unique<RecordNowRig>(*m_prefs, *m_secure, m_clock, folder());
 
         const std::shared_ptr<RecordWorld> world = m_world;
-        return {
-            makerServiceClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)),
+        std::vector<Override> overrides = m_rig->overrides(*m_prefs);
+        std::vector<Override> more{
             liveDeviceKindProvider.overrideWithValue(LiveDeviceKind{}),
             zelvonetRepositoryProvider.overrideWithValue(std::static_pointer_cast<ZelvonetRepository>(std::make_shared<QuietLineService>())),
-            scheduleServiceProvider.overrideWithValue(
-                std::static_pointer_cast<ScheduleService>(std::make_shared<PcScheduleService>(*m_recorder, m_clock))),
-            timeshiftRelayProvider.overrideWithValue(std::static_pointer_cast<RecordingRelay>(m_relay)),
-            recordingClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)),
-            lineClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)),
-            canRecordProvider.overrideWithValue(true),
-            recordingServiceProvider.overrideWith(
-                [this](Ref &) { return std::make_shared<RecordingService>(*m_recorder, *m_prefs, m_clock); }),
             playerSnackProvider.overrideWithValue(
                 PlayerSnack([world](QObject *, QString text, std::chrono::milliseconds) { world->snacks.append(text); })),
             liveRecordConfirmProvider.overrideWithValue(
@@ -134,6 +111,9 @@ protected:
                     co_return world->answer;
                 })),
         };
+        for (Override &o : more)
+            overrides.push_back(std::move(o));
+        return overrides;
     }
 
     QString folder() const { return m_dir.filePath(QStringLiteral("Videos/ZelvoView")); }
@@ -160,53 +140,8 @@ protected:
         return *m_screen;
     }
 
-    // Every capture the recorder began has written a real start of a stream. Each capture of
-    // these tests writes a file of its own.
-    bool capturesBegun() const
-    {
-        int files = 0;
-        for (QDirIterator it(folder(), {QStringLiteral("*.ts")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-            ++files;
-            if (QFileInfo(it.next()).size() < kStartBytes)
-                return false;
-        }
-        return files >= m_capturesBegun;
-    }
-
-    bool shortWaitPending() const
-    {
-        const std::int64_t next = m_clock.nextDeadlineMicros();
-        return next >= 0 && next - m_clock.monotonicMicros() <= 600'000;
-    }
-
-    // Runs a task to its end. The fake clock moves on only to a short wait that is due (the
-    // pause before recording, record-now's growth checks), and only once every capture has
-    // written a real start, so no check runs ahead of the bytes.
-    void drive(QCoro::Task<void> task)
-    {
-        struct Progress
-        {
-            bool done = false;
-            std::exception_ptr failure;
-        };
-        const auto progress = std::make_shared<Progress>();
-        auto watched = [](QCoro::Task<void> t, std::shared_ptr<Progress> p) -> QCoro::Task<void> {
-            try {
-                co_await std::move(t);
-            } catch (...) {
-                p->failure = std::current_exception();
-            }
-            p->done = true;
-        }(std::move(task), progress);
-        while (!progress->done) {
-            ASSERT_TRUE(waitUntil([&] { return progress->done || (shortWaitPending() && capturesBegun()); }, std::chrono::seconds(30)))
-                << "the action waits on something that does not come";
-            if (!progress->done)
-                m_clock.advance(std::chrono::microseconds(m_clock.nextDeadlineMicros() - m_clock.monotonicMicros()));
-        }
-        if (progress->failure)
-            std::rethrow_exception(progress->failure);
-    }
+    bool capturesBegun() const { return m_rig->capturesBegun(); }
+    void drive(QCoro::Task<void> task) { m_rig->drive(std::move(task)); }
 
     // Previews the channel as a tap on its row does.
     void preview(LiveScreenController &screen, const zv::LiveChannel &channel) { runTask(screen.selectForPreview(channel, false)); }
@@ -221,11 +156,7 @@ protected:
 
     QString urlOf(const QString &streamId) const { return m_panel.baseUrl() + QStringLiteral("/live/") + login() + u'/' + streamId + QStringLiteral(".ts"); }
 
-    std::unique_ptr<PcRecorder> m_recorder;
-    int m_running = 0;
-    int m_capturesBegun = 0;
-    std::shared_ptr<TimeshiftRelay> m_relay;
-    PcDiskSpace m_space{100'000'000'000, 500'000'000'000};
+    std::unique_ptr<RecordNowRig> m_rig;
     std::shared_ptr<RecordWorld> m_world = std::make_shared<RecordWorld>();
     std::unique_ptr<LiveScreenController> m_screen;
 };
@@ -260,7 +191,7 @@ TEST_F(LiveRecording, RecordStartsAfterOneQuestionAndOnARecordingChannelStopsItA
     EXPECT_TRUE(screen.previewUrl().isEmpty()) << "the preview let go of the line for the recorder";
     ASSERT_EQ(recordingTitles(), QStringList{QStringLiteral("Channel 1001")});
     const ActiveRecording running = c().read(activeRecordingsProvider).first();
-    EXPECT_EQ(m_recorder->runningCount(), 1);
+    EXPECT_EQ(m_rig->recorder().runningCount(), 1);
 
     // Previewed again meanwhile, the channel plays from its recording's relay.
     preview(screen, one);
@@ -272,7 +203,7 @@ TEST_F(LiveRecording, RecordStartsAfterOneQuestionAndOnARecordingChannelStopsItA
     EXPECT_EQ(m_world->snacks.last(), QStringLiteral("Recording stopped · Channel 1001"));
     EXPECT_TRUE(recordingTitles().isEmpty());
     EXPECT_EQ(screen.previewUrl(), urlOf(QStringLiteral("1001"))) << "live from the provider again";
-    EXPECT_TRUE(waitUntil([&] { return m_recorder->runningCount() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return m_rig->recorder().runningCount() == 0; }));
     EXPECT_GE(QFileInfo(running.filePath).size(), kStartBytes);
     EXPECT_FALSE(screen.recordActionRunning());
     EXPECT_TRUE(waitUntil([&] { return c().read(recordingsCountProvider) == 1; })) << "the Live tab counts the library's file";
@@ -302,7 +233,7 @@ TEST_F(LiveRecording, TwoQuickPressesAskOnceAndADeclinedQuestionChangesNothing)
     ASSERT_TRUE(waitUntil([&] { return firstDone; }));
     EXPECT_FALSE(screen.recordActionRunning());
     EXPECT_TRUE(recordingTitles().isEmpty());
-    EXPECT_EQ(m_recorder->runningCount(), 0);
+    EXPECT_EQ(m_rig->recorder().runningCount(), 0);
     EXPECT_TRUE(m_world->snacks.isEmpty());
     EXPECT_EQ(screen.previewUrl(), urlOf(QStringLiteral("1001"))) << "declined, the preview never stopped";
 
@@ -340,7 +271,7 @@ TEST_F(LiveRecording, TheSpaceWarningJoinsTheQuestionAndLowStorageStartsNothing)
         SCOPED_TRACE(tc.name);
         m_world->asked.clear();
         m_world->snacks.clear();
-        m_space.free = tc.freeBytes;
+        m_rig->space.free = tc.freeBytes;
         // Past the free-space answer the recorder keeps for 5 s.
         m_clock.advanceMs(5'001);
         preview(screen, one);
@@ -350,7 +281,7 @@ TEST_F(LiveRecording, TheSpaceWarningJoinsTheQuestionAndLowStorageStartsNothing)
         EXPECT_EQ(m_world->asked.first().body, body + QStringLiteral("\n\n") + tc.warning);
         EXPECT_EQ(m_world->snacks, QStringList{tc.snack});
         EXPECT_EQ(recordingTitles(), tc.records ? QStringList{QStringLiteral("Channel 1001")} : QStringList{});
-        EXPECT_EQ(m_recorder->runningCount(), tc.records ? 1 : 0);
+        EXPECT_EQ(m_rig->recorder().runningCount(), tc.records ? 1 : 0);
         if (!tc.records) {
             EXPECT_EQ(screen.previewUrl(), urlOf(QStringLiteral("1001"))) << "nothing started, so the preview stays";
         }
@@ -404,7 +335,7 @@ TEST_F(LiveRecording, AFullLineAsksAndStopsTheRecordingItsFirstUseNames)
     }
     for (const ActiveRecording &running : c().read(activeRecordingsProvider))
         EXPECT_NE(running.id, twoId);
-    EXPECT_EQ(m_recorder->runningCount(), 2);
+    EXPECT_EQ(m_rig->recorder().runningCount(), 2);
 }
 
 TEST_F(LiveRecording, ALineABookingHoldsStopsNothing)
@@ -431,7 +362,7 @@ TEST_F(LiveRecording, ALineABookingHoldsStopsNothing)
         return std::any_of(list.begin(), list.end(), [](const ScheduledRecording &b) { return b.title == QStringLiteral("Channel 1002 — Late news"); });
     };
     ASSERT_TRUE(settledValue(scheduledRecordingsProvider, hasBooking));
-    ASSERT_TRUE(waitUntil([&] { return m_recorder->runningCount() == 2 && capturesBegun(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitUntil([&] { return m_rig->recorder().runningCount() == 2 && capturesBegun(); }, std::chrono::seconds(20)));
 
     drive(screen.onRecord(one));
     ASSERT_EQ(m_world->asked.size(), 1);
@@ -439,7 +370,7 @@ TEST_F(LiveRecording, ALineABookingHoldsStopsNothing)
     EXPECT_TRUE(m_world->asked.first().body.endsWith(QStringLiteral("\"Channel 1002 — Late news\".")));
     EXPECT_EQ(recordingTitles(), QStringList{QStringLiteral("Other line")}) << "the other line's record-now goes on";
     EXPECT_TRUE(hasBooking(runTask(c().read(scheduleServiceProvider)->list()))) << "the booking goes on";
-    EXPECT_EQ(m_recorder->runningCount(), 2);
+    EXPECT_EQ(m_rig->recorder().runningCount(), 2);
     EXPECT_EQ(m_world->snacks, QStringList{QStringLiteral("Recording failed")}) << "the recorder keeps the line for the booking";
     EXPECT_TRUE(screen.previewUrl().isEmpty());
     EXPECT_EQ(screen.refusedIdentity(), QStringLiteral("p|1001")) << "the preview came back to a full line";
