@@ -1,5 +1,6 @@
 #include "player/mpv_player_engine.h"
 
+#include "core/async/ready_latch.h"
 #include "core/async/timeout.h"
 #include "player/hls_fast_start.h"
 #include "player/mpv_core.h"
@@ -1301,6 +1302,13 @@ QCoro::Task<void> MpvPlayerEngine::stop(std::source_location caller)
     m_wantsToPlay = false;
     cancelLiveTimers();
     endStartRead();
+    // The stream's connection is closed only once the file has ended: a stop completes then
+    // (within a bound), so that an open after it never finds the line still held.
+    const bool loaded = m_core->propertyText("idle-active") == QStringLiteral("no");
+    const auto ended = std::make_shared<ReadyLatch>();
+    QMetaObject::Connection endSub;
+    if (loaded)
+        endSub = connect(m_core.get(), &MpvCore::fileEnded, this, [ended] { ended->open(); });
     try {
         co_await m_core->setProperty("pause", true);
         if (!alive || m_disposed)
@@ -1309,8 +1317,11 @@ QCoro::Task<void> MpvPlayerEngine::stop(std::source_location caller)
         if (!alive || m_disposed)
             co_return;
         co_await m_core->command(args(QString::fromUtf8("stop")));
+        if (loaded && alive && !m_disposed)
+            co_await withTimeout(ended->wait(), std::chrono::seconds(2), m_clock);
     } catch (const std::exception &) {
     }
+    QObject::disconnect(endSub);
 }
 
 QQuickItem *MpvPlayerEngine::buildVideo(VideoFit fit)

@@ -444,10 +444,19 @@ def add_playlist(ctx):
         again.stop()
 
 
-def stream_log(standins):
-    """The stand-in panel's log of live streams: {stream id: {"requests": n, "maxActive": n}}."""
+def stream_figures(standins):
     with urllib.request.urlopen(standins["control"] + "streams", timeout=10) as reply:
         return json.load(reply)
+
+
+def stream_log(standins):
+    """The stand-in panel's log of live streams: {stream id: {"requests": n, "maxActive": n}}."""
+    return {k: v for k, v in stream_figures(standins).items() if isinstance(v, dict)}
+
+
+def most_streams_open(standins):
+    """The most live streams the stand-in panel had open at once."""
+    return stream_figures(standins).get("mostOpenAtOnce", 0)
 
 
 def red_over_blue(frame, left, right, top, bottom, step=4):
@@ -997,6 +1006,8 @@ def guide_in_player(ctx):
         app.keys("Down", pause=0.5)
         app.keys("Return")
         wait_for_requests(standins, second, 1, timeout=20)
+        # The add button has gone; its focus went on to the right pane's change button.
+        wait_for("the focus on the change button", lambda: focus_name(app) == "multiViewChange", 10)
         wait_for_frame(app, "zapped-from-guide",
                        lambda f: colour_share(f, s.width // 4, 3 * s.width // 4, s.height // 3, 2 * s.height // 3, "green") > 0.9)
 
@@ -2845,6 +2856,81 @@ def recordings(ctx):
             raise DriverError(f"expected one booking of an hour: {rows}")
 
 
+def multi_view(ctx):
+    """Two channels side by side, as a new user meets them, by keys and one click, on a line of
+    two connections. Channel 1 plays full screen from the Live tab; the controls' grid button
+    opens multi-view on it, the player's stream closing first; the add button's picker gives
+    the second category's second channel (green) for the right pane. A click on the left pane
+    moves the sound to it; Escape brings channel 1 back full screen with one new request. The
+    line never carries more than two streams."""
+    with Session("multi_view", ctx.artefacts) as s, \
+            Standins(ctx.standins, s.artefacts, env={"ZV_STANDINS_MAX_CONNECTIONS": "2"}) as standins:
+        app = s.start(ctx.zelvoview, env={"QT_LOGGING_RULES": "zv.ui.info=true;zv.fonts.info=true"})
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        first = preview_second_category(app, standins, shots=False)
+        second = SECOND_CATEGORY[SECOND_CATEGORY.index(first) + 1]
+        app.keys("Return")
+        app.wait_screen("player", 30)
+        app.wait_first_frame("player")
+        wait_for_picture(app, "1-player", whole=True)
+        played = stream_log(standins)[first]["requests"]
+
+        # The controls come with a key, on play/pause; along the row to the grid button.
+        app.keys("Right", pause=0.5)
+        step_focus(app, ["Right"] * 12, lambda n: n == "multiViewButton", "along the controls to multi-view")
+        app.screenshot("2-multi-view-button")
+        app.keys("Return")
+        app.wait_screen("multiView", 20)
+        wait_for_requests(standins, first, played + 1, timeout=20)
+
+        # No control has the focus; an arrow gives it to the exit button, Right goes on to the
+        # add button, whose picker lists the line's groups.
+        app.keys("Down", pause=0.5)
+        step_focus(app, ["Right"] * 6, lambda n: n == "multiViewAddButton", "to the add button")
+        app.keys("Return")
+        wait_for("the sheet's first channel focused", lambda: focus_name(app) == "secondChannelRow0", 15)
+        app.screenshot("3-picker-opened")
+        # Back along the sheet's tab order, past the search field, to the group selector.
+        step_focus(app, ["shift+Tab"] * 4, lambda n: n == "secondChannelGroupSelector", "back to the group selector")
+        app.keys("Return", pause=0.5)
+        # Recently watched, all channels (no favourites yet), then the categories: the second one.
+        step_focus(app, ["Down"] * 6, lambda n: n == "secondChannelGroupRow3", "down to the second category")
+        app.keys("Return", pause=0.5)
+        step_focus(app, ["Down"] * 2, lambda n: n == "secondChannelRow1", "down to its second channel")
+        app.screenshot("3-picker")
+        app.keys("Return")
+        wait_for_requests(standins, second, 1, timeout=20)
+
+        w, h = s.width, s.height
+        both = lambda f: (red_over_blue(f, 0, w // 2, 0, h)["red"] > 200  # noqa: E731
+                          and red_over_blue(f, 0, w // 2, 0, h)["blue"] > 200
+                          and colour_share(f, w // 2 + 20, w - 20, h // 3, 2 * h // 3, "green") > 0.8)
+        wait_for_frame(app, "4-two-panes", both, timeout=30)
+        app.wait_log(r"MULTIVIEW sound on pane 1$", 10)
+        log = stream_log(standins)
+        if log[first]["maxActive"] != 1 or most_streams_open(standins) > 2:
+            raise DriverError(f"the player's stream was still open beside the panes': {stream_figures(standins)}")
+
+        # The click moves the sound (and the speaker with waves) to the left pane.
+        app.click(w // 4, h // 2)
+        app.wait_log(r"MULTIVIEW sound on pane 0$", 10)
+        time.sleep(0.5)
+        app.screenshot("5-sound-left")
+
+        # Back: channel 1 full screen again, from one new request.
+        before = stream_log(standins)[first]["requests"]
+        app.keys("Escape")
+        wait_for_requests(standins, first, before + 1, timeout=20)
+        wait_for_picture(app, "6-back-full-screen", whole=True)
+        time.sleep(2)
+        log = stream_log(standins)
+        if log[first]["requests"] != before + 1 or most_streams_open(standins) > 2:
+            raise DriverError(f"coming back asked for more than one stream: {stream_figures(standins)}")
+        print(f"multi_view: streams {stream_figures(standins)}")
+        app.stop()
+
+
 def dark_red_share(frame, top, bottom, step=4):
     """The share of sampled pixels between the rows that are the recording chip's dark red."""
     hits = total = 0
@@ -2959,7 +3045,7 @@ SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, ara
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
                                      search_tab, movies_tab, detail_pages, home_screen, maker_service,
                                      settings_pages, visibility_pages, trailer, continue_watching, hub_tab, shorts,
-                                     recorder, recordings, player_recording)}
+                                     recorder, recordings, player_recording, multi_view)}
 
 
 class Context:

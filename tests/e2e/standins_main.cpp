@@ -2,8 +2,9 @@
 // good line, a second panel whose line has expired, and an M3U host, all on 127.0.0.1. The good
 // panel has three live categories whose channels stream, in turn, the red-over-blue pattern and
 // plain green, paced like live TV, and a guide around the real now; a control server answers, by
-// stream id, how often each stream was asked for and how many of its answers ran at once at most
-// (GET /streams), and which catch-up addresses were asked for (GET /timeshift), which play a
+// stream id, how often each stream was asked for and how many of its answers ran at once at most,
+// and under "mostOpenAtOnce" the most live streams open at once (GET /streams), and which
+// catch-up addresses were asked for (GET /timeshift), which play a
 // 120 s film; films and episodes play the pattern; a host serves the diagnostics autoplay's stream.
 // POST /guide/anchor?ahead=<seconds> moves the guide's programme boundaries that far past the
 // moment it is asked, for the guides asked for from then on, so a programme begins seconds after
@@ -20,7 +21,7 @@
 // first film the Movies tab lists and fails that of the second with error 101; GET /video/log
 // lists what its player page did, commands and events in order. Prints one JSON line with the
 // addresses, the line and the pattern channels' source file ("patternLive"), then serves until
-// it is ended.
+// it is ended. ZV_STANDINS_MAX_CONNECTIONS sets the good line's max_connections (1 unless set).
 
 #include "support/maker_service_standin.h"
 #include "support/stand_in_server.h"
@@ -63,13 +64,15 @@ int main(int argc, char **argv)
     good.username = QStringLiteral("e2e_user");
     good.password = QStringLiteral("Pa55-word");
     XtreamPanel panel;
-    panel.setAccount(good);
-    XtreamCatalogue catalogue;
     // The catalogue benches ask for a large catalogue.
     const auto sized = [](const char *name, int fallback) {
         const int value = qEnvironmentVariableIntValue(name);
         return value > 0 ? value : fallback;
     };
+    // The line's max_connections (multi-view asks first on a line of one).
+    good.maxConnections = sized("ZV_STANDINS_MAX_CONNECTIONS", good.maxConnections);
+    panel.setAccount(good);
+    XtreamCatalogue catalogue;
     catalogue.liveCategories = sized("ZV_STANDINS_LIVE_CATEGORIES", 3);
     catalogue.liveChannels = sized("ZV_STANDINS_CHANNELS", 12);
     catalogue.newsEvery = sized("ZV_STANDINS_NEWS_EVERY", 0);
@@ -149,9 +152,10 @@ int main(int argc, char **argv)
                                  }, StandInServer::PathMatch::Prefix);
         }
     }
+    panel.server().countActiveRequestsUnder(QStringLiteral("/live/"));
     StandInServer control;
     control.route("GET", QStringLiteral("/streams"), [&panel, streamed, streamPath](const StandInRequest &) {
-        QJsonObject answer;
+        QJsonObject answer{{QStringLiteral("mostOpenAtOnce"), panel.server().maxActiveRequestsUnder(QStringLiteral("/live/"))}};
         for (int i = 0; i < streamed; ++i) {
             const QString path = streamPath(i);
             const int requests = static_cast<int>(panel.server().requestsTo(path).size());

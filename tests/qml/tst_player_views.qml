@@ -121,7 +121,7 @@ Item {
         function test_channel_buttons_follow_the_zap_list(data) {
             const overlay = createTemporaryObject(overlayComponent, root, {
                 channelButtonsShown: data.shown, previousEnabled: data.previous, nextEnabled: data.next })
-            for (const name of ["previousButton", "nextButton", "channelListButton"])
+            for (const name of ["previousButton", "nextButton", "channelListButton", "multiViewButton"])
                 compare(visibleNamed(overlay, name), data.shown, name)
             if (data.shown) {
                 compare(findChild(overlay, "previousButton").enabled, data.previous)
@@ -150,6 +150,22 @@ Item {
             compare(screenTaps.count, 0, "the click stayed on the button")
             mouseClick(overlay, overlay.width / 2, overlay.height / 2)
             compare(screenTaps.count, 1, "a click on the open picture goes through")
+        }
+
+        function test_the_multi_view_button_ends_the_row_and_asks_for_multi_view() {
+            const overlay = createTemporaryObject(overlayComponent, root, {
+                channelButtonsShown: true, previousEnabled: true, nextEnabled: true })
+            const grid = findChild(overlay, "multiViewButton")
+            const aspect = findChild(overlay, "aspectButton")
+            compare(grid.icon, "grid_view")
+            compare(grid.tooltip, "Watch 2 channels")
+            verify(aspect.mapToItem(overlay, aspect.width, 0).x < grid.mapToItem(overlay, 0, 0).x,
+                   "the aspect button stands before it")
+            overlaySignals.clear()
+            overlaySignals.target = overlay
+            overlaySignals.signalName = "multiViewRequested"
+            mouseClick(grid)
+            compare(overlaySignals.count, 1)
         }
 
         function test_play_button_names_what_it_does_data() {

@@ -45,11 +45,12 @@ void FakePlayerEngine::fail(const QString &code, const QString &message)
     Q_EMIT errorStream(PlayerError(code, message));
 }
 
-QCoro::Task<void> FakePlayerEngine::record(QString url, Duration start, bool local, bool readToStart)
+QCoro::Task<void> FakePlayerEngine::record(QString url, Duration start, bool local, bool readToStart, StreamHeaders headers,
+                                          QList<SubtitleSource> subtitles)
 {
     if (m_disposed)
         co_return;
-    m_opens.append({url, start, local, m_clock.monotonicMicros() / 1000, readToStart});
+    m_opens.append({url, start, local, m_clock.monotonicMicros() / 1000, readToStart, std::move(headers), std::move(subtitles)});
     m_firstPicture = false;
     m_playing = false;
     m_ended = false;
@@ -72,7 +73,8 @@ QCoro::Task<void> FakePlayerEngine::record(QString url, Duration start, bool loc
 
 QCoro::Task<void> FakePlayerEngine::open(OpenRequest request)
 {
-    return record(request.url, request.startPosition, false, request.readToStart);
+    return record(request.url, request.startPosition, false, request.readToStart, std::move(request.headers),
+                  std::move(request.subtitles));
 }
 
 QCoro::Task<void> FakePlayerEngine::openLocalFile(QString path, Duration startPosition)

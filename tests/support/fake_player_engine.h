@@ -28,6 +28,8 @@ public:
         bool local = false;
         std::int64_t atMs = 0; // on the engine's clock, monotonic
         bool readToStart = false;
+        StreamHeaders headers{};
+        QList<SubtitleSource> subtitles{};
     };
 
     FakePlayerEngine(Clock &clock, MpvPlayerEngine::Config config, QObject *parent = nullptr);
@@ -110,7 +112,8 @@ Q_SIGNALS:
     void opened(const QString &url);
 
 private:
-    QCoro::Task<void> record(QString url, Duration start, bool local, bool readToStart = false);
+    QCoro::Task<void> record(QString url, Duration start, bool local, bool readToStart = false, StreamHeaders headers = {},
+                            QList<SubtitleSource> subtitles = {});
 
     Clock &m_clock;
     MpvPlayerEngine::Config m_config;

@@ -29,4 +29,18 @@ inline Playable filmItem(qint64 catalogued = 7200)
     return item;
 }
 
+// A channel list of `count` entries "Channel <i>" on playlist "p", playing `index`.
+inline LiveZapContext liveChannelList(int count, int index = 0)
+{
+    LiveZapContext zap;
+    for (int i = 0; i < count; ++i) {
+        Playable channel = liveItem(QStringLiteral("https://panel.example/live/u/p/%1.ts").arg(i));
+        channel.contentId = QString::number(i);
+        channel.title = QStringLiteral("Channel %1").arg(i);
+        zap.entries.append(channel);
+    }
+    zap.index = index;
+    return zap;
+}
+
 } // namespace zv::test

@@ -3,6 +3,7 @@
 #include "core/app_library.h"
 #include "core/prefs/preferences_store.h"
 #include "support/catalog_grid_probe.h"
+#include "support/multi_view_scene.h"
 #include "support/qml_test_clock.h"
 #include "support/reactive_test_holders.h"
 #include "support/recording_bar_scene.h"
@@ -40,6 +41,7 @@ public Q_SLOTS:
         zv::test::registerRecordingBarScene();
         zv::test::registerRecordingsScreenScene();
         zv::test::registerScheduleSheetProbe();
+        zv::test::registerMultiViewScene();
         zv::test::registerSecondChannelProbe();
     }
     // The store writes a moment after a change and the program ends without its quit signal:

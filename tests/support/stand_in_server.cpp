@@ -119,6 +119,8 @@ struct StandInServer::Shared
     int maxActive = 0;
     QHash<QString, int> activeByPath;
     QHash<QString, int> maxActiveByPath;
+    QHash<QString, int> activeByPrefix;
+    QHash<QString, int> maxActiveByPrefix;
 
     Responder find(const QByteArray &method, const QString &path) const
     {
@@ -262,6 +264,11 @@ private:
             int &onPath = m_shared->activeByPath[request.path];
             int &maxOnPath = m_shared->maxActiveByPath[request.path];
             maxOnPath = std::max(maxOnPath, ++onPath);
+            for (auto it = m_shared->activeByPrefix.begin(); it != m_shared->activeByPrefix.end(); ++it)
+                if (request.path.startsWith(it.key())) {
+                    int &most = m_shared->maxActiveByPrefix[it.key()];
+                    most = std::max(most, ++it.value());
+                }
             m_answeringPath = request.path;
         }
         const StandInServer::Responder responder = m_plainOnTlsPort ? nullptr : m_shared->find(request.method, request.path);
@@ -553,6 +560,9 @@ private:
         QMutexLocker lock(&m_shared->mutex);
         --m_shared->active;
         --m_shared->activeByPath[m_answeringPath];
+        for (auto it = m_shared->activeByPrefix.begin(); it != m_shared->activeByPrefix.end(); ++it)
+            if (m_answeringPath.startsWith(it.key()) && it.value() > 0)
+                --it.value();
     }
 
     void account()
@@ -746,6 +756,19 @@ int StandInServer::maxActiveRequestsTo(const QString &path) const
 {
     QMutexLocker lock(&m_shared->mutex);
     return m_shared->maxActiveByPath.value(path);
+}
+
+int StandInServer::maxActiveRequestsUnder(const QString &prefix) const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->maxActiveByPrefix.value(prefix);
+}
+
+void StandInServer::countActiveRequestsUnder(const QString &prefix)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->activeByPrefix.insert(prefix, 0);
+    m_shared->maxActiveByPrefix.insert(prefix, 0);
 }
 
 void StandInServer::clearRecords()

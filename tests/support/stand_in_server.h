@@ -174,6 +174,10 @@ public:
     int maxActiveRequests() const;
     // The same for the requests to one path.
     int maxActiveRequestsTo(const QString &path) const;
+    // The same for the requests to every path under `prefix` together, counted from the first
+    // call for that prefix on (e.g. "/live/": how many streams were open at once at most).
+    int maxActiveRequestsUnder(const QString &prefix) const;
+    void countActiveRequestsUnder(const QString &prefix);
     // Forgets recorded requests and resets the maxima to what is open now.
     void clearRecords();
 

@@ -49,6 +49,7 @@ Item {
     signal channelListRequested()
     signal aspectRequested()
     signal recordRequested()
+    signal multiViewRequested()
     signal liveGuideRequested()
     signal guideRequested()
     // Any touch of the controls that should keep them up.
@@ -317,7 +318,7 @@ Item {
                 }
             }
 
-            // After the gap: record, then the aspect.
+            // After the gap: record, the aspect, then multi-view.
             Row {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
@@ -338,6 +339,14 @@ Item {
                     icon: "aspect_ratio"
                     tooltip: AppStringsX.tr("aspect_prefix") + ": " + root.aspectLabel
                     onClicked: root.aspectRequested()
+                }
+                FocusIconButton {
+                    objectName: "multiViewButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: root.channelButtonsShown
+                    icon: "grid_view"
+                    tooltip: AppStringsX.tr("multiview_2_channels")
+                    onClicked: root.multiViewRequested()
                 }
             }
         }

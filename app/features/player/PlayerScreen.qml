@@ -203,6 +203,7 @@ FocusScope {
                 onChannelListRequested: controller.openChannelPicker()
                 onAspectRequested: controller.cycleAspect()
                 onRecordRequested: controller.toggleRecording()
+                onMultiViewRequested: controller.openMultiView()
                 onActivity: controller.keepControls()
                 liveGuideAvailable: controller.liveGuideAvailable
                 onLiveGuideRequested: controller.openLiveGuide()

@@ -212,6 +212,7 @@ public:
     Q_INVOKABLE void cancelUpNext();
     Q_INVOKABLE void shareCurrentChannel();
     Q_INVOKABLE void toggleRecording();
+    Q_INVOKABLE void openMultiView();
 
     // The same, awaitable.
     QCoro::Task<void> togglePlayPauseTask();
@@ -226,6 +227,8 @@ public:
     QCoro::Task<void> shareCurrentChannelTask();
     // Asks through `asking` while it counts as one of the player's modals.
     QCoro::Task<bool> askAsModal(QCoro::Task<bool> asking);
+    // Two channels side by side over the player; completes once the player has reopened.
+    QCoro::Task<void> onMultiView();
 
     bool seekable() const;
     Duration viewerPosition() const;

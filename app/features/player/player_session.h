@@ -143,6 +143,13 @@ public:
     // Another list to zap through, from its first entry; the item on screen keeps playing.
     void replaceZapContext(LiveZapContext zap);
 
+    // Multi-view over the player: its engine stopped and supervision suspended (nothing opens
+    // or reloads) until it ends; then the item opens again directly, its start judged afresh.
+    bool multiViewActive() const { return m_multiViewActive; }
+    QCoro::Task<void> suspendForMultiView();
+    void endMultiView();
+    QCoro::Task<void> reopenAfterMultiView();
+
     // Catch-up moves inside the programme by opening new slices of it. The programme position
     // at which the open slice's stream starts (the whole minute its address names); the position
     // being skipped to; whether a skip is pending.

@@ -132,18 +132,7 @@ protected:
     static void settle() { spin(5); }
 
     // A channel list of `count` entries on playlist "p", playing `index`.
-    static LiveZapContext channels(int count, int index)
-    {
-        LiveZapContext zap;
-        for (int i = 0; i < count; ++i) {
-            Playable channel = liveItem(QStringLiteral("https://panel.example/live/u/p/%1.ts").arg(i));
-            channel.contentId = QString::number(i);
-            channel.title = QStringLiteral("Channel %1").arg(i);
-            zap.entries.append(channel);
-        }
-        zap.index = index;
-        return zap;
-    }
+    static LiveZapContext channels(int count, int index) { return liveChannelList(count, index); }
 
     // Plays entry `index` of a list of `count` channels.
     void openChannels(int count, int index)
