@@ -1006,8 +1006,6 @@ def guide_in_player(ctx):
         app.keys("Down", pause=0.5)
         app.keys("Return")
         wait_for_requests(standins, second, 1, timeout=20)
-        # The add button has gone; its focus went on to the right pane's change button.
-        wait_for("the focus on the change button", lambda: focus_name(app) == "multiViewChange", 10)
         wait_for_frame(app, "zapped-from-guide",
                        lambda f: colour_share(f, s.width // 4, 3 * s.width // 4, s.height // 3, 2 * s.height // 3, "green") > 0.9)
 
@@ -2891,8 +2889,8 @@ def multi_view(ctx):
         app.keys("Return")
         wait_for("the sheet's first channel focused", lambda: focus_name(app) == "secondChannelRow0", 15)
         app.screenshot("3-picker-opened")
-        # Back along the sheet's tab order, past the search field, to the group selector.
-        step_focus(app, ["shift+Tab"] * 4, lambda n: n == "secondChannelGroupSelector", "back to the group selector")
+        # Up past the search field to the group selector.
+        step_focus(app, ["Up"] * 3, lambda n: n == "secondChannelGroupSelector", "up to the group selector")
         app.keys("Return", pause=0.5)
         # Recently watched, all channels (no favourites yet), then the categories: the second one.
         step_focus(app, ["Down"] * 6, lambda n: n == "secondChannelGroupRow3", "down to the second category")
@@ -2901,6 +2899,8 @@ def multi_view(ctx):
         app.screenshot("3-picker")
         app.keys("Return")
         wait_for_requests(standins, second, 1, timeout=20)
+        # The add button has gone; its focus went on to the right pane's change button.
+        wait_for("the focus on the change button", lambda: focus_name(app) == "multiViewChange", 10)
 
         w, h = s.width, s.height
         both = lambda f: (red_over_blue(f, 0, w // 2, 0, h)["red"] > 200  # noqa: E731

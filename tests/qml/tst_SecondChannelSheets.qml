@@ -96,7 +96,12 @@ Item {
             tryCompare(sheet.channelList, "count", 2)
             compare(title.text, "Home — 4 channels", "the count stays while searching")
 
-            sheet.groupSelector.forceActiveFocus()
+            // Up from the first row reaches the search field, then the group selector.
+            tryVerify(() => named(sheet.channelList, "secondChannelRow0").activeFocus, 2000)
+            keyClick(Qt.Key_Up)
+            verify(sheet.searchField.buttonItem.activeFocus, "Up from the first row reaches the search field")
+            keyClick(Qt.Key_Up)
+            verify(sheet.groupSelector.activeFocus, "Up from the search field reaches the group selector")
             keyClick(Qt.Key_Return)
             tryVerify(() => sheet.controller.groupView)
             compare(title.text, AppStringsX.tr("categories"))

@@ -73,5 +73,22 @@ Item {
                 compare(answers.count, 1, "way " + i)
             }
         }
-    }
+
+        function test_keys_move_the_way_the_buttons_read_in_right_to_left() {
+            AppStringsX.setLanguage("ar")
+            try {
+                const dialog = opened()
+                const cancel = findChild(dialog.contentItem, "cancelButton")
+                const action = findChild(dialog.contentItem, "actionButton")
+                verify(cancel.mapToItem(null, 0, 0).x > action.mapToItem(null, 0, 0).x, "Cancel stands right of the action")
+                keyClick(Qt.Key_Left)
+                verify(action.activeFocus, "Left from the action leads nowhere")
+                keyClick(Qt.Key_Right)
+                verify(cancel.activeFocus, "Right from the action reaches Cancel")
+                dialog.close()
+            } finally {
+                AppStringsX.setLanguage("")
+            }
+        }
+}
 }

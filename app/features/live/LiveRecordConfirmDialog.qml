@@ -88,16 +88,14 @@ Popup {
                 id: cancelButton
                 objectName: "cancelButton"
                 label: AppStringsX.tr("cancel")
-                KeyNavigation.right: AppStringsX.rightToLeft ? null : actionButton
-                KeyNavigation.left: AppStringsX.rightToLeft ? actionButton : null
+                KeyNavigation.right: actionButton
                 onPressed: dialog.answer(false)
             }
             ZelvoDialogButton {
                 id: actionButton
                 objectName: "actionButton"
                 label: dialog.actionLabel
-                KeyNavigation.left: AppStringsX.rightToLeft ? null : cancelButton
-                KeyNavigation.right: AppStringsX.rightToLeft ? cancelButton : null
+                KeyNavigation.left: cancelButton
                 onPressed: dialog.answer(true)
             }
         }

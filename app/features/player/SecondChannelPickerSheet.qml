@@ -191,6 +191,10 @@ Popup {
                 width: parent.width - 24
                 hint: sheet.controller.searchHint
                 onEdited: (query) => sheet.controller.setSearch(query)
+                upHandler: () => {
+                    if (selector.visible)
+                        selector.forceActiveFocus()
+                }
                 downHandler: () => {
                     const first = channels.itemAtIndex(0)
                     if (!first)
@@ -230,6 +234,13 @@ Popup {
                     radius: 8
                     showRing: true
                     onTap: sheet.controller.pick(channelRow.index)
+                    // Up from the first row climbs to the search field (the sheet's own Up is a
+                    // dead end, so nothing else would).
+                    Keys.onUpPressed: (event) => {
+                        event.accepted = channelRow.index === 0
+                        if (event.accepted)
+                            search.buttonItem.forceActiveFocus()
+                    }
                     onActiveFocusChanged: if (activeFocus) channels.positionViewAtIndex(channelRow.index, ListView.Contain)
 
                     ZelvoIcon {

@@ -86,8 +86,7 @@ Popup {
                 id: dismissButton
                 objectName: "dismissButton"
                 label: dialog.dismissLabel
-                KeyNavigation.right: AppStringsX.rightToLeft ? null : confirmButton
-                KeyNavigation.left: AppStringsX.rightToLeft ? confirmButton : null
+                KeyNavigation.right: confirmButton
                 onPressed: dialog.answer(false)
             }
             ZelvoDialogButton {
@@ -95,8 +94,7 @@ Popup {
                 objectName: "confirmButton"
                 danger: true
                 label: dialog.confirmLabel
-                KeyNavigation.left: AppStringsX.rightToLeft ? null : dismissButton
-                KeyNavigation.right: AppStringsX.rightToLeft ? dismissButton : null
+                KeyNavigation.left: dismissButton
                 onPressed: dialog.answer(true)
             }
         }

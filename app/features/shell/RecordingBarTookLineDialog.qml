@@ -92,8 +92,7 @@ Popup {
                 id: dismissButton
                 objectName: "dismissButton"
                 label: AppStringsX.tr("dismiss")
-                KeyNavigation.right: AppStringsX.rightToLeft ? null : (watchButton.visible ? watchButton : null)
-                KeyNavigation.left: AppStringsX.rightToLeft ? (watchButton.visible ? watchButton : null) : null
+                KeyNavigation.right: (watchButton.visible ? watchButton : null)
                 onPressed: dialog.choose("dismiss")
             }
             ZelvoDialogButton {
@@ -101,8 +100,7 @@ Popup {
                 objectName: "watchButton"
                 visible: dialog.prompt ? dialog.prompt.hasWatch : false
                 label: AppStringsX.tr("watch")
-                KeyNavigation.left: AppStringsX.rightToLeft ? null : dismissButton
-                KeyNavigation.right: AppStringsX.rightToLeft ? dismissButton : null
+                KeyNavigation.left: dismissButton
                 onPressed: dialog.choose("watch")
             }
         }
