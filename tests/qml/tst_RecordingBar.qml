@@ -52,6 +52,7 @@ Item {
                     width: parent ? parent.width : 0
                     clock: RecordingBarScene.clock
                     onLiveTabRequested: root.liveTabRequests++
+                    onFocusReleased: tab.forceActiveFocus()
                     Keys.onUpPressed: (event) => {
                         tab.forceActiveFocus()
                         event.accepted = true
@@ -235,6 +236,7 @@ Item {
                       "notice: " + RecordingBarScene.snacks())
             tryCompare(page.bar, "height", 0)
             compare(RecordingBarScene.capturing(), 0)
+            tryVerify(() => page.content.activeFocus, 2000, "the focus goes back to the content once the bar has gone")
         }
 
         // A booking that starts while the player shows another channel of the one-stream line

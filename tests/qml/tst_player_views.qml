@@ -419,6 +419,14 @@ Item {
             keyClick(Qt.Key_Left)
             root.Keys.pressed.disconnect(spy)
             verify(reached, "without a left action Left goes on")
+
+            // Mirrored, the bar starts at the right: Right is the key off its edge, Left moves in.
+            withLeft.LayoutMirroring.enabled = true
+            withLeft.forceActiveFocus()
+            keyClick(Qt.Key_Left)
+            compare(lefts, 1, "mirrored, Left is a plain move")
+            keyClick(Qt.Key_Right)
+            compare(lefts, 2, "mirrored, Right calls the action")
         }
     }
 }

@@ -4,8 +4,8 @@ import QtQuick.Controls
 import ZelvoView
 
 // A round icon button of the player's bars. `clicked` answers a click and Return, Enter or
-// Space; Left calls `leftAction` when one is given, else the focus moves on as usual. A
-// disabled button keeps its place and greys its icon.
+// Space; Left (Right when mirrored) calls `leftAction` when one is given, else the focus moves
+// on as usual. A disabled button keeps its place and greys its icon.
 ZelvoFocusable {
     id: root
 
@@ -13,7 +13,7 @@ ZelvoFocusable {
     property string tooltip
     property real iconSize: 24
     property color iconColor: "white"
-    // Called instead of the plain focus move on Left; null for none.
+    // Called instead of the plain focus move off the start edge; null for none.
     property var leftAction: null
 
     signal clicked()
@@ -25,12 +25,13 @@ ZelvoFocusable {
     scaleOnFocus: false
     onTap: if (root.enabled) root.clicked()
 
-    Keys.onLeftPressed: (event) => {
-        if (root.leftAction) {
+    // The key that points off the bar's start edge: Left, or Right where the layout is mirrored
+    // (the bar then starts at the right).
+    Keys.onPressed: (event) => {
+        const outward = root.LayoutMirroring.enabled ? Qt.Key_Right : Qt.Key_Left
+        if (event.key === outward && root.leftAction) {
             root.leftAction()
             event.accepted = true
-        } else {
-            event.accepted = false
         }
     }
 

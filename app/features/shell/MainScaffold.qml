@@ -222,6 +222,7 @@ FocusScope {
                         id: recordingBar
                         width: parent ? parent.width : 0
                         onLiveTabRequested: shell.selectTab(1)
+                        onFocusReleased: tabStack.forceActiveFocus()
                         Keys.onUpPressed: (event) => {
                             tabStack.forceActiveFocus()
                             event.accepted = true

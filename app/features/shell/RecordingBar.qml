@@ -18,6 +18,16 @@ FocusScope {
 
     // Watching from the bar ends on the Live tab.
     signal liveTabRequested()
+    // The bar went away while it held the focus: its owner gives the focus back to the content.
+    signal focusReleased()
+
+    function holdsFocus(): bool {
+        for (let at = bar.Window.activeFocusItem; at; at = at.parent) {
+            if (at === bar)
+                return true
+        }
+        return false
+    }
 
     // Puts the focus on the first chip; false while nothing shows.
     function focusFirstChip(): bool {
@@ -37,6 +47,8 @@ FocusScope {
         view: bar
         clock: bar.clock
         onLiveTabRequested: bar.liveTabRequested()
+        // Hidden with the focus on it, the focus would sit on nothing that shows.
+        onShownChanged: if (!shown) Qt.callLater(() => { if (!barState.shown && bar.holdsFocus()) bar.focusReleased() })
     }
 
     ListView {
