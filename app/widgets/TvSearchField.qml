@@ -211,6 +211,8 @@ FocusScope {
                     color: root.text.length > 0 ? "white" : ZelvoTheme.textTertiary
                     maximumLineCount: 1
                     elide: Text.ElideRight
+                    // Starts where the layout starts, whatever the text's own direction.
+                    horizontalAlignment: Text.AlignLeft
                     text: root.text.length > 0 ? root.text : root.hint
                 }
             }

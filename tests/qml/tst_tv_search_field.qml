@@ -69,6 +69,15 @@ Item {
             return s
         }
 
+        function test_the_hint_starts_at_the_mirrored_side() {
+            const s = makeScreen()
+            const label = findChild(s.search, "searchButtonText")
+            compare(label.effectiveHorizontalAlignment, Text.AlignLeft)
+            s.LayoutMirroring.enabled = true
+            s.LayoutMirroring.childrenInherit = true
+            compare(label.effectiveHorizontalAlignment, Text.AlignRight, "an English hint in a mirrored layout")
+        }
+
         function test_inline_down_submits_then_hands_off() {
             const s = makeScreen()
             const input = findNamed(s.search, "searchInput")
