@@ -2613,19 +2613,15 @@ def decode_check(path):
 
 
 def stop_through_order(app, standins, booking, path):
-    """The running booking is not the active recording until the Live tab takes it on: no
-    heartbeat names a recording before, the next one after carries its title. The maker's
-    service then answers that recordings are to stop on every line: within 10 s the file stops
-    growing and the booking is over."""
-    wait_service_call(standins, "heartbeat", lambda b: True, 75)
-    named = [c["body"] for c in standins.service_calls("heartbeat") if c["body"].get("recording")]
-    if named:
-        raise DriverError(f"a heartbeat names a recording before the Live tab took it on: {named}")
+    """The running booking is taken on as the active recording (by the shell's recording bar
+    on Home, or by the Live tab): once the Live tab shows, a heartbeat carries its title. The
+    maker's service then answers that recordings are to stop on every line: within 10 s the file
+    stops growing and the booking is over."""
     app.keys("Right", "Right", "Return", pause=0.4)
     app.wait_screen("live", 30)
     app.wait_first_frame("live")
     beat = wait_service_call(standins, "heartbeat", lambda b: b.get("recording") == "Channel One", 60)["body"]
-    print(f"the heartbeat once the Live tab took the booking on: {beat}")
+    print(f"the heartbeat once the booking was taken on: {beat}")
     app.screenshot("live-recording")
 
     standins.set_service_answer("recording-orders", {"stop": True, "lines": []})
@@ -2651,7 +2647,7 @@ def recorder(ctx):
     at once into ~/Videos/ZelvoView, the file growing; the window's close button asks whether
     to stop the recording, and Close ends the program in time with a file ffmpeg decodes to its
     end. Started again at once, the recording continues the same file from the size it had; the
-    Live tab takes it on and another device's stop order through the maker's service ends it."""
+    shell takes it on and another device's stop order through the maker's service ends it."""
     with Session("recorder", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
         service = {"ZV_SERVICE_BASE": standins["service"]}
         app = s.start(ctx.zelvoview, env=service)
