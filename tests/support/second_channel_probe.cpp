@@ -19,8 +19,8 @@ public:
                                     const QString &leftTitle)
     {
         QList<LiveChannel> rows;
-        for (const QString &spec : channels) {
-            const QStringList parts = spec.split(u'|');
+        for (const QString &row : channels) {
+            const QStringList parts = row.split(u'|');
             LiveChannelFields fields;
             fields.streamId = parts.value(0);
             fields.name = parts.value(1);
@@ -29,8 +29,8 @@ public:
             rows.append(LiveChannel(std::move(fields)));
         }
         QList<Category> groups;
-        for (const QString &spec : categories) {
-            const QStringList parts = spec.split(u'|');
+        for (const QString &row : categories) {
+            const QStringList parts = row.split(u'|');
             groups.append(Category({.categoryId = parts.value(0), .categoryName = parts.value(1)}));
         }
         auto *made = new SecondChannelPickerController(rows, playlistName, groupsFromCategories(rows, groups), leftTitle, this);
