@@ -2944,7 +2944,7 @@ def player_recording(ctx):
     the player goes on from the recording. About 20 s later Back leaves the player and Home is
     picked: the red chip along the bottom reads about "00:20" there too. OK on the chip opens its
     sheet, whose Stop recording stops it ("Recording stopped · <name>") and the bar goes; the
-    Recordings screen lists one file of 20 ± 3 s."""
+    Recordings screen lists one file as long as the recording ran."""
     with Session("player_recording", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
         app = s.start(ctx.zelvoview, env={"QT_LOGGING_RULES": "zv.ui.info=true;zv.fonts.info=true"})
         acknowledge_disclaimer(app)
@@ -3024,8 +3024,10 @@ def player_recording(ctx):
         path = os.path.join(folder, files[0])
         seconds = ffprobe_seconds(path)
         print(f"player_recording: {files[0]} lasts {seconds:.1f} s, stopped {ran:.1f} s after the start notice")
-        if recording_files(folder) != files or abs(seconds - 20) > 3 or abs(seconds - ran) > 3:
-            raise DriverError(f"expected one file of 20 ± 3 s: {recording_files(folder)}, {seconds:.1f} s")
+        # The stop's moment depends on how fast the keys travel on a busy machine: the file
+        # must last as long as the recording ran, and at least the wait before the way out.
+        if recording_files(folder) != files or seconds < 15 or abs(seconds - ran) > 3:
+            raise DriverError(f"expected one file of {ran:.1f} ± 3 s: {recording_files(folder)}, {seconds:.1f} s")
         app.stop()
 
 
