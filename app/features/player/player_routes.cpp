@@ -206,7 +206,7 @@ QCoro::Task<void> openPlayer(QObject *context, ProviderContainer &ref, Playable 
 
     // 2. A preview's engine serves only the very stream it plays.
     std::optional<LiveHandoffOffer> offer = std::move(options.handoff);
-    if (offer && !liveHandoffApplies(ref.read(castConnectedDeviceProvider).has_value(), offer->url(), playable, playerOnScreen())) {
+    if (offer && !liveHandoffApplies(ref.read(castServiceProvider).has_value(), offer->url(), playable, playerOnScreen())) {
         auto declining = offer->decline();
         co_await declining;
         if (!mounted)
@@ -274,7 +274,7 @@ QCoro::Task<void> openPlayer(QObject *context, ProviderContainer &ref, Playable 
     }
 
     // 9. A connected receiver plays it instead; when it cannot, the player opens here.
-    if (ref.read(castConnectedDeviceProvider)) {
+    if (ref.read(castServiceProvider)) {
         const bool live = playable.kind == PlayKind::live;
         CastMediaRequest request;
         request.live = live;
@@ -288,7 +288,7 @@ QCoro::Task<void> openPlayer(QObject *context, ProviderContainer &ref, Playable 
         if (started) {
             if (!mounted)
                 co_return;
-            const std::optional<CastDevice> device = ref.read(castConnectedDeviceProvider);
+            const std::optional<CastTarget> device = ref.read(castServiceProvider);
             const QString receiver = device && !device->name.isEmpty() ? device->name : entryText("your_tv");
             const PlayerSnack snack = ref.read(playerSnackProvider);
             snack(context, entryText("casting_to") + QLatin1Char(' ') + receiver + QStringLiteral(" · ") + request.title, kSnackTime);

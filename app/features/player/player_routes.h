@@ -4,7 +4,7 @@
 #include "data/models/live_channel.h"
 #include "player/live_handoff_offer.h"
 #include "player/playable.h"
-#include "state/cast_placeholder.h"
+#include "state/cast_service_provider.h"
 #include "state/line_coordination_placeholder.h"
 
 #include <QCoroTask>

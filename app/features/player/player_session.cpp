@@ -14,7 +14,7 @@
 #include "features/player/player_routes.h"
 #include "player/player_fullscreen.h"
 #include "player/player_services.h"
-#include "state/cast_placeholder.h"
+#include "state/cast_service_provider.h"
 #include "state/line_arbiter.h"
 #include "state/live/live_signals.h"
 #include "state/preference_switches.h"
@@ -279,7 +279,7 @@ QCoro::Task<void> PlayerSession::openCurrent(OpenOptions options)
         co_return;
     }
 
-    if (const auto device = m_ref.read(castConnectedDeviceProvider)) {
+    if (const auto device = m_ref.read(castServiceProvider)) {
         m_adoptHandoff = false;
         m_page.showControls();
         CastMediaRequest request;

@@ -24,6 +24,14 @@
 namespace zv::test {
 namespace {
 
+// A service that announces a receiver as the cast sheet would leave it, with no session.
+class AnnouncingCastService : public CastService
+{
+public:
+    using CastService::CastService;
+    void announce(CastTarget device) { setState(std::move(device)); }
+};
+
 constexpr qint64 kPlayNow = 1'700'000'000'000;
 constexpr qint64 kPlayMinute = 60'000;
 
@@ -153,6 +161,11 @@ protected:
             cast->requests.push_back(request);
             return castAnswer(cast->starts);
         })));
+        overrides.push_back(castServiceProvider.overrideWith([](Ref &) -> std::unique_ptr<CastService> {
+            CastServiceParts parts;
+            parts.relay = makeIdleCastRelay();
+            return std::make_unique<AnnouncingCastService>(std::move(parts));
+        }));
         overrides.push_back(playerSnackProvider.overrideWithValue(
             PlayerSnack([cast = &m_cast](QObject *, QString text, std::chrono::milliseconds) { cast->snacks.push_back(text); })));
         for (Override &o : extra)
@@ -534,7 +547,7 @@ TEST_F(PlayTest, AConnectedReceiverPlaysTheItemAndOnlyAFailedCastOpensThePlayerH
         SCOPED_TRACE(t.what);
         startOver();
         m_cast = EntryCastDesk{t.starts, {}, {}};
-        c().set(castConnectedDeviceProvider, std::optional<CastDevice>(CastDevice{t.device}));
+        static_cast<AnnouncingCastService &>(c().read(castServiceProvider.notifier())).announce(CastTarget{QString(), t.device, QString(), 0});
         play(t.playable);
         settle();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/reactive/provider.h"
+#include "data/sources/cast_service.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -12,15 +13,8 @@ namespace zv {
 
 class ProviderContainer;
 
-// Casting, until it is built: no receiver is ever connected and nothing is handed over.
-
-// The Cast receiver a session is connected to; no receiver is ever connected yet.
-struct CastDevice
-{
-    QString name;
-    bool operator==(const CastDevice &) const = default;
-};
-extern const SettableProvider<std::optional<CastDevice>> castConnectedDeviceProvider;
+// The one Cast service of the process; its state is the receiver being cast to.
+extern const NotifierProvider<CastService> castServiceProvider;
 
 struct CastMediaRequest
 {
