@@ -158,7 +158,7 @@ int main(int argc, char **argv)
     QStringList streamUrls;
     for (int i = 0; i < kStreams; ++i) {
         const QString path = QStringLiteral("/live/%1/%2/%3.ts").arg(account.username, account.password, test::XtreamCatalogue::liveStreamId(i));
-        test::LiveChannel pattern;
+        test::StandInChannel pattern;
         pattern.file = media.patternLiveTs;
         pattern.bytesPerSecond = media.patternLiveTsBytesPerSecond;
         test::serveLive(panel.server(), path, pattern);

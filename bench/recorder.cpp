@@ -107,7 +107,7 @@ int serveChannels(QCoreApplication &app, int count, const QString &file)
     QStringList ports;
     for (int i = 0; i < count; ++i) {
         auto server = std::make_unique<test::StandInServer>();
-        test::LiveChannel channel;
+        test::StandInChannel channel;
         channel.file = file;
         channel.pacedBytesPerSecond = kPacedBytesPerSecond;
         test::serveLive(*server, QStringLiteral("/live/%1.ts").arg(i), channel);

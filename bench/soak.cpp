@@ -164,8 +164,8 @@ int soak(int minutes, const QString &parts)
     test::StandInServer streams;
     for (int i = 0; i < kStreams; ++i)
         test::serveLive(streams, QStringLiteral("/live/u/p/%1.ts").arg(i),
-                        i % 2 ? test::LiveChannel{.file = media.greenLiveTs, .bytesPerSecond = media.greenLiveTsBytesPerSecond}
-                              : test::LiveChannel{.file = media.patternLiveTs,
+                        i % 2 ? test::StandInChannel{.file = media.greenLiveTs, .bytesPerSecond = media.greenLiveTsBytesPerSecond}
+                              : test::StandInChannel{.file = media.patternLiveTs,
                                                   .bytesPerSecond = media.patternLiveTsBytesPerSecond});
     test::XtreamPanel panelA;
     test::XtreamPanel panelB;

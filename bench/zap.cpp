@@ -75,8 +75,8 @@ void zapFigures()
     test::StandInServer server;
     for (int i = 0; i < kEntries; ++i)
         test::serveLive(server, channelPath(i),
-                        i % 2 ? test::LiveChannel{.file = media.greenLiveTs, .bytesPerSecond = media.greenLiveTsBytesPerSecond}
-                              : test::LiveChannel{.file = media.patternLiveTs,
+                        i % 2 ? test::StandInChannel{.file = media.greenLiveTs, .bytesPerSecond = media.greenLiveTsBytesPerSecond}
+                              : test::StandInChannel{.file = media.patternLiveTs,
                                                   .bytesPerSecond = media.patternLiveTsBytesPerSecond});
     bench::AppScope scope;
     scope.container->read(historyRepositoryProvider);

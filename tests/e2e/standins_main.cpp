@@ -103,10 +103,10 @@ int main(int argc, char **argv)
     const int streamed = std::min(catalogue.liveChannels, 12);
     const TestMedia &media = TestMedia::shared();
     if (media.ok()) {
-        LiveChannel pattern;
+        StandInChannel pattern;
         pattern.file = media.patternLiveTs;
         pattern.bytesPerSecond = media.patternLiveTsBytesPerSecond;
-        LiveChannel green;
+        StandInChannel green;
         green.file = media.greenLiveTs;
         green.bytesPerSecond = media.greenLiveTsBytesPerSecond;
         // Within a category the channels alternate, so a zap to the next one changes colour.
@@ -299,7 +299,7 @@ int main(int argc, char **argv)
     // The diagnostics autoplay's film: the pattern at its own rate, held back 3 s at about 10 s.
     StandInServer diagHost;
     if (media.ok()) {
-        LiveChannel held;
+        StandInChannel held;
         held.file = media.patternLiveTs;
         held.bytesPerSecond = media.patternLiveTsBytesPerSecond;
         held.pauseAfterBytes = static_cast<qint64>(10 * media.patternLiveTsBytesPerSecond);

@@ -435,7 +435,7 @@ TEST_F(MpvPlayerEngineTest, AddressesOutsideTheStreamSchemesFailWithoutReachingL
 TEST_F(MpvPlayerEngineTest, AnOpenAfterALiveSourceEndedPlaysAgain)
 {
     const auto &media = test::TestMedia::shared();
-    test::LiveChannel channel;
+    test::StandInChannel channel;
     channel.file = media.patternTs;
     channel.bytesPerSecond = test::readFile(media.patternTs).size() / 10.0;
     channel.endBodyAfterMs = 1500;

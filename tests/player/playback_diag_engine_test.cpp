@@ -92,7 +92,7 @@ protected:
 
 TEST_F(PlaybackDiagEngineTest, APlaybackIsReportedThroughTheCrashLogWithoutTheLogin)
 {
-    test::LiveChannel channel;
+    test::StandInChannel channel;
     channel.file = media.patternLiveTs;
     channel.bytesPerSecond = media.patternLiveTsBytesPerSecond;
     test::serveLive(m_panel, QStringLiteral("/live/zvu7/Pw9x/1.ts"), channel);

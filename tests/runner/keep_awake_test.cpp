@@ -282,7 +282,7 @@ TEST_F(KeepAwakeTest, TheRecorderHoldsOneInhibitorWhileAnythingCaptures)
     ASSERT_TRUE(ts.ok()) << "ffmpeg could not make the stream";
     test::StandInServer server;
     for (const QString &path : {QStringLiteral("/live/1.ts"), QStringLiteral("/live/2.ts")}) {
-        test::LiveChannel live;
+        test::StandInChannel live;
         live.file = ts.file;
         live.pacedBytesPerSecond = ts.bytesPerSecond;
         test::serveLive(server, path, live);

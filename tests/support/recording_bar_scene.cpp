@@ -83,7 +83,7 @@ struct BarWorld
         recorder = std::make_unique<PcRecorder>(prefs, secure, clock, &barNoWait, setup);
         relay = std::make_shared<TimeshiftRelay>(clock);
         for (const QString id : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}) {
-            zv::test::LiveChannel live;
+            zv::test::StandInChannel live;
             live.file = barStream().file;
             live.pacedBytesPerSecond = barStream().bytesPerSecond;
             serveLive(channels, QStringLiteral("/live/") + id + QStringLiteral(".ts"), live);

@@ -317,7 +317,7 @@ void serveFiles(StandInServer &server, const QString &urlPrefix, const QString &
     }, StandInServer::PathMatch::Prefix);
 }
 
-void serveFilm(StandInServer &server, const QString &path, const LiveChannel &film)
+void serveFilm(StandInServer &server, const QString &path, const StandInChannel &film)
 {
     auto body = std::make_shared<QByteArray>(readFile(film.file));
     server.route("GET", path, [film, body](const StandInRequest &request) {
@@ -383,21 +383,21 @@ void LiveChannelLog::add(int status, std::shared_ptr<const QByteArray> body, std
     m_entries.append({status, std::move(body), std::move(meter)});
 }
 
-std::shared_ptr<const LiveChannelLog> serveLive(StandInServer &server, const QString &path, const LiveChannel &channel)
+std::shared_ptr<const LiveChannelLog> serveLive(StandInServer &server, const QString &path, const StandInChannel &channel)
 {
-    return serveLive(server, path, QList<LiveChannel>{channel});
+    return serveLive(server, path, QList<StandInChannel>{channel});
 }
 
 std::shared_ptr<const LiveChannelLog> serveLive(StandInServer &server, const QString &path,
-                                                const QList<LiveChannel> &turns)
+                                                const QList<StandInChannel> &turns)
 {
     struct Turn
     {
-        LiveChannel channel;
+        StandInChannel channel;
         std::shared_ptr<const QByteArray> body;
     };
     QList<Turn> made;
-    for (const LiveChannel &channel : turns) {
+    for (const StandInChannel &channel : turns) {
         QByteArray body = readFile(channel.file);
         if (channel.emptyBody)
             body.clear();
@@ -413,7 +413,7 @@ std::shared_ptr<const LiveChannelLog> serveLive(StandInServer &server, const QSt
     auto answered = std::make_shared<int>(0);
     server.route("GET", path, [made, log, refusals, answered](const StandInRequest &request) {
         const Turn &turn = made[std::min<qsizetype>((*answered)++, made.size() - 1)];
-        const LiveChannel &channel = turn.channel;
+        const StandInChannel &channel = turn.channel;
         auto meter = std::make_shared<StandInBodyMeter>();
         const auto refuse = [&](int status, const QByteArray &text) {
             log->add(status, nullptr, meter);

@@ -93,7 +93,7 @@ void serveFiles(StandInServer &server, const QString &urlPrefix, const QString &
 // and no stream. `pacedBytesPerSecond` sends at that exact rate for as long as the file lasts
 // (the 100 ms steps of `bytesPerSecond` fall behind under load); pauses hold its clock. With
 // neither rate the body goes at once.
-struct LiveChannel
+struct StandInChannel
 {
     QString file{};
     double bytesPerSecond = 0;
@@ -143,16 +143,16 @@ private:
     QList<Entry> m_entries;
 };
 
-std::shared_ptr<const LiveChannelLog> serveLive(StandInServer &server, const QString &path, const LiveChannel &channel);
+std::shared_ptr<const LiveChannelLog> serveLive(StandInServer &server, const QString &path, const StandInChannel &channel);
 // Connection i is answered as turns[i], the last turn repeating: e.g. a first connection of
 // real bytes, then the same few bytes on every later one. Refusals after a drop hold across turns.
 std::shared_ptr<const LiveChannelLog> serveLive(StandInServer &server, const QString &path,
-                                                const QList<LiveChannel> &turns);
+                                                const QList<StandInChannel> &turns);
 
 // A film at its own bit rate, as a provider serves one: byte ranges answered, every read before
 // the last tenth paced at `bytesPerSecond` and held back `pauseMs` where it passes
 // `pauseAfterBytes` of the file.
-void serveFilm(StandInServer &server, const QString &path, const LiveChannel &film);
+void serveFilm(StandInServer &server, const QString &path, const StandInChannel &film);
 
 QByteArray readFile(const QString &path);
 

@@ -176,7 +176,7 @@ TEST_F(LiveHeroXvfb, PreviewShowsTheChannelInTheSlideAndLeavingHomeEndsIt)
     const auto &media = TestMedia::shared();
     ASSERT_TRUE(media.ok());
     StandInServer stream;
-    LiveChannel served;
+    StandInChannel served;
     served.file = media.patternLiveTs;
     served.bytesPerSecond = media.patternLiveTsBytesPerSecond;
     const QString path = QStringLiteral("/live/hero.ts");

@@ -46,7 +46,7 @@ TEST_F(LivePreviewPlayerXvfb, ALiveChannelShowsItsFirstFrameWithinFifteenSeconds
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
 
     StandInServer stream;
-    LiveChannel channel;
+    StandInChannel channel;
     channel.file = media.patternTs;
     channel.bytesPerSecond = readFile(media.patternTs).size() / 10.0;
     const QString path = QStringLiteral("/live/u/p/7.ts");

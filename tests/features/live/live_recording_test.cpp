@@ -121,7 +121,7 @@ protected:
     // Serves a paced stand-in channel where the panel's address of the stream id points.
     QString serveChannel(const QString &streamId)
     {
-        LiveChannel live;
+        StandInChannel live;
         live.file = stream().file;
         live.pacedBytesPerSecond = stream().bytesPerSecond;
         const QString path = QStringLiteral("/live/") + login() + u'/' + streamId + QStringLiteral(".ts");

@@ -28,7 +28,7 @@ protected:
         m_left = serve(QStringLiteral("/live/u/p/1.ts"), m_media.patternLiveTs, m_media.patternLiveTsBytesPerSecond);
         m_green = serve(QStringLiteral("/live/u/p/2.ts"), m_media.greenLiveTs, m_media.greenLiveTsBytesPerSecond);
         m_other = serve(QStringLiteral("/live/u/p/3.ts"), m_media.patternLiveTs, m_media.patternLiveTsBytesPerSecond);
-        LiveChannel missing;
+        StandInChannel missing;
         missing.status = 404;
         m_missing = serveLive(m_server, QStringLiteral("/live/u/p/4.ts"), missing);
     }
@@ -66,7 +66,7 @@ protected:
 
     std::shared_ptr<const LiveChannelLog> serve(const QString &path, const QString &file, double bytesPerSecond)
     {
-        LiveChannel channel;
+        StandInChannel channel;
         channel.file = file;
         channel.pacedBytesPerSecond = bytesPerSecond;
         return serveLive(m_server, path, channel);

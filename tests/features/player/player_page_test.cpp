@@ -188,7 +188,7 @@ TEST_F(PlayerPageTest, XvfbALiveChannelPlaysComesBackByItselfAfterADropAndBackRe
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
 
     StandInServer stream;
-    LiveChannel channel;
+    StandInChannel channel;
     channel.file = media.patternTs;
     channel.bytesPerSecond = readFile(media.patternTs).size() / 10.0;
     channel.endBodyAfterMs = 5000;

@@ -161,7 +161,7 @@ protected:
         auto logins = std::make_shared<LiveLoginCache>();
         for (int i = 0; i < count && i < all.size(); ++i) {
             const Playable entry = *runTask(buildLivePlayable(c(), all.at(i), logins));
-            zv::test::LiveChannel live;
+            zv::test::StandInChannel live;
             live.file = stream().file;
             live.pacedBytesPerSecond = stream().bytesPerSecond;
             const auto log = serveLive(m_panel.server(), QUrl(entry.url).path(), live);

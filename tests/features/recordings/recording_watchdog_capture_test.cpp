@@ -42,7 +42,7 @@ protected:
         m_pc = std::make_unique<PcRecorder>(m_prefs, m_secure, m_clock, &noWait, setup);
         m_pcService = std::make_shared<PcScheduleService>(*m_pc, m_clock);
         const TestMedia::ConstantRateTs ts = TestMedia::constantRateTs(1'000'000, 20);
-        LiveChannel channel;
+        StandInChannel channel;
         channel.file = ts.file;
         channel.pacedBytesPerSecond = ts.bytesPerSecond;
         channel.pauseAfterBytes = 150'000;

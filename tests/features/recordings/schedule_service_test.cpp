@@ -132,7 +132,7 @@ QCoro::Task<void> noWait(bool)
 // from one stand-in channel into a temp folder on a fake clock.
 struct Scene
 {
-    explicit Scene(const QList<LiveChannel> &turns)
+    explicit Scene(const QList<StandInChannel> &turns)
         : prefs(dir.filePath(QStringLiteral("preferences.json")))
         , secure(std::make_unique<MemorySecureBackend>())
         , folder(dir.filePath(QStringLiteral("ZelvoView")))
@@ -191,16 +191,16 @@ struct Scene
     std::unique_ptr<ProviderContainer> container;
 };
 
-LiveChannel bytesThenNothing(const QString &file)
+StandInChannel bytesThenNothing(const QString &file)
 {
-    LiveChannel first;
+    StandInChannel first;
     first.file = file;
     return first;
 }
 
-LiveChannel refusing(const QString &file)
+StandInChannel refusing(const QString &file)
 {
-    LiveChannel c;
+    StandInChannel c;
     c.file = file;
     c.status = 503;
     return c;
@@ -245,7 +245,7 @@ TEST(RecordNow, AnEarlierFileOfTheSameMinuteDoesNotCountAsGrowth)
     EXPECT_FALSE(dead.recordNow(37'599)) << "5 MB from an earlier run, then too little new";
     EXPECT_EQ(QFileInfo(dead.file()).size(), 5'000'000 + 37'599) << "appended to, never cut";
 
-    LiveChannel live;
+    StandInChannel live;
     live.file = ts.file;
     live.pacedBytesPerSecond = ts.bytesPerSecond;
     Scene scene({live});

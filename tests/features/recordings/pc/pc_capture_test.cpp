@@ -122,7 +122,7 @@ Driven drive(PcCapture &capture, FakeClock &clock)
 struct ModeCase
 {
     const char *name;
-    QList<LiveChannel> turns; // `file` is filled in by the test
+    QList<StandInChannel> turns; // `file` is filled in by the test
     PcCaptureEnd end;
     QList<qint64> waitsMs;
     bool filesStay;
@@ -137,8 +137,8 @@ TEST_P(PcCaptureModes, EndsAsTheSourceDeserves)
     const ModeCase &c = GetParam();
     const TestMedia::ConstantRateTs ts = TestMedia::constantRateTs(2'000'000, 10);
     ASSERT_TRUE(ts.ok()) << "ffmpeg could not make the stream";
-    QList<LiveChannel> turns = c.turns;
-    for (LiveChannel &t : turns)
+    QList<StandInChannel> turns = c.turns;
+    for (StandInChannel &t : turns)
         t.file = ts.file;
     StandInServer server;
     const auto log = serveLive(server, QStringLiteral("/live/1.ts"), turns);
@@ -162,23 +162,23 @@ TEST_P(PcCaptureModes, EndsAsTheSourceDeserves)
     }
 }
 
-LiveChannel same(qint64 bytes)
+StandInChannel same(qint64 bytes)
 {
-    LiveChannel c;
+    StandInChannel c;
     c.sameBytes = bytes;
     return c;
 }
 
-LiveChannel empty()
+StandInChannel empty()
 {
-    LiveChannel c;
+    StandInChannel c;
     c.emptyBody = true;
     return c;
 }
 
-LiveChannel status(int code)
+StandInChannel status(int code)
 {
-    LiveChannel c;
+    StandInChannel c;
     c.status = code;
     return c;
 }
@@ -218,7 +218,7 @@ TEST(PcCapture, ADroppedBodyReconnectsAndGrowsTheSamePart)
 {
     const TestMedia::ConstantRateTs ts = TestMedia::constantRateTs(2'000'000, 10);
     ASSERT_TRUE(ts.ok()) << "ffmpeg could not make the stream";
-    LiveChannel channel;
+    StandInChannel channel;
     channel.file = ts.file;
     channel.pacedBytesPerSecond = ts.bytesPerSecond;
     channel.endBodyAfterMs = 800;
@@ -248,7 +248,7 @@ TEST(PcCapture, AContinuedRecordingAppendsToItsLastPartAndIsKeptWhenTheSourceRep
 {
     const TestMedia::ConstantRateTs ts = TestMedia::constantRateTs(2'000'000, 10);
     ASSERT_TRUE(ts.ok()) << "ffmpeg could not make the stream";
-    LiveChannel channel = same(1316);
+    StandInChannel channel = same(1316);
     channel.file = ts.file;
     StandInServer server;
     const auto log = serveLive(server, QStringLiteral("/live/3.ts"), channel);
@@ -289,7 +289,7 @@ TEST_P(PcCaptureStartSpace, AStartNeedsTheStopFloorAndTheMargin)
     const StartSpaceCase &c = GetParam();
     const TestMedia::ConstantRateTs ts = TestMedia::constantRateTs(2'000'000, 10);
     ASSERT_TRUE(ts.ok()) << "ffmpeg could not make the stream";
-    LiveChannel channel = same(1316);
+    StandInChannel channel = same(1316);
     channel.file = ts.file;
     StandInServer server;
     serveLive(server, QStringLiteral("/live/4.ts"), channel);
@@ -312,7 +312,7 @@ TEST(PcCapture, FreeSpaceUnderTheFloorMidRunStopsAndKeepsTheFiles)
 {
     const TestMedia::ConstantRateTs ts = TestMedia::constantRateTs(2'000'000, 10);
     ASSERT_TRUE(ts.ok()) << "ffmpeg could not make the stream";
-    LiveChannel channel;
+    StandInChannel channel;
     channel.file = ts.file;
     channel.pacedBytesPerSecond = ts.bytesPerSecond;
     StandInServer server;
@@ -340,7 +340,7 @@ TEST(PcCapture, AFullDiskEndsTheRunAsStorageFull)
         GTEST_SKIP() << "no /dev/full here";
     const TestMedia::ConstantRateTs ts = TestMedia::constantRateTs(2'000'000, 10);
     ASSERT_TRUE(ts.ok()) << "ffmpeg could not make the stream";
-    LiveChannel channel;
+    StandInChannel channel;
     channel.file = ts.file;
     StandInServer server;
     serveLive(server, QStringLiteral("/live/6.ts"), channel);
@@ -389,7 +389,7 @@ TEST(PcCaptureInSmallTmpfs, TheFloorsOffAFullDiskEndsTheRunAndKeepsItsBytes)
         GTEST_SKIP() << "runs inside PcCapture.OnAFullVolumeTheRunEndsWithEveryByteWrittenIntact";
     const TestMedia::ConstantRateTs ts = TestMedia::constantRateTs(2'000'000, 20);
     ASSERT_TRUE(ts.ok()) << "ffmpeg could not make the stream";
-    LiveChannel channel;
+    StandInChannel channel;
     channel.file = ts.file;
     StandInServer server;
     serveLive(server, QStringLiteral("/live/8.ts"), channel);
@@ -424,7 +424,7 @@ TEST(PcCaptureRealTime, AThirtySecondWindowAt2MbitsComesOutInPartsThatJoinToTheB
 {
     const TestMedia::ConstantRateTs ts = TestMedia::constantRateTs(2'000'000, 40);
     ASSERT_TRUE(ts.ok()) << "ffmpeg could not make the stream";
-    LiveChannel channel;
+    StandInChannel channel;
     channel.file = ts.file;
     channel.pacedBytesPerSecond = ts.bytesPerSecond;
     StandInServer server;

@@ -94,7 +94,7 @@ struct Scene
 
     QString channel(const QString &name)
     {
-        LiveChannel live;
+        StandInChannel live;
         live.file = stream().file;
         live.pacedBytesPerSecond = stream().bytesPerSecond;
         const QString path = QStringLiteral("/live/") + name + QStringLiteral(".ts");

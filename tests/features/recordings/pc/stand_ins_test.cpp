@@ -78,7 +78,7 @@ TEST(LiveStandIns, APacedChannelNeverRunsAheadOfItsRateAndReportsWhatItSent)
 
     StandInServer server;
     const auto log = serveLive(server, QStringLiteral("/paced.ts"),
-                               LiveChannel{.file = ts.file, .pacedBytesPerSecond = ts.bytesPerSecond});
+                               StandInChannel{.file = ts.file, .pacedBytesPerSecond = ts.bytesPerSecond});
     HttpClient client;
     HttpRequest request;
     request.url = server.url(QStringLiteral("/paced.ts"));
@@ -119,7 +119,7 @@ TEST(LiveStandIns, EachConnectionOfAChannelIsAnsweredAsItsModeSays)
     struct Case
     {
         const char *name;
-        QList<LiveChannel> turns;
+        QList<StandInChannel> turns;
         QList<int> statuses;
         QList<QByteArray> bodies;
         bool lengthAnnounced;
