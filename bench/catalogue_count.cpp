@@ -3,21 +3,17 @@
 // goes through the real repository, governor and database. Each sweep runs to its end, once
 // from the provider and once more from the content cache. Prints "name: value" lines.
 
+#include "bench_app.h"
 #include "bench_panel.h"
 #include "core/async/clock.h"
-#include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
-#include "core/secure/memory_secure_backend.h"
-#include "core/secure/secure_store.h"
 #include "data/database/app_database.h"
 #include "data/playlist_secret_key.h"
 #include "data/sources/provider_guard.h"
-#include "data/sync_signal.h"
 #include "state/catalog/catalogue_state.h"
 #include "state/catalog/catalogue_statistics.h"
 #include "state/active_content.h"
-#include "state/playlist_health.h"
 #include "state/state_spine.h"
 #include "support/process_memory.h"
 #include "support/run_task.h"
@@ -25,7 +21,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -120,10 +115,7 @@ void forgetCounts(ProviderContainer &c)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    SyncSignal sync;
-    PreferencesStore prefs(dir.filePath(QStringLiteral("prefs.json")));
-    SecureStore secure(std::make_unique<MemorySecureBackend>());
+    bench::BenchHome home;
     BenchFastClock fast;
     ProviderGuard::useClock(fast);
 
@@ -135,26 +127,15 @@ int main(int argc, char **argv)
     catalogue.series = kSeries;
     panel.setCatalogue(catalogue);
 
-    AppDatabaseOptions dbOptions;
-    dbOptions.directory = dir.path();
-    dbOptions.syncSignal = &sync;
-    PlaylistRepositoryOptions playlists;
-    playlists.preferences = &prefs;
-    FakeClock wall{QDateTime::currentMSecsSinceEpoch()};
     const auto makeContainer = [&] {
-        return std::make_unique<ProviderContainer>(std::vector<Override>{
-            appDatabaseOptionsProvider.overrideWithValue(dbOptions),
-            secureStorageProvider.overrideWithValue(&secure),
-            playlistRepositoryOptionsProvider.overrideWithValue(playlists),
-            preferencesStoreProvider.overrideWithValue(&prefs),
-            healthClockProvider.overrideWithValue(static_cast<Clock *>(&wall)),
+        return std::make_unique<ProviderContainer>(home.overrides({
             catalogueStatsClockProvider.overrideWithValue(static_cast<Clock *>(&fast)),
-        });
+        }));
     };
     auto container = makeContainer();
     {
         AppDatabase &db = *container->read(appDatabaseProvider);
-        bench::addPanelPlaylist(db, secure, panel);
+        bench::addPanelPlaylist(db, home.secure, panel);
     }
 
     // The longest gap between the ticks of a 10 ms timer on the UI thread.

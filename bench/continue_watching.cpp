@@ -6,27 +6,21 @@
 // to its settled value; the first run, which reads the search index for the unfiled rows, is
 // printed apart. Prints "name: value" lines.
 
+#include "bench_app.h"
 #include "bench_stats.h"
-#include "core/async/clock.h"
-#include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
 #include "features/home/hero_slides.h"
-#include "core/secure/memory_secure_backend.h"
-#include "core/secure/secure_store.h"
 #include "data/database/app_database.h"
-#include "data/sync_signal.h"
 #include "state/active_content.h"
 #include "state/cross_device_placeholder.h"
 #include "state/home/continue_watching.h"
 #include "state/home/home_feeds.h"
 #include "state/parental/adult_filter.h"
-#include "state/playlist_health.h"
 #include "state/state_spine.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -197,10 +191,7 @@ std::optional<double> heroBuildMs(ProviderContainer &c, const QList<Movie> &film
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    SyncSignal sync;
-    PreferencesStore prefs(dir.filePath(QStringLiteral("prefs.json")));
-    SecureStore secure(std::make_unique<MemorySecureBackend>());
+    bench::BenchHome home;
 
     QList<Movie> films;
     for (int n = 0; n < kFilms; ++n)
@@ -215,18 +206,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < kRemoteRows; ++i)
         remote.append(remoteRowOf(i));
 
-    AppDatabaseOptions dbOptions;
-    dbOptions.directory = dir.path();
-    dbOptions.syncSignal = &sync;
-    PlaylistRepositoryOptions playlists;
-    playlists.preferences = &prefs;
-    FakeClock wall{QDateTime::currentMSecsSinceEpoch()};
-    ProviderContainer c({
-        appDatabaseOptionsProvider.overrideWithValue(dbOptions),
-        secureStorageProvider.overrideWithValue(&secure),
-        playlistRepositoryOptionsProvider.overrideWithValue(playlists),
-        preferencesStoreProvider.overrideWithValue(&prefs),
-        healthClockProvider.overrideWithValue(static_cast<Clock *>(&wall)),
+    ProviderContainer c(home.overrides({
         adultCategoryIdsProvider.overrideWithValue(QSet<QString>{QStringLiteral("40")}),
         adultVodCategoryIdsForPlaylistProvider.overrideWith(
             [](Ref, QString) -> QCoro::Task<std::optional<QSet<QString>>> { co_return QSet<QString>{QStringLiteral("39")}; }),
@@ -243,7 +223,7 @@ int main(int argc, char **argv)
             QList<Series> copy = series;
             co_return copy;
         }),
-    });
+    }));
     const std::shared_ptr<AppDatabase> db = c.read(appDatabaseProvider);
     for (const QString &id : {kActive, kOther}) {
         PlaylistsCompanion playlist;

@@ -21,21 +21,18 @@
 // rss_after_scroll_mb (the peak counted from the page's push; the import's own is printed as
 // import_peak_rss_mb).
 
+#include "bench_app.h"
 #include "bench_loop.h"
 #include "frame_log.h"
 
 #include "core/app_library.h"
 #include "core/async/clock.h"
 #include "core/navigation/navigator.h"
-#include "core/prefs/preferences_store.h"
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
-#include "core/secure/memory_secure_backend.h"
-#include "core/secure/secure_store.h"
 #include "data/database/app_database.h"
 #include "data/database/sql_connection.h"
 #include "data/sources/epg_ingest.h"
-#include "data/sync_signal.h"
 #include "features/guide/guide_routes.h"
 #include "state/active_content.h"
 #include "state/live/live_lists.h"
@@ -55,7 +52,6 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -163,22 +159,10 @@ int main(int argc, char **argv)
     host.route("GET", QStringLiteral("/list.m3u"), test::StandInReply::text(m3uFile.readAll(), "audio/x-mpegurl"));
     host.route("GET", QStringLiteral("/guide.xml"), test::StandInReply::text(guideFile.readAll(), "application/octet-stream"));
 
-    QTemporaryDir dir;
-    SyncSignal sync;
-    PreferencesStore prefs(dir.filePath(QStringLiteral("prefs.json")));
-    SecureStore secure(std::make_unique<MemorySecureBackend>());
-    AppDatabaseOptions dbOptions;
-    dbOptions.directory = dir.path();
-    dbOptions.syncSignal = &sync;
-    PlaylistRepositoryOptions playlists;
-    playlists.preferences = &prefs;
-    ProviderContainer container({
-        appDatabaseOptionsProvider.overrideWithValue(dbOptions),
-        secureStorageProvider.overrideWithValue(&secure),
-        playlistRepositoryOptionsProvider.overrideWithValue(playlists),
-        preferencesStoreProvider.overrideWithValue(&prefs),
+    bench::BenchHome home;
+    ProviderContainer container(home.storeOverrides({
         playlistHealthProvider.overrideWithValue(PlaylistHealth::ok),
-    });
+    }));
 
     // The playlist and its guide, as the add-playlist form stores them.
     const auto repository = container.read(playlistRepositoryProvider);

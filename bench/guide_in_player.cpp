@@ -161,7 +161,7 @@ void upcomingFigures(Scope &scope)
         if (i < kHiddenReminded)
             hidden.append(streamId);
     }
-    scope.app.prefs->setStringList(hiddenSetKey(hiddenChannelsKey, QStringLiteral("p")), hidden);
+    scope.app.prefs.setStringList(hiddenSetKey(hiddenChannelsKey, QStringLiteral("p")), hidden);
     bumpHiddenRevision();
     const auto settled = [&c] {
         const auto v = c.read(upcomingRemindersProvider);

@@ -3,16 +3,12 @@
 // filter. The playlist (50,000 channels in 500 categories) is served by the stand-in panel, so
 // the lists run over the real repository, database and preferences. Prints "name: value" lines.
 
+#include "bench_app.h"
 #include "bench_panel.h"
 #include "bench_stats.h"
-#include "core/async/clock.h"
-#include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
-#include "core/secure/memory_secure_backend.h"
-#include "core/secure/secure_store.h"
 #include "data/database/app_database.h"
 #include "data/playlist_secret_key.h"
-#include "data/sync_signal.h"
 #include "state/active_content.h"
 #include "state/category_order.h"
 #include "state/cross_device_placeholder.h"
@@ -20,7 +16,6 @@
 #include "state/live/live_lists.h"
 #include "state/live/live_recents.h"
 #include "state/parental/adult_filter.h"
-#include "state/playlist_health.h"
 #include "state/state_spine.h"
 #include "support/run_task.h"
 #include "support/xtream_panel.h"
@@ -29,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -77,10 +71,7 @@ double timedRebuildMs(ProviderContainer &c, const AsyncProvider<T> &p)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    SyncSignal sync;
-    PreferencesStore prefs(dir.filePath(QStringLiteral("prefs.json")));
-    SecureStore secure(std::make_unique<MemorySecureBackend>());
+    bench::BenchHome home;
 
     test::XtreamPanel panel;
     test::XtreamCatalogue catalogue;
@@ -92,33 +83,22 @@ int main(int argc, char **argv)
     QStringList hidden;
     for (int i = 0; i < kHidden; ++i)
         hidden.append(test::XtreamCatalogue::liveStreamId(i * (kChannels / kHidden)));
-    prefs.setStringList(hiddenSetKey(hiddenChannelsKey, QStringLiteral("p")), hidden);
+    home.prefs.setStringList(hiddenSetKey(hiddenChannelsKey, QStringLiteral("p")), hidden);
     QJsonArray order;
     for (int i = kCategories - 1; i >= 0; --i)
         order.append(test::XtreamCatalogue::liveCategoryId(i));
-    prefs.setString(categoryOrderKey(CatOrderKind::live), QString::fromUtf8(QJsonDocument(order).toJson(QJsonDocument::Compact)));
+    home.prefs.setString(categoryOrderKey(CatOrderKind::live), QString::fromUtf8(QJsonDocument(order).toJson(QJsonDocument::Compact)));
 
-    AppDatabaseOptions dbOptions;
-    dbOptions.directory = dir.path();
-    dbOptions.syncSignal = &sync;
-    PlaylistRepositoryOptions playlists;
-    playlists.preferences = &prefs;
-    FakeClock wall{QDateTime::currentMSecsSinceEpoch()};
     const auto makeContainer = [&] {
-        return std::make_unique<ProviderContainer>(std::vector<Override>{
-            appDatabaseOptionsProvider.overrideWithValue(dbOptions),
-            secureStorageProvider.overrideWithValue(&secure),
-            playlistRepositoryOptionsProvider.overrideWithValue(playlists),
-            preferencesStoreProvider.overrideWithValue(&prefs),
-            healthClockProvider.overrideWithValue(static_cast<Clock *>(&wall)),
+        return std::make_unique<ProviderContainer>(home.overrides({
             crossDeviceHistoryProvider.overrideWith(
                 [](Ref ref) -> QCoro::Task<QList<RemoteHistoryRow>> { co_return ref.watch(benchRemoteRows); }),
-        });
+        }));
     };
     auto owned = makeContainer();
     ProviderContainer &c = *owned;
     AppDatabase &db = *c.read(appDatabaseProvider);
-    bench::addPanelPlaylist(db, secure, panel);
+    bench::addPanelPlaylist(db, home.secure, panel);
 
     // Saved channel orders (reversed) of the categories that are timed.
     for (int k = 0; k < kCategoryRuns; ++k) {

@@ -5,19 +5,14 @@
 // and the row walk). Two in six titles are spelled with common words, so their probes come back
 // with the 300-row cap. Prints "name: value" lines.
 
+#include "bench_app.h"
 #include "bench_stats.h"
-#include "core/async/clock.h"
-#include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
-#include "core/secure/memory_secure_backend.h"
-#include "core/secure/secure_store.h"
 #include "data/database/app_database.h"
-#include "data/sync_signal.h"
 #include "state/catalog/other_versions.h"
 #include "state/search/search_answering.h"
 #include "state/active_content.h"
 #include "state/parental/adult_filter.h"
-#include "state/playlist_health.h"
 #include "state/state_spine.h"
 #include "support/run_task.h"
 
@@ -26,7 +21,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -123,28 +117,14 @@ double percentile(std::vector<double> v, double p)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    SyncSignal sync;
-    PreferencesStore prefs(dir.filePath(QStringLiteral("prefs.json")));
-    SecureStore secure(std::make_unique<MemorySecureBackend>());
+    bench::BenchHome home;
 
-    AppDatabaseOptions dbOptions;
-    dbOptions.directory = dir.path();
-    dbOptions.syncSignal = &sync;
-    PlaylistRepositoryOptions playlists;
-    playlists.preferences = &prefs;
-    FakeClock wall{QDateTime::currentMSecsSinceEpoch()};
     // The finder's own work only: the category ids come at once and no index build is asked for.
-    ProviderContainer c({
-        appDatabaseOptionsProvider.overrideWithValue(dbOptions),
-        secureStorageProvider.overrideWithValue(&secure),
-        playlistRepositoryOptionsProvider.overrideWithValue(playlists),
-        preferencesStoreProvider.overrideWithValue(&prefs),
-        healthClockProvider.overrideWithValue(static_cast<Clock *>(&wall)),
+    ProviderContainer c(home.overrides({
         adultCategoryIdsProvider.overrideWithValue(QSet<QString>{QStringLiteral("299")}),
         highResCategoryIdsProvider.overrideWithValue(QSet<QString>{}),
         searchIndexEnsureProvider.overrideWith([](Ref &) -> SearchIndexEnsure { return [](QString) {}; }),
-    });
+    }));
     const std::shared_ptr<AppDatabase> db = c.read(appDatabaseProvider);
     PlaylistsCompanion playlist;
     playlist.id = QStringLiteral("p");

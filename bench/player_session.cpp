@@ -6,14 +6,11 @@
 //     player_session --serve-live    serves the loopback channel of the first-picture runs,
 //                                    prints its URL and serves until ended (for first_frame)
 
+#include "bench_app.h"
 #include "bench_stats.h"
 #include "core/async/clock.h"
-#include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
-#include "core/secure/memory_secure_backend.h"
-#include "core/secure/secure_store.h"
 #include "data/database/app_database.h"
-#include "data/sync_signal.h"
 #include "features/player/player_session.h"
 #include "player/mpv_core.h"
 #include "player/mpv_player_engine.h"
@@ -31,7 +28,6 @@
 #include "support/test_media.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -56,25 +52,13 @@ class BenchScope
 {
 public:
     BenchScope(Clock &clock, std::vector<Override> extra)
-        : m_prefs(m_dir.filePath(QStringLiteral("prefs.json"))), m_secure(std::make_unique<MemorySecureBackend>())
     {
-        AppDatabaseOptions db;
-        db.directory = m_dir.path();
-        db.syncSignal = &m_sync;
-        PlaylistRepositoryOptions playlists;
-        playlists.preferences = &m_prefs;
-        playlists.apiOptions.clock = &clock;
-        std::vector<Override> overrides{
-            appDatabaseOptionsProvider.overrideWithValue(db),
-            secureStorageProvider.overrideWithValue(&m_secure),
-            playlistRepositoryOptionsProvider.overrideWithValue(playlists),
-            preferencesStoreProvider.overrideWithValue(&m_prefs),
+        m_home.playlists.apiOptions.clock = &clock;
+        extra.insert(extra.begin(), {
             healthClockProvider.overrideWithValue(&clock),
             playerClockProvider.overrideWithValue(&clock),
-        };
-        for (Override &o : extra)
-            overrides.push_back(std::move(o));
-        m_container = std::make_unique<ProviderContainer>(std::move(overrides));
+        });
+        m_container = std::make_unique<ProviderContainer>(m_home.storeOverrides(std::move(extra)));
     }
     ~BenchScope()
     {
@@ -86,10 +70,7 @@ public:
     ProviderContainer &container() { return *m_container; }
 
 private:
-    QTemporaryDir m_dir;
-    SyncSignal m_sync;
-    PreferencesStore m_prefs;
-    SecureStore m_secure;
+    bench::BenchHome m_home;
     std::unique_ptr<ProviderContainer> m_container;
 };
 

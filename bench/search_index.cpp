@@ -4,23 +4,18 @@
 // key through the search tab's answer and times each key to its settled answer, and times the
 // title normaliser and the channel matcher. Prints "name: value" lines.
 
+#include "bench_app.h"
 #include "bench_panel.h"
-#include "core/async/clock.h"
-#include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
-#include "core/secure/memory_secure_backend.h"
-#include "core/secure/secure_store.h"
 #include "core/text/title_match.h"
 #include "data/database/app_database.h"
 #include "data/playlist_secret_key.h"
 #include "data/repositories/content_repository.h"
 #include "data/repositories/playlist_repository.h"
 #include "data/sources/xtream_api.h"
-#include "data/sync_signal.h"
 #include "state/search/search_answering.h"
 #include "state/search/search_index_build.h"
 #include "state/active_content.h"
-#include "state/playlist_health.h"
 #include "state/state_spine.h"
 #include "support/process_memory.h"
 #include "support/run_task.h"
@@ -29,7 +24,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -120,10 +114,7 @@ MatcherFigures matcherFigures(const QList<LiveChannel> &channels)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    SyncSignal sync;
-    PreferencesStore prefs(dir.filePath(QStringLiteral("prefs.json")));
-    SecureStore secure(std::make_unique<MemorySecureBackend>());
+    bench::BenchHome home;
 
     test::XtreamPanel panel;
     test::XtreamCatalogue catalogue;
@@ -135,21 +126,9 @@ int main(int argc, char **argv)
     catalogue.liveCategories = 200;
     panel.setCatalogue(catalogue);
 
-    AppDatabaseOptions dbOptions;
-    dbOptions.directory = dir.path();
-    dbOptions.syncSignal = &sync;
-    PlaylistRepositoryOptions playlists;
-    playlists.preferences = &prefs;
-    FakeClock wall{QDateTime::currentMSecsSinceEpoch()};
-    ProviderContainer c({
-        appDatabaseOptionsProvider.overrideWithValue(dbOptions),
-        secureStorageProvider.overrideWithValue(&secure),
-        playlistRepositoryOptionsProvider.overrideWithValue(playlists),
-        preferencesStoreProvider.overrideWithValue(&prefs),
-        healthClockProvider.overrideWithValue(static_cast<Clock *>(&wall)),
-    });
+    ProviderContainer c(home.overrides());
     const std::shared_ptr<AppDatabase> db = c.read(appDatabaseProvider);
-    bench::addPanelPlaylist(*db, secure, panel);
+    bench::addPanelPlaylist(*db, home.secure, panel);
 
     const std::optional<Playlist> playlist = test::runTask(db->playlistById(QStringLiteral("p")));
     const std::shared_ptr<XtreamApi> api = test::runTask(c.read(playlistRepositoryProvider)->buildXtreamApi(*playlist));

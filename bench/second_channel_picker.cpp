@@ -2,26 +2,20 @@
 // by the stand-in panel: the catalogue's fetch and decode, the adult and hidden filters with the
 // groups, and one keystroke's filtering of the channel sheet. Prints "name: value" lines.
 
+#include "bench_app.h"
 #include "bench_panel.h"
 #include "bench_stats.h"
-#include "core/async/clock.h"
-#include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
-#include "core/secure/memory_secure_backend.h"
-#include "core/secure/secure_store.h"
 #include "data/database/app_database.h"
-#include "data/sync_signal.h"
 #include "features/player/second_channel_picker.h"
 #include "state/active_content.h"
 #include "state/live/other_playlist_catalogue.h"
-#include "state/playlist_health.h"
 #include "state/state_spine.h"
 #include "support/run_task.h"
 #include "support/xtream_panel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -48,10 +42,7 @@ double msSince(const QElapsedTimer &timer)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    SyncSignal sync;
-    PreferencesStore prefs(dir.filePath(QStringLiteral("prefs.json")));
-    SecureStore secure(std::make_unique<MemorySecureBackend>());
+    bench::BenchHome home;
 
     test::XtreamPanel panel;
     test::XtreamCatalogue catalogue;
@@ -59,22 +50,10 @@ int main(int argc, char **argv)
     catalogue.liveChannels = kChannels;
     panel.setCatalogue(catalogue);
 
-    AppDatabaseOptions dbOptions;
-    dbOptions.directory = dir.path();
-    dbOptions.syncSignal = &sync;
-    PlaylistRepositoryOptions playlists;
-    playlists.preferences = &prefs;
-    FakeClock wall{QDateTime::currentMSecsSinceEpoch()};
-    ProviderContainer c(std::vector<Override>{
-        appDatabaseOptionsProvider.overrideWithValue(dbOptions),
-        secureStorageProvider.overrideWithValue(&secure),
-        playlistRepositoryOptionsProvider.overrideWithValue(playlists),
-        preferencesStoreProvider.overrideWithValue(&prefs),
-        healthClockProvider.overrideWithValue(static_cast<Clock *>(&wall)),
-    });
+    ProviderContainer c(home.overrides());
     AppDatabase &db = *c.read(appDatabaseProvider);
     const QString id = QStringLiteral("q");
-    bench::addPanelPlaylist(db, secure, panel, id);
+    bench::addPanelPlaylist(db, home.secure, panel, id);
     test::waitUntil([&] {
         const auto v = c.read(playlistsProvider);
         return !v.isLoading() && v.valueOr({}).size() == 1;

@@ -5,20 +5,15 @@
 // times top10Provider from that read to its settled list. Prints "name: value" lines;
 // bench/home_first_paint.py reports top10_ms from it.
 
+#include "bench_app.h"
 #include "bench_stats.h"
-#include "core/async/clock.h"
 #include "core/crash/maker_service_base.h"
-#include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
-#include "core/secure/memory_secure_backend.h"
-#include "core/secure/secure_store.h"
 #include "data/database/app_database.h"
-#include "data/sync_signal.h"
 #include "state/home/home_feeds.h"
 #include "features/home/trending_top_ten.h"
 #include "state/active_content.h"
 #include "state/parental/adult_filter.h"
-#include "state/playlist_health.h"
 #include "state/state_spine.h"
 #include "support/maker_service_standin.h"
 #include "support/run_task.h"
@@ -28,7 +23,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <vector>
@@ -94,10 +88,7 @@ SearchIndexRow indexRowOf(int n)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    SyncSignal sync;
-    PreferencesStore prefs(dir.filePath(QStringLiteral("prefs.json")));
-    SecureStore secure(std::make_unique<MemorySecureBackend>());
+    bench::BenchHome home;
     test::MakerServiceStandIn service;
     setMakerServiceBase(service.base());
 
@@ -118,18 +109,7 @@ int main(int argc, char **argv)
                                                                        : titleOf(500'000 + i * (kIndexRows / kMisses))}});
     service.setAnswer(QStringLiteral("top10"), {{QStringLiteral("titles"), titles}});
 
-    AppDatabaseOptions dbOptions;
-    dbOptions.directory = dir.path();
-    dbOptions.syncSignal = &sync;
-    PlaylistRepositoryOptions playlists;
-    playlists.preferences = &prefs;
-    FakeClock wall{QDateTime::currentMSecsSinceEpoch()};
-    ProviderContainer c({
-        appDatabaseOptionsProvider.overrideWithValue(dbOptions),
-        secureStorageProvider.overrideWithValue(&secure),
-        playlistRepositoryOptionsProvider.overrideWithValue(playlists),
-        preferencesStoreProvider.overrideWithValue(&prefs),
-        healthClockProvider.overrideWithValue(static_cast<Clock *>(&wall)),
+    ProviderContainer c(home.overrides({
         adultCategoryIdsProvider.overrideWithValue(QSet<QString>{}),
         // A copy each time: co_return moves from an lvalue.
         allMoviesProvider.overrideWith([&films](Ref) -> QCoro::Task<QList<Movie>> {
@@ -140,7 +120,7 @@ int main(int argc, char **argv)
             QList<Series> copy = series;
             co_return copy;
         }),
-    });
+    }));
     const std::shared_ptr<AppDatabase> db = c.read(appDatabaseProvider);
     PlaylistsCompanion playlist;
     playlist.id = QStringLiteral("p");

@@ -11,6 +11,7 @@
 // and Confirm of a category's 4,000 channels, to the first frame with the page back in its
 // normal mode and the channels hidden) and peak_rss_mb.
 
+#include "bench_app.h"
 #include "bench_loop.h"
 #include "bench_panel.h"
 #include "bench_stats.h"
@@ -18,13 +19,9 @@
 
 #include "core/async/clock.h"
 #include "core/navigation/navigator.h"
-#include "core/prefs/preferences_store.h"
 #include "core/reactive/provider_container.h"
-#include "core/secure/memory_secure_backend.h"
-#include "core/secure/secure_store.h"
 #include "core/shell/beta_flag.h"
 #include "data/database/app_database.h"
-#include "data/sync_signal.h"
 #include "features/settings/settings_routes.h"
 #include "state/active_content.h"
 #include "state/hidden_content_sets.h"
@@ -41,7 +38,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <functional>
@@ -166,25 +162,13 @@ int main(int argc, char **argv)
     panel.setAnswer(QStringLiteral("get_live_streams"), bigId, channelsJson(bigId, kBigCategory, 100'000));
     panel.setAnswer(QStringLiteral("get_live_streams"), bulkId, channelsJson(bulkId, kBulkCategory, 200'000));
 
-    QTemporaryDir dir;
-    SyncSignal sync;
-    PreferencesStore prefs(dir.filePath(QStringLiteral("prefs.json")));
-    BetaFlag::load(prefs);
+    bench::BenchHome home;
+    BetaFlag::load(home.prefs);
     BetaFlag::set(true);
-    SecureStore secure(std::make_unique<MemorySecureBackend>());
-    AppDatabaseOptions dbOptions;
-    dbOptions.directory = dir.path();
-    dbOptions.syncSignal = &sync;
-    PlaylistRepositoryOptions playlists;
-    playlists.preferences = &prefs;
-    ProviderContainer container({
-        appDatabaseOptionsProvider.overrideWithValue(dbOptions),
-        secureStorageProvider.overrideWithValue(&secure),
-        playlistRepositoryOptionsProvider.overrideWithValue(playlists),
-        preferencesStoreProvider.overrideWithValue(&prefs),
+    ProviderContainer container(home.storeOverrides({
         playlistHealthProvider.overrideWithValue(PlaylistHealth::ok),
-    });
-    addPanelPlaylist(*container.read(appDatabaseProvider), secure, panel);
+    }));
+    addPanelPlaylist(*container.read(appDatabaseProvider), home.secure, panel);
     test::waitUntil([&] {
         const auto repo = container.read(contentRepoForActivePlaylistProvider);
         return !repo.isLoading() && repo.valueOrNull() && *repo.valueOrNull();
@@ -302,7 +286,7 @@ int main(int argc, char **argv)
     QMetaObject::invokeMethod(test::popupItemNamed(window, QStringLiteral("confirmButton")), "pressed");
     const QString hiddenKey = hiddenSetKey(hiddenChannelsKey, QStringLiteral("p"));
     const std::optional<double> bulkMs = firstFrameAfter(window, frames, clock, started, [&] {
-        return !bar->isVisible() && prefs.getStringList(hiddenKey).value_or(QStringList{}).size() == kBulkCategory
+        return !bar->isVisible() && home.prefs.getStringList(hiddenKey).value_or(QStringList{}).size() == kBulkCategory
                && findItem(list, QStringLiteral("channelRow"));
     });
     if (!bulkMs)
