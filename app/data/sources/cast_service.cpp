@@ -61,16 +61,6 @@ bool isLoopbackName(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
-// The receiver fetches the item itself, so it must be a network address it can reach.
-bool receiverCanReach(const QString &url)
-{
-    const QUrl parsed(url);
-    const QString scheme = parsed.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return false;
-    return !parsed.host().isEmpty() && !isLoopbackName(parsed.host());
-}
-
 // A one-shot completion: completed, failed, or still open.
 struct OneShot
 {
@@ -190,6 +180,15 @@ QString castContentType(const QString &url)
     return QStringLiteral("application/x-mpegurl");
 }
 
+bool castItemReachable(const QString &url, const QString &receiverHost)
+{
+    const QUrl parsed(url);
+    const QString scheme = parsed.scheme().toLower();
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || parsed.host().isEmpty())
+        return false;
+    return !isLoopbackName(parsed.host()) || isLoopbackName(receiverHost);
+}
+
 bool castRedirectAllowed(const QUrl &target, bool fromLoopback)
 {
     const QString scheme = target.scheme().toLower();
@@ -257,6 +256,8 @@ struct CastService::Impl
     std::optional<qint64> mediaSessionId;
     qint64 nextRequestId = 1;
     QMetaObject::Connection messages;
+    // A session that ends while a load waits ends that wait.
+    QMetaObject::Connection closes;
 
     // What the message handler settles: the latest load's first verdict.
     std::shared_ptr<OneShot> verdict;
@@ -460,7 +461,9 @@ struct CastService::Impl
         device.reset();
         mediaSessionId.reset();
         QObject::disconnect(messages);
+        QObject::disconnect(closes);
         messages = {};
+        closes = {};
         for (const auto &shot : {verdict, connecting}) {
             if (shot)
                 shot->fail(std::make_exception_ptr(CastSessionError(kClosedText.toStdString())));
@@ -551,7 +554,7 @@ QCoro::Task<void> CastService::connectAndLoad(CastTarget device, bool live, std:
     co_await disconnect();
     if (!alive)
         throw closedError();
-    if (!receiverCanReach(url))
+    if (!castItemReachable(url, device.host))
         throw CastSessionError("the receiver cannot reach this item");
 
     const QString castUrl = co_await m_impl->castUrlFor(url, live, alive);
@@ -583,6 +586,11 @@ QCoro::Task<void> CastService::connectAndLoad(CastTarget device, bool live, std:
     impl.expectedRequestId = -1;
     impl.freshVerdict(false);
     impl.messages = QObject::connect(session, &CastSession::message, session, [&impl](const QJsonObject &payload) { impl.onMessage(payload); });
+
+    impl.closes = QObject::connect(session, &CastSession::stateChanged, session, [&impl](CastSessionState state) {
+        if (state == CastSessionState::closed && impl.verdict)
+            impl.verdict->fail(std::make_exception_ptr(CastSessionError(kClosedText.toStdString())));
+    });
 
     auto connected = std::make_shared<OneShot>();
     impl.connecting = connected;
@@ -662,7 +670,7 @@ QCoro::Task<bool> CastService::castMedia(bool live, std::chrono::microseconds st
                                          QString title, QString url)
 {
     const LifeCheck alive = lifeCheck();
-    if (!isConnected() || !receiverCanReach(url))
+    if (!isConnected() || !m_impl->device || !castItemReachable(url, m_impl->device->host))
         co_return false;
     const QString castUrl = co_await m_impl->castUrlFor(url, live, alive);
     if (!alive || !isConnected())

@@ -53,6 +53,9 @@ int castStartSeconds(bool live, std::chrono::microseconds startAt, bool relayed)
 QString castLogLabel(const QString &url);
 // The LOAD's contentType for a URL.
 QString castContentType(const QString &url);
+// Whether a receiver at `receiverHost` can fetch `url` itself: a network address, and one on
+// this machine's loopback only for a receiver on this machine too.
+bool castItemReachable(const QString &url, const QString &receiverHost);
 // Whether a live URL's redirect may lead to `target`: http or https only, and, unless the
 // first URL was itself on loopback, never to this machine or its own network's loopback,
 // link-local or multicast addresses ("localhost" included), so a provider cannot make us

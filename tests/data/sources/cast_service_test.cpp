@@ -148,6 +148,32 @@ TEST(CastRedirects, AProviderRedirectNeverLeadsToThisMachineOrItsOwnNetwork)
         EXPECT_EQ(castRedirectAllowed(QUrl(QString::fromUtf8(c.target)), c.fromLoopback), c.allowed) << c.target;
 }
 
+TEST(CastRedirects, OnlyItemsTheReceiverCanFetchItselfAreCast)
+{
+    struct Case
+    {
+        const char *url;
+        const char *receiver;
+        bool reachable;
+    };
+    const Case cases[] = {
+        {"http://panel.example/live/u/p/7.ts", "192.168.1.20", true},
+        {"HTTPS://cdn.example/a.m3u8", "192.168.1.20", true},
+        // The recorder's relay and local files stay on this machine.
+        {"http://127.0.0.1:8123/relay/index.m3u8", "192.168.1.20", false},
+        {"http://localhost:8123/relay/index.m3u8", "192.168.1.20", false},
+        {"http://[::1]:8123/relay/index.m3u8", "192.168.1.20", false},
+        {"file:///home/u/Videos/film.mkv", "192.168.1.20", false},
+        {"/home/u/Videos/film.mkv", "192.168.1.20", false},
+        {"rtsp://camera.example/stream", "192.168.1.20", false},
+        // A receiver on this very machine reaches its loopback, but still no files.
+        {"http://127.0.0.1:8123/relay/index.m3u8", "127.0.0.1", true},
+        {"file:///home/u/Videos/film.mkv", "127.0.0.1", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(castItemReachable(QString::fromUtf8(c.url), QString::fromUtf8(c.receiver)), c.reachable) << c.url << " " << c.receiver;
+}
+
 class CastRedirectsOverHttp : public ::testing::Test
 {
 protected:
