@@ -509,7 +509,10 @@ CastService::~CastService()
 QCoro::Task<QList<CastTarget>> CastService::discover()
 {
     Clock &clock = m_impl->clock();
-    std::unique_ptr<DnsSdBrowser> browser = m_impl->parts.browsers(QStringLiteral("_googlecast._tcp"));
+    std::unique_ptr<DnsSdBrowser> browser =
+        m_impl->parts.browsers ? m_impl->parts.browsers(QStringLiteral("_googlecast._tcp")) : nullptr;
+    if (!browser)
+        throw DnsSdError("no way to browse for receivers here");
     QStringList order;
     QHash<QString, CastTarget> found;
     QList<QMetaObject::Connection> subscription;
