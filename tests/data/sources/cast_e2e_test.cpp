@@ -1,5 +1,6 @@
 #include "data/sources/cast_service.h"
 
+#include "core/prefs/preferences_store.h"
 #include "data/sources/cast_v2_client.h"
 #include "support/category_log.h"
 #include "support/fake_cast_receiver.h"
@@ -8,6 +9,7 @@
 #include "support/stand_in_server.h"
 
 #include <QJsonArray>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,17 @@ protected:
         parts.browsers = [](const QString &) -> std::unique_ptr<DnsSdBrowser> { return nullptr; };
         parts.sessions = startCastV2Session;
         parts.relay = makeIdleCastRelay();
+        parts.clock = &clock;
+        service = std::make_unique<CastService>(std::move(parts));
+    }
+
+    // The parts again, with a relay and preferences of the test's own.
+    void rebuild(std::unique_ptr<CastRelay> relay, PreferencesStore *prefs)
+    {
+        CastServiceParts parts;
+        parts.sessions = startCastV2Session;
+        parts.relay = std::move(relay);
+        parts.prefs = prefs;
         parts.clock = &clock;
         service = std::make_unique<CastService>(std::move(parts));
     }
@@ -129,6 +142,87 @@ TEST_F(CastE2eTest, ALiveChannelIsLoadedAsItsResolvedPlaylistAndStoppedOnDisconn
     const QList<QJsonObject> stops = receiver->received(QStringLiteral("STOP"));
     ASSERT_EQ(stops.size(), 1);
     EXPECT_EQ(stops.first().value(QLatin1String("mediaSessionId")).toInteger(-1), 1);
+}
+
+TEST_F(CastE2eTest, ClosingTheServiceStopsAndClosesAtOnce)
+{
+    startReceiver();
+    ASSERT_TRUE(finished(connect()));
+    // As when the container that holds it is disposed: nothing runs after this.
+    service.reset();
+    EXPECT_TRUE(waitUntil([&] { return sentTypes().contains(QStringLiteral("CLOSE")); }, kHangGuard));
+    EXPECT_EQ(receiver->received(QStringLiteral("STOP")).size(), 1);
+}
+
+// Stands in for the LAN relay, which re-serves the channel from the panel's own stand-in.
+class PanelRelay final : public CastRelay
+{
+public:
+    explicit PanelRelay(QString url) : m_url(std::move(url)) {}
+    QStringList sources;
+
+    QCoro::Task<std::optional<QString>> start(QString source) override
+    {
+        sources << source;
+        m_running = true;
+        co_return m_url;
+    }
+    QCoro::Task<void> stop() override
+    {
+        m_running = false;
+        co_return;
+    }
+    bool isRunning() const override { return m_running; }
+    bool hasMedia() const override { return m_running; }
+    int segmentCount() const override { return m_running ? 2 : 0; }
+    int videoPid() const override { return 256; }
+
+private:
+    QString m_url;
+    bool m_running = false;
+};
+
+TEST_F(CastE2eTest, ARefusedRelayStreamIsCastDirectAndTheOldSessionsEndFailsNothing)
+{
+    QTemporaryDir home;
+    PreferencesStore prefs(home.filePath(QStringLiteral("preferences.json")));
+    prefs.setBool(QStringLiteral("cast_relay_enabled"), true);
+    auto owned = std::make_unique<PanelRelay>(panel.url(QStringLiteral("/relay/index.m3u8")).toString());
+    PanelRelay *relay = owned.get();
+    rebuild(std::move(owned), &prefs);
+    FakeCastScript script;
+    script.loads = {FakeLoadAnswer::idleError, FakeLoadAnswer::silence};
+    startReceiver(script);
+
+    const auto loading = connect();
+    ASSERT_TRUE(waitUntil([&] { return receiver->received(QStringLiteral("LOAD")).size() == 2 || loading->done; }, kHangGuard));
+    ASSERT_FALSE(loading->done) << loading->errorText().toStdString();
+    const QList<QJsonObject> loads = receiver->received(QStringLiteral("LOAD"));
+    const QJsonObject relayed = loads.first().value(QLatin1String("media")).toObject();
+    EXPECT_EQ(relayed.value(QLatin1String("contentId")).toString(), panel.url(QStringLiteral("/relay/index.m3u8")).toString());
+    EXPECT_EQ(relayed.value(QLatin1String("streamType")).toString(), QStringLiteral("BUFFERED"));
+    EXPECT_EQ(loads.first().value(QLatin1String("currentTime")).toInt(-1), 0);
+    EXPECT_EQ(relay->sources, QStringList({panel.url(QStringLiteral("/live/u/p/7.ts")).toString()}));
+    EXPECT_FALSE(relay->isRunning());
+    const QJsonObject direct = loads.last().value(QLatin1String("media")).toObject();
+    EXPECT_EQ(direct.value(QLatin1String("contentId")).toString(), panel.url(QStringLiteral("/edge/7.m3u8?token=t1")).toString());
+    EXPECT_EQ(direct.value(QLatin1String("streamType")).toString(), QStringLiteral("LIVE"));
+
+    // The first media session's end answers the retry's request id, yet names the old session.
+    const qint64 retryId = loads.last().value(QLatin1String("requestId")).toInteger();
+    const auto status = [&](qint64 mediaSessionId, const char *state, const char *idleReason) {
+        QJsonObject entry{{"mediaSessionId", mediaSessionId}, {"playerState", state}};
+        if (idleReason)
+            entry.insert(QStringLiteral("idleReason"), idleReason);
+        receiver->send(QStringLiteral("urn:x-cast:com.google.cast.media"), QStringLiteral("fake-1"),
+                       QJsonObject{{"type", "MEDIA_STATUS"}, {"requestId", retryId}, {"status", QJsonArray{entry}}});
+    };
+    status(1, "IDLE", "ERROR");
+    status(2, "PLAYING", nullptr);
+    ASSERT_TRUE(finished(loading));
+    EXPECT_FALSE(loading->error) << loading->errorText().toStdString();
+    EXPECT_EQ(service->connectedDevice(), receiver->target());
+    EXPECT_TRUE(castLog.lines().contains(QString::fromUtf8("ZVCAST relay stream refused (IDLE/ERROR) — casting the source direct")));
 }
 
 TEST_F(CastE2eTest, TheReceiversFirstVerdictDecidesTheLoad)
