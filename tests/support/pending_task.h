@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/reactive/async_value.h"
+
 #include <QCoroTask>
 
 #include <exception>
@@ -19,18 +21,7 @@ struct Pending
     std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
 
     // The error's text, empty when it ended well or has not ended.
-    QString errorText() const
-    {
-        if (!error)
-            return {};
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception &e) {
-            return QString::fromUtf8(e.what());
-        } catch (...) {
-            return QStringLiteral("?");
-        }
-    }
+    QString errorText() const { return describeError(error); }
 };
 
 namespace detail {
