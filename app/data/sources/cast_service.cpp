@@ -454,8 +454,12 @@ struct CastService::Impl
         transcode.vodStop();
     }
 
+    // Counts disconnects, so a connect that a disconnect overtook knows it.
+    quint64 generation = 0;
+
     Taken take()
     {
+        ++generation;
         Taken taken{std::move(session), mediaSessionId};
         session.reset();
         device.reset();
@@ -560,8 +564,9 @@ QCoro::Task<void> CastService::connectAndLoad(CastTarget device, bool live, std:
     if (!castItemReachable(url, device.host))
         throw CastSessionError("the receiver cannot reach this item");
 
+    const quint64 generation = m_impl->generation;
     const QString castUrl = co_await m_impl->castUrlFor(url, live, alive);
-    if (!alive)
+    if (!alive || m_impl->generation != generation)
         throw closedError();
 
     std::exception_ptr failure;
@@ -573,6 +578,11 @@ QCoro::Task<void> CastService::connectAndLoad(CastTarget device, bool live, std:
     }
     if (!alive)
         throw closedError();
+    if (started && m_impl->generation != generation) {
+        // Disconnected while the session came up: it is not ours to keep.
+        m_impl->release(Impl::Taken{std::move(started), std::nullopt});
+        throw closedError();
+    }
     if (failure || !started) {
         co_await disconnect();
         if (failure)

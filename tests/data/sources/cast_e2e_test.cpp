@@ -154,6 +154,29 @@ TEST_F(CastE2eTest, ClosingTheServiceStopsAndClosesAtOnce)
     EXPECT_EQ(receiver->received(QStringLiteral("STOP")).size(), 1);
 }
 
+TEST_F(CastE2eTest, ADisconnectWhileConnectingWins)
+{
+    startReceiver();
+    bool starting = false;
+    CastServiceParts parts;
+    parts.sessions = [&starting](CastTarget target) {
+        starting = true;
+        return startCastV2Session(std::move(target));
+    };
+    parts.clock = &clock;
+    service = std::make_unique<CastService>(std::move(parts));
+
+    const auto loading = connect();
+    ASSERT_TRUE(waitUntil([&] { return starting; }, kHangGuard));
+    runTask(service->disconnect());
+    ASSERT_TRUE(finished(loading));
+    EXPECT_EQ(loading->errorText(), QStringLiteral("cast connection closed"));
+    EXPECT_EQ(service->connectedDevice(), std::nullopt);
+    EXPECT_FALSE(service->isConnected());
+    EXPECT_TRUE(waitUntil([&] { return receiver->openConnections() == 0; }, kHangGuard));
+    EXPECT_TRUE(receiver->received(QStringLiteral("LOAD")).isEmpty());
+}
+
 // Stands in for the LAN relay, which re-serves the channel from the panel's own stand-in.
 class PanelRelay final : public CastRelay
 {
