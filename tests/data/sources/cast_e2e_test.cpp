@@ -1,5 +1,6 @@
 #include "data/sources/cast_service.h"
 
+#include "core/async/ready_latch.h"
 #include "core/prefs/preferences_store.h"
 #include "data/sources/cast_v2_client.h"
 #include "support/category_log.h"
@@ -154,27 +155,34 @@ TEST_F(CastE2eTest, ClosingTheServiceStopsAndClosesAtOnce)
     EXPECT_EQ(receiver->received(QStringLiteral("STOP")).size(), 1);
 }
 
+// Reaches the receiver only once `gate` opens, so a test can act while the session comes up.
+QCoro::Task<std::unique_ptr<CastSession>> startOnceOpen(std::shared_ptr<ReadyLatch> gate, std::shared_ptr<bool> asked, CastTarget target)
+{
+    *asked = true;
+    co_await gate->wait();
+    co_return co_await startCastV2Session(std::move(target));
+}
+
 TEST_F(CastE2eTest, ADisconnectWhileConnectingWins)
 {
     startReceiver();
-    bool starting = false;
+    const auto gate = std::make_shared<ReadyLatch>();
+    const auto asked = std::make_shared<bool>(false);
     CastServiceParts parts;
-    parts.sessions = [&starting](CastTarget target) {
-        starting = true;
-        return startCastV2Session(std::move(target));
-    };
+    parts.sessions = [gate, asked](CastTarget target) { return startOnceOpen(gate, asked, std::move(target)); };
     parts.clock = &clock;
     service = std::make_unique<CastService>(std::move(parts));
 
     const auto loading = connect();
-    ASSERT_TRUE(waitUntil([&] { return starting; }, kHangGuard));
+    ASSERT_TRUE(waitUntil([&] { return *asked; }, kHangGuard));
     runTask(service->disconnect());
+    gate->open();
     ASSERT_TRUE(finished(loading));
     EXPECT_EQ(loading->errorText(), QStringLiteral("cast connection closed"));
     EXPECT_EQ(service->connectedDevice(), std::nullopt);
     EXPECT_FALSE(service->isConnected());
     EXPECT_TRUE(waitUntil([&] { return receiver->openConnections() == 0; }, kHangGuard));
-    EXPECT_TRUE(receiver->received(QStringLiteral("LOAD")).isEmpty());
+    EXPECT_TRUE(receiver->received(QStringLiteral("LAUNCH")).isEmpty());
 }
 
 // Stands in for the LAN relay, which re-serves the channel from the panel's own stand-in.
