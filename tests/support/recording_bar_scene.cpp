@@ -14,13 +14,13 @@
 #include "features/recordings/recording_library.h"
 #include "features/recordings/recordings_routes.h"
 #include "features/recordings/schedule_service.h"
-#include "features/recordings/timeshift_relay.h"
 #include "state/active_content.h"
 #include "state/line_coordination_placeholder.h"
 #include "state/line_ledger.h"
 #include "state/maker_service.h"
 #include "state/playlist_health.h"
 #include "state/recording_lines.h"
+#include "support/record_now_rig.h"
 #include "support/run_task.h"
 #include "support/stand_in_server.h"
 #include "support/test_media.h"
@@ -40,14 +40,6 @@
 
 namespace zv::test {
 namespace {
-
-// What record-now waits for before a start counts: 200 transport-stream packets.
-constexpr qint64 kStartBytes = 37'600;
-
-QCoro::Task<void> barNoWait(bool)
-{
-    co_return;
-}
 
 QCoro::Task<bool> barYes()
 {
@@ -72,33 +64,18 @@ struct BarWorld
     explicit BarWorld(QVariant playerPage)
         : prefs(home.filePath(QStringLiteral("preferences.json")))
         , secure(std::make_unique<MemorySecureBackend>())
-        , folder(home.filePath(QStringLiteral("ZelvoView")))
-    {
-        PcRecorderSetup setup;
         // Far past anything the fake clock reaches: the stand-in's pace is the only limit.
-        setup.limits.connectTimeout = setup.limits.readTimeout = std::chrono::hours(10);
-        setup.folder = [f = folder] { return std::optional<QString>(f); };
-        setup.spaceDirect = [](const QString &) { return std::optional<PcDiskSpace>(PcDiskSpace{400'000'000'000LL, 500'000'000'000LL}); };
-        setup.spaceFallback = [](QString) -> QCoro::Task<std::optional<PcDiskSpace>> { co_return std::nullopt; };
-        recorder = std::make_unique<PcRecorder>(prefs, secure, clock, &barNoWait, setup);
-        relay = std::make_shared<TimeshiftRelay>(clock);
-        for (const QString id : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}) {
+        , rig(prefs, secure, clock, home.filePath(QStringLiteral("ZelvoView")), {.timeouts = std::chrono::hours(10)})
+    {
+        rig.space = PcDiskSpace{400'000'000'000LL, 500'000'000'000LL};
+        for (const QString &id : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}) {
             zv::test::StandInChannel live;
             live.file = barStream().file;
             live.pacedBytesPerSecond = barStream().bytesPerSecond;
             serveLive(channels, QStringLiteral("/live/") + id + QStringLiteral(".ts"), live);
         }
-        std::vector<Override> overrides{
+        container = std::make_unique<ProviderContainer>(rig.overrides(prefs, {
             preferencesStoreProvider.overrideWithValue(&prefs),
-            scheduleServiceProvider.overrideWithValue(
-                std::static_pointer_cast<ScheduleService>(std::make_shared<PcScheduleService>(*recorder, clock))),
-            timeshiftRelayProvider.overrideWithValue(std::static_pointer_cast<RecordingRelay>(relay)),
-            recordingServiceProvider.overrideWith(
-                [this](Ref &) { return std::make_shared<RecordingService>(*recorder, prefs, clock); }),
-            recordingClockProvider.overrideWithValue(static_cast<Clock *>(&clock)),
-            lineClockProvider.overrideWithValue(static_cast<Clock *>(&clock)),
-            makerServiceClockProvider.overrideWithValue(static_cast<Clock *>(&clock)),
-            canRecordProvider.overrideWithValue(true),
             // One stream at a time on the line.
             activePlaylistAccountProvider.overrideWithValue(
                 std::optional<XtreamAccount>(XtreamAccount(QJsonObject{{QStringLiteral("max_connections"), 1}}))),
@@ -109,14 +86,11 @@ struct BarWorld
             playerCastProvider.overrideWithValue(PlayerCast([](ProviderContainer &, CastMediaRequest) { return barNoCast(); })),
             playerSnackProvider.overrideWithValue(
                 PlayerSnack([this](QObject *, QString text, std::chrono::milliseconds) { snacks.append(text); })),
-        };
-        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        }));
     }
     ~BarWorld()
     {
-        for (const ActiveRecording &running : container->read(activeRecordingsProvider))
-            runTask(stopRecordNow(*container, running));
-        runTask(recorder->dispose());
+        rig.dispose(*container);
         container.reset();
     }
 
@@ -126,8 +100,8 @@ struct BarWorld
     int capturesWritten() const
     {
         int found = 0;
-        for (QDirIterator it(folder, {QStringLiteral("*.ts")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-            if (QFileInfo(it.next()).size() >= kStartBytes)
+        for (QDirIterator it(rig.folder(), {QStringLiteral("*.ts")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            if (QFileInfo(it.next()).size() >= RecordNowRig::kStartBytes)
                 ++found;
         }
         return found;
@@ -137,9 +111,7 @@ struct BarWorld
     FakeClock clock{QDateTime::currentMSecsSinceEpoch()};
     PreferencesStore prefs;
     SecureStore secure;
-    QString folder;
-    std::unique_ptr<PcRecorder> recorder;
-    std::shared_ptr<TimeshiftRelay> relay;
+    RecordNowRig rig;
     StandInServer channels;
     QStringList snacks;
     std::unique_ptr<ProviderContainer> container;
@@ -222,7 +194,7 @@ public:
     {
         return world().container->read(activeRecordingsProvider).value(index).relayUrl.value_or(QString());
     }
-    Q_INVOKABLE int capturing() const { return world().recorder->runningCount(); }
+    Q_INVOKABLE int capturing() const { return world().rig.recorder().runningCount(); }
     Q_INVOKABLE QStringList snacks() const { return world().snacks; }
     Q_INVOKABLE QString previewRequest() const
     {

@@ -7,7 +7,6 @@
 #include "core/reactive/qml_container_link.h"
 #include "core/secure/memory_secure_backend.h"
 #include "core/secure/secure_store.h"
-#include "features/recordings/pc/pc_recorder.h"
 #include "features/recordings/recording_library.h"
 #include "features/recordings/recordings_routes.h"
 #include "features/recordings/schedule_service.h"
@@ -28,11 +27,6 @@
 
 namespace zv::test {
 namespace {
-
-QCoro::Task<void> sceneNoWait(bool)
-{
-    co_return;
-}
 
 QCoro::Task<std::optional<ScheduleTarget>> sceneTarget(std::shared_ptr<PcScheduleService> service)
 {
@@ -71,7 +65,7 @@ public:
     // is older than its probe's lifetime.
     Q_INVOKABLE void setFreeBytes(double bytes)
     {
-        *scene().free = qint64(bytes);
+        scene().rig.space.free = qint64(bytes);
         scene().clock.advanceMs(6'000);
     }
     // A running record-now started `secondsAgo` before now, writing `path` when given.
@@ -133,32 +127,25 @@ RecordingsScreenWorld::RecordingsScreenWorld(qint64 freeBytes, std::vector<Overr
     : prefs(home.filePath(QStringLiteral("preferences.json")))
     , secure(std::make_unique<MemorySecureBackend>())
     , folder(home.filePath(QStringLiteral("ZelvoView")))
-    , free(std::make_shared<qint64>(freeBytes))
+    , rig(prefs, secure, clock, folder)
 {
     QDir().mkpath(folder);
-    PcRecorderSetup setup;
-    setup.folder = [f = folder] { return std::optional<QString>(f); };
-    setup.spaceDirect = [free = free](const QString &) {
-        return std::optional<PcDiskSpace>(PcDiskSpace{*free, 500'000'000'000LL});
-    };
-    recorder = std::make_unique<PcRecorder>(prefs, secure, clock, &sceneNoWait, setup);
-    library = std::make_shared<RecordingService>(*recorder, prefs, clock);
-    target = std::make_shared<PcScheduleService>(*recorder, clock);
+    rig.space.free = freeBytes;
+    library = std::make_shared<RecordingService>(rig.recorder(), prefs, clock);
     bookings = std::make_shared<MemoryRecorder>([c = &clock] { return c->nowMs(); });
     keptGate = std::make_shared<ReadyLatch>();
     keptGate->open();
-    std::vector<Override> overrides{
+    std::vector<Override> overrides = rig.clockOverrides({
         recordingServiceProvider.overrideWithValue(std::shared_ptr<RecordingService>(library)),
         preferencesStoreProvider.overrideWithValue(&prefs),
-        recordingClockProvider.overrideWithValue(static_cast<Clock *>(&clock)),
         adultVisibilityProvider.overrideWithValue(AdultVisibility::visible),
         memoryRecorderOverride(bookings),
-        scheduleTargetProvider.overrideWith([t = target](Ref) { return sceneTarget(t); }),
+        scheduleTargetProvider.overrideWith([t = rig.scheduleService()](Ref) { return sceneTarget(t); }),
         keptRecordingsProvider.overrideWith([this](Ref) { return sceneKept(keptGate, library); }),
         playerSnackProvider.overrideWithValue(PlayerSnack([this](QObject *, QString text, std::chrono::milliseconds) {
             snacks.append(text);
         })),
-    };
+    });
     for (Override &o : more)
         overrides.push_back(std::move(o));
     container = std::make_unique<ProviderContainer>(std::move(overrides));

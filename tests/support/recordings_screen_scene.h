@@ -4,6 +4,7 @@
 #include "core/reactive/holder_engine.h"
 #include "core/prefs/preferences_store.h"
 #include "core/secure/secure_store.h"
+#include "support/record_now_rig.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace zv {
-class PcRecorder;
-class PcScheduleService;
 class ProviderContainer;
 class ReadyLatch;
 class RecordingService;
@@ -26,7 +25,7 @@ class MemoryRecorder;
 
 // A recordings world for the recordings screen: a container over a real recorder and library on
 // a temporary folder, a fake clock held at the wall time of its making, the disk's free bytes as
-// `free` says, and the in-memory recorder for bookings and record-nows. Snack bars are noted in
+// `rig.space` says, and the in-memory recorder for bookings and record-nows. Snack bars are noted in
 // `snacks`. UI thread.
 struct RecordingsScreenWorld
 {
@@ -48,10 +47,9 @@ struct RecordingsScreenWorld
     PreferencesStore prefs;
     SecureStore secure;
     QString folder;
-    std::shared_ptr<qint64> free;
-    std::unique_ptr<PcRecorder> recorder;
+    // The real recorder and its schedule service; `rig.space` is the disk's free space.
+    RecordNowRig rig;
     std::shared_ptr<RecordingService> library;
-    std::shared_ptr<PcScheduleService> target;
     std::shared_ptr<MemoryRecorder> bookings;
     // Open unless a test holds the kept set back.
     std::shared_ptr<ReadyLatch> keptGate;

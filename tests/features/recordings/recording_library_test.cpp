@@ -13,6 +13,7 @@
 #include "state/active_content.h"
 #include "state/parental/adult_filter.h"
 #include "state/recording_lines.h"
+#include "support/record_now_rig.h"
 #include "support/run_task.h"
 
 #include <QDateTime>
@@ -30,11 +31,6 @@
 #include <unistd.h>
 
 namespace zv::test::recording_library_test {
-
-QCoro::Task<void> noWait(bool)
-{
-    co_return;
-}
 
 void makeFile(const QString &path, qint64 bytes = 188)
 {
@@ -65,16 +61,13 @@ struct Start
         : prefs(home + QStringLiteral("/preferences.json"))
         , secure(std::make_unique<MemorySecureBackend>())
         , folder(home + QStringLiteral("/ZelvoView"))
+        , rig(prefs, secure, clock, folder, {.spaceFrom = RigSpace::System})
+        , service(std::make_shared<RecordingService>(rig.recorder(), prefs, clock))
     {
-        PcRecorderSetup setup;
-        setup.folder = [f = folder] { return std::optional<QString>(f); };
-        recorder = std::make_unique<PcRecorder>(prefs, secure, clock, &noWait, setup);
-        service = std::make_shared<RecordingService>(*recorder, prefs, clock);
-        std::vector<Override> overrides{
+        std::vector<Override> overrides = rig.clockOverrides({
             recordingServiceProvider.overrideWithValue(std::shared_ptr<RecordingService>(service)),
             preferencesStoreProvider.overrideWithValue(&prefs),
-            recordingClockProvider.overrideWithValue(static_cast<Clock *>(&clock)),
-        };
+        });
         for (Override &o : more)
             overrides.push_back(std::move(o));
         container = std::make_unique<ProviderContainer>(std::move(overrides));
@@ -82,7 +75,7 @@ struct Start
     ~Start()
     {
         container.reset();
-        runTask(recorder->dispose());
+        runTask(rig.recorder().dispose());
     }
 
     QString file(const QString &name) const { return folder + u'/' + name; }
@@ -98,7 +91,7 @@ struct Start
     PreferencesStore prefs;
     SecureStore secure;
     QString folder;
-    std::unique_ptr<PcRecorder> recorder;
+    RecordNowRig rig;
     std::shared_ptr<RecordingService> service;
     std::unique_ptr<ProviderContainer> container;
 };

@@ -11,6 +11,7 @@
 #include "features/recordings/schedule_service.h"
 #include "state/line_arbiter.h"
 #include "support/category_log.h"
+#include "support/record_now_rig.h"
 #include "support/run_task.h"
 #include "support/stand_in_server.h"
 #include "support/test_media.h"
@@ -21,11 +22,6 @@
 namespace zv::test {
 namespace {
 
-QCoro::Task<void> noWait(bool)
-{
-    co_return;
-}
-
 // The recorder captures into a temporary folder; the channel stops sending after 150,000 bytes
 // and holds the connection open, as a stalled source does.
 class RealRecorderWatchdogTest : public RecordingWatchdogTest
@@ -34,13 +30,9 @@ protected:
     RealRecorderWatchdogTest()
         : m_prefs(m_dir.filePath(QStringLiteral("recorder.json")))
         , m_secure(std::make_unique<MemorySecureBackend>())
-    {
-        PcRecorderSetup setup;
         // Timeouts far past anything the fake clock reaches: the channel's stall is the watchdog's.
-        setup.limits.connectTimeout = setup.limits.readTimeout = std::chrono::hours(10);
-        setup.folder = [this] { return std::optional<QString>(m_dir.filePath(QStringLiteral("ZelvoView"))); };
-        m_pc = std::make_unique<PcRecorder>(m_prefs, m_secure, m_clock, &noWait, setup);
-        m_pcService = std::make_shared<PcScheduleService>(*m_pc, m_clock);
+        , m_rig(m_prefs, m_secure, m_clock, m_dir.filePath(QStringLiteral("ZelvoView")), {.timeouts = std::chrono::hours(10)})
+    {
         const TestMedia::ConstantRateTs ts = TestMedia::constantRateTs(1'000'000, 20);
         StandInChannel channel;
         channel.file = ts.file;
@@ -52,12 +44,12 @@ protected:
     void TearDown() override
     {
         RecordingWatchdogTest::TearDown();
-        runTask(m_pc->dispose());
+        runTask(m_rig.recorder().dispose());
     }
     std::vector<Override> extraOverrides() override
     {
         return {
-            scheduleServiceProvider.overrideWithValue(std::shared_ptr<ScheduleService>(m_pcService)),
+            m_rig.scheduleServiceOverride(),
             memoryRelayOverride(m_recorder),
             recordingClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)),
             makerServiceClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)),
@@ -74,9 +66,9 @@ protected:
             started = co_await startRecordNowRaw(c, QStringLiteral("1"), p, QStringLiteral("Channel One"), url);
             d = true;
         }(c(), m_channel.url(QStringLiteral("/live/1.ts")).toString(), playlistId, done, ok);
-        const QString file = pcPartPath(m_dir.filePath(QStringLiteral("ZelvoView")), QStringLiteral("Channel One"),
+        const QString file = pcPartPath(m_rig.folder(), QStringLiteral("Channel One"),
                                         m_clock.nowMs() / 60'000 * 60'000, 0);
-        EXPECT_TRUE(waitUntil([&] { return QFileInfo(file).size() >= 37'600; }, std::chrono::seconds(20))) << file.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return QFileInfo(file).size() >= RecordNowRig::kStartBytes; }, std::chrono::seconds(20))) << file.toStdString();
         for (int step = 0; !done && step < 50; ++step) {
             m_clock.advanceMs(200);
             spin(1);
@@ -90,8 +82,7 @@ protected:
     QTemporaryDir m_dir;
     PreferencesStore m_prefs;
     SecureStore m_secure;
-    std::unique_ptr<PcRecorder> m_pc;
-    std::shared_ptr<PcScheduleService> m_pcService;
+    RecordNowRig m_rig;
     std::shared_ptr<StandInGate> m_stall = std::make_shared<StandInGate>();
     StandInServer m_channel;
 };
@@ -100,7 +91,7 @@ TEST_F(RealRecorderWatchdogTest, AnOrderWithoutLinesEndsTheCaptureInOneTickThenT
 {
     EXPECT_EQ(orderRequests(), 0);
     const ActiveRecording recording = startCapture(playlistOn(QStringLiteral("http://one.example/a.m3u")));
-    ASSERT_EQ(m_pc->runningCount(), 1);
+    ASSERT_EQ(m_rig.recorder().runningCount(), 1);
     const std::shared_ptr<LineLease> lease = c().read(lineArbiterProvider)->current();
     ASSERT_TRUE(lease);
     m_service.setAnswerText(QStringLiteral("recording-orders"), R"({"stop":true,"lines":[]})");
@@ -108,8 +99,8 @@ TEST_F(RealRecorderWatchdogTest, AnOrderWithoutLinesEndsTheCaptureInOneTickThenT
 
     nextTick();
     EXPECT_TRUE(listed().isEmpty());
-    EXPECT_EQ(m_pc->runningCount(), 0) << "the capture was ended";
-    EXPECT_TRUE(runTask(m_pcService->list()).isEmpty()) << "and its booking with it";
+    EXPECT_EQ(m_rig.recorder().runningCount(), 0) << "the capture was ended";
+    EXPECT_TRUE(runTask(m_rig.scheduleService()->list()).isEmpty()) << "and its booking with it";
     EXPECT_TRUE(lease->released());
     EXPECT_GE(QFileInfo(recording.filePath).size(), 37'600) << "the file is kept";
     EXPECT_TRUE(log.lines().contains(QStringLiteral("RECORDING: stop ordered for 0 line(s) — finalising 1 of 1")))
@@ -141,7 +132,7 @@ TEST_F(RealRecorderWatchdogTest, AStalledCaptureEndsFortyFiveToFiftySecondsAfter
     }
     EXPECT_GE(goneAfterMs, 45'000);
     EXPECT_LE(goneAfterMs, 50'000);
-    EXPECT_EQ(m_pc->runningCount(), 0);
+    EXPECT_EQ(m_rig.recorder().runningCount(), 0);
     EXPECT_TRUE(lease->released());
     EXPECT_EQ(orderRequests(), 10) << "asked once a tick while the capture ran, the last tick too";
 }

@@ -13,6 +13,7 @@
 #include "state/line_arbiter.h"
 #include "state/recording_lines.h"
 #include "support/category_log.h"
+#include "support/record_now_rig.h"
 #include "support/run_task.h"
 #include "support/stand_in_server.h"
 #include "support/test_media.h"
@@ -123,11 +124,6 @@ public:
     QHash<qint64, QString> routes;
 };
 
-QCoro::Task<void> noWait(bool)
-{
-    co_return;
-}
-
 // The real recorder behind the real service, in a container as the program has it, recording
 // from one stand-in channel into a temp folder on a fake clock.
 struct Scene
@@ -135,26 +131,20 @@ struct Scene
     explicit Scene(const QList<StandInChannel> &turns)
         : prefs(dir.filePath(QStringLiteral("preferences.json")))
         , secure(std::make_unique<MemorySecureBackend>())
-        , folder(dir.filePath(QStringLiteral("ZelvoView")))
+        , rig(prefs, secure, clock, dir.filePath(QStringLiteral("ZelvoView")), {.relay = relay})
     {
-        PcRecorderSetup setup;
-        setup.limits.connectTimeout = setup.limits.readTimeout = std::chrono::hours(1);
-        setup.folder = [this] { return std::optional<QString>(folder); };
-        recorder = std::make_unique<PcRecorder>(prefs, secure, clock, &noWait, setup);
-        service = std::make_shared<PcScheduleService>(*recorder, clock);
         serveLive(server, QStringLiteral("/live/1.ts"), turns);
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            scheduleServiceProvider.overrideWithValue(std::shared_ptr<ScheduleService>(service)),
-            timeshiftRelayProvider.overrideWithValue(std::shared_ptr<RecordingRelay>(relay)),
-            recordingClockProvider.overrideWithValue(static_cast<Clock *>(&clock)),
+        container = std::make_unique<ProviderContainer>(rig.clockOverrides({
+            rig.scheduleServiceOverride(),
+            rig.relayOverride(),
             preferencesStoreProvider.overrideWithValue(&prefs),
             canRecordProvider.overrideWithValue(true),
-        });
+        }));
     }
     ~Scene()
     {
         container.reset();
-        runTask(recorder->dispose());
+        runTask(rig.recorder().dispose());
     }
 
     // Starts a record-now; once the capture has written `written` bytes beyond what the file
@@ -177,17 +167,16 @@ struct Scene
         return started;
     }
 
-    QString file() const { return pcPartPath(folder, QStringLiteral("Channel One"), clock.nowMs() / kMinute * kMinute, 0); }
+    QString file() const { return pcPartPath(rig.folder(), QStringLiteral("Channel One"), clock.nowMs() / kMinute * kMinute, 0); }
 
     StandInServer server;
     QTemporaryDir dir;
     FakeClock clock{at(20, 0)};
     PreferencesStore prefs;
     SecureStore secure;
-    QString folder;
-    std::unique_ptr<PcRecorder> recorder;
-    std::shared_ptr<PcScheduleService> service;
     std::shared_ptr<NotedRelay> relay = std::make_shared<NotedRelay>();
+    RecordNowRig rig;
+    std::shared_ptr<PcScheduleService> service = rig.scheduleService();
     std::unique_ptr<ProviderContainer> container;
 };
 
@@ -221,7 +210,7 @@ TEST(RecordNow, CountsOnlyOnceTheFileHasGrownByTwoHundredPackets)
     EXPECT_TRUE(scene.container->read(activeRecordingsProvider).isEmpty());
     EXPECT_TRUE(scene.relay->routes.isEmpty());
     EXPECT_FALSE(scene.container->read(lineArbiterProvider)->current());
-    EXPECT_EQ(scene.recorder->runningCount(), 0) << "the capture was stopped";
+    EXPECT_EQ(scene.rig.recorder().runningCount(), 0) << "the capture was stopped";
 }
 
 TEST(RecordNow, AnEarlierFileOfTheSameMinuteDoesNotCountAsGrowth)
@@ -236,7 +225,7 @@ TEST(RecordNow, AnEarlierFileOfTheSameMinuteDoesNotCountAsGrowth)
         f.write(QByteArray(37'599, '\x47'));
     }
     Scene dead({bytesThenNothing(shortFile), refusing(shortFile)});
-    QDir().mkpath(dead.folder);
+    QDir().mkpath(dead.rig.folder());
     {
         QFile earlier(dead.file());
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));

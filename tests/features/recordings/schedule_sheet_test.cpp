@@ -14,6 +14,7 @@
 #include "state/recording_lines.h"
 #include "state/state_spine.h"
 #include "support/env_override.h"
+#include "support/record_now_rig.h"
 #include "support/run_task.h"
 #include "widgets/snack_bar.h"
 
@@ -127,11 +128,6 @@ TEST(ScheduleSheetRules, AnOverlapNeedsSharedTimeAndNamesTheEarliest)
     }
 }
 
-QCoro::Task<void> stayAwake(bool)
-{
-    co_return;
-}
-
 // The real recorder and service in a container as the program has them, over a temp folder
 // whose free space the test sets, on a fake clock; the sheet's controller attached to it.
 struct Sheet
@@ -140,25 +136,18 @@ struct Sheet
         : clock(opened.toMSecsSinceEpoch())
         , prefs(dir.filePath(QStringLiteral("preferences.json")))
         , secure(std::make_unique<MemorySecureBackend>())
-        , folder(dir.filePath(QStringLiteral("Videos/ZelvoView")))
+        , rig(prefs, secure, clock, dir.filePath(QStringLiteral("Videos/ZelvoView")))
     {
         setRoom(roomSeconds);
-        QDir().mkpath(folder);
-        PcRecorderSetup setup;
-        setup.folder = [this] { return std::optional<QString>(folder); };
-        setup.spaceDirect = [this](const QString &) { return space; };
-        setup.spaceFallback = [](QString) -> QCoro::Task<std::optional<PcDiskSpace>> { co_return std::nullopt; };
-        recorder = std::make_unique<PcRecorder>(prefs, secure, clock, &stayAwake, setup);
-        service = std::make_shared<PcScheduleService>(*recorder, clock);
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            scheduleServiceProvider.overrideWithValue(std::shared_ptr<ScheduleService>(service)),
-            recordingClockProvider.overrideWithValue(static_cast<Clock *>(&clock)),
+        QDir().mkpath(rig.folder());
+        container = std::make_unique<ProviderContainer>(rig.clockOverrides({
+            rig.scheduleServiceOverride(),
             preferencesStoreProvider.overrideWithValue(&prefs),
             canRecordProvider.overrideWithValue(true),
             playerSnackProvider.overrideWithValue(PlayerSnack([this](QObject *, QString text, std::chrono::milliseconds) {
                 snacks.append(text);
             })),
-        });
+        }));
         controller = std::make_unique<ScheduleSheetController>();
         controller->configure({QStringLiteral("News 24"), QStringLiteral("http://panel.test/live/u/p/24.ts"), QStringLiteral("24"),
                                QStringLiteral("pl-1"), false},
@@ -170,11 +159,11 @@ struct Sheet
     {
         controller.reset();
         container.reset();
-        runTask(recorder->dispose());
+        runTask(rig.recorder().dispose());
     }
 
     // Free bytes that hold `seconds` of recording beside the system disk's reserve.
-    void setRoom(qint64 seconds) { space = PcDiskSpace{kRecordingReserveBytes + seconds * kRate, 1'000'000'000'000}; }
+    void setRoom(qint64 seconds) { rig.space = PcDiskSpace{kRecordingReserveBytes + seconds * kRate, 1'000'000'000'000}; }
     // The room changes on disk and the sheet learns of it: past the probe's memory, read again.
     void changeRoom(qint64 seconds)
     {
@@ -207,10 +196,8 @@ struct Sheet
     FakeClock clock;
     PreferencesStore prefs;
     SecureStore secure;
-    QString folder;
-    PcDiskSpace space;
-    std::unique_ptr<PcRecorder> recorder;
-    std::shared_ptr<PcScheduleService> service;
+    RecordNowRig rig;
+    std::shared_ptr<PcScheduleService> service = rig.scheduleService();
     std::unique_ptr<ProviderContainer> container;
     QStringList snacks;
     std::unique_ptr<ScheduleSheetController> controller;

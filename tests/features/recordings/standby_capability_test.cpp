@@ -12,6 +12,7 @@
 #include "features/recordings/standby_capability.h"
 #include "state/active_content.h"
 #include "state/recording_lines.h"
+#include "support/record_now_rig.h"
 #include "support/run_task.h"
 
 #include <QDir>
@@ -39,11 +40,6 @@ void PrintTo(const StandbyCapability &c, std::ostream *os)
 
 namespace zv::test::standby_capability_test {
 
-QCoro::Task<void> noWait(bool)
-{
-    co_return;
-}
-
 // 1 March 2026, 12:00 UTC: the pending check's start in every case.
 constexpr qint64 kStartMs = 1'772'366'400'000;
 
@@ -67,21 +63,18 @@ struct Start
         , prefs(home + QStringLiteral("/preferences.json"))
         , secure(std::make_unique<MemorySecureBackend>())
         , folder(home + QStringLiteral("/ZelvoView"))
+        , rig(prefs, secure, clock, folder, {.spaceFrom = RigSpace::System})
+        , service(std::make_shared<RecordingService>(rig.recorder(), prefs, clock))
     {
-        PcRecorderSetup setup;
-        setup.folder = [f = folder] { return std::optional<QString>(f); };
-        recorder = std::make_unique<PcRecorder>(prefs, secure, clock, &noWait, setup);
-        service = std::make_shared<RecordingService>(*recorder, prefs, clock);
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        container = std::make_unique<ProviderContainer>(rig.clockOverrides({
             recordingServiceProvider.overrideWithValue(std::shared_ptr<RecordingService>(service)),
             preferencesStoreProvider.overrideWithValue(&prefs),
-            recordingClockProvider.overrideWithValue(static_cast<Clock *>(&clock)),
-        });
+        }));
     }
     ~Start()
     {
         container.reset();
-        runTask(recorder->dispose());
+        runTask(rig.recorder().dispose());
     }
 
     QString file(const QString &name) const { return folder + u'/' + name; }
@@ -93,7 +86,7 @@ struct Start
     PreferencesStore prefs;
     SecureStore secure;
     QString folder;
-    std::unique_ptr<PcRecorder> recorder;
+    RecordNowRig rig;
     std::shared_ptr<RecordingService> service;
     std::unique_ptr<ProviderContainer> container;
 };

@@ -11,6 +11,7 @@
 #include "state/live/live_lists.h"
 #include "state/recording_lines.h"
 #include "support/memory_recorder.h"
+#include "support/record_now_rig.h"
 
 #include <QPointer>
 
@@ -46,11 +47,6 @@ struct OpenedPlayer
     OpenPlayerOptions options;
 };
 
-QCoro::Task<void> noKeepAwake(bool)
-{
-    co_return;
-}
-
 // The warning over the program's recorder and schedule service (bookings kept in a temp
 // folder's preferences), on a fake clock, with the stand-in panel as the active playlist "p",
 // the channel list in the test's hands and the pop-ups and players caught. The recorder fires
@@ -71,18 +67,15 @@ protected:
         m_soon.reset();
         m_reminders.reset();
         spin(50);
-        if (m_recorder)
-            runTask(m_recorder->dispose());
+        if (m_rig)
+            runTask(m_rig->recorder().dispose());
         ContentActionsTest::TearDown();
     }
 
     virtual Override scheduleOverride()
     {
-        PcRecorderSetup setup;
-        setup.folder = [folder = m_dir.filePath(QStringLiteral("ZelvoView"))] { return std::optional<QString>(folder); };
-        m_recorder = std::make_unique<PcRecorder>(*m_prefs, *m_secure, m_clock, &noKeepAwake, setup);
-        return scheduleServiceProvider.overrideWithValue(
-            std::shared_ptr<ScheduleService>(std::make_shared<PcScheduleService>(*m_recorder, m_clock)));
+        m_rig = std::make_unique<RecordNowRig>(*m_prefs, *m_secure, m_clock, m_dir.filePath(QStringLiteral("ZelvoView")));
+        return m_rig->scheduleServiceOverride();
     }
 
     std::vector<Override> extraOverrides() override
@@ -163,7 +156,7 @@ protected:
 
     FakeClock m_clock{kSoonStartMs};
     QObject m_context;
-    std::unique_ptr<PcRecorder> m_recorder;
+    std::unique_ptr<RecordNowRig> m_rig;
     std::unique_ptr<DueReminders> m_reminders;
     std::unique_ptr<RecordingSoon> m_soon;
     std::unique_ptr<MainScaffoldController> m_shell;
