@@ -3,6 +3,15 @@
 #include "support/run_task.h"
 
 #include <QMap>
+#include <QUdpSocket>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -13,11 +22,9 @@ namespace {
 // publishes the two receivers below on loopback.
 const char *const kInNamespace = "ZV_MDNS_NAMESPACE";
 
-TEST(MdnsBrowserInNamespace, BrowsingTheNetworkListsEveryPublishedReceiver)
+// Browses with the real multicast destination until both published receivers resolved.
+QMap<QString, DnsSdService> browseBoth()
 {
-    if (qEnvironmentVariable(kInNamespace) != QLatin1String("1"))
-        GTEST_SKIP() << "runs inside tests/data/sources/mdns_namespace.sh (ctest mdns_namespace)";
-
     const std::unique_ptr<DnsSdBrowser> browser = makeMdnsBrowser(QStringLiteral("_googlecast._tcp"));
     QMap<QString, DnsSdService> resolved;
     QObject::connect(browser.get(), &DnsSdBrowser::serviceFound, browser.get(),
@@ -26,9 +33,13 @@ TEST(MdnsBrowserInNamespace, BrowsingTheNetworkListsEveryPublishedReceiver)
                      [&](const DnsSdService &service) { resolved.insert(service.instanceName, service); });
     browser->initialise();
     browser->startBrowsing();
-    ASSERT_TRUE(test::waitUntil([&] { return resolved.size() == 2; }, std::chrono::seconds(30))) << resolved.size();
+    EXPECT_TRUE(test::waitUntil([&] { return resolved.size() == 2; }, std::chrono::seconds(30))) << resolved.size();
     browser->stopBrowsing();
+    return resolved;
+}
 
+void expectBoth(const QMap<QString, DnsSdService> &resolved)
+{
     const DnsSdService living = resolved.value(QStringLiteral("Living Room"));
     EXPECT_EQ(living.port, 8009);
     EXPECT_EQ(living.hostAddresses, QStringList{QStringLiteral("127.0.0.1")});
@@ -37,6 +48,41 @@ TEST(MdnsBrowserInNamespace, BrowsingTheNetworkListsEveryPublishedReceiver)
     EXPECT_EQ(kitchen.port, 8010);
     EXPECT_EQ(kitchen.hostAddresses, QStringList{QStringLiteral("127.0.0.2")});
     EXPECT_EQ(kitchen.txt, (QMap<QString, QString>{{QStringLiteral("fn"), QString()}, {QStringLiteral("md"), QStringLiteral("Chromecast Ultra")}}));
+}
+
+bool inNamespace()
+{
+    return qEnvironmentVariable(kInNamespace) == QLatin1String("1");
+}
+
+TEST(MdnsBrowserInNamespace, BrowsingTheNetworkListsEveryPublishedReceiver)
+{
+    if (!inNamespace())
+        GTEST_SKIP() << "runs inside tests/data/sources/mdns_namespace.sh (ctest mdns_namespace)";
+    expectBoth(browseBoth());
+}
+
+// Another program holds port 5353 so that ours cannot share it (SO_REUSEPORT alone, which the
+// publisher shares but a plain shared bind does not): the questions go out from an ephemeral
+// port and the answers come back by unicast.
+TEST(MdnsBrowserInNamespace, WithThePortTakenTheAnswersComeByUnicast)
+{
+    if (!inNamespace())
+        GTEST_SKIP() << "runs inside tests/data/sources/mdns_namespace.sh (ctest mdns_namespace)";
+    const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(holder, 0);
+    const int on = 1;
+    ASSERT_EQ(::setsockopt(holder, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on), 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(5353);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0) << std::strerror(errno);
+    QUdpSocket shared;
+    ASSERT_FALSE(shared.bind(QHostAddress::AnyIPv4, 5353, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
+        << "a shared bind got the port after all";
+
+    expectBoth(browseBoth());
+    ::close(holder);
 }
 
 } // namespace
