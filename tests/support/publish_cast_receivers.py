@@ -53,7 +53,11 @@ def main():
     args = parser.parse_args()
 
     infos = [(spec[0], receiver_info(args.service_type, spec)) for spec in args.receiver]
-    zc = Zeroconf(interfaces=args.interface or InterfaceChoice.All, ip_version=IPVersion.V4Only)
+    # IPv6 sockets only where a receiver has an IPv6 address: a namespace's loopback often
+    # cannot join IPv6 groups.
+    any_v6 = any(ipaddress.ip_address(spec[1]).version == 6 for spec in args.receiver)
+    zc = Zeroconf(interfaces=args.interface or InterfaceChoice.All,
+                  ip_version=IPVersion.All if any_v6 else IPVersion.V4Only)
     stop = threading.Event()
     for sig in (signal.SIGTERM, signal.SIGINT):
         signal.signal(sig, lambda *_: stop.set())

@@ -91,6 +91,7 @@ public:
         armAskAgain(0);
     }
 
+    // The sockets stay open until the browser goes; what still arrives is read and dropped.
     void stopBrowsing() override
     {
         m_browsing = false;
@@ -117,11 +118,6 @@ public:
     }
 
 private:
-    struct Socket
-    {
-        std::unique_ptr<QUdpSocket> socket;
-        QString scope;
-    };
 
     void openOn(const QNetworkInterface &iface)
     {
@@ -157,7 +153,7 @@ private:
     {
         QUdpSocket *raw = socket.get();
         QObject::connect(raw, &QUdpSocket::readyRead, this, [this, raw, scope] { read(*raw, scope); });
-        m_sockets.push_back(Socket{std::move(socket), scope});
+        m_sockets.push_back(std::move(socket));
     }
 
     void armAskAgain(std::size_t round)
@@ -193,8 +189,8 @@ private:
             query.questions.clear();
             if (bytes.isEmpty())
                 return;
-            for (const Socket &s : m_sockets)
-                s.socket->writeDatagram(bytes, m_options.destination, m_options.port);
+            for (const auto &socket : m_sockets)
+                socket->writeDatagram(bytes, m_options.destination, m_options.port);
         };
         for (const MdnsQuestion &q : questions) {
             m_askedThisRound.append(q);
@@ -250,7 +246,7 @@ private:
     MdnsBrowserOptions m_options;
     MdnsServiceTable m_table;
     ClockTimer m_askAgain;
-    std::vector<Socket> m_sockets;
+    std::vector<std::unique_ptr<QUdpSocket>> m_sockets;
     QList<MdnsQuestion> m_askedThisRound;
     bool m_browsing = false;
 };
