@@ -2,7 +2,9 @@
 
 #include "support/run_task.h"
 
+#include <QCoreApplication>
 #include <QMap>
+#include <QProcess>
 #include <QUdpSocket>
 
 #include <arpa/inet.h>
@@ -83,6 +85,33 @@ TEST(MdnsBrowserInNamespace, WithThePortTakenTheAnswersComeByUnicast)
 
     expectBoth(browseBoth());
     ::close(holder);
+}
+
+// Set where the test program runs again in a network namespace with nothing up.
+const char *const kNoNetwork = "ZV_MDNS_NO_NETWORK";
+
+TEST(MdnsBrowserWithoutNetwork, WithNoInterfaceUpInitialisingFails)
+{
+    if (qEnvironmentVariable(kNoNetwork) != QLatin1String("1")) {
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kNoNetwork), QStringLiteral("1"));
+        run.setProcessEnvironment(env);
+        run.start(QStringLiteral("unshare"), {QStringLiteral("-rn"), QCoreApplication::applicationFilePath(),
+                                               QStringLiteral("--gtest_filter=MdnsBrowserWithoutNetwork.*")});
+        ASSERT_TRUE(run.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(run.readAll());
+        if (output.contains(QStringLiteral("unshare:")))
+            GTEST_SKIP() << "a network namespace of our own is refused here: " << output.toStdString();
+        EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
+        return;
+    }
+    const std::unique_ptr<DnsSdBrowser> browser = makeMdnsBrowser(QStringLiteral("_googlecast._tcp"));
+    EXPECT_THROW(browser->initialise(), DnsSdError);
+    EXPECT_THROW(browser->startBrowsing(), DnsSdError);
+    browser->stopBrowsing();
 }
 
 } // namespace
