@@ -22,10 +22,10 @@ import threading
 from zeroconf import InterfaceChoice, IPVersion, ServiceInfo, Zeroconf
 
 
-def receiver_info(service_type, spec):
-    if len(spec) < 3:
-        raise SystemExit(f"--receiver needs NAME HOST PORT, got {spec!r}")
-    name, host, port, *pairs = spec
+def receiver_info(service_type, fields):
+    if len(fields) < 3:
+        raise SystemExit(f"--receiver needs NAME HOST PORT, got {fields!r}")
+    name, host, port, *pairs = fields
     properties = {}
     for pair in pairs:
         key, sep, value = pair.partition("=")
@@ -52,10 +52,10 @@ def main():
     parser.add_argument("--service-type", default="_googlecast._tcp")
     args = parser.parse_args()
 
-    infos = [(spec[0], receiver_info(args.service_type, spec)) for spec in args.receiver]
+    infos = [(fields[0], receiver_info(args.service_type, fields)) for fields in args.receiver]
     # IPv6 sockets only where a receiver has an IPv6 address: a namespace's loopback often
     # cannot join IPv6 groups.
-    any_v6 = any(ipaddress.ip_address(spec[1]).version == 6 for spec in args.receiver)
+    any_v6 = any(ipaddress.ip_address(fields[1]).version == 6 for fields in args.receiver)
     zc = Zeroconf(interfaces=args.interface or InterfaceChoice.All,
                   ip_version=IPVersion.All if any_v6 else IPVersion.V4Only)
     stop = threading.Event()
