@@ -100,6 +100,8 @@ TEST(MdnsBrowserWithoutNetwork, WithNoInterfaceUpInitialisingFails)
         run.setProcessEnvironment(env);
         run.start(QStringLiteral("unshare"), {QStringLiteral("-rn"), QCoreApplication::applicationFilePath(),
                                                QStringLiteral("--gtest_filter=MdnsBrowserWithoutNetwork.*")});
+        if (!run.waitForStarted())
+            GTEST_SKIP() << "no unshare here";
         ASSERT_TRUE(run.waitForFinished(120000));
         const QString output = QString::fromLocal8Bit(run.readAll());
         if (output.contains(QStringLiteral("unshare:")))
