@@ -166,7 +166,7 @@ MdnsServiceTable::Update MdnsServiceTable::take(const MdnsMessage &response, con
             addresses.removeIf([type = record->type](const Address &a) { return a.type == type; });
         }
         const Address address{record->type, literalOf(*record, scope)};
-        if (!addresses.contains(address))
+        if (!addresses.contains(address) && addresses.size() < kMaxAddressesPerHost)
             addresses.append(address);
     }
 

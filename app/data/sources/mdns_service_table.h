@@ -43,6 +43,8 @@ public:
 
     // Instances are kept for no more than this many names; a flood of others is passed over.
     static constexpr qsizetype kMaxInstances = 256;
+    // A host keeps its first addresses up to this many; answers without the cache-flush bit add up.
+    static constexpr qsizetype kMaxAddressesPerHost = 16;
 
 private:
     struct Address
