@@ -112,13 +112,12 @@ public:
                         Q_EMIT serviceResolved(resolved);
                 },
                 Qt::QueuedConnection);
-            return;
         }
+        // A TXT may still be missing from a receiver already resolved.
         askMissing();
     }
 
 private:
-
     void openOn(const QNetworkInterface &iface)
     {
         auto socket = std::make_unique<QUdpSocket>();
