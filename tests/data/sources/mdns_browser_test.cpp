@@ -174,6 +174,25 @@ TEST(MdnsBrowser, AnAnswerThatChangesAReceiverIsToldAgainAndARepeatIsNot)
     EXPECT_EQ(browse.found, QStringList{kKitchen});
 }
 
+TEST(MdnsBrowser, AReceiverResolvedWithoutItsTxtIsAskedForIt)
+{
+    ScriptedResponder responder;
+    responder.script = [](const MdnsMessage &query) -> QList<QByteArray> {
+        if (asks(query, mdns_type::TXT, test::castInstance(kKitchen)))
+            return {writeMdnsMessage(response({txtRecord(kKitchen, {QStringLiteral("fn=Kitchen")})}))};
+        return {writeMdnsMessage(response({ptrRecord(kKitchen)},
+                                          {srvRecord(kKitchen, QStringLiteral("kitchen.local"), 8009),
+                                           addressRecord(QStringLiteral("kitchen.local"), QStringLiteral("192.0.2.10"))}))};
+    };
+    // A clock that never moves: the TXT is asked at once, not when asking again.
+    FakeClock clock;
+    Browse browse(responder.options(&clock));
+    ASSERT_TRUE(test::waitUntil([&] { return browse.lastResolved(kKitchen) && !browse.lastResolved(kKitchen)->txt.isEmpty(); }));
+    EXPECT_EQ(browse.resolved.first().txt, (QMap<QString, QString>{}));
+    EXPECT_EQ(browse.lastResolved(kKitchen),
+              castService(kKitchen, 8009, {QStringLiteral("192.0.2.10")}, {{QStringLiteral("fn"), QStringLiteral("Kitchen")}}));
+}
+
 TEST(MdnsBrowser, AQuestionLostOnTheWayIsAskedAgainAfterASecond)
 {
     FakeClock clock;
