@@ -7,6 +7,7 @@
 #include "support/silent_listener.h"
 
 #include <QJsonArray>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QtEndian>
 
@@ -127,6 +128,18 @@ TEST_F(CastV2ClientTest, AReceiverThatNeverLaunchesLeavesTheSessionConnecting)
     sync();
     EXPECT_EQ(m_session->state(), CastSessionState::connecting);
     EXPECT_TRUE(m_fake->entries(QStringLiteral("CONNECT")).size() == 1);
+}
+
+TEST_F(CastV2ClientTest, OnlyTheSessionsOwnSocketSkipsTheCertificateCheck)
+{
+    start(); // the fake's certificate comes from a CA nobody trusts
+    QSslSocket other;
+    bool refused = false;
+    QObject::connect(&other, &QSslSocket::sslErrors, &other, [&] { refused = true; });
+    other.connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_fake->port());
+    EXPECT_TRUE(test::waitUntil([&] { return refused || other.isEncrypted(); }));
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(other.isEncrypted());
 }
 
 TEST_F(CastV2ClientTest, APingFromTheReceiverIsAnsweredAndNotPassedOn)
