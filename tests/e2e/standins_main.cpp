@@ -22,7 +22,11 @@
 // lists what its player page did, commands and events in order. Prints one JSON line with the
 // addresses, the line and the pattern channels' source file ("patternLive"), then serves until
 // it is ended. ZV_STANDINS_MAX_CONNECTIONS sets the good line's max_connections (1 unless set).
+// ZV_STANDINS_CAST_LOG=<file> (or ZV_STANDINS_CAST_PORT=<port>) also starts a fake Cast receiver
+// on 127.0.0.1 (on that port, else an ephemeral one; "castPort" in the JSON line) that appends
+// every message it receives to the file as one JSON line, for a whole-program casting run.
 
+#include "support/fake_cast_receiver.h"
 #include "support/maker_service_standin.h"
 #include "support/stand_in_server.h"
 #include "support/test_media.h"
@@ -310,6 +314,14 @@ int main(int argc, char **argv)
     StandInServer m3uHost;
     m3uHost.route("GET", QStringLiteral("/playlist.m3u"), StandInReply::text(kPlaylist, "audio/x-mpegurl"));
 
+    std::unique_ptr<FakeCastReceiver> castReceiver;
+    if (qEnvironmentVariableIsSet("ZV_STANDINS_CAST_LOG") || qEnvironmentVariableIsSet("ZV_STANDINS_CAST_PORT")) {
+        castReceiver = std::make_unique<FakeCastReceiver>(FakeCastScript{},
+                                                          quint16(qEnvironmentVariableIntValue("ZV_STANDINS_CAST_PORT")));
+        if (!qEnvironmentVariableIsEmpty("ZV_STANDINS_CAST_LOG"))
+            castReceiver->setLogFile(qEnvironmentVariable("ZV_STANDINS_CAST_LOG"));
+    }
+
     const QJsonObject addresses{
         {QStringLiteral("xtream"), panel.baseUrl()},
         {QStringLiteral("expired"), expiredPanel.baseUrl()},
@@ -329,6 +341,7 @@ int main(int argc, char **argv)
         {QStringLiteral("failingTrailerFilm"), catalogue.movieTitle(failingFilm)},
         {QStringLiteral("failingTrailerId"), failingTrailer},
         {QStringLiteral("shortIds"), QJsonArray::fromStringList(shortIds)},
+        {QStringLiteral("castPort"), castReceiver ? int(castReceiver->port()) : 0},
     };
     std::printf("%s\n", QJsonDocument(addresses).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);

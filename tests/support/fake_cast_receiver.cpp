@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
@@ -20,10 +21,6 @@ namespace zv::test {
 namespace {
 
 const QString kPlatformId = QStringLiteral("receiver-0");
-const QString kConnectionNs = QStringLiteral("urn:x-cast:com.google.cast.tp.connection");
-const QString kHeartbeatNs = QStringLiteral("urn:x-cast:com.google.cast.tp.heartbeat");
-const QString kReceiverNs = QStringLiteral("urn:x-cast:com.google.cast.receiver");
-const QString kMediaNs = QStringLiteral("urn:x-cast:com.google.cast.media");
 const QString kMediaAppId = QStringLiteral("CC1AD845");
 
 QJsonObject typed(const char *type)
@@ -38,6 +35,7 @@ struct FakeCastReceiver::Shared
     mutable QMutex mutex;
     FakeCastScript script;
     QList<QJsonObject> log;
+    QMap<int, QByteArray> wire;
     std::unique_ptr<QFile> logFile;
     int accepted = 0;
     int open = 0;
@@ -94,7 +92,12 @@ private:
 
     void readFrames()
     {
-        m_reader.feed(m_socket->readAll());
+        const QByteArray bytes = m_socket->readAll();
+        {
+            QMutexLocker lock(&m_shared->mutex);
+            m_shared->wire[m_id].append(bytes);
+        }
+        m_reader.feed(bytes);
         const QPointer<Connection> alive(this);
         while (alive && m_socket->state() == QAbstractSocket::ConnectedState) {
             std::optional<CastMessage> message = m_reader.next();
@@ -141,42 +144,42 @@ private:
             launched = m_shared->launched;
         }
 
-        if (message.nameSpace == kConnectionNs) {
+        if (message.nameSpace == kCastConnectionNs) {
             if (type == QLatin1String("CONNECT") && launched && message.destinationId == script.transportId)
                 m_transportOpen = true;
             return;
         }
-        if (message.nameSpace == kHeartbeatNs) {
+        if (message.nameSpace == kCastHeartbeatNs) {
             if (type == QLatin1String("PING") && script.answersPings)
-                sendFrom(kHeartbeatNs, message.destinationId, typed("PONG"));
+                sendFrom(kCastHeartbeatNs, message.destinationId, typed("PONG"));
             return;
         }
-        if (message.nameSpace == kReceiverNs && message.destinationId == kPlatformId) {
+        if (message.nameSpace == kCastReceiverNs && message.destinationId == kPlatformId) {
             if (type == QLatin1String("GET_STATUS")) {
-                sendFrom(kReceiverNs, kPlatformId, receiverStatus(script, launched, requestId));
+                sendFrom(kCastReceiverNs, kPlatformId, receiverStatus(script, launched, requestId));
             } else if (type == QLatin1String("LAUNCH")) {
                 if (payload.value(QLatin1String("appId")).toString() != kMediaAppId) {
                     QJsonObject error = typed("LAUNCH_ERROR");
                     error.insert(QStringLiteral("reason"), QStringLiteral("NOT_FOUND"));
                     error.insert(QStringLiteral("requestId"), requestId.toInt());
-                    sendFrom(kReceiverNs, kPlatformId, error);
+                    sendFrom(kCastReceiverNs, kPlatformId, error);
                 } else if (script.launches) {
                     {
                         QMutexLocker lock(&m_shared->mutex);
                         m_shared->launched = true;
                     }
-                    sendFrom(kReceiverNs, kPlatformId, receiverStatus(script, true, requestId));
+                    sendFrom(kCastReceiverNs, kPlatformId, receiverStatus(script, true, requestId));
                 }
             }
             return;
         }
         // The application listens on its transport alone, and only to a connected sender.
-        if (message.nameSpace != kMediaNs || message.destinationId != script.transportId || !m_transportOpen)
+        if (message.nameSpace != kCastMediaNs || message.destinationId != script.transportId || !m_transportOpen)
             return;
         if (type == QLatin1String("LOAD"))
             answerLoad(script, payload);
         else if (type == QLatin1String("STOP"))
-            sendFrom(kMediaNs, script.transportId,
+            sendFrom(kCastMediaNs, script.transportId,
                      mediaStatus(requestId.toInt(), payload.value(QLatin1String("mediaSessionId")).toInteger(),
                                  QStringLiteral("IDLE"), QStringLiteral("CANCELLED")));
     }
@@ -205,25 +208,25 @@ private:
         const QString from = script.transportId;
         switch (answer) {
         case FakeLoadAnswer::playing:
-            sendFrom(kMediaNs, from, mediaStatus(requestId, mediaSessionId, QStringLiteral("PLAYING"), {}, media, at));
+            sendFrom(kCastMediaNs, from, mediaStatus(requestId, mediaSessionId, QStringLiteral("PLAYING"), {}, media, at));
             break;
         case FakeLoadAnswer::buffering:
-            sendFrom(kMediaNs, from, mediaStatus(requestId, mediaSessionId, QStringLiteral("BUFFERING"), {}, media, at));
+            sendFrom(kCastMediaNs, from, mediaStatus(requestId, mediaSessionId, QStringLiteral("BUFFERING"), {}, media, at));
             break;
         case FakeLoadAnswer::loadFailed:
         case FakeLoadAnswer::loadCancelled: {
             QJsonObject refusal = typed(answer == FakeLoadAnswer::loadFailed ? "LOAD_FAILED" : "LOAD_CANCELLED");
             refusal.insert(QStringLiteral("requestId"), requestId);
             refusal.insert(QStringLiteral("reason"), script.failReason);
-            sendFrom(kMediaNs, from, refusal);
+            sendFrom(kCastMediaNs, from, refusal);
             break;
         }
         case FakeLoadAnswer::idleError:
-            sendFrom(kMediaNs, from, mediaStatus(requestId, mediaSessionId, QStringLiteral("IDLE"), QStringLiteral("ERROR"), media));
+            sendFrom(kCastMediaNs, from, mediaStatus(requestId, mediaSessionId, QStringLiteral("IDLE"), QStringLiteral("ERROR"), media));
             break;
         case FakeLoadAnswer::unsolicitedIdleThenPlaying:
-            sendFrom(kMediaNs, from, mediaStatus(0, mediaSessionId, QStringLiteral("IDLE"), QStringLiteral("ERROR"), media));
-            sendFrom(kMediaNs, from, mediaStatus(requestId, mediaSessionId, QStringLiteral("PLAYING"), {}, media, at));
+            sendFrom(kCastMediaNs, from, mediaStatus(0, mediaSessionId, QStringLiteral("IDLE"), QStringLiteral("ERROR"), media));
+            sendFrom(kCastMediaNs, from, mediaStatus(requestId, mediaSessionId, QStringLiteral("PLAYING"), {}, media, at));
             break;
         case FakeLoadAnswer::silence:
             break;
@@ -244,7 +247,7 @@ private:
                 {QStringLiteral("sessionId"), QStringLiteral("fake-session-1")},
                 {QStringLiteral("statusText"), QStringLiteral("Ready To Cast")},
                 {QStringLiteral("transportId"), script.transportId},
-                {QStringLiteral("namespaces"), QJsonArray{QJsonObject{{QStringLiteral("name"), kMediaNs}}}},
+                {QStringLiteral("namespaces"), QJsonArray{QJsonObject{{QStringLiteral("name"), kCastMediaNs}}}},
             });
         } else if (script.showsIdleScreen) {
             applications.append(QJsonObject{
@@ -409,6 +412,12 @@ QList<QJsonObject> FakeCastReceiver::received(const QString &type) const
     return out;
 }
 
+QByteArray FakeCastReceiver::receivedBytes(int connection) const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->wire.value(connection);
+}
+
 int FakeCastReceiver::openConnections() const
 {
     QMutexLocker lock(&m_shared->mutex);
@@ -423,7 +432,7 @@ int FakeCastReceiver::connectionsAccepted() const
 
 void FakeCastReceiver::sendPing()
 {
-    send(kHeartbeatNs, kPlatformId, typed("PING"));
+    send(kCastHeartbeatNs, kPlatformId, typed("PING"));
 }
 
 void FakeCastReceiver::send(const QString &nameSpace, const QString &source, const QJsonObject &payload)

@@ -73,6 +73,8 @@ public:
     QList<QJsonObject> received(const QString &type) const;
     // The log entries whose payload has this `type`, oldest first.
     QList<QJsonObject> entries(const QString &type) const;
+    // Every byte one connection (numbered from 1 as in the log) sent, as it came off TLS.
+    QByteArray receivedBytes(int connection = 1) const;
     int openConnections() const;
     int connectionsAccepted() const;
 

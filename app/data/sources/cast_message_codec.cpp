@@ -160,10 +160,14 @@ QByteArray encodeCastMessage(const CastMessage &message)
 
 QByteArray encodeCastFrame(const CastMessage &message)
 {
-    const QByteArray body = encodeCastMessage(message);
+    return castFrame(encodeCastMessage(message));
+}
+
+QByteArray castFrame(QByteArrayView message)
+{
     QByteArray frame(4, Qt::Uninitialized);
-    qToBigEndian(quint32(body.size()), frame.data());
-    frame.append(body);
+    qToBigEndian(quint32(message.size()), frame.data());
+    frame.append(message);
     return frame;
 }
 

@@ -11,6 +11,13 @@ namespace zv {
 // The largest message a frame may carry; receivers refuse anything longer, and so do we.
 inline constexpr qsizetype kCastMaxMessageBytes = 65536;
 
+// The namespaces of the platform's virtual connections, heartbeats and receiver control, and
+// of the default media receiver.
+inline const QString kCastConnectionNs = QStringLiteral("urn:x-cast:com.google.cast.tp.connection");
+inline const QString kCastHeartbeatNs = QStringLiteral("urn:x-cast:com.google.cast.tp.heartbeat");
+inline const QString kCastReceiverNs = QStringLiteral("urn:x-cast:com.google.cast.receiver");
+inline const QString kCastMediaNs = QStringLiteral("urn:x-cast:com.google.cast.media");
+
 // One Cast channel message: the protobuf message every Cast v2 frame carries, decoded by hand
 // because one flat message does not warrant protoc and libprotobuf at build time.
 struct CastMessage
@@ -33,6 +40,8 @@ struct CastMessage
 QByteArray encodeCastMessage(const CastMessage &message);
 // The message behind a 4-byte big-endian length.
 QByteArray encodeCastFrame(const CastMessage &message);
+// Any bytes behind their length, as a frame.
+QByteArray castFrame(QByteArrayView message);
 
 // Reads one message in wire form; unknown fields are skipped by their wire type. None when the
 // bytes are not a well-formed message (a truncated varint or field, a bad wire type or field

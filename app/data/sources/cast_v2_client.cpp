@@ -23,9 +23,6 @@ Q_LOGGING_CATEGORY(zvCastClient, "zv.cast.client")
 
 const QString kSenderId = QStringLiteral("sender-0");
 const QString kPlatformId = QStringLiteral("receiver-0");
-const QString kConnectionNs = QStringLiteral("urn:x-cast:com.google.cast.tp.connection");
-const QString kHeartbeatNs = QStringLiteral("urn:x-cast:com.google.cast.tp.heartbeat");
-const QString kReceiverNs = QStringLiteral("urn:x-cast:com.google.cast.receiver");
 
 constexpr std::chrono::seconds kPingEvery{5};
 constexpr std::chrono::seconds kSilenceLimit{15};
@@ -74,11 +71,11 @@ public:
                                             << "for a closed session";
             return;
         }
-        if (nameSpace == kReceiverNs && payload.value(QLatin1String("type")).toString() == QLatin1String("LAUNCH"))
+        if (nameSpace == kCastReceiverNs && payload.value(QLatin1String("type")).toString() == QLatin1String("LAUNCH"))
             m_launchedAppId = payload.value(QLatin1String("appId")).toString();
         // The platform's own namespace always goes to the platform: a launched application
         // does not listen on it.
-        const QString destination = nameSpace == kReceiverNs || m_transportId.isEmpty() ? kPlatformId : m_transportId;
+        const QString destination = nameSpace == kCastReceiverNs || m_transportId.isEmpty() ? kPlatformId : m_transportId;
         write(nameSpace, destination, payload);
     }
 
@@ -87,8 +84,8 @@ public:
         if (m_state == CastSessionState::closed)
             return;
         if (!m_transportId.isEmpty())
-            write(kConnectionNs, m_transportId, QJsonObject{{QStringLiteral("type"), QStringLiteral("CLOSE")}});
-        write(kConnectionNs, kPlatformId, QJsonObject{{QStringLiteral("type"), QStringLiteral("CLOSE")}});
+            write(kCastConnectionNs, m_transportId, QJsonObject{{QStringLiteral("type"), QStringLiteral("CLOSE")}});
+        write(kCastConnectionNs, kPlatformId, QJsonObject{{QStringLiteral("type"), QStringLiteral("CLOSE")}});
         qCInfo(zvCastClient).noquote() << "ZVCAST session with" << describe(m_target) << "closed by us";
         m_state = CastSessionState::closed;
         stopTimers();
@@ -140,11 +137,11 @@ public:
         connect(m_socket, &QAbstractSocket::errorOccurred, this, [this] { finish(m_socket->errorString()); });
         qCInfo(zvCastClient).noquote() << "ZVCAST session with" << describe(m_target) << "open";
         m_lastHeardMicros = m_clock.monotonicMicros();
-        write(kConnectionNs, kPlatformId, QJsonObject{{QStringLiteral("type"), QStringLiteral("CONNECT")}});
-        write(kReceiverNs, kPlatformId,
+        write(kCastConnectionNs, kPlatformId, QJsonObject{{QStringLiteral("type"), QStringLiteral("CONNECT")}});
+        write(kCastReceiverNs, kPlatformId,
               QJsonObject{{QStringLiteral("type"), QStringLiteral("GET_STATUS")}, {QStringLiteral("requestId"), m_nextOwnRequestId++}});
         m_ping.startPeriodic(kPingEvery, [this] {
-            write(kHeartbeatNs, kPlatformId, QJsonObject{{QStringLiteral("type"), QStringLiteral("PING")}});
+            write(kCastHeartbeatNs, kPlatformId, QJsonObject{{QStringLiteral("type"), QStringLiteral("PING")}});
         });
         watchSilence();
         // Bytes that came with the handshake's last flight.
@@ -196,19 +193,19 @@ private:
             return;
         const QJsonObject payload = QJsonDocument::fromJson(message.payloadUtf8.toUtf8()).object();
         const QString type = payload.value(QLatin1String("type")).toString();
-        if (message.nameSpace == kHeartbeatNs) {
+        if (message.nameSpace == kCastHeartbeatNs) {
             if (type == QLatin1String("PING"))
-                write(kHeartbeatNs, message.sourceId, QJsonObject{{QStringLiteral("type"), QStringLiteral("PONG")}});
+                write(kCastHeartbeatNs, message.sourceId, QJsonObject{{QStringLiteral("type"), QStringLiteral("PONG")}});
             return;
         }
-        if (message.nameSpace == kConnectionNs && type == QLatin1String("CLOSE")) {
+        if (message.nameSpace == kCastConnectionNs && type == QLatin1String("CLOSE")) {
             finish(QStringLiteral("the receiver closed %1").arg(message.sourceId));
             return;
         }
         if (payload.isEmpty())
             return;
         const QPointer<CastV2Session> alive(this);
-        if (message.nameSpace == kReceiverNs && type == QLatin1String("RECEIVER_STATUS"))
+        if (message.nameSpace == kCastReceiverNs && type == QLatin1String("RECEIVER_STATUS"))
             joinLaunchedApplication(payload);
         if (alive && m_state != CastSessionState::closed)
             Q_EMIT this->message(payload);
@@ -227,7 +224,7 @@ private:
             if (application.value(QLatin1String("appId")).toString() != m_launchedAppId || transportId.isEmpty())
                 continue;
             m_transportId = transportId;
-            write(kConnectionNs, m_transportId, QJsonObject{{QStringLiteral("type"), QStringLiteral("CONNECT")}});
+            write(kCastConnectionNs, m_transportId, QJsonObject{{QStringLiteral("type"), QStringLiteral("CONNECT")}});
             qCInfo(zvCastClient).noquote() << "ZVCAST joined" << m_launchedAppId << "on" << describe(m_target);
             m_state = CastSessionState::connected;
             Q_EMIT stateChanged(m_state);

@@ -1,11 +1,13 @@
 #include "data/sources/cast_v2_client.h"
 
 #include "core/async/clock.h"
+#include "data/sources/cast_message_codec.h"
 #include "support/fake_cast_receiver.h"
 #include "support/run_task.h"
 #include "support/silent_listener.h"
 
 #include <QJsonArray>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QtEndian>
 
@@ -17,10 +19,6 @@ namespace {
 using test::FakeCastReceiver;
 using test::FakeCastScript;
 
-const QString kConnectionNs = QStringLiteral("urn:x-cast:com.google.cast.tp.connection");
-const QString kHeartbeatNs = QStringLiteral("urn:x-cast:com.google.cast.tp.heartbeat");
-const QString kReceiverNs = QStringLiteral("urn:x-cast:com.google.cast.receiver");
-const QString kMediaNs = QStringLiteral("urn:x-cast:com.google.cast.media");
 
 QJsonObject typed(const char *type)
 {
@@ -46,13 +44,6 @@ QStringList trail(const QList<QJsonObject> &log)
     return out;
 }
 
-QByteArray frameOf(const QByteArray &body)
-{
-    QByteArray frame(4, Qt::Uninitialized);
-    qToBigEndian(quint32(body.size()), frame.data());
-    return frame + body;
-}
-
 class CastV2ClientTest : public ::testing::Test
 {
 protected:
@@ -72,7 +63,7 @@ protected:
     void sync()
     {
         const int id = m_nextSync++;
-        m_session->send(kReceiverNs, QJsonObject{{QStringLiteral("type"), QStringLiteral("GET_STATUS")}, {QStringLiteral("requestId"), id}});
+        m_session->send(kCastReceiverNs, QJsonObject{{QStringLiteral("type"), QStringLiteral("GET_STATUS")}, {QStringLiteral("requestId"), id}});
         ASSERT_TRUE(test::waitUntil([&] {
             return std::any_of(m_messages.cbegin(), m_messages.cend(), [&](const QJsonObject &payload) {
                 return payload.value(QLatin1String("type")).toString() == QLatin1String("RECEIVER_STATUS")
@@ -111,9 +102,9 @@ TEST_F(CastV2ClientTest, ConnectedOnlyOnceTheLaunchedApplicationsTransportIsConn
     QObject::connect(m_session.get(), &CastSession::stateChanged, m_session.get(), [&](CastSessionState state) {
         states.append(state);
         // Whatever is sent on being told "connected" goes after the transport's CONNECT.
-        m_session->send(kMediaNs, QJsonObject{{QStringLiteral("type"), QStringLiteral("LOAD")}, {QStringLiteral("requestId"), 1}});
+        m_session->send(kCastMediaNs, QJsonObject{{QStringLiteral("type"), QStringLiteral("LOAD")}, {QStringLiteral("requestId"), 1}});
     });
-    m_session->send(kReceiverNs, launch());
+    m_session->send(kCastReceiverNs, launch());
     ASSERT_TRUE(test::waitUntil([&] { return heard("MEDIA_STATUS") > 0; }));
 
     EXPECT_EQ(states, QList<CastSessionState>{CastSessionState::connected});
@@ -133,10 +124,22 @@ TEST_F(CastV2ClientTest, AReceiverThatNeverLaunchesLeavesTheSessionConnecting)
     FakeCastScript script;
     script.launches = false;
     start(script);
-    m_session->send(kReceiverNs, launch());
+    m_session->send(kCastReceiverNs, launch());
     sync();
     EXPECT_EQ(m_session->state(), CastSessionState::connecting);
     EXPECT_TRUE(m_fake->entries(QStringLiteral("CONNECT")).size() == 1);
+}
+
+TEST_F(CastV2ClientTest, OnlyTheSessionsOwnSocketSkipsTheCertificateCheck)
+{
+    start(); // the fake's certificate comes from a CA nobody trusts
+    QSslSocket other;
+    bool refused = false;
+    QObject::connect(&other, &QSslSocket::sslErrors, &other, [&] { refused = true; });
+    other.connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_fake->port());
+    EXPECT_TRUE(test::waitUntil([&] { return refused || other.isEncrypted(); }));
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(other.isEncrypted());
 }
 
 TEST_F(CastV2ClientTest, APingFromTheReceiverIsAnsweredAndNotPassedOn)
@@ -145,7 +148,7 @@ TEST_F(CastV2ClientTest, APingFromTheReceiverIsAnsweredAndNotPassedOn)
     m_fake->sendPing();
     ASSERT_TRUE(test::waitUntil([&] { return fakeGot(QStringLiteral("PONG")); }));
     const QJsonObject pong = m_fake->entries(QStringLiteral("PONG")).first();
-    EXPECT_EQ(pong.value(QLatin1String("namespace")).toString(), kHeartbeatNs);
+    EXPECT_EQ(pong.value(QLatin1String("namespace")).toString(), kCastHeartbeatNs);
     EXPECT_EQ(pong.value(QLatin1String("destination")).toString(), QStringLiteral("receiver-0"));
     EXPECT_EQ(heard("PING"), 0);
     EXPECT_FALSE(closed());
@@ -183,9 +186,9 @@ TEST_F(CastV2ClientTest, BrokenFramesAndEndsFromTheReceiverCloseTheSession)
         // Judged on the length alone: the 65,537 bytes never come.
         {"a length of 65,537", [](FakeCastReceiver &fake) { fake.sendRaw(QByteArray::fromHex("00010001")); }},
         // Field 1's varint goes on past the end of the message.
-        {"a truncated varint", [](FakeCastReceiver &fake) { fake.sendRaw(frameOf(QByteArray::fromHex("0880"))); }},
+        {"a truncated varint", [](FakeCastReceiver &fake) { fake.sendRaw(castFrame(QByteArray::fromHex("0880"))); }},
         {"a CLOSE from the platform",
-         [](FakeCastReceiver &fake) { fake.send(kConnectionNs, QStringLiteral("receiver-0"), typed("CLOSE")); }},
+         [](FakeCastReceiver &fake) { fake.send(kCastConnectionNs, QStringLiteral("receiver-0"), typed("CLOSE")); }},
         {"the connection ending", [](FakeCastReceiver &fake) { fake.closeConnections(); }},
     };
     for (const auto &c : cases) {
@@ -201,7 +204,7 @@ TEST_F(CastV2ClientTest, BrokenFramesAndEndsFromTheReceiverCloseTheSession)
         EXPECT_EQ(heard("CLOSE"), 0);
         // A closed session sends nothing more.
         const auto logged = m_fake->log().size();
-        m_session->send(kReceiverNs, launch());
+        m_session->send(kCastReceiverNs, launch());
         m_session.reset();
         test::spin(20);
         EXPECT_EQ(m_fake->log().size(), logged);
@@ -211,13 +214,13 @@ TEST_F(CastV2ClientTest, BrokenFramesAndEndsFromTheReceiverCloseTheSession)
 TEST_F(CastV2ClientTest, CloseSaysGoodbyeToTransportAndPlatformEvenWhenTheSessionGoesAtOnce)
 {
     start();
-    m_session->send(kReceiverNs, launch());
+    m_session->send(kCastReceiverNs, launch());
     ASSERT_TRUE(test::waitUntil([&] { return m_session->state() == CastSessionState::connected; }));
 
     int closes = 0;
     QObject::connect(m_session.get(), &CastSession::stateChanged, m_session.get(),
                      [&](CastSessionState state) { closes += state == CastSessionState::closed; });
-    m_session->send(kMediaNs, QJsonObject{{QStringLiteral("type"), QStringLiteral("STOP")}, {QStringLiteral("mediaSessionId"), 1}});
+    m_session->send(kCastMediaNs, QJsonObject{{QStringLiteral("type"), QStringLiteral("STOP")}, {QStringLiteral("mediaSessionId"), 1}});
     m_session->close();
     m_session->close();
     EXPECT_EQ(closes, 1);
