@@ -39,6 +39,7 @@ Item {
 
     // The node that takes the focus when the controls come up.
     readonly property Item playPauseButton: playPause
+    readonly property Item castButtonNode: castButton
     // The programme strip's focus node while it is shown, else null.
     readonly property Item epgStripNode: epgStripLoader.item
 

@@ -18,6 +18,7 @@ FocusScope {
         ScreenTrace.shown("player")
         controller.registerFocusNode("playerSurface", surface)
         controller.registerFocusNode("playerControls", overlay.playPauseButton)
+        controller.registerFocusNode("castButton", overlay.castButtonNode)
     }
 
     Rectangle {

@@ -540,6 +540,14 @@ QCoro::Task<void> PlayerScreenController::onCast()
         co_return;
     }
     session->setCasting(false);
+    // The sheet hands the keys back to the button it was opened from, once its popup has gone.
+    keepControls();
+    QTimer::singleShot(0, this, [this, alive] {
+        if (!alive || !m_focus || !m_focus->focused().isEmpty() || modalOpen())
+            return;
+        if (!m_focus->focus(QStringLiteral("castButton")))
+            m_focus->focus(QStringLiteral("playerSurface"));
+    });
     auto resuming = session->resumeAfterCast(start);
     co_await resuming;
     if (!alive || !m_session || !m_session->mounted())
