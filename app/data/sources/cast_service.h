@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <chrono>
 #include <memory>
@@ -52,6 +53,17 @@ int castStartSeconds(bool live, std::chrono::microseconds startAt, bool relayed)
 QString castLogLabel(const QString &url);
 // The LOAD's contentType for a URL.
 QString castContentType(const QString &url);
+// Whether a receiver at `receiverHost` can fetch `url` itself: a network address, and one on
+// this machine's loopback only for a receiver on this machine too.
+bool castItemReachable(const QString &url, const QString &receiverHost);
+// Whether a live URL's redirect may lead to `target`: http or https only, and, unless the
+// first URL was itself on loopback, never to this machine or its own network's loopback,
+// link-local or multicast addresses ("localhost" included), so a provider cannot make us
+// probe them.
+bool castRedirectAllowed(const QUrl &target, bool fromLoopback);
+// The URL a live stream's redirects end at, at most four hops, each stopped at its head within
+// 6 s; the URL as passed when a hop fails, the last allowed one when a target is refused.
+QCoro::Task<QString> resolveCastRedirects(QString url, HttpClientOptions options, Clock &clock);
 
 struct CastServiceParts
 {

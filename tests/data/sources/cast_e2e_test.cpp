@@ -1,0 +1,355 @@
+#include "data/sources/cast_service.h"
+
+#include "core/prefs/preferences_store.h"
+#include "data/sources/cast_v2_client.h"
+#include "support/category_log.h"
+#include "support/fake_cast_receiver.h"
+#include "support/pending_task.h"
+#include "support/run_task.h"
+#include "support/stand_in_server.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+// Generous hang guards for work that is real (TLS over loopback on a busy machine), never a
+// measure of anything.
+constexpr auto kHangGuard = 60s;
+
+struct Item
+{
+    bool live = true;
+    QString path = QStringLiteral("/live/u/p/7.ts");
+    std::chrono::microseconds startAt{0};
+};
+
+// The real Cast client against the fake receiver; the provider is a stand-in whose live
+// playlist answers with a redirect to its edge, as panels do.
+class CastE2eTest : public ::testing::Test
+{
+protected:
+    StandInServer panel;
+    FakeClock clock;
+    std::unique_ptr<FakeCastReceiver> receiver;
+    std::unique_ptr<CastService> service;
+    CategoryLog castLog{"zv.cast"};
+
+    void SetUp() override
+    {
+        panel.route("GET", QStringLiteral("/live/u/p/7.m3u8"), StandInReply::redirect(302, "/edge/7.m3u8?token=t1"));
+        panel.route("GET", QStringLiteral("/edge/7.m3u8"), StandInReply::text("#EXTM3U\n", "application/vnd.apple.mpegurl"));
+        CastServiceParts parts;
+        parts.browsers = [](const QString &) -> std::unique_ptr<DnsSdBrowser> { return nullptr; };
+        parts.sessions = startCastV2Session;
+        parts.relay = makeIdleCastRelay();
+        parts.clock = &clock;
+        service = std::make_unique<CastService>(std::move(parts));
+    }
+
+    // The parts again, with a relay and preferences of the test's own.
+    void rebuild(std::unique_ptr<CastRelay> relay, PreferencesStore *prefs)
+    {
+        CastServiceParts parts;
+        parts.sessions = startCastV2Session;
+        parts.relay = std::move(relay);
+        parts.prefs = prefs;
+        parts.clock = &clock;
+        service = std::make_unique<CastService>(std::move(parts));
+    }
+
+    void startReceiver(FakeCastScript script = {}) { receiver = std::make_unique<FakeCastReceiver>(std::move(script)); }
+
+    std::shared_ptr<Pending<void>> connect(const Item &item = {})
+    {
+        return startPending(service->connectAndLoad(receiver->target(), item.live, item.startAt, std::nullopt,
+                                                     QStringLiteral("Channel 7"), panel.url(item.path).toString()));
+    }
+
+    static bool finished(const std::shared_ptr<Pending<void>> &pending)
+    {
+        return waitUntil([&] { return pending->done; }, kHangGuard);
+    }
+
+    // The receiver's log by type, for the types this service sends itself.
+    QStringList sentTypes() const
+    {
+        static const QStringList mine{"CONNECT", "LAUNCH", "LOAD", "STOP", "CLOSE"};
+        QStringList types;
+        for (const QJsonObject &entry : receiver->log()) {
+            const QString type = entry.value(QLatin1String("payload")).toObject().value(QLatin1String("type")).toString();
+            if (mine.contains(type))
+                types << type;
+        }
+        return types;
+    }
+
+    QJsonObject lastLoad() const
+    {
+        const QList<QJsonObject> loads = receiver->received(QStringLiteral("LOAD"));
+        return loads.isEmpty() ? QJsonObject() : loads.last();
+    }
+};
+
+TEST_F(CastE2eTest, ALiveChannelIsLoadedAsItsResolvedPlaylistAndStoppedOnDisconnect)
+{
+    startReceiver();
+    const auto loading = connect();
+    ASSERT_TRUE(finished(loading));
+    ASSERT_FALSE(loading->error) << loading->errorText().toStdString();
+    EXPECT_EQ(service->connectedDevice(), receiver->target());
+    EXPECT_TRUE(service->isConnected());
+
+    EXPECT_EQ(sentTypes(), QStringList({"CONNECT", "LAUNCH", "CONNECT", "LOAD"}));
+    const QList<QJsonObject> connects = receiver->entries(QStringLiteral("CONNECT"));
+    ASSERT_EQ(connects.size(), 2);
+    EXPECT_EQ(connects.last().value(QLatin1String("destination")).toString(), QStringLiteral("fake-1"));
+    const QJsonObject load = lastLoad();
+    const QJsonObject media = load.value(QLatin1String("media")).toObject();
+    EXPECT_EQ(media.value(QLatin1String("contentId")).toString(), panel.url(QStringLiteral("/edge/7.m3u8?token=t1")).toString());
+    EXPECT_EQ(media.value(QLatin1String("contentType")).toString(), QStringLiteral("application/x-mpegurl"));
+    EXPECT_EQ(media.value(QLatin1String("streamType")).toString(), QStringLiteral("LIVE"));
+    EXPECT_EQ(load.value(QLatin1String("currentTime")).toInt(-1), 0);
+    EXPECT_EQ(load.value(QLatin1String("autoplay")).toBool(), true);
+    EXPECT_EQ(media.value(QLatin1String("metadata")).toObject().value(QLatin1String("title")).toString(), QStringLiteral("Channel 7"));
+    EXPECT_FALSE(media.value(QLatin1String("metadata")).toObject().contains(QLatin1String("subtitle")));
+    // The log names the stream, never the panel's user and password.
+    EXPECT_TRUE(castLog.lines().contains(QString::fromUtf8(
+        "ZVCAST LOAD to Living Room live=true relay=false stream=LIVE at=0s type=application/x-mpegurl src=127.0.0.1/…/7.m3u8")))
+        << castLog.lines().join('\n').toStdString();
+    EXPECT_TRUE(castLog.lines().contains(QStringLiteral("ZVCAST receiver reached PLAYING")));
+
+    receiver->sendPing();
+    EXPECT_TRUE(waitUntil([&] { return !receiver->received(QStringLiteral("PONG")).isEmpty(); }, kHangGuard));
+
+    const auto leaving = startPending(service->disconnect());
+    ASSERT_TRUE(finished(leaving));
+    EXPECT_EQ(service->connectedDevice(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return sentTypes().contains(QStringLiteral("CLOSE")); }, kHangGuard));
+    const QStringList types = sentTypes();
+    // STOP, then only the close of each virtual connection.
+    const qsizetype stopAt = types.indexOf(QStringLiteral("STOP"));
+    ASSERT_GE(stopAt, 0);
+    const QStringList after = types.mid(stopAt + 1);
+    EXPECT_FALSE(after.isEmpty());
+    EXPECT_EQ(after.count(QStringLiteral("CLOSE")), after.size()) << after.join(' ').toStdString();
+    const QList<QJsonObject> stops = receiver->received(QStringLiteral("STOP"));
+    ASSERT_EQ(stops.size(), 1);
+    EXPECT_EQ(stops.first().value(QLatin1String("mediaSessionId")).toInteger(-1), 1);
+}
+
+TEST_F(CastE2eTest, ClosingTheServiceStopsAndClosesAtOnce)
+{
+    startReceiver();
+    ASSERT_TRUE(finished(connect()));
+    // As when the container that holds it is disposed: nothing runs after this.
+    service.reset();
+    EXPECT_TRUE(waitUntil([&] { return sentTypes().contains(QStringLiteral("CLOSE")); }, kHangGuard));
+    EXPECT_EQ(receiver->received(QStringLiteral("STOP")).size(), 1);
+}
+
+// Stands in for the LAN relay, which re-serves the channel from the panel's own stand-in.
+class PanelRelay final : public CastRelay
+{
+public:
+    explicit PanelRelay(QString url) : m_url(std::move(url)) {}
+    QStringList sources;
+
+    QCoro::Task<std::optional<QString>> start(QString source) override
+    {
+        sources << source;
+        m_running = true;
+        co_return m_url;
+    }
+    QCoro::Task<void> stop() override
+    {
+        m_running = false;
+        co_return;
+    }
+    bool isRunning() const override { return m_running; }
+    bool hasMedia() const override { return m_running; }
+    int segmentCount() const override { return m_running ? 2 : 0; }
+    int videoPid() const override { return 256; }
+
+private:
+    QString m_url;
+    bool m_running = false;
+};
+
+TEST_F(CastE2eTest, ARefusedRelayStreamIsCastDirectAndTheOldSessionsEndFailsNothing)
+{
+    QTemporaryDir home;
+    PreferencesStore prefs(home.filePath(QStringLiteral("preferences.json")));
+    prefs.setBool(QStringLiteral("cast_relay_enabled"), true);
+    auto owned = std::make_unique<PanelRelay>(panel.url(QStringLiteral("/relay/index.m3u8")).toString());
+    PanelRelay *relay = owned.get();
+    rebuild(std::move(owned), &prefs);
+    FakeCastScript script;
+    script.loads = {FakeLoadAnswer::idleError, FakeLoadAnswer::silence};
+    startReceiver(script);
+
+    const auto loading = connect();
+    ASSERT_TRUE(waitUntil([&] { return receiver->received(QStringLiteral("LOAD")).size() == 2 || loading->done; }, kHangGuard));
+    ASSERT_FALSE(loading->done) << loading->errorText().toStdString();
+    const QList<QJsonObject> loads = receiver->received(QStringLiteral("LOAD"));
+    const QJsonObject relayed = loads.first().value(QLatin1String("media")).toObject();
+    EXPECT_EQ(relayed.value(QLatin1String("contentId")).toString(), panel.url(QStringLiteral("/relay/index.m3u8")).toString());
+    EXPECT_EQ(relayed.value(QLatin1String("streamType")).toString(), QStringLiteral("BUFFERED"));
+    EXPECT_EQ(loads.first().value(QLatin1String("currentTime")).toInt(-1), 0);
+    EXPECT_EQ(relay->sources, QStringList({panel.url(QStringLiteral("/live/u/p/7.ts")).toString()}));
+    EXPECT_FALSE(relay->isRunning());
+    const QJsonObject direct = loads.last().value(QLatin1String("media")).toObject();
+    EXPECT_EQ(direct.value(QLatin1String("contentId")).toString(), panel.url(QStringLiteral("/edge/7.m3u8?token=t1")).toString());
+    EXPECT_EQ(direct.value(QLatin1String("streamType")).toString(), QStringLiteral("LIVE"));
+
+    // The first media session's end answers the retry's request id, yet names the old session.
+    const qint64 retryId = loads.last().value(QLatin1String("requestId")).toInteger();
+    const auto status = [&](qint64 mediaSessionId, const char *state, const char *idleReason) {
+        QJsonObject entry{{"mediaSessionId", mediaSessionId}, {"playerState", state}};
+        if (idleReason)
+            entry.insert(QStringLiteral("idleReason"), idleReason);
+        receiver->send(QStringLiteral("urn:x-cast:com.google.cast.media"), QStringLiteral("fake-1"),
+                       QJsonObject{{"type", "MEDIA_STATUS"}, {"requestId", retryId}, {"status", QJsonArray{entry}}});
+    };
+    status(1, "IDLE", "ERROR");
+    status(2, "PLAYING", nullptr);
+    ASSERT_TRUE(finished(loading));
+    EXPECT_FALSE(loading->error) << loading->errorText().toStdString();
+    EXPECT_EQ(service->connectedDevice(), receiver->target());
+    EXPECT_TRUE(castLog.lines().contains(QString::fromUtf8("ZVCAST relay stream refused (IDLE/ERROR) — casting the source direct")));
+}
+
+TEST_F(CastE2eTest, TheReceiversFirstVerdictDecidesTheLoad)
+{
+    struct Case
+    {
+        const char *name;
+        FakeLoadAnswer answer;
+        // Empty: the load counts as started.
+        QString error;
+        const char *logLine;
+    };
+    const Case cases[] = {
+        {"refused", FakeLoadAnswer::loadFailed, "CastLoadException: LOAD_FAILED bad", "ZVCAST load FAILED: LOAD_FAILED bad"},
+        {"cancelled", FakeLoadAnswer::loadCancelled, "CastLoadException: LOAD_CANCELLED bad",
+         "ZVCAST load FAILED: LOAD_CANCELLED bad"},
+        {"idle error", FakeLoadAnswer::idleError, "CastLoadException: IDLE/ERROR", "ZVCAST load FAILED: IDLE/ERROR"},
+        // An unsolicited report names request 0, not this load.
+        {"unsolicited idle", FakeLoadAnswer::unsolicitedIdleThenPlaying, {}, "ZVCAST receiver reached PLAYING"},
+        {"closed", FakeLoadAnswer::closeBeforeStatus, "cast connection closed", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeCastScript script;
+        script.loads = {c.answer};
+        startReceiver(script);
+        const auto loading = connect();
+        ASSERT_TRUE(finished(loading));
+        EXPECT_EQ(loading->errorText(), c.error);
+        EXPECT_EQ(receiver->received(QStringLiteral("LOAD")).size(), 1);
+        EXPECT_EQ(service->connectedDevice().has_value(), c.error.isEmpty());
+        EXPECT_EQ(service->isConnected(), c.error.isEmpty());
+        if (c.logLine)
+            EXPECT_TRUE(castLog.lines().contains(QString::fromUtf8(c.logLine))) << castLog.lines().join('\n').toStdString();
+        runTask(service->disconnect());
+    }
+}
+
+TEST_F(CastE2eTest, WaitsOnTheClockForAVerdictAndForTheConnection)
+{
+    struct Case
+    {
+        const char *name;
+        FakeCastScript script;
+        // What was sent when the wait began.
+        const char *waitsAfter;
+        std::chrono::milliseconds limit;
+        QString error;
+    };
+    FakeCastScript silent;
+    silent.loads = {FakeLoadAnswer::silence};
+    FakeCastScript neverLaunches;
+    neverLaunches.launches = false;
+    const Case cases[] = {
+        {"silence", silent, "LOAD", 20s, {}},
+        {"never connected", neverLaunches, "LAUNCH", 12s, "no answer from the receiver in 12s"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startReceiver(c.script);
+        const auto loading = connect();
+        ASSERT_TRUE(waitUntil([&] { return !receiver->received(QString::fromUtf8(c.waitsAfter)).isEmpty(); }, kHangGuard));
+        // The wait was armed when the message went, before the receiver could see it.
+        clock.advance(c.limit - 1ms);
+        spin(50);
+        EXPECT_FALSE(loading->done);
+        clock.advance(1ms);
+        ASSERT_TRUE(finished(loading));
+        EXPECT_EQ(loading->errorText(), c.error);
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(service->connectedDevice(), receiver->target());
+            EXPECT_TRUE(castLog.lines().contains(QString::fromUtf8("ZVCAST no verdict in 20s — proceeding anyway")));
+        } else {
+            // It had disconnected before it failed.
+            EXPECT_EQ(service->connectedDevice(), std::nullopt);
+            EXPECT_FALSE(service->isConnected());
+            EXPECT_TRUE(waitUntil([&] { return receiver->openConnections() == 0; }, kHangGuard));
+        }
+        runTask(service->disconnect());
+    }
+}
+
+TEST_F(CastE2eTest, AFilmResumesWhereItWasLeftAsABufferedStream)
+{
+    startReceiver();
+    const Item film{false, QStringLiteral("/movie/u/p/12.mkv"), 95'700ms};
+    const auto loading = connect(film);
+    ASSERT_TRUE(finished(loading));
+    ASSERT_FALSE(loading->error) << loading->errorText().toStdString();
+    const QJsonObject load = lastLoad();
+    const QJsonObject media = load.value(QLatin1String("media")).toObject();
+    EXPECT_EQ(load.value(QLatin1String("currentTime")).toInt(-1), 95);
+    EXPECT_EQ(media.value(QLatin1String("streamType")).toString(), QStringLiteral("BUFFERED"));
+    EXPECT_EQ(media.value(QLatin1String("contentType")).toString(), QStringLiteral("video/x-matroska"));
+    // On-demand items go as they are: nothing asked of the provider.
+    EXPECT_EQ(media.value(QLatin1String("contentId")).toString(), panel.url(film.path).toString());
+    EXPECT_EQ(panel.requestCount(), 0);
+}
+
+TEST_F(CastE2eTest, CastMediaTellsWhetherTheConnectedReceiverTookTheItem)
+{
+    FakeCastScript script;
+    script.loads = {FakeLoadAnswer::playing, FakeLoadAnswer::playing, FakeLoadAnswer::loadFailed};
+    startReceiver(script);
+    ASSERT_TRUE(finished(connect()));
+    ASSERT_TRUE(service->isConnected());
+
+    const auto cast = [&](QString url) {
+        const auto pending = startPending(service->castMedia(false, 0s, QStringLiteral(" Season 1 "), QStringLiteral("  "), url));
+        EXPECT_TRUE(waitUntil([&] { return pending->done; }, kHangGuard));
+        return pending->value.value_or(false);
+    };
+    EXPECT_TRUE(cast(panel.url(QStringLiteral("/movie/u/p/13.mp4")).toString()));
+    const QJsonObject metadata = lastLoad().value(QLatin1String("media")).toObject().value(QLatin1String("metadata")).toObject();
+    EXPECT_EQ(metadata.value(QLatin1String("title")).toString(), QStringLiteral("ZelvoView"));
+    EXPECT_EQ(metadata.value(QLatin1String("subtitle")).toString(), QStringLiteral("Season 1"));
+
+    EXPECT_FALSE(cast(panel.url(QStringLiteral("/movie/u/p/14.mp4")).toString()));
+    const int loads = receiver->received(QStringLiteral("LOAD")).size();
+    // Local files never go to the receiver.
+    EXPECT_FALSE(cast(QStringLiteral("file:///home/u/Videos/film.mkv")));
+    EXPECT_EQ(receiver->received(QStringLiteral("LOAD")).size(), loads);
+
+    // Once the receiver ended the session, nothing is cast.
+    receiver->closeConnections();
+    ASSERT_TRUE(waitUntil([&] { return !service->isConnected(); }, kHangGuard));
+    EXPECT_FALSE(cast(panel.url(QStringLiteral("/movie/u/p/15.mp4")).toString()));
+}
+
+} // namespace
