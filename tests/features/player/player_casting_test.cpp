@@ -2,10 +2,16 @@
 
 #include "features/cast/cast_routes.h"
 #include "features/cast/cast_sheet_controller.h"
+#include "data/sources/cast_v2_client.h"
 #include "features/player/player_screen_controller.h"
+#include "state/cast_service_provider.h"
+#include "support/fake_cast_receiver.h"
 #include "support/run_task.h"
 
+#include <QSignalSpy>
 #include <QUrl>
+
+#include <QCoroSignal>
 
 namespace zv::test {
 namespace {
@@ -17,6 +23,30 @@ class CastingFocus final : public PlayerFocusSeat
 public:
     QString focused() const override { return QStringLiteral("playerSurface"); }
     bool focus(const QString &) override { return true; }
+};
+
+// Every receiver of the test's network answers the browse at once.
+class PlayerTestBrowser final : public DnsSdBrowser
+{
+public:
+    explicit PlayerTestBrowser(QList<CastTarget> receivers) : m_receivers(std::move(receivers)) {}
+    void initialise() override {}
+    void startBrowsing() override
+    {
+        for (const CastTarget &r : m_receivers)
+            Q_EMIT serviceFound(DnsSdService{r.serviceName, QStringLiteral("_googlecast._tcp"), 0, {}, {}});
+    }
+    void stopBrowsing() override {}
+    void resolve(const DnsSdService &service) override
+    {
+        for (const CastTarget &r : m_receivers) {
+            if (r.serviceName == service.instanceName)
+                Q_EMIT serviceResolved(DnsSdService{r.serviceName, service.serviceType, r.port, {r.host}, {{"fn", r.name}}});
+        }
+    }
+
+private:
+    QList<CastTarget> m_receivers;
 };
 
 // A 60-minute programme from 20:15 UTC on channel 4711, played from the panel's archive.
@@ -39,8 +69,10 @@ Playable castCatchupProgramme()
     return item;
 }
 
-// The player page's controller on the fake engine and clock; the cast sheet's view is the
-// test's, which sees the sheet's controller and the item it was given.
+// The player page's controller on the fake engine and clock, with the real Cast service and
+// client reaching fake receivers on loopback (its time on a fake clock of its own). The cast
+// sheet's view is the test's: it sees the sheet's controller and the item it was given, and
+// either goes at once (dismissed) or stays until the sheet closes itself.
 class PlayerCastingTest : public PlayerSessionTest
 {
 protected:
@@ -49,19 +81,53 @@ protected:
         auto overrides = PlayerSessionTest::extraOverrides();
         overrides.push_back(castSheetClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)));
         overrides.push_back(castSheetViewProvider.overrideWithValue(
-            CastSheetView([this](QObject *, QPointer<CastSheetController> sheet) -> QCoro::Task<void> {
-                offered.push_back(sheet->item());
-                if (sheetAction) {
-                    auto acting = sheetAction(sheet);
-                    co_await acting;
-                }
-            })));
+            CastSheetView([this](QObject *, QPointer<CastSheetController> sheet) { return showSheet(sheet); })));
+        overrides.push_back(castServiceProvider.overrideWith([this](Ref &) -> std::unique_ptr<CastService> {
+            CastServiceParts parts;
+            parts.browsers = [this](const QString &) { return std::make_unique<PlayerTestBrowser>(network); };
+            parts.sessions = startCastV2Session;
+            parts.relay = makeIdleCastRelay();
+            parts.clock = &m_castClock;
+            return std::make_unique<CastService>(std::move(parts));
+        }));
         return overrides;
+    }
+
+    QCoro::Task<void> showSheet(QPointer<CastSheetController> sheet)
+    {
+        offered.push_back(sheet->item());
+        if (!holdSheet)
+            co_return;
+        m_sheet = sheet;
+        co_await qCoro(sheet.data(), &CastSheetController::closeRequested);
+    }
+
+    CastService &service() { return c().read(castServiceProvider.notifier()); }
+
+    // Connects the service to `receiver` as a cast from elsewhere would have.
+    void connectElsewhere(FakeCastReceiver &receiver)
+    {
+        bool done = false;
+        detail::detachTask(connectTo(receiver.target(), &done), "test connect");
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+        ASSERT_TRUE(service().connectedDevice());
+    }
+    QCoro::Task<void> connectTo(CastTarget target, bool *done)
+    {
+        try {
+            co_await service().connectAndLoad(target, true, 0s, std::nullopt, QStringLiteral("Earlier"),
+                                              QStringLiteral("https://panel.example/live/u/p/1.ts"));
+        } catch (...) {
+        }
+        *done = true;
     }
 
     void TearDown() override
     {
         m_controller.reset();
+        // Searches a dismissed sheet began run out.
+        m_castClock.advance(5s);
+        spin(5);
         PlayerSessionTest::TearDown();
     }
 
@@ -97,8 +163,11 @@ protected:
     PlayerScreenController &screen() { return *m_controller; }
     PlayerSession &session() { return *m_controller->session(); }
 
+    FakeClock m_castClock;
+    QList<CastTarget> network;
+    bool holdSheet = false;
+    QPointer<CastSheetController> m_sheet;
     std::vector<CastSheetController::Item> offered;
-    std::function<QCoro::Task<void>(QPointer<CastSheetController>)> sheetAction;
     std::unique_ptr<PlayerScreenController> m_controller;
 };
 
@@ -189,6 +258,85 @@ TEST_F(PlayerCastingTest, ItemsNoReceiverCanReachHaveNoCastButton)
         m_controller.reset();
         spin(5);
     }
+}
+
+TEST_F(PlayerCastingTest, AFilmCastFromTheSheetShowsTheCastingScreenAndBackStopsAndLeaves)
+{
+    FakeCastReceiver living;
+    network = {living.target(QStringLiteral("Living Room"))};
+    holdSheet = true;
+    open(filmItem());
+    runFor(2'000);
+    m_engine->setPosition(25min);
+    const qsizetype opens = m_engine->opens().size();
+    QSignalSpy snacks(&screen(), &PlayerScreenController::snackRequested);
+
+    auto casting = screen().onCast();
+    ASSERT_TRUE(waitUntil([&] { return m_sheet && m_sheet->searching(); }));
+    EXPECT_TRUE(session().stoppedForCast());
+    m_castClock.advance(4s);
+    ASSERT_TRUE(waitUntil([&] { return !m_sheet->searching(); }));
+    ASSERT_EQ(m_sheet->receivers().size(), 1);
+    m_sheet->connectTo(0);
+    ASSERT_TRUE(waitUntil([&] { return casting.isReady(); }));
+    spin(5);
+
+    const QList<QJsonObject> loads = living.received(QStringLiteral("LOAD"));
+    ASSERT_EQ(loads.size(), 1);
+    EXPECT_EQ(loads[0].value("currentTime").toInt(), 25 * 60);
+    EXPECT_TRUE(session().casting());
+    EXPECT_EQ(screen().statusLayerValue(), PlayerScreenController::Casting);
+    EXPECT_EQ(screen().castingHeading(), QStringLiteral("Casting to Living Room"));
+    ASSERT_EQ(snacks.count(), 1);
+    EXPECT_EQ(snacks[0][0].toString(), QStringLiteral("Casting to Living Room"));
+    EXPECT_EQ(m_engine->opens().size(), opens) << "nothing plays here while the receiver does";
+
+    screen().back();
+    ASSERT_TRUE(waitUntil([&] { return !living.received(QStringLiteral("STOP")).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return session().exiting(); }));
+    EXPECT_FALSE(session().casting());
+    EXPECT_FALSE(service().connectedDevice());
+    EXPECT_EQ(snacks.last()[0].toString(), QStringLiteral("Stopped casting"));
+}
+
+TEST_F(PlayerCastingTest, WhileConnectedTheSessionCastsEachItemAndPlaysHereWhatTheReceiverRefuses)
+{
+    struct Case
+    {
+        const char *name;
+        FakeLoadAnswer second;
+        bool casts;
+    };
+    const Case cases[] = {
+        {"the receiver plays it", FakeLoadAnswer::playing, true},
+        {"the receiver refuses it", FakeLoadAnswer::loadFailed, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        FakeCastScript script;
+        script.loads = {FakeLoadAnswer::playing, k.second};
+        FakeCastReceiver living(script);
+        connectElsewhere(living);
+        open(filmItem());
+        ASSERT_TRUE(waitUntil([&] { return k.casts ? session().casting() : !m_engine->opens().isEmpty(); }));
+        EXPECT_EQ(living.received(QStringLiteral("LOAD")).size(), 2);
+        EXPECT_EQ(session().casting(), k.casts);
+        EXPECT_EQ(m_engine->opens().size(), k.casts ? 0 : 1);
+        m_controller.reset();
+        auto leaving = service().disconnect();
+        runTask(std::move(leaving));
+    }
+}
+
+TEST_F(PlayerCastingTest, ARecordingsRelayPlaysHereWhileAReceiverIsConnected)
+{
+    FakeCastReceiver living;
+    connectElsewhere(living);
+    open(liveItem(QStringLiteral("http://127.0.0.1:38211/relay/3.ts")));
+    ASSERT_TRUE(waitUntil([&] { return m_engine && !m_engine->opens().isEmpty(); }));
+    EXPECT_FALSE(session().casting());
+    EXPECT_FALSE(screen().castShown());
+    EXPECT_EQ(living.received(QStringLiteral("LOAD")).size(), 1);
 }
 
 } // namespace
