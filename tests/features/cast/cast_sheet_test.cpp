@@ -4,6 +4,7 @@
 #include "core/reactive/holder_engine.h"
 #include "data/sources/cast_service.h"
 #include "data/sources/cast_v2_client.h"
+#include "support/cast_test_network.h"
 #include "support/fake_cast_receiver.h"
 #include "support/run_task.h"
 
@@ -35,30 +36,6 @@ QCoro::Task<void> endInto(QCoro::Task<void> task, std::shared_ptr<Ended> out)
     out->done = true;
 }
 
-// The network as the sheet's tests script it: every receiver named answers the browse at once.
-class SheetBrowser final : public DnsSdBrowser
-{
-public:
-    explicit SheetBrowser(QList<CastTarget> receivers) : m_receivers(std::move(receivers)) {}
-    void initialise() override {}
-    void startBrowsing() override
-    {
-        for (const CastTarget &r : m_receivers)
-            Q_EMIT serviceFound(DnsSdService{r.serviceName, QStringLiteral("_googlecast._tcp"), 0, {}, {}});
-    }
-    void stopBrowsing() override {}
-    void resolve(const DnsSdService &service) override
-    {
-        for (const CastTarget &r : m_receivers) {
-            if (r.serviceName == service.instanceName)
-                Q_EMIT serviceResolved(DnsSdService{r.serviceName, service.serviceType, r.port, {r.host}, {{"fn", r.name}}});
-        }
-    }
-
-private:
-    QList<CastTarget> m_receivers;
-};
-
 // The real Cast service and client against fake receivers on loopback; the service's time
 // and the sheet's retry pause each run on a fake clock of their own.
 class CastSheetTest : public ::testing::Test
@@ -81,7 +58,7 @@ protected:
         CastServiceParts parts;
         parts.browsers = [this](const QString &) {
             ++browsersMade;
-            return std::make_unique<SheetBrowser>(network);
+            return std::make_unique<CastTestNetwork>(network);
         };
         parts.sessions = startCastV2Session;
         parts.relay = makeIdleCastRelay();

@@ -5,6 +5,7 @@
 #include "data/sources/cast_v2_client.h"
 #include "features/player/player_screen_controller.h"
 #include "state/cast_service_provider.h"
+#include "support/cast_test_network.h"
 #include "support/fake_cast_receiver.h"
 #include "support/run_task.h"
 
@@ -23,30 +24,6 @@ class CastingFocus final : public PlayerFocusSeat
 public:
     QString focused() const override { return QStringLiteral("playerSurface"); }
     bool focus(const QString &) override { return true; }
-};
-
-// Every receiver of the test's network answers the browse at once.
-class PlayerTestBrowser final : public DnsSdBrowser
-{
-public:
-    explicit PlayerTestBrowser(QList<CastTarget> receivers) : m_receivers(std::move(receivers)) {}
-    void initialise() override {}
-    void startBrowsing() override
-    {
-        for (const CastTarget &r : m_receivers)
-            Q_EMIT serviceFound(DnsSdService{r.serviceName, QStringLiteral("_googlecast._tcp"), 0, {}, {}});
-    }
-    void stopBrowsing() override {}
-    void resolve(const DnsSdService &service) override
-    {
-        for (const CastTarget &r : m_receivers) {
-            if (r.serviceName == service.instanceName)
-                Q_EMIT serviceResolved(DnsSdService{r.serviceName, service.serviceType, r.port, {r.host}, {{"fn", r.name}}});
-        }
-    }
-
-private:
-    QList<CastTarget> m_receivers;
 };
 
 // A 60-minute programme from 20:15 UTC on channel 4711, played from the panel's archive.
@@ -84,7 +61,7 @@ protected:
             CastSheetView([this](QObject *, QPointer<CastSheetController> sheet) { return showSheet(sheet); })));
         overrides.push_back(castServiceProvider.overrideWith([this](Ref &) -> std::unique_ptr<CastService> {
             CastServiceParts parts;
-            parts.browsers = [this](const QString &) { return std::make_unique<PlayerTestBrowser>(network); };
+            parts.browsers = [this](const QString &) { return std::make_unique<CastTestNetwork>(network); };
             parts.sessions = startCastV2Session;
             parts.relay = makeIdleCastRelay();
             parts.clock = &m_castClock;
