@@ -5,6 +5,7 @@
 #include "data/sources/cast_v2_client.h"
 #include "features/player/player_screen_controller.h"
 #include "state/cast_service_provider.h"
+#include "state/heartbeat.h"
 #include "support/cast_test_network.h"
 #include "support/fake_cast_receiver.h"
 #include "support/run_task.h"
@@ -267,6 +268,12 @@ TEST_F(PlayerCastingTest, AFilmCastFromTheSheetShowsTheCastingScreenAndBackStops
     ASSERT_EQ(snacks.count(), 1);
     EXPECT_EQ(snacks[0][0].toString(), QStringLiteral("Casting to Living Room"));
     EXPECT_EQ(m_engine->opens().size(), opens) << "nothing plays here while the receiver does";
+    // The viewer still counts as watching: stamped now and every 30 s while casting.
+    ASSERT_TRUE(c().read(nowWatchingProvider));
+    const qint64 stamped = c().read(nowWatchingProvider)->atMs;
+    runFor(30'000);
+    ASSERT_TRUE(c().read(nowWatchingProvider));
+    EXPECT_EQ(c().read(nowWatchingProvider)->atMs, stamped + 30'000);
 
     screen().back();
     ASSERT_TRUE(waitUntil([&] { return !living.received(QStringLiteral("STOP")).isEmpty(); }));
