@@ -9,6 +9,7 @@ ZelvoFocusable {
 
     property string icon
     property string tip
+    property color iconColor: ZelvoTheme.textSecondary
 
     radius: 20
     width: 44
@@ -20,7 +21,7 @@ ZelvoFocusable {
         anchors.centerIn: parent
         size: 24
         name: root.icon
-        color: ZelvoTheme.textSecondary
+        color: root.iconColor
     }
     ToolTip.visible: (root.hovered || root.focused) && root.tip !== ""
     ToolTip.text: root.tip

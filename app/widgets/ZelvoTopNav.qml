@@ -168,6 +168,8 @@ Rectangle {
                 NavClock { anchors.verticalCenter: parent.verticalCenter }
                 Item { width: 8; height: 1 }
 
+                CastNavButton {}
+
                 NavIconButton {
                     objectName: "searchButton"
                     icon: "search"

@@ -36,6 +36,7 @@ constexpr Icon kIcons[] = {
     {"speed", 0xe9e4, 0},
     {"timer", 0xe425, 0},
     {"cast_connected", 0xe308, 0},
+    {"hourglass_empty", 0xe88b, 0},
     {"visibility", 0xe8f4, 0},
     {"content_copy", 0xe14d, 0},
     {"contact_support", 0xe94c, 0},

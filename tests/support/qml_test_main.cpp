@@ -2,6 +2,7 @@
 
 #include "core/app_library.h"
 #include "core/prefs/preferences_store.h"
+#include "support/cast_nav_probe.h"
 #include "support/catalog_grid_probe.h"
 #include "support/multi_view_scene.h"
 #include "support/qml_test_clock.h"
@@ -37,6 +38,7 @@ public Q_SLOTS:
         zv::prepareEngine(*engine);
         zv::test::installReactiveTestHolders(*engine);
         zv::test::QmlTestClock::registerType();
+        zv::test::registerCastNavProbe();
         zv::test::registerCatalogGridProbe();
         zv::test::registerRecordingBarScene();
         zv::test::registerRecordingsScreenScene();

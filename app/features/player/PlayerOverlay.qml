@@ -31,12 +31,15 @@ Item {
     property bool recording: false
     // Left on the first button opens the guide over the picture.
     property bool liveGuideAvailable: false
+    // The cast button; items a receiver cannot reach have none.
+    property bool castShown: false
 
     // The live channel's programme strip; none leaves the plain LIVE mark.
     property LiveEpgStripState epgStrip: null
 
     // The node that takes the focus when the controls come up.
     readonly property Item playPauseButton: playPause
+    readonly property Item castButtonNode: castButton
     // The programme strip's focus node while it is shown, else null.
     readonly property Item epgStripNode: epgStripLoader.item
 
@@ -52,6 +55,7 @@ Item {
     signal multiViewRequested()
     signal liveGuideRequested()
     signal guideRequested()
+    signal castRequested()
     // Any touch of the controls that should keep them up.
     signal activity()
 
@@ -87,6 +91,7 @@ Item {
         Column {
             anchors.verticalCenter: parent.verticalCenter
             width: topBar.width - backButton.width - clock.width - settingsButton.width - 3 * topBar.spacing
+                   - (castButton.visible ? castButton.width + topBar.spacing : 0)
             ZelvoText {
                 objectName: "overlayTitle"
                 width: parent.width
@@ -121,6 +126,15 @@ Item {
                 color: ZelvoTheme.textSecondary
                 text: root.dateText
             }
+        }
+        FocusIconButton {
+            id: castButton
+            objectName: "castButton"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.castShown
+            icon: "cast"
+            tooltip: AppStringsX.tr("cast")
+            onClicked: root.castRequested()
         }
         FocusIconButton {
             id: settingsButton

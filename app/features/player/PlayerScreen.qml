@@ -18,6 +18,7 @@ FocusScope {
         ScreenTrace.shown("player")
         controller.registerFocusNode("playerSurface", surface)
         controller.registerFocusNode("playerControls", overlay.playPauseButton)
+        controller.registerFocusNode("castButton", overlay.castButtonNode)
     }
 
     Rectangle {
@@ -109,6 +110,7 @@ FocusScope {
                 anchors.fill: parent
                 sourceComponent: {
                     switch (controller.statusLayer) {
+                    case PlayerScreenController.Casting: return castingLayer
                     case PlayerScreenController.Error: return errorLayer
                     case PlayerScreenController.Connecting: return connectingLayer
                     case PlayerScreenController.Reconnecting: return reconnectingLayer
@@ -204,6 +206,8 @@ FocusScope {
                 onAspectRequested: controller.cycleAspect()
                 onRecordRequested: controller.toggleRecording()
                 onMultiViewRequested: controller.openMultiView()
+                castShown: controller.castShown
+                onCastRequested: controller.cast()
                 onActivity: controller.keepControls()
                 liveGuideAvailable: controller.liveGuideAvailable
                 onLiveGuideRequested: controller.openLiveGuide()
@@ -283,6 +287,16 @@ FocusScope {
             onAction: (action) => controller.errorCardAction(action)
             onFirstButtonChanged: controller.registerFocusNode("errorCard", firstButton)
             Component.onCompleted: controller.registerFocusNode("errorCard", firstButton)
+        }
+    }
+    Component {
+        id: castingLayer
+        CastingOverlay {
+            heading: controller.castingHeading
+            title: controller.shownTitle
+            subtitle: controller.shownSubtitle
+            onStopRequested: controller.stopCastingAndExit()
+            Component.onCompleted: controller.registerFocusNode("castingStop", firstButton)
         }
     }
     Component {

@@ -186,6 +186,11 @@ const Provider<QVariant> playerPageProvider =
 const Provider<LineLimitDialog> lineLimitDialogProvider =
     Provider<LineLimitDialog>([](Ref &) -> LineLimitDialog { return showLineLimitDialog; }).named("lineLimitDialogProvider");
 
+bool castReachable(const Playable &playable)
+{
+    return playable.isNetwork() && !playable.isLocalRelay();
+}
+
 const Provider<PlayerCast> playerCastProvider =
     Provider<PlayerCast>([](Ref &) -> PlayerCast { return castMedia; }).named("playerCastProvider");
 
@@ -274,7 +279,7 @@ QCoro::Task<void> openPlayer(QObject *context, ProviderContainer &ref, Playable 
     }
 
     // 9. A connected receiver plays it instead; when it cannot, the player opens here.
-    if (ref.read(castServiceProvider)) {
+    if (ref.read(castServiceProvider) && castReachable(playable)) {
         const bool live = playable.kind == PlayKind::live;
         CastMediaRequest request;
         request.live = live;

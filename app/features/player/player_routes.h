@@ -102,6 +102,10 @@ using LineLimitDialog = std::function<QCoro::Task<bool>(QObject *context, QStrin
 extern const Provider<LineLimitDialog> lineLimitDialogProvider;
 
 
+// Whether a receiver on the network can reach the item: the recorder's relay on this machine
+// and local files cannot be cast, and play here even while a receiver is connected.
+bool castReachable(const Playable &playable);
+
 // Hands an item to the connected Cast receiver (castMedia); true when it started there.
 using PlayerCast = std::function<QCoro::Task<bool>(ProviderContainer &ref, CastMediaRequest request)>;
 extern const Provider<PlayerCast> playerCastProvider;

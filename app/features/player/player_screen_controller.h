@@ -7,6 +7,7 @@
 #include "features/player/live_epg_strip.h"
 #include "features/player/player_launch.h"
 #include "features/player/player_session.h"
+#include "state/cast_compat_memory.h"
 #include "state/catalog/other_versions.h"
 #include "state/playlist_health.h"
 
@@ -106,6 +107,10 @@ class PlayerScreenController : public zv::ContainerBoundController, public Playe
     Q_PROPERTY(QString upNextHeading READ upNextHeading NOTIFY stateChanged FINAL)
     // 0 Play now, 1 Dismiss, -1 neither (the controls have the keys).
     Q_PROPERTY(int upNextFocus READ upNextFocus NOTIFY stateChanged FINAL)
+    // The top bar's cast button: for items a receiver on the network can reach.
+    Q_PROPERTY(bool castShown READ castShown NOTIFY stateChanged FINAL)
+    // The casting screen's heading: "Casting to <receiver>".
+    Q_PROPERTY(QString castingHeading READ castingHeading NOTIFY stateChanged FINAL)
 
 public:
     // The layer over the picture, in the page's order of precedence.
@@ -167,6 +172,8 @@ public:
     QString upNextImage() const;
     QString upNextHeading() const;
     int upNextFocus() const;
+    bool castShown() const;
+    QString castingHeading() const;
     // The other copies of the title the error card offers.
     const QList<TitleVersion> &cardVersions() const { return m_versions; }
 
@@ -229,6 +236,17 @@ public:
     QCoro::Task<bool> askAsModal(QCoro::Task<bool> asking);
     // Two channels side by side over the player; completes once the player has reopened.
     QCoro::Task<void> onMultiView();
+
+    // Casting: the controls' cast button hands the item to a receiver through the cast sheet;
+    // completes once the sheet has closed and the item plays on, there or here.
+    Q_INVOKABLE void cast();
+    QCoro::Task<void> onCast();
+    // The casting screen's stop button, and Back while casting.
+    Q_INVOKABLE void stopCastingAndExit();
+    QCoro::Task<void> stopCastingAndExitTask();
+    // What this device's decoder could not play of the item, so the sheet warns before casting
+    // it. The engine of this platform never reports one.
+    void markCastMiss(CastMiss miss);
 
     bool seekable() const;
     Duration viewerPosition() const;

@@ -7,10 +7,12 @@
 #include "core/navigation/navigator.h"
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
+#include "features/cast/cast_routes.h"
 #include "features/detail/detail_routes.h"
 #include "features/player/pc_volume.h"
 #include "features/player/player_guide.h"
 #include "features/player/player_sheets.h"
+#include "state/cast_service_provider.h"
 #include "state/guide/programme_reminders.h"
 #include "state/subtitle_prefs.h"
 
@@ -467,6 +469,120 @@ QCoro::Task<void> PlayerScreenController::shareCurrentChannelTask()
         co_return;
     auto sharing = withModal(onward.shareToFriend(this, *m_container, std::move(content)));
     co_await std::move(sharing);
+}
+
+// ---- casting ----
+
+namespace {
+
+QString receiverName(ProviderContainer &container)
+{
+    const std::optional<CastTarget> device = container.read(castServiceProvider);
+    return device && !device->name.isEmpty() ? device->name : controlsText("your_tv");
+}
+
+} // namespace
+
+bool PlayerScreenController::castShown() const
+{
+    return m_session && m_session->castable();
+}
+
+QString PlayerScreenController::castingHeading() const
+{
+    if (!m_container)
+        return {};
+    return controlsText("casting_to") + QLatin1Char(' ') + receiverName(*m_container);
+}
+
+void PlayerScreenController::cast()
+{
+    detail::detachTask(onCast(), "player cast");
+}
+
+QCoro::Task<void> PlayerScreenController::onCast()
+{
+    PlayerSession *session = m_session.get();
+    if (!session || !m_container || !session->engine() || !session->castable() || session->casting()
+        || session->stoppedForCast())
+        co_return;
+    const auto alive = m_life.check();
+    keepControls();
+
+    const Playable item = session->playable();
+    const Duration enginePosition = session->engine()->position();
+    Duration start{0};
+    if (item.kind != PlayKind::live)
+        start = enginePosition > Duration{0} ? enginePosition : item.startAt;
+    // A catch-up slice's address already starts where the receiver should.
+    const Duration offered = item.catchup ? Duration{0} : start;
+    if (enginePosition >= 1s)
+        session->saveWatchPositionNow();
+
+    auto handing = session->handOffForCast();
+    co_await handing;
+    if (!alive || !m_session || !m_session->mounted() || m_session->exiting())
+        co_return;
+
+    CastSheetOptions options;
+    options.contentId = item.contentId;
+    options.startAt = offered;
+    options.subtitle = item.shownSubtitle();
+    options.title = item.shownTitle();
+    auto choosing = withModal(showCastSheet(this, *m_container, item.kind == PlayKind::live, item.url, std::move(options)));
+    const std::optional<CastSheetResult> result = co_await choosing;
+    if (!alive || !m_session || !m_session->mounted() || m_session->exiting())
+        co_return;
+
+    if (result == CastSheetResult::started) {
+        snack(controlsText("casting_to") + QLatin1Char(' ') + receiverName(*m_container));
+        session->setCasting(true);
+        co_return;
+    }
+    session->setCasting(false);
+    // The sheet hands the keys back to the button it was opened from, once its popup has gone.
+    keepControls();
+    QTimer::singleShot(0, this, [this, alive] {
+        if (!alive || !m_focus || !m_focus->focused().isEmpty() || modalOpen())
+            return;
+        if (!m_focus->focus(QStringLiteral("castButton")))
+            m_focus->focus(QStringLiteral("playerSurface"));
+    });
+    auto resuming = session->resumeAfterCast(start);
+    co_await resuming;
+    if (!alive || !m_session || !m_session->mounted())
+        co_return;
+    if (result == CastSheetResult::stopped)
+        snack(controlsText("stopped_casting"));
+}
+
+void PlayerScreenController::stopCastingAndExit()
+{
+    detail::detachTask(stopCastingAndExitTask(), "player stop casting");
+}
+
+QCoro::Task<void> PlayerScreenController::stopCastingAndExitTask()
+{
+    PlayerSession *session = m_session.get();
+    if (!session || !m_container)
+        co_return;
+    const auto alive = m_life.check();
+    session->setCasting(false);
+    auto disconnecting = m_container->read(castServiceProvider.notifier()).disconnect();
+    co_await disconnecting;
+    if (!alive || !m_session)
+        co_return;
+    if (m_session->mounted())
+        snack(controlsText("stopped_casting"));
+    auto leaving = m_session->exit();
+    co_await leaving;
+}
+
+void PlayerScreenController::markCastMiss(CastMiss miss)
+{
+    const std::optional<QString> id = m_session ? m_session->playable().contentId : std::nullopt;
+    if (m_container && id && !id->isEmpty())
+        m_container->read(castCompatProvider.notifier()).mark(*id, miss);
 }
 
 } // namespace zv

@@ -262,7 +262,10 @@ void PlayerScreenController::back()
         m_guide->closeGuide();
         return;
     }
-    // Casting answers Back before the controls once it exists.
+    if (m_session->casting()) {
+        stopCastingAndExit();
+        return;
+    }
     if (m_controlsVisible && !m_session->error()) {
         hideControls();
         return;

@@ -96,7 +96,8 @@ QCoro::Task<void> playerEnginesReleased()
 PlayerSession::PlayerSession(ProviderContainer &ref, PlayerScreenArgs args, PlayerPage &page, QObject *parent)
     : QObject(parent), m_ref(ref), m_args(std::move(args)), m_page(page), m_clock(*ref.read(playerClockProvider)),
       m_playable(m_args.playable), m_pendingErrorTimer(m_clock), m_reconnectTimer(m_clock),
-      m_reconnectResetTimer(m_clock), m_stallTimer(m_clock), m_lineCheckTimer(m_clock), m_catchupSeekTimer(m_clock)
+      m_reconnectResetTimer(m_clock), m_stallTimer(m_clock), m_lineCheckTimer(m_clock), m_catchupSeekTimer(m_clock),
+      m_castPresenceTimer(m_clock)
 {
 }
 
@@ -279,7 +280,7 @@ QCoro::Task<void> PlayerSession::openCurrent(OpenOptions options)
         co_return;
     }
 
-    if (const auto device = m_ref.read(castServiceProvider)) {
+    if (m_ref.read(castServiceProvider) && castable()) {
         m_adoptHandoff = false;
         m_page.showControls();
         CastMediaRequest request;
@@ -288,13 +289,21 @@ QCoro::Task<void> PlayerSession::openCurrent(OpenOptions options)
         request.subtitle = m_playable.shownSubtitle();
         request.title = m_playable.shownTitle();
         request.url = m_playable.url;
-        auto casting = castMedia(m_ref, request);
-        Q_UNUSED(casting)
         m_stoppedForCast = true;
-        m_casting = true;
-        rebuild();
-        co_return;
+        const PlayerCast cast = m_ref.read(playerCastProvider);
+        auto casting = cast(m_ref, request);
+        const bool started = co_await casting;
+        if (!alive || !m_mounted || m_exiting)
+            co_return;
+        if (started) {
+            setCasting(true);
+            co_return;
+        }
+        // Refused there: it plays here.
+        m_stoppedForCast = false;
     }
+    if (m_casting)
+        setCasting(false);
 
     m_historyThrottle.reset();
     reportTrendingPlay();
@@ -536,6 +545,7 @@ void PlayerSession::dispose()
     m_stallTimer.cancel();
     m_lineCheckTimer.cancel();
     m_catchupSeekTimer.cancel();
+    m_castPresenceTimer.cancel();
     if (m_screenAwake)
         m_screenAwake->release();
     releasePcFullscreen();

@@ -103,6 +103,20 @@ public:
     void cancelUpNext();
     bool deliveryBlocked() const { return m_deliveryBlocked; }
     bool casting() const { return m_casting; }
+    // A receiver on the network can reach this item: not the recorder's relay on this machine,
+    // not a local file.
+    bool castable() const;
+    // The item is with a receiver: the local engine stays stopped, and the stall check and the
+    // silent reopen keep quiet.
+    bool stoppedForCast() const { return m_stoppedForCast; }
+    // Raises the hand-off flag, then stops the local engine.
+    QCoro::Task<void> handOffForCast();
+    // The item comes back from the sheet unplayed: it reopens here at `position` (a catch-up
+    // item on a slice rebuilt to start there) unless it is too large for this decoder, then the
+    // hand-off flag is lowered.
+    QCoro::Task<void> resumeAfterCast(Duration position);
+    // The casting screen, and the viewer's presence stamped now and every 30 s while it shows.
+    void setCasting(bool on);
     bool tooHighRes() const { return m_tooHighRes; }
     bool isRecordingFile() const { return m_isRecordingFile; }
     bool isLocalFile() const;
@@ -290,6 +304,7 @@ private:
     bool m_multiViewActive = false;
     bool m_stoppedForCast = false;
     bool m_casting = false;
+    ClockTimer m_castPresenceTimer;
     bool m_inPip = false;
     bool m_pausedInBackground = false;
     std::optional<Duration> m_backgroundResumeAt;

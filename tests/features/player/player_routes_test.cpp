@@ -563,6 +563,26 @@ TEST_F(PlayTest, AConnectedReceiverPlaysTheItemAndOnlyAFailedCastOpensThePlayerH
     }
 }
 
+TEST_F(PlayTest, ItemsAReceiverCannotReachPlayHereWhileOneIsConnected)
+{
+    const std::pair<const char *, QString> cases[] = {
+        {"the recorder's relay", QStringLiteral("http://127.0.0.1:38211/relay/3.ts")},
+        {"a local file", QStringLiteral("/home/viewer/Videos/holiday.mkv")},
+    };
+    for (const auto &[what, url] : cases) {
+        SCOPED_TRACE(what);
+        startOver();
+        m_cast = EntryCastDesk{true, {}, {}};
+        static_cast<AnnouncingCastService &>(c().read(castServiceProvider.notifier()))
+            .announce(CastTarget{QString(), QStringLiteral("Living room"), QString(), 0});
+        play(entryItem(url, QStringLiteral("Recorded match")));
+        settle();
+        EXPECT_TRUE(m_cast.requests.empty());
+        EXPECT_TRUE(m_cast.snacks.empty());
+        EXPECT_EQ(players(), 1);
+    }
+}
+
 // A preview that offers its engine: how it was asked, and what parking yields.
 struct OfferingPreview
 {
