@@ -3031,6 +3031,105 @@ def player_recording(ctx):
         app.stop()
 
 
+def casting(ctx):
+    """Casting, as a new user meets it, in a network namespace of the run's own: the stand-in
+    panel serves on 192.0.2.2 (not loopback, so its channels may be cast) and python3-zeroconf
+    publishes the stand-ins' fake receiver as "Living Room". A channel plays full screen; the top
+    bar's cast button opens the sheet, which lists the receiver; OK on it casts the channel: the
+    casting screen shows and the receiver is sent LOAD; the shell's top bar announces "Casting ·
+    Living Room"; Escape stops casting (STOP to the receiver) and leaves the player."""
+    if os.environ.get("ZV_IN_NETWORK_NAMESPACE") != "1":
+        raise DriverError("the casting run belongs inside tests/e2e/in_network_namespace.sh")
+    with Session("casting", ctx.artefacts) as s:
+        cast_log = os.path.join(s.artefacts, "receiver.jsonl")
+        env = {"ZV_STAND_IN_HOST": "192.0.2.2", "ZV_STANDINS_CAST_LOG": cast_log}
+        with Standins(ctx.standins, s.artefacts, env=env) as standins, \
+                Publisher(s.artefacts, "Living Room", standins["castPort"]):
+            app = s.start(ctx.zelvoview, env={"QT_LOGGING_RULES": "zv.ui.info=true;zv.cast.info=true"})
+            acknowledge_disclaimer(app)
+            app.wait_screen("onboarding", 60)
+            preview_second_category(app, standins, shots=False)
+            app.keys("Down", pause=0.6)
+            app.keys("Return")
+            wait_for_requests(standins, SECOND_CATEGORY[1], 1, timeout=20)
+            app.keys("Return")
+            app.wait_screen("player", 30)
+            app.wait_first_frame("player")
+            w, h = s.width, s.height
+            wait_for_frame(app, "playing",
+                           lambda f: colour_share(f, w // 4, 3 * w // 4, h // 3, 2 * h // 3, "green") > 0.9)
+
+            # The bars, then through them to the top bar's cast button.
+            app.keys("Right", pause=0.5)
+            step_focus(app, ["Tab"] * 24, lambda n: n == "castButton", "to the cast button")
+            app.screenshot("cast-button")
+            app.keys("Return")
+            found = app.wait_screen("castReceivers", 20)
+            if found != "Living Room":
+                raise DriverError(f"the sheet listed {found!r}, not the one receiver published")
+            step_focus(app, ["Down"] * 3, lambda n: n == "castReceiver_0", "down to Living Room")
+            app.screenshot("cast-sheet")
+            app.keys("Return")
+            # The shell's top bar announces the receiver as the load succeeds, before the
+            # player shows its casting screen.
+            nav = app.wait_screen("castNav", 30)
+            if nav != "Casting · Living Room":
+                raise DriverError(f"the top bar's cast button reads {nav!r}")
+            heading = app.wait_screen("casting", 15)
+            if heading != "Casting to Living Room":
+                raise DriverError(f"the casting screen reads {heading!r}")
+            app.screenshot("casting")
+            loads = wait_for("the receiver's LOAD", lambda: received(cast_log, "LOAD"), 15)
+            media = loads[0]["payload"]["media"]
+            print(f"casting: LOAD {media['contentType']} {media['streamType']} {media['contentId']}")
+            if media["streamType"] != "LIVE" or "192.0.2.2" not in media["contentId"]:
+                raise DriverError(f"the receiver was sent {media!r}")
+
+            # Escape on the casting screen stops casting and leaves the player.
+            app.keys("Escape")
+            wait_for("the receiver's STOP", lambda: received(cast_log, "STOP"), 15)
+            step_focus(app, ["Escape"] * 2, lambda n: n == "channelRow", "back to the channel's row")
+            app.screenshot("after-casting")
+            app.stop()
+
+
+class Publisher:
+    """python3-zeroconf publishing one Cast receiver on 127.0.0.1 until the run ends."""
+
+    def __init__(self, artefacts, name, port):
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "publish_cast_receivers.py")
+        self._log = open(os.path.join(artefacts, "publisher.log"), "w+")
+        self.proc = subprocess.Popen(["/usr/bin/python3", script, "--receiver", name, "127.0.0.1", str(port),
+                                      f"fn={name}", "md=Chromecast"], stdout=self._log, stderr=subprocess.STDOUT)
+
+    def __enter__(self):
+        def ready():
+            self._log.seek(0)
+            return "ready" in self._log.read().split()
+        wait_for("the receiver's publishing", lambda: ready() or self.proc.poll() is not None, 30)
+        if self.proc.poll() is not None:
+            raise DriverError("the publisher ended before it was ready")
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+        self._log.close()
+
+
+def received(log_path, message_type):
+    """The messages of `message_type` the fake receiver logged, oldest first."""
+    try:
+        with open(log_path) as f:
+            lines = [json.loads(line) for line in f if line.strip()]
+    except FileNotFoundError:
+        return []
+    return [m for m in lines if isinstance(m.get("payload"), dict) and m["payload"].get("type") == message_type]
+
+
 def clock_seconds(text):
     """ "01:02" → 62, "1:01:05" → 3665."""
     total = 0
@@ -3043,7 +3142,7 @@ SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, ara
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
                                      search_tab, movies_tab, detail_pages, home_screen, maker_service,
                                      settings_pages, visibility_pages, trailer, continue_watching, hub_tab, shorts,
-                                     recorder, recordings, player_recording, multi_view)}
+                                     recorder, recordings, player_recording, multi_view, casting)}
 
 
 class Context:

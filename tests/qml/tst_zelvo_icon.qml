@@ -61,8 +61,9 @@ Item {
             const nav = createTemporaryObject(bar, root)
             waitForRendering(nav)
             const icons = iconsIn(nav, [])
-            // Six tabs, then search, favourites and settings.
-            compare(icons.length, 9)
+            // Six tabs, the cast button (hidden until a receiver is announced), then search,
+            // favourites and settings.
+            compare(icons.length, 10)
             for (const item of icons) {
                 compare(item.text.length, 1, item.name)
                 verify(item.text.charCodeAt(0) >= 0xe000, item.name)

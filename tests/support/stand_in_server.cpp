@@ -662,14 +662,20 @@ StandInServer::StandInServer(Transport transport)
     m_thread.start();
     bool listening = false;
     QMetaObject::invokeMethod(m_listener, [this, &listening] {
-        listening = m_listener->listen(QHostAddress::LocalHost, 0);
+        listening = m_listener->listen(QHostAddress(standInHost()), 0);
         m_port = m_listener->serverPort();
     }, Qt::BlockingQueuedConnection);
     if (!listening) {
         m_thread.quit();
         m_thread.wait();
-        throw std::runtime_error("stand-in server could not listen on 127.0.0.1");
+        throw std::runtime_error("stand-in server could not listen on " + standInHost().toStdString());
     }
+}
+
+QString standInHost()
+{
+    const QString host = qEnvironmentVariable("ZV_STAND_IN_HOST");
+    return host.isEmpty() ? QStringLiteral("127.0.0.1") : host;
 }
 
 StandInServer::~StandInServer()
@@ -681,7 +687,7 @@ StandInServer::~StandInServer()
 QUrl StandInServer::url(const QString &pathAndQuery) const
 {
     const QString scheme = m_transport == Transport::Tls ? QStringLiteral("https") : QStringLiteral("http");
-    return QUrl::fromEncoded(QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme).arg(m_port).arg(pathAndQuery).toUtf8());
+    return QUrl::fromEncoded(QStringLiteral("%1://%2:%3%4").arg(scheme, standInHost()).arg(m_port).arg(pathAndQuery).toUtf8());
 }
 
 void StandInServer::route(const QByteArray &method, const QString &path, Responder responder, PathMatch match)

@@ -133,7 +133,11 @@ struct StandInRequest
 
 QByteArray gzipBytes(const QByteArray &plain);
 
-// An HTTP/1.1 server on 127.0.0.1 with an ephemeral port, for tests. Connections stay open
+// The address the stand-ins serve on: 127.0.0.1, or ZV_STAND_IN_HOST where a whole-program run
+// in a network namespace of its own wants a provider that is not on this computer.
+QString standInHost();
+
+// An HTTP/1.1 server on standInHost() with an ephemeral port, for tests. Connections stay open
 // between requests (keep-alive) unless the client or the reply asks to close, so a client's
 // connection reuse and per-host cap show in the connection counts.
 //
@@ -153,7 +157,7 @@ public:
     StandInServer &operator=(const StandInServer &) = delete;
 
     quint16 port() const { return m_port; }
-    // "http(s)://127.0.0.1:<port>" + pathAndQuery, taken as already encoded.
+    // "http(s)://<standInHost()>:<port>" + pathAndQuery, taken as already encoded.
     QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const;
 
     // A method of "*" matches any. The route added last wins among those that match; a request

@@ -224,7 +224,7 @@ struct XtreamPanel::State
         };
         const QString portText = QString::number(port);
         QJsonObject server{
-            {QStringLiteral("url"), QStringLiteral("127.0.0.1")},
+            {QStringLiteral("url"), standInHost()},
             {QStringLiteral("port"), portText},
             {QStringLiteral("https_port"), portText},
             {QStringLiteral("server_protocol"), tls ? QStringLiteral("https") : QStringLiteral("http")},

@@ -15,6 +15,14 @@ Item {
     visible: root.nav.connected
     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
 
+    Connections {
+        target: root.nav
+        function onChanged() {
+            if (root.nav.connected)
+                ScreenTrace.shown("castNav", root.nav.tip)
+        }
+    }
+
     NavIconButton {
         id: button
         objectName: "castNavIcon"

@@ -360,6 +360,8 @@ Popup {
             Column {
                 objectName: "castReceivers"
                 visible: !sheet.controller.connected && !sheet.controller.searching
+                onVisibleChanged: if (visible)
+                    ScreenTrace.shown("castReceivers", sheet.controller.receivers.map(r => r.name).join(", "))
                 width: parent.width
                 spacing: 4
 

@@ -18,7 +18,10 @@ Rectangle {
 
     color: "black"
 
-    Component.onCompleted: stopButton.forceActiveFocus()
+    Component.onCompleted: {
+        stopButton.forceActiveFocus()
+        ScreenTrace.shown("casting", root.heading)
+    }
 
     Column {
         anchors.centerIn: parent
