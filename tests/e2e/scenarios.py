@@ -2938,6 +2938,24 @@ def dark_red_share(frame, top, bottom, step=4):
     return hits / total if total else 0.0
 
 
+def play_green_channel(app, standins, s):
+    """From the onboarding form to the full-screen player on the Live tab's second category's
+    second channel, whose stream is the plain green one, showing. Returns the test of a frame
+    that shows that picture."""
+    preview_second_category(app, standins, shots=False)
+    # The second row previews, then plays full screen.
+    app.keys("Down", pause=0.6)
+    app.keys("Return")
+    wait_for_requests(standins, SECOND_CATEGORY[1], 1, timeout=20)
+    app.keys("Return")
+    app.wait_screen("player", 30)
+    app.wait_first_frame("player")
+    w, h = s.width, s.height
+    green = lambda f: colour_share(f, w // 4, 3 * w // 4, h // 3, 2 * h // 3, "green") > 0.9  # noqa: E731
+    wait_for_frame(app, "playing", green)
+    return green
+
+
 def player_recording(ctx):
     """Recording from the full-screen player, as a new user meets it. The second channel of the
     Live tab's second category plays full screen; the bottom bar's record button records it and
@@ -2949,18 +2967,8 @@ def player_recording(ctx):
         app = s.start(ctx.zelvoview, env={"QT_LOGGING_RULES": "zv.ui.info=true;zv.fonts.info=true"})
         acknowledge_disclaimer(app)
         app.wait_screen("onboarding", 60)
-        preview_second_category(app, standins, shots=False)
-        # The second row previews, then plays full screen.
-        app.keys("Down", pause=0.6)
-        app.keys("Return")
-        wait_for_requests(standins, SECOND_CATEGORY[1], 1, timeout=20)
-        app.keys("Return")
-        app.wait_screen("player", 30)
-        app.wait_first_frame("player")
+        green = play_green_channel(app, standins, s)
         w, h = s.width, s.height
-        green = lambda f: colour_share(f, w // 4, 3 * w // 4, h // 3, 2 * h // 3, "green") > 0.9  # noqa: E731
-        # The second channel's stream is the plain green one.
-        wait_for_frame(app, "playing", green)
 
         # The bars, then along the bottom bar to Record.
         app.keys("Right", pause=0.5)
@@ -3039,7 +3047,7 @@ def casting(ctx):
     casting screen shows and the receiver is sent LOAD; the shell's top bar announces "Casting ·
     Living Room"; Escape stops casting (STOP to the receiver) and leaves the player."""
     if os.environ.get("ZV_IN_NETWORK_NAMESPACE") != "1":
-        raise DriverError("the casting run belongs inside tests/e2e/in_network_namespace.sh")
+        raise DriverError("the casting run belongs inside tests/support/in_network_namespace.sh")
     with Session("casting", ctx.artefacts) as s:
         cast_log = os.path.join(s.artefacts, "receiver.jsonl")
         env = {"ZV_STAND_IN_HOST": "192.0.2.2", "ZV_STANDINS_CAST_LOG": cast_log}
@@ -3048,16 +3056,7 @@ def casting(ctx):
             app = s.start(ctx.zelvoview, env={"QT_LOGGING_RULES": "zv.ui.info=true;zv.cast.info=true"})
             acknowledge_disclaimer(app)
             app.wait_screen("onboarding", 60)
-            preview_second_category(app, standins, shots=False)
-            app.keys("Down", pause=0.6)
-            app.keys("Return")
-            wait_for_requests(standins, SECOND_CATEGORY[1], 1, timeout=20)
-            app.keys("Return")
-            app.wait_screen("player", 30)
-            app.wait_first_frame("player")
-            w, h = s.width, s.height
-            wait_for_frame(app, "playing",
-                           lambda f: colour_share(f, w // 4, 3 * w // 4, h // 3, 2 * h // 3, "green") > 0.9)
+            play_green_channel(app, standins, s)
 
             # The bars, then through them to the top bar's cast button.
             app.keys("Right", pause=0.5)

@@ -1,29 +1,11 @@
 #!/bin/sh
-# Receiver discovery over real multicast, in a network namespace of the test's own: loopback
-# with multicast on is its only network, python3-zeroconf publishes two receivers on it, and
-# the test program browses for them.
+# Receiver discovery over real multicast, run by tests/support/in_network_namespace.sh inside a
+# network namespace of the test's own: python3-zeroconf publishes two receivers on its
+# loopback, and the test program browses for them.
 #   mdns_namespace.sh TEST_PROGRAM PUBLISHER
-# Exits 77 (ctest's skip) where an unprivileged network namespace is refused.
-set -u
-program="$1"
-publisher="$2"
-
-if ! refusal="$(unshare -rn true 2>&1)"; then
-  echo "SKIP: a network namespace of our own is refused here (unshare -rn: $refusal)"
-  exit 77
-fi
-if ! /usr/bin/python3 -c 'import zeroconf' 2>/dev/null; then
-  echo "SKIP: /usr/bin/python3 has no zeroconf (Debian's python3-zeroconf)"
-  exit 77
-fi
-
-exec unshare -rn sh -s "$program" "$publisher" <<'INNER'
 set -eu
 program="$1"
 publisher="$2"
-ip link set lo up
-ip link set lo multicast on
-ip route add 224.0.0.0/4 dev lo
 log="$(mktemp)"
 /usr/bin/python3 "$publisher" \
   --receiver "Living Room" 127.0.0.1 8009 "fn=Living Room" md=Chromecast \
@@ -42,4 +24,3 @@ done
 status=0
 ZV_MDNS_NAMESPACE=1 "$program" --gtest_filter='MdnsBrowserInNamespace.*' || status=$?
 exit "$status"
-INNER

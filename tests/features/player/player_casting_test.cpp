@@ -20,13 +20,6 @@ namespace {
 
 using namespace std::chrono;
 
-class CastingFocus final : public PlayerFocusSeat
-{
-public:
-    QString focused() const override { return QStringLiteral("playerSurface"); }
-    bool focus(const QString &) override { return true; }
-};
-
 // A 60-minute programme from 20:15 UTC on channel 4711, played from the panel's archive.
 Playable castCatchupProgramme()
 {
@@ -51,7 +44,7 @@ Playable castCatchupProgramme()
 // client reaching fake receivers on loopback (its time on a fake clock of its own). The cast
 // sheet's view is the test's: it sees the sheet's controller and the item it was given, and
 // either goes at once (dismissed) or stays until the sheet closes itself.
-class PlayerCastingTest : public PlayerSessionTest
+class PlayerCastingTest : public PlayerScreenTest
 {
 protected:
     std::vector<Override> extraOverrides() override
@@ -106,28 +99,7 @@ protected:
         // Searches a dismissed sheet began run out.
         m_castClock.advance(5s);
         spin(5);
-        PlayerSessionTest::TearDown();
-    }
-
-    void open(Playable item)
-    {
-        PlayerScreenArgs args;
-        args.playable = std::move(item);
-        m_controller = std::make_unique<PlayerScreenController>();
-        m_controller->setFocusSeat(std::make_unique<CastingFocus>());
-        m_controller->attach(c());
-        m_controller->setLaunch(new PlayerLaunch(args, m_controller.get()));
-        spin(5);
-    }
-
-    void runFor(std::int64_t ms)
-    {
-        for (std::int64_t done = 0; done < ms; done += 100) {
-            m_clock.advanceMs(100);
-            if (m_engine && screen().session()->engine() == m_engine)
-                m_engine->advance(100ms);
-        }
-        spin(5);
+        PlayerScreenTest::TearDown();
     }
 
     // The cast button, then the sheet as sheetAction plays it.
@@ -138,15 +110,12 @@ protected:
         spin(5);
     }
 
-    PlayerScreenController &screen() { return *m_controller; }
-    PlayerSession &session() { return *m_controller->session(); }
 
     FakeClock m_castClock;
     QList<CastTarget> network;
     bool holdSheet = false;
     QPointer<CastSheetController> m_sheet;
     std::vector<CastSheetController::Item> offered;
-    std::unique_ptr<PlayerScreenController> m_controller;
 };
 
 TEST_F(PlayerCastingTest, TheSheetIsOfferedWhereTheReceiverShouldStart)

@@ -44,53 +44,16 @@ QString slicePath(int minutes, const QString &start)
     return QStringLiteral("/timeshift/panel_user/panel_pass/%1/%2/4711.ts").arg(minutes).arg(start);
 }
 
-class CatchupFocus final : public PlayerFocusSeat
-{
-public:
-    QString focused() const override { return QStringLiteral("playerSurface"); }
-    bool focus(const QString &) override { return true; }
-};
-
 // The player page's controller over a catch-up programme, on the fake engine and clock.
-class CatchupPlayerTest : public PlayerSessionTest
+class CatchupPlayerTest : public PlayerScreenTest
 {
 protected:
-    void TearDown() override
-    {
-        m_controller.reset();
-        PlayerSessionTest::TearDown();
-    }
-
-    void open(Playable item)
-    {
-        PlayerScreenArgs args;
-        args.playable = std::move(item);
-        m_controller = std::make_unique<PlayerScreenController>();
-        m_controller->setFocusSeat(std::make_unique<CatchupFocus>());
-        m_controller->attach(c());
-        m_controller->setLaunch(new PlayerLaunch(args, m_controller.get()));
-        spin(5);
-    }
-
-    // Moves the clock and the playhead of the page's engine.
-    void runFor(std::int64_t ms)
-    {
-        for (std::int64_t done = 0; done < ms; done += 100) {
-            m_clock.advanceMs(100);
-            if (m_engine && screen().session()->engine() == m_engine)
-                m_engine->advance(100ms);
-        }
-        spin(5);
-    }
-
     void press(int key)
     {
         screen().handleKey(key, 0, false);
         spin(5);
     }
 
-    PlayerScreenController &screen() { return *m_controller; }
-    PlayerSession &session() { return *m_controller->session(); }
     int layer() { return screen().statusLayerValue(); }
     QStringList openedPaths() const
     {
@@ -100,7 +63,6 @@ protected:
         return paths;
     }
 
-    std::unique_ptr<PlayerScreenController> m_controller;
 };
 
 TEST_F(CatchupPlayerTest, FiveSkipsInHalfASecondOpenOneSliceFiftySecondsOnAfterTheLastPress)

@@ -2,6 +2,8 @@
 
 #include "state/app_scope_fixture.h"
 
+#include "features/player/player_launch.h"
+#include "features/player/player_screen_controller.h"
 #include "features/player/player_session.h"
 #include "player/player_services.h"
 #include "state/cross_device_placeholder.h"
@@ -156,6 +158,52 @@ protected:
     RecordingPage m_page;
     std::unique_ptr<PlayerSession> m_session;
     int m_changes = 0;
+};
+
+// Focus that stays on the picture: the page's controller asks, the tests do not care.
+class SurfaceFocus final : public PlayerFocusSeat
+{
+public:
+    QString focused() const override { return QStringLiteral("playerSurface"); }
+    bool focus(const QString &) override { return true; }
+};
+
+// The player page's controller over one item, on the fake engine and clock.
+class PlayerScreenTest : public PlayerSessionTest
+{
+protected:
+    void TearDown() override
+    {
+        m_controller.reset();
+        PlayerSessionTest::TearDown();
+    }
+
+    void open(Playable item)
+    {
+        PlayerScreenArgs args;
+        args.playable = std::move(item);
+        m_controller = std::make_unique<PlayerScreenController>();
+        m_controller->setFocusSeat(std::make_unique<SurfaceFocus>());
+        m_controller->attach(c());
+        m_controller->setLaunch(new PlayerLaunch(args, m_controller.get()));
+        spin(5);
+    }
+
+    // Moves the clock and the playhead of the page's engine.
+    void runFor(std::int64_t ms)
+    {
+        for (std::int64_t done = 0; done < ms; done += 100) {
+            m_clock.advanceMs(100);
+            if (m_engine && screen().session()->engine() == m_engine)
+                m_engine->advance(std::chrono::milliseconds(100));
+        }
+        spin(5);
+    }
+
+    PlayerScreenController &screen() { return *m_controller; }
+    PlayerSession &session() { return *m_controller->session(); }
+
+    std::unique_ptr<PlayerScreenController> m_controller;
 };
 
 } // namespace zv::test
