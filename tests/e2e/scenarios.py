@@ -2734,6 +2734,9 @@ def ffprobe_seconds(path):
     return float(json.loads(probe.stdout or "{}").get("format", {}).get("duration", 0) or 0)
 
 
+PASSING_FOCUS = ("navigatorStack", "tabStack")
+
+
 def step_focus(app, keys, accept, what):
     """Presses `keys` one at a time, each once the focus it moved has been logged, until the
     focused name passes `accept`; raises when it never does."""
@@ -2748,6 +2751,12 @@ def step_focus(app, keys, accept, what):
             wait_for(f"{what}: the focus moved by {key}", lambda: moves() > before, 3)
         except DriverError:
             pass  # a key at an edge moves nothing
+        # The page stacks take the focus on their way to the page's own item; judging (and
+        # pressing on) while one holds it would send the next key somewhere else on a busy machine.
+        try:
+            wait_for(f"{what}: the focus passed on", lambda: focus_name(app) not in PASSING_FOCUS, 3)
+        except DriverError:
+            pass
     if not accept(focus_name(app) or ""):
         raise DriverError(f"{what}: the focus is on {focus_name(app)!r}")
 
