@@ -152,6 +152,21 @@ Item {
             compare(screenTaps.count, 1, "a click on the open picture goes through")
         }
 
+        function test_a_mirrored_top_bar_puts_a_latin_title_beside_its_back_button() {
+            const overlay = createTemporaryObject(overlayComponent, root)
+            overlay.LayoutMirroring.enabled = true
+            overlay.LayoutMirroring.childrenInherit = true
+            waitForRendering(overlay)
+            const back = findChild(overlay, "backButton")
+            const title = findChild(overlay, "overlayTitle")
+            compare(back.icon, "arrow_forward", "the back arrow points to the start side")
+            const backLeft = back.mapToItem(overlay, 0, 0).x
+            const titleRight = title.mapToItem(overlay, title.width, 0).x
+            verify(backLeft > overlay.width / 2, "the back button stands at the right")
+            verify(titleRight <= backLeft && titleRight > backLeft - 40, "the title's box ends at the back button")
+            compare(title.effectiveHorizontalAlignment, Text.AlignRight, "and its text keeps to that end")
+        }
+
         function test_the_multi_view_button_ends_the_row_and_asks_for_multi_view() {
             const overlay = createTemporaryObject(overlayComponent, root, {
                 channelButtonsShown: true, previousEnabled: true, nextEnabled: true })

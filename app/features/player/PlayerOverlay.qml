@@ -84,7 +84,7 @@ Item {
             id: backButton
             objectName: "backButton"
             anchors.verticalCenter: parent.verticalCenter
-            icon: "arrow_back"
+            icon: backButton.LayoutMirroring.enabled ? "arrow_forward" : "arrow_back"
             tooltip: AppStringsX.tr("back")
             onClicked: root.exitRequested()
         }
@@ -95,6 +95,8 @@ Item {
             ZelvoText {
                 objectName: "overlayTitle"
                 width: parent.width
+                // Beside the back button also where a Latin title sits in a mirrored bar.
+                horizontalAlignment: Text.AlignLeft
                 textStyle: ZelvoTheme.titleLarge
                 color: "white"
                 elide: Text.ElideRight
@@ -105,6 +107,7 @@ Item {
                 objectName: "overlaySubtitle"
                 visible: root.subtitle !== ""
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 textStyle: ZelvoTheme.bodySmall
                 elide: Text.ElideRight
                 maximumLineCount: 1
