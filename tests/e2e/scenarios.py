@@ -2737,6 +2737,21 @@ def ffprobe_seconds(path):
 PASSING_FOCUS = ("navigatorStack", "tabStack")
 
 
+def settle_focus(app, moves, quiet=0.2, limit=3):
+    """Waits until a key's focus move has come to rest: one key may pass the focus through a
+    page stack or a list to its own item, and judging (or pressing on) on the way sends the next
+    key somewhere else on a busy machine. At rest means no new move for `quiet` seconds and no
+    page stack holding it."""
+    deadline = time.monotonic() + limit
+    seen = moves()
+    while time.monotonic() < deadline:
+        time.sleep(quiet)
+        now = moves()
+        if now == seen and focus_name(app) not in PASSING_FOCUS:
+            return
+        seen = now
+
+
 def step_focus(app, keys, accept, what):
     """Presses `keys` one at a time, each once the focus it moved has been logged, until the
     focused name passes `accept`; raises when it never does."""
@@ -2751,12 +2766,7 @@ def step_focus(app, keys, accept, what):
             wait_for(f"{what}: the focus moved by {key}", lambda: moves() > before, 3)
         except DriverError:
             pass  # a key at an edge moves nothing
-        # The page stacks take the focus on their way to the page's own item; judging (and
-        # pressing on) while one holds it would send the next key somewhere else on a busy machine.
-        try:
-            wait_for(f"{what}: the focus passed on", lambda: focus_name(app) not in PASSING_FOCUS, 3)
-        except DriverError:
-            pass
+        settle_focus(app, moves)
     if not accept(focus_name(app) or ""):
         raise DriverError(f"{what}: the focus is on {focus_name(app)!r}")
 
