@@ -7,7 +7,7 @@ namespace {
 class IdleCastRelay final : public CastRelay
 {
 public:
-    QCoro::Task<std::optional<QString>> start(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> start(QString, QHostAddress) override { co_return std::nullopt; }
     QCoro::Task<void> stop() override { co_return; }
     bool isRunning() const override { return false; }
     bool hasMedia() const override { return false; }

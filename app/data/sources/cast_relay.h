@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QHostAddress>
 #include <QString>
 
 #include <memory>
@@ -14,9 +15,10 @@ class CastRelay
 public:
     virtual ~CastRelay() = default;
 
-    // (Re)starts for `source`; the relay's URL once two segments are kept or after 12 s, none
-    // when it could not start or a newer start or a stop came in. Never fails.
-    virtual QCoro::Task<std::optional<QString>> start(QString source) = 0;
+    // (Re)starts for `source`, served to `receiver` alone: the relay's URL once two segments are
+    // kept or after 12 s, none when it could not start (a receiver not on IPv4 included) or a
+    // newer start or a stop came in. Never fails.
+    virtual QCoro::Task<std::optional<QString>> start(QString source, QHostAddress receiver) = 0;
     // Never fails.
     virtual QCoro::Task<void> stop() = 0;
 

@@ -390,14 +390,14 @@ struct CastService::Impl
         }
     }
 
-    QCoro::Task<QString> castUrlFor(QString url, bool live, LifeCheck alive)
+    QCoro::Task<QString> castUrlFor(QString url, bool live, QHostAddress receiver, LifeCheck alive)
     {
         CastRelay &relay = *parts.relay;
         if (live && relayEnabled()) {
             const std::optional<QString> source = transcode.start(url);
             std::optional<QString> relayUrl;
             try {
-                relayUrl = co_await relay.start(source.value_or(url));
+                relayUrl = co_await relay.start(source.value_or(url), receiver);
             } catch (...) {
             }
             if (!alive)
@@ -413,7 +413,7 @@ struct CastService::Impl
             if (const std::optional<QString> file = transcode.vodStart(url)) {
                 std::optional<QString> relayUrl;
                 try {
-                    relayUrl = co_await relay.start(*file);
+                    relayUrl = co_await relay.start(*file, receiver);
                 } catch (...) {
                 }
                 if (!alive)
@@ -565,7 +565,7 @@ QCoro::Task<void> CastService::connectAndLoad(CastTarget device, bool live, std:
         throw CastSessionError("the receiver cannot reach this item");
 
     const quint64 generation = m_impl->generation;
-    const QString castUrl = co_await m_impl->castUrlFor(url, live, alive);
+    const QString castUrl = co_await m_impl->castUrlFor(url, live, QHostAddress(device.host), alive);
     if (!alive || m_impl->generation != generation)
         throw closedError();
 
@@ -685,7 +685,7 @@ QCoro::Task<bool> CastService::castMedia(bool live, std::chrono::microseconds st
     const LifeCheck alive = lifeCheck();
     if (!isConnected() || !m_impl->device || !castItemReachable(url, m_impl->device->host))
         co_return false;
-    const QString castUrl = co_await m_impl->castUrlFor(url, live, alive);
+    const QString castUrl = co_await m_impl->castUrlFor(url, live, QHostAddress(m_impl->device->host), alive);
     if (!alive || !isConnected())
         co_return false;
     Impl &impl = *m_impl;

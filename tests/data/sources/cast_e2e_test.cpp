@@ -191,10 +191,12 @@ class PanelRelay final : public CastRelay
 public:
     explicit PanelRelay(QString url) : m_url(std::move(url)) {}
     QStringList sources;
+    QList<QHostAddress> receivers;
 
-    QCoro::Task<std::optional<QString>> start(QString source) override
+    QCoro::Task<std::optional<QString>> start(QString source, QHostAddress receiver) override
     {
         sources << source;
+        receivers << receiver;
         m_running = true;
         co_return m_url;
     }
@@ -234,6 +236,7 @@ TEST_F(CastE2eTest, ARefusedRelayStreamIsCastDirectAndTheOldSessionsEndFailsNoth
     EXPECT_EQ(relayed.value(QLatin1String("streamType")).toString(), QStringLiteral("BUFFERED"));
     EXPECT_EQ(loads.first().value(QLatin1String("currentTime")).toInt(-1), 0);
     EXPECT_EQ(relay->sources, QStringList({panel.url(QStringLiteral("/live/u/p/7.ts")).toString()}));
+    EXPECT_EQ(relay->receivers, QList<QHostAddress>({QHostAddress(QHostAddress::LocalHost)}));
     EXPECT_FALSE(relay->isRunning());
     const QJsonObject direct = loads.last().value(QLatin1String("media")).toObject();
     EXPECT_EQ(direct.value(QLatin1String("contentId")).toString(), panel.url(QStringLiteral("/edge/7.m3u8?token=t1")).toString());
