@@ -44,9 +44,14 @@ constexpr int kReconnectLimit = 20;
 constexpr auto kReconnectStep = 500ms;
 constexpr int kReconnectStepsAtMost = 6;
 
-void relayLog(const QString &message)
+// Lines with the source's host, path or headers are scrubbed; the relay's own URL is not, as
+// its path would read as a secret one and nothing in it is.
+enum class Scrub { Yes, No };
+
+void relayLog(const QString &message, Scrub scrub = Scrub::Yes)
 {
-    qCInfo(lcCastRelay).noquote() << scrubSecrets(QStringLiteral("ZVRELAY ") + message);
+    const QString line = QStringLiteral("ZVRELAY ") + message;
+    qCInfo(lcCastRelay).noquote() << (scrub == Scrub::Yes ? scrubSecrets(line) : line);
 }
 
 bool is172Private(const QString &address)
@@ -84,7 +89,7 @@ public:
         , m_ioClock(options.ioClock ? *options.ioClock : *options.clock)
         , m_listAddresses(std::move(options.listAddresses))
         , m_routedAddress(std::move(options.routedAddress))
-        , m_segmenter(TsSegmenter::Events{relayLog, [this] { segmentFinished(); }})
+        , m_segmenter(TsSegmenter::Events{[](const QString &line) { relayLog(line); }, [this] { segmentFinished(); }})
         , m_waitTimer(m_clock)
         , m_reconnectTimer(m_clock)
     {
@@ -142,7 +147,8 @@ public:
         relayLog(QStringLiteral("start RETURN url=%1 segs=%2 videoPid=%3")
                      .arg(m_url.value_or(QStringLiteral("none")))
                      .arg(segmentCount())
-                     .arg(videoPid()));
+                     .arg(videoPid()),
+                 Scrub::No);
         if (g != m_generation)
             co_return std::nullopt;
         m_waitTimer.cancel();
