@@ -320,7 +320,11 @@ TEST_F(CastRelayTest, NamesTheSourcesVideoCodecInTheMasterPlaylist)
         const QByteArray channel = channelBytes(QString::fromLatin1(c.codec), 12);
         ASSERT_FALSE(channel.isEmpty());
         m_source.route("GET", kSourcePath, channelReply(channel));
-        const std::optional<QString> url = runTask(relay->start(sourceUrl(), QHostAddress(QHostAddress::LocalHost)), 120s);
+        // Providers hand channels on to their streaming hosts: the pull follows.
+        m_source.route("GET", QStringLiteral("/hop"), StandInReply::redirect(302, kSourcePath.toLatin1()));
+        const std::optional<QString> url = runTask(relay->start(m_source.url(QStringLiteral("/hop")).toString(),
+                                                                QHostAddress(QHostAddress::LocalHost)),
+                                                   120s);
         ASSERT_TRUE(url);
         EXPECT_GE(relay->segmentCount(), 2);
         EXPECT_GE(relay->videoPid(), 0);
