@@ -19,7 +19,7 @@ constexpr int kVideoPid = 0x100;
 constexpr int kAudioPid = 0x101;
 constexpr std::int64_t kPcrWrap = std::int64_t(1) << 33;
 
-struct PacketSpec
+struct PacketShape
 {
     int pid = kVideoPid;
     bool unitStart = false;
@@ -30,21 +30,21 @@ struct PacketSpec
     std::int64_t pcrBase = 0;
 };
 
-QByteArray packet(const PacketSpec &spec)
+QByteArray packet(const PacketShape &shape)
 {
     // Payload and stuffing bytes that would read as a clock, should a reader take them for one.
     QByteArray p(kTsPacketSize, char(0x5a));
     p[0] = char(0x47);
-    p[1] = char((spec.unitStart ? 0x40 : 0) | ((spec.pid >> 8) & 0x1f));
-    p[2] = char(spec.pid & 0xff);
-    const int length = spec.adaptationLength >= 0 ? spec.adaptationLength : (spec.pcrFlag || spec.randomAccess ? 7 : -1);
+    p[1] = char((shape.unitStart ? 0x40 : 0) | ((shape.pid >> 8) & 0x1f));
+    p[2] = char(shape.pid & 0xff);
+    const int length = shape.adaptationLength >= 0 ? shape.adaptationLength : (shape.pcrFlag || shape.randomAccess ? 7 : -1);
     p[3] = char(length >= 0 ? 0x30 : 0x10);
     if (length >= 0) {
         p[4] = char(length);
         if (length >= 1)
-            p[5] = char((spec.randomAccess ? 0x40 : 0) | (spec.pcrFlag ? 0x10 : 0));
-        if (spec.pcrFlag && length >= 7) {
-            const std::int64_t b = spec.pcrBase;
+            p[5] = char((shape.randomAccess ? 0x40 : 0) | (shape.pcrFlag ? 0x10 : 0));
+        if (shape.pcrFlag && length >= 7) {
+            const std::int64_t b = shape.pcrBase;
             p[6] = char(b >> 25);
             p[7] = char(b >> 17);
             p[8] = char(b >> 9);
@@ -58,7 +58,7 @@ QByteArray packet(const PacketSpec &spec)
 
 QByteArray section(int pid, const QByteArray &body)
 {
-    QByteArray p = packet(PacketSpec{pid, true});
+    QByteArray p = packet(PacketShape{pid, true});
     p[4] = 0; // pointer field
     p.replace(5, body.size() + 4, body + QByteArray(4, char(0xcc))); // the CRC is not checked
     p.replace(5 + body.size() + 4, kTsPacketSize - (5 + body.size() + 4), QByteArray(kTsPacketSize - (5 + body.size() + 4), char(0xff)));
@@ -90,8 +90,8 @@ QByteArray pmtPacket(int streamType)
 QByteArray picture(double seconds, bool accessPoint, std::int64_t base = 0)
 {
     const std::int64_t pcr = (base + std::llround(seconds * 90'000)) % kPcrWrap;
-    return packet(PacketSpec{kVideoPid, true, -1, accessPoint, true, pcr}) + packet(PacketSpec{kVideoPid})
-        + packet(PacketSpec{kAudioPid, true});
+    return packet(PacketShape{kVideoPid, true, -1, accessPoint, true, pcr}) + packet(PacketShape{kVideoPid})
+        + packet(PacketShape{kAudioPid, true});
 }
 
 struct Pictures
@@ -170,7 +170,7 @@ TEST(TsSegmenterTest, TakesAPcrOnlyFromAnAdaptationFieldWithRoomForIt)
 {
     for (int length = 1; length <= 8; ++length) {
         SCOPED_TRACE(length);
-        const QByteArray p = packet(PacketSpec{kVideoPid, true, length, true, true, 0x12345678});
+        const QByteArray p = packet(PacketShape{kVideoPid, true, length, true, true, 0x12345678});
         const TsPacketFields fields = readTsPacket(p);
         EXPECT_TRUE(fields.randomAccess);
         EXPECT_EQ(fields.pcrBase.has_value(), length >= 7);
@@ -179,7 +179,7 @@ TEST(TsSegmenterTest, TakesAPcrOnlyFromAnAdaptationFieldWithRoomForIt)
         EXPECT_EQ(segmenter.lastPcr().has_value(), length >= 7);
     }
     // A flagged field of length 0 has no flags byte: nothing is read from the payload behind it.
-    const TsPacketFields empty = readTsPacket(packet(PacketSpec{kVideoPid, true, 0, true, true}));
+    const TsPacketFields empty = readTsPacket(packet(PacketShape{kVideoPid, true, 0, true, true}));
     EXPECT_FALSE(empty.randomAccess);
     EXPECT_FALSE(empty.pcrBase);
 }
@@ -204,15 +204,15 @@ TEST(TsSegmenterTest, WithoutAClockEndsASegmentOnlyAtTheByteLimit)
 {
     TsSegmenter segmenter;
     segmenter.push(patPacket() + pmtPacket(0x1b));
-    const QByteArray shortField = packet(PacketSpec{kVideoPid, true, 3, true, true, 900'000});
-    const QByteArray filler = packet(PacketSpec{kVideoPid});
+    const QByteArray shortField = packet(PacketShape{kVideoPid, true, 3, true, true, 900'000});
+    const QByteArray filler = packet(PacketShape{kVideoPid});
     const auto fill = [&] {
         while (segmenter.openSegmentBytes() < TsSegmenter::kSegmentByteLimit)
             segmenter.onPacket(filler);
     };
     // Full, followed by a packet that cannot cut: dropped, and a new one begins with the tables.
     fill();
-    segmenter.onPacket(packet(PacketSpec{kAudioPid, true}));
+    segmenter.onPacket(packet(PacketShape{kAudioPid, true}));
     EXPECT_EQ(segmenter.openSegmentBytes(), 3 * kTsPacketSize);
     // Full, followed by a picture start: finished (three as warm-up, then kept as 4 s).
     for (int i = 0; i < 4; ++i) {
