@@ -25,6 +25,8 @@
 // ZV_STANDINS_CAST_LOG=<file> (or ZV_STANDINS_CAST_PORT=<port>) also starts a fake Cast receiver
 // on 127.0.0.1 (on that port, else an ephemeral one; "castPort" in the JSON line) that appends
 // every message it receives to the file as one JSON line, for a whole-program casting run.
+// ZV_STANDINS_CAST_FETCH=1 has that receiver fetch what each LOAD names before it answers (the
+// playlists and two segments, each fetch logged to the same file), as a TV's player would.
 
 #include "support/fake_cast_receiver.h"
 #include "support/maker_service_standin.h"
@@ -316,8 +318,9 @@ int main(int argc, char **argv)
 
     std::unique_ptr<FakeCastReceiver> castReceiver;
     if (qEnvironmentVariableIsSet("ZV_STANDINS_CAST_LOG") || qEnvironmentVariableIsSet("ZV_STANDINS_CAST_PORT")) {
-        castReceiver = std::make_unique<FakeCastReceiver>(FakeCastScript{},
-                                                          quint16(qEnvironmentVariableIntValue("ZV_STANDINS_CAST_PORT")));
+        FakeCastScript script;
+        script.fetchesMedia = qEnvironmentVariableIntValue("ZV_STANDINS_CAST_FETCH") == 1;
+        castReceiver = std::make_unique<FakeCastReceiver>(script, quint16(qEnvironmentVariableIntValue("ZV_STANDINS_CAST_PORT")));
         if (!qEnvironmentVariableIsEmpty("ZV_STANDINS_CAST_LOG"))
             castReceiver->setLogFile(qEnvironmentVariable("ZV_STANDINS_CAST_LOG"));
     }
