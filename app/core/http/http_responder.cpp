@@ -119,6 +119,11 @@ bool HttpReply::isOpen() const
     return m_link->isOpen();
 }
 
+QHostAddress HttpReply::peerAddress() const
+{
+    return m_link->socket->peerAddress();
+}
+
 QByteArray HttpReply::headBytes(int status, HttpHeaders headers, const QByteArray &framing) const
 {
     headers.remove("Connection");
@@ -137,10 +142,12 @@ QCoro::Task<bool> HttpReply::send(int status, HttpHeaders headers, QByteArray bo
         co_return false;
     m_headSent = true;
     m_ended = true;
-    QByteArray bytes = headBytes(status, std::move(headers), "Content-Length: " + QByteArray::number(body.size()) + "\r\n");
-    if (!m_headRequest)
-        bytes += body;
-    co_return co_await put(QList<QByteArray>(1, std::move(bytes)));
+    // The body goes as a write of its own, so a large shared body is not copied behind the head.
+    QList<QByteArray> writes;
+    writes.append(headBytes(status, std::move(headers), "Content-Length: " + QByteArray::number(body.size()) + "\r\n"));
+    if (!m_headRequest && !body.isEmpty())
+        writes.append(std::move(body));
+    co_return co_await put(std::move(writes));
 }
 
 QCoro::Task<bool> HttpReply::begin(int status, HttpHeaders headers)

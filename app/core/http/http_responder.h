@@ -79,6 +79,8 @@ public:
     bool isOpen() const;
     bool headSent() const { return m_headSent; }
     bool isHeadRequest() const { return m_headRequest; }
+    // Who sent the request, for a handler that serves one peer alone.
+    QHostAddress peerAddress() const;
 
     // The whole answer with its Content-Length. Connection, Content-Length and
     // Transfer-Encoding in `headers` are replaced by the responder's own.
