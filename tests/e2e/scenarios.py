@@ -1781,17 +1781,28 @@ def shell_count(app):
     return len([x for x in app.log_lines() if re.search(r"\bSCREEN shell(?::.*)?$", x)])
 
 
-def settings_content_group(ctx, s, standins):
-    """A fresh start through the form to the shell, then Settings and its Content group by keys."""
-    app = s.start(ctx.zelvoview)
+def fresh_shell(ctx, s, standins, env=None):
+    """A fresh start through the disclaimer and the form to the shell with the good line."""
+    app = s.start(ctx.zelvoview, env=env)
     acknowledge_disclaimer(app)
     app.wait_screen("onboarding", 60)
     reach_shell_with_line(app, standins, shots=False)
+    return app
+
+
+def open_settings(app):
+    """From the shell's content: the settings root by keys."""
     # The first Right only focuses the bar's Home; eight more pass the tabs, search and
     # favourites to the settings button.
     app.keys(*["Right"] * 9, pause=BAR_PAUSE)
     app.keys("Return")
     app.wait_screen("settings", 15)
+
+
+def settings_content_group(ctx, s, standins):
+    """A fresh start through the form to the shell, then Settings and its Content group by keys."""
+    app = fresh_shell(ctx, s, standins)
+    open_settings(app)
     # Account has the focus; Content is next.
     time.sleep(0.8)
     app.keys("Down", "Return", pause=0.5)
@@ -2263,9 +2274,7 @@ def turn_on_shorts_belt(app, s):
     """From the shell: Settings, Appearance, Home layout by keys; the switch of Trending Shorts,
     the third row, is two rows down and one step right of the first row's arrow. Back to the
     bar and Home."""
-    app.keys(*["Right"] * 9, pause=BAR_PAUSE)
-    app.keys("Return")
-    app.wait_screen("settings", 15)
+    open_settings(app)
     time.sleep(0.8)
     press_until_focus(app, ["Down"] * 10, "settingsAppearanceRow", "Down never reached Appearance", pause=0.3)
     app.keys("Return")
@@ -3145,15 +3154,8 @@ def casting_relay(ctx):
     playlist, the media playlist and two segments (each 200); ffprobe of the URL, from the
     receiver's address, reads the pattern channel's H.264 320x240. Escape stops casting."""
     with casting_session("casting_relay", ctx, env={"ZV_STANDINS_CAST_FETCH": "1"}) as (s, standins, cast_log):
-        app = s.start(ctx.zelvoview, env={"QT_LOGGING_RULES": "zv.ui.info=true;zv.cast.info=true"})
-        acknowledge_disclaimer(app)
-        app.wait_screen("onboarding", 60)
-        reach_shell_with_line(app, standins, shots=False)
-
-        # The first Right only focuses the bar's Home; eight more reach the settings button.
-        app.keys(*["Right"] * 9, pause=BAR_PAUSE)
-        app.keys("Return")
-        app.wait_screen("settings", 15)
+        app = fresh_shell(ctx, s, standins, env={"QT_LOGGING_RULES": "zv.ui.info=true;zv.cast.info=true"})
+        open_settings(app)
         step_focus(app, ["Down"] * 12, lambda n: n == "settingsNetworkRow", "down to Network")
         app.keys("Return")
         app.wait_screen("connectionSection", 10)
@@ -3230,24 +3232,24 @@ class Publisher:
         self._log.close()
 
 
-def received(log_path, message_type):
-    """The messages of `message_type` the fake receiver logged, oldest first."""
+def receiver_log(log_path):
+    """The fake receiver's log lines, oldest first."""
     try:
         with open(log_path) as f:
-            lines = [json.loads(line) for line in f if line.strip()]
+            return [json.loads(line) for line in f if line.strip()]
     except FileNotFoundError:
         return []
-    return [m for m in lines if isinstance(m.get("payload"), dict) and m["payload"].get("type") == message_type]
+
+
+def received(log_path, message_type):
+    """The messages of `message_type` the fake receiver logged, oldest first."""
+    return [m for m in receiver_log(log_path)
+            if isinstance(m.get("payload"), dict) and m["payload"].get("type") == message_type]
 
 
 def fetches(log_path):
     """What the fake receiver fetched for its LOADs ({"fetch", "status", "bytes"}), oldest first."""
-    try:
-        with open(log_path) as f:
-            lines = [json.loads(line) for line in f if line.strip()]
-    except FileNotFoundError:
-        return []
-    return [m for m in lines if "fetch" in m]
+    return [m for m in receiver_log(log_path) if "fetch" in m]
 
 
 def clock_seconds(text):
