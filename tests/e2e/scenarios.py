@@ -3153,7 +3153,10 @@ def casting_relay(ctx):
     a "/live.m3u8" URL on this computer as a BUFFERED stream from 0 s, and fetches that
     playlist, the media playlist and two segments (each 200); ffprobe of the URL, from the
     receiver's address, reads the pattern channel's H.264 320x240. Escape stops casting."""
-    with casting_session("casting_relay", ctx, env={"ZV_STANDINS_CAST_FETCH": "1"}) as (s, standins, cast_log):
+    # The channels at twice their rate: the relay's first segments (after those it drops while
+    # the stream settles) then come in a few seconds whatever the load.
+    env = {"ZV_STANDINS_CAST_FETCH": "1", "ZV_STANDINS_LIVE_PACE": "2"}
+    with casting_session("casting_relay", ctx, env=env) as (s, standins, cast_log):
         app = fresh_shell(ctx, s, standins, env={"QT_LOGGING_RULES": "zv.ui.info=true;zv.cast.info=true"})
         open_settings(app)
         step_focus(app, ["Down"] * 12, lambda n: n == "settingsNetworkRow", "down to Network")
