@@ -320,7 +320,11 @@ TEST_F(CastRelayTest, NamesTheSourcesVideoCodecInTheMasterPlaylist)
         const QByteArray channel = channelBytes(QString::fromLatin1(c.codec), 12);
         ASSERT_FALSE(channel.isEmpty());
         m_source.route("GET", kSourcePath, channelReply(channel));
-        const std::optional<QString> url = runTask(relay->start(sourceUrl(), QHostAddress(QHostAddress::LocalHost)), 120s);
+        // Providers hand channels on to their streaming hosts: the pull follows.
+        m_source.route("GET", QStringLiteral("/hop"), StandInReply::redirect(302, kSourcePath.toLatin1()));
+        const std::optional<QString> url = runTask(relay->start(m_source.url(QStringLiteral("/hop")).toString(),
+                                                                QHostAddress(QHostAddress::LocalHost)),
+                                                   120s);
         ASSERT_TRUE(url);
         EXPECT_GE(relay->segmentCount(), 2);
         EXPECT_GE(relay->videoPid(), 0);
@@ -422,33 +426,46 @@ TEST_F(CastRelayTest, GivesNoRelayToAReceiverNotOnIpv4)
     EXPECT_EQ(m_source.requestCount(), 0);
 }
 
-TEST_F(CastRelayTest, ReconnectsWithGrowingWaitsAndGivesUpAfterTwenty)
+TEST_F(CastRelayTest, ReconnectsWithGrowingWaitsAndGivesUpAfterTwentyInARow)
 {
     CategoryLog log("zv.cast.relay");
-    m_source.route("GET", kSourcePath, StandInReply::withStatus(404, "gone"));
+    const QByteArray channel = channelBytes(QStringLiteral("h264"), 12);
+    ASSERT_FALSE(channel.isEmpty());
+    // Two failures, then 12 s of channel whose segments start the count again, then failures.
+    const StandInReply gone = StandInReply::withStatus(404, "gone");
+    m_source.routeSequence("GET", kSourcePath, {gone, gone, channelReply(channel), gone});
+    QList<int> counts{1, 2};
+    for (int n = 1; n <= 20; ++n)
+        counts.append(n);
+
     FakeClock clock;
     const std::unique_ptr<CastRelay> relay = relayOn(clock);
-    const std::int64_t startedAt = clock.monotonicMicros();
-    QCoro::Task<std::optional<QString>> waiting = relay->start(sourceUrl(), QHostAddress(QHostAddress::LocalHost));
-    std::optional<QCoro::Task<std::optional<QString>>> pending(std::move(waiting));
-    const auto logged = [&](const QString &line) { return waitUntil([&] { return log.lines().contains(line); }, 30s); };
-    for (int n = 1; n <= 20; ++n) {
-        SCOPED_TRACE(n);
-        ASSERT_TRUE(logged(QStringLiteral("ZVRELAY reconnect #%1 (source dropped/EOF)").arg(n)));
+    const std::int64_t waitEnds = clock.monotonicMicros() + 12'000'000;
+    QCoro::Task<std::optional<QString>> started = relay->start(sourceUrl(), QHostAddress(QHostAddress::LocalHost));
+    QHash<int, int> seen;
+    const auto logged = [&](const QString &line, int times) {
+        return waitUntil([&] { return log.lines().count(line) == times; }, 30s);
+    };
+    for (int i = 0; i < counts.size(); ++i) {
+        const int n = counts[i];
+        SCOPED_TRACE(QStringLiteral("reconnect %1 of %2").arg(i + 1).arg(counts.size()).toStdString());
+        ASSERT_TRUE(logged(QStringLiteral("ZVRELAY reconnect #%1 (source dropped/EOF)").arg(n), ++seen[n]));
         const std::int64_t pullAt = clock.monotonicMicros() + std::min(n, 6) * 500'000;
-        // The start's 12 s wait runs out among the reconnects; it returns the URL all the same.
-        if (pending && pullAt > startedAt + 12'000'000) {
-            clock.advance(std::chrono::microseconds(startedAt + 12'000'000 - clock.monotonicMicros()));
-            EXPECT_TRUE(runTask(std::move(*pending), 10s));
-            pending.reset();
-        }
+        // The start's 12 s sleep stays on the clock even once segments released the start.
+        if (waitEnds > clock.monotonicMicros() && waitEnds < pullAt)
+            clock.advance(std::chrono::microseconds(waitEnds - clock.monotonicMicros()));
         EXPECT_EQ(clock.nextDeadlineMicros(), pullAt);
         clock.advance(std::chrono::microseconds(pullAt - clock.monotonicMicros()));
-        ASSERT_TRUE(waitUntil([&] { return m_source.requestCount() == n + 1; }, 30s));
+        ASSERT_TRUE(waitUntil([&] { return m_source.requestCount() == i + 2; }, 30s));
     }
-    ASSERT_TRUE(logged(QStringLiteral("ZVRELAY reconnect GIVE UP after 20")));
+    ASSERT_TRUE(logged(QStringLiteral("ZVRELAY reconnect GIVE UP after 20"), 1));
     EXPECT_EQ(clock.pendingSleeps(), 0);
+    // The relay still serves what it has.
+    const std::optional<QString> url = runTask(std::move(started), 10s);
+    ASSERT_TRUE(url);
     EXPECT_TRUE(relay->isRunning());
+    EXPECT_EQ(relay->segmentCount(), 2);
+    EXPECT_EQ(curl(base(*url) + QStringLiteral("s1.ts")).status, 200);
 }
 
 TEST(CastRelayLanIpTest, TakesTheRoutedAddressElsePrivateOnesFirst)
