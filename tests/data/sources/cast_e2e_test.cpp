@@ -383,8 +383,9 @@ TEST_F(CastE2eTest, TheReceiversFirstVerdictDecidesTheLoad)
         EXPECT_EQ(receiver->received(QStringLiteral("LOAD")).size(), 1);
         EXPECT_EQ(service->connectedDevice().has_value(), c.error.isEmpty());
         EXPECT_EQ(service->isConnected(), c.error.isEmpty());
-        if (c.logLine)
+        if (c.logLine) {
             EXPECT_TRUE(castLog.lines().contains(QString::fromUtf8(c.logLine))) << castLog.lines().join('\n').toStdString();
+        }
         runTask(service->disconnect());
     }
 }
