@@ -12,7 +12,7 @@ const NotifierProvider<CastService> castServiceProvider = NotifierProvider<CastS
                                                               CastServiceParts parts;
                                                               parts.browsers = makeMdnsBrowser;
                                                               parts.sessions = startCastV2Session;
-                                                              parts.relay = makeIdleCastRelay();
+                                                              parts.relay = makeCastRelay(systemClock());
                                                               parts.prefs = ref.read(preferencesStoreProvider);
                                                               parts.clock = &systemClock();
                                                               return std::make_unique<CastService>(std::move(parts));

@@ -7,6 +7,7 @@ NAME is one of the functions in SCENARIOS. Screenshots and logs go to DIR/NAME.
 """
 
 import argparse
+import contextlib
 import json
 import os
 import re
@@ -14,6 +15,7 @@ import sqlite3
 import subprocess
 import sys
 import time
+import urllib.parse
 import urllib.request
 
 sys.dont_write_bytecode = True
@@ -542,6 +544,11 @@ def preview_second_category(app, standins, shots):
     reach_shell_with_line(app, standins, shots=False)
     # The first Right only focuses the bar (on Home); the next one moves to Live.
     app.keys("Right", "Right", "Return", pause=0.4)
+    return preview_second_category_from_live(app, standins, shots)
+
+
+def preview_second_category_from_live(app, standins, shots):
+    """From the bar's Live tab, just chosen: as preview_second_category."""
     app.wait_screen("live", 30)
     app.wait_first_frame("live")
     wait_for_rail(app)
@@ -1774,17 +1781,28 @@ def shell_count(app):
     return len([x for x in app.log_lines() if re.search(r"\bSCREEN shell(?::.*)?$", x)])
 
 
-def settings_content_group(ctx, s, standins):
-    """A fresh start through the form to the shell, then Settings and its Content group by keys."""
-    app = s.start(ctx.zelvoview)
+def fresh_shell(ctx, s, standins, env=None):
+    """A fresh start through the disclaimer and the form to the shell with the good line."""
+    app = s.start(ctx.zelvoview, env=env)
     acknowledge_disclaimer(app)
     app.wait_screen("onboarding", 60)
     reach_shell_with_line(app, standins, shots=False)
+    return app
+
+
+def open_settings(app):
+    """From the shell's content: the settings root by keys."""
     # The first Right only focuses the bar's Home; eight more pass the tabs, search and
     # favourites to the settings button.
     app.keys(*["Right"] * 9, pause=BAR_PAUSE)
     app.keys("Return")
     app.wait_screen("settings", 15)
+
+
+def settings_content_group(ctx, s, standins):
+    """A fresh start through the form to the shell, then Settings and its Content group by keys."""
+    app = fresh_shell(ctx, s, standins)
+    open_settings(app)
     # Account has the focus; Content is next.
     time.sleep(0.8)
     app.keys("Down", "Return", pause=0.5)
@@ -2256,9 +2274,7 @@ def turn_on_shorts_belt(app, s):
     """From the shell: Settings, Appearance, Home layout by keys; the switch of Trending Shorts,
     the third row, is two rows down and one step right of the first row's arrow. Back to the
     bar and Home."""
-    app.keys(*["Right"] * 9, pause=BAR_PAUSE)
-    app.keys("Return")
-    app.wait_screen("settings", 15)
+    open_settings(app)
     time.sleep(0.8)
     press_until_focus(app, ["Down"] * 10, "settingsAppearanceRow", "Down never reached Appearance", pause=0.3)
     app.keys("Return")
@@ -3065,50 +3081,131 @@ def casting(ctx):
     bar's cast button opens the sheet, which lists the receiver; OK on it casts the channel: the
     casting screen shows and the receiver is sent LOAD; the shell's top bar announces "Casting ·
     Living Room"; Escape stops casting (STOP to the receiver) and leaves the player."""
+    with casting_session("casting", ctx) as (s, standins, cast_log):
+        app = s.start(ctx.zelvoview, env={"QT_LOGGING_RULES": "zv.ui.info=true;zv.cast.info=true"})
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        play_green_channel(app, standins, s)
+        media = cast_to_living_room(app, cast_log)
+        print(f"casting: LOAD {media['contentType']} {media['streamType']} {media['contentId']}")
+        if media["streamType"] != "LIVE" or "192.0.2.2" not in media["contentId"]:
+            raise DriverError(f"the receiver was sent {media!r}")
+
+        # Escape on the casting screen stops casting and leaves the player.
+        app.keys("Escape")
+        wait_for("the receiver's STOP", lambda: received(cast_log, "STOP"), 15)
+        step_focus(app, ["Escape"] * 2, lambda n: n == "channelRow", "back to the channel's row")
+        app.screenshot("after-casting")
+        app.stop()
+
+
+@contextlib.contextmanager
+def casting_session(name, ctx, env=None):
+    """A session inside the run's network namespace with the stand-ins on 192.0.2.2 (not
+    loopback, so their channels may be cast) and their fake receiver published as "Living
+    Room"; yields the session, the stand-ins and the receiver's log."""
     if os.environ.get("ZV_IN_NETWORK_NAMESPACE") != "1":
-        raise DriverError("the casting run belongs inside tests/support/in_network_namespace.sh")
-    with Session("casting", ctx.artefacts) as s:
+        raise DriverError(f"the {name} run belongs inside tests/support/in_network_namespace.sh")
+    with Session(name, ctx.artefacts) as s:
         cast_log = os.path.join(s.artefacts, "receiver.jsonl")
-        env = {"ZV_STAND_IN_HOST": "192.0.2.2", "ZV_STANDINS_CAST_LOG": cast_log}
+        env = {"ZV_STAND_IN_HOST": "192.0.2.2", "ZV_STANDINS_CAST_LOG": cast_log, **(env or {})}
         with Standins(ctx.standins, s.artefacts, env=env) as standins, \
                 Publisher(s.artefacts, "Living Room", standins["castPort"]):
-            app = s.start(ctx.zelvoview, env={"QT_LOGGING_RULES": "zv.ui.info=true;zv.cast.info=true"})
-            acknowledge_disclaimer(app)
-            app.wait_screen("onboarding", 60)
-            play_green_channel(app, standins, s)
+            yield s, standins, cast_log
 
-            # The bars, then through them to the top bar's cast button.
-            app.keys("Right", pause=0.5)
-            step_focus(app, ["Tab"] * 24, lambda n: n == "castButton", "to the cast button")
-            app.screenshot("cast-button")
-            app.keys("Return")
-            found = app.wait_screen("castReceivers", 20)
-            if found != "Living Room":
-                raise DriverError(f"the sheet listed {found!r}, not the one receiver published")
-            step_focus(app, ["Down"] * 3, lambda n: n == "castReceiver_0", "down to Living Room")
-            app.screenshot("cast-sheet")
-            app.keys("Return")
-            # The shell's top bar announces the receiver as the load succeeds, before the
-            # player shows its casting screen.
-            nav = app.wait_screen("castNav", 30)
-            if nav != "Casting · Living Room":
-                raise DriverError(f"the top bar's cast button reads {nav!r}")
-            heading = app.wait_screen("casting", 15)
-            if heading != "Casting to Living Room":
-                raise DriverError(f"the casting screen reads {heading!r}")
-            app.screenshot("casting")
-            loads = wait_for("the receiver's LOAD", lambda: received(cast_log, "LOAD"), 15)
-            media = loads[0]["payload"]["media"]
-            print(f"casting: LOAD {media['contentType']} {media['streamType']} {media['contentId']}")
-            if media["streamType"] != "LIVE" or "192.0.2.2" not in media["contentId"]:
-                raise DriverError(f"the receiver was sent {media!r}")
 
-            # Escape on the casting screen stops casting and leaves the player.
-            app.keys("Escape")
-            wait_for("the receiver's STOP", lambda: received(cast_log, "STOP"), 15)
-            step_focus(app, ["Escape"] * 2, lambda n: n == "channelRow", "back to the channel's row")
-            app.screenshot("after-casting")
-            app.stop()
+def cast_to_living_room(app, cast_log):
+    """From the full-screen player: through the bars to the top bar's cast button, the sheet
+    lists the receiver, OK on it casts; the top bar and the casting screen announce it. Returns
+    the media of the receiver's first LOAD."""
+    app.keys("Right", pause=0.5)
+    step_focus(app, ["Tab"] * 24, lambda n: n == "castButton", "to the cast button")
+    app.screenshot("cast-button")
+    app.keys("Return")
+    found = app.wait_screen("castReceivers", 20)
+    if found != "Living Room":
+        raise DriverError(f"the sheet listed {found!r}, not the one receiver published")
+    step_focus(app, ["Down"] * 3, lambda n: n == "castReceiver_0", "down to Living Room")
+    app.screenshot("cast-sheet")
+    app.keys("Return")
+    # The shell's top bar announces the receiver as the load succeeds, before the player shows
+    # its casting screen.
+    nav = app.wait_screen("castNav", 45)
+    if nav != "Casting · Living Room":
+        raise DriverError(f"the top bar's cast button reads {nav!r}")
+    heading = app.wait_screen("casting", 15)
+    if heading != "Casting to Living Room":
+        raise DriverError(f"the casting screen reads {heading!r}")
+    app.screenshot("casting")
+    loads = wait_for("the receiver's LOAD", lambda: received(cast_log, "LOAD"), 15)
+    return loads[0]["payload"]["media"]
+
+
+# The namespace's own addresses: a URL on one of them is served by this computer.
+NAMESPACE_ADDRESSES = ("127.0.0.1", "192.0.2.2")
+
+
+def casting_relay(ctx):
+    """Casting through the relay, as a new user meets it, in the namespace of the casting run.
+    From the shell, Settings, Network by keys, where OK on the Cast relay switch turns it on
+    (stored as "cast_relay_enabled"). Back to the Live tab, the second category's first channel
+    (the pattern) plays full screen and is cast to "Living Room": the receiver is sent a LOAD of
+    a "/live.m3u8" URL on this computer as a BUFFERED stream from 0 s, and fetches that
+    playlist, the media playlist and two segments (each 200); ffprobe of the URL, from the
+    receiver's address, reads the pattern channel's H.264 320x240. Escape stops casting."""
+    # The channels at twice their rate: the relay's first segments (after those it drops while
+    # the stream settles) then come in a few seconds whatever the load.
+    env = {"ZV_STANDINS_CAST_FETCH": "1", "ZV_STANDINS_LIVE_PACE": "2"}
+    with casting_session("casting_relay", ctx, env=env) as (s, standins, cast_log):
+        app = fresh_shell(ctx, s, standins, env={"QT_LOGGING_RULES": "zv.ui.info=true;zv.cast.info=true"})
+        open_settings(app)
+        step_focus(app, ["Down"] * 12, lambda n: n == "settingsNetworkRow", "down to Network")
+        app.keys("Return")
+        app.wait_screen("connectionSection", 10)
+        step_focus(app, ["Down"] * 8, lambda n: n == "castRelayRow", "down to the Cast relay switch")
+        app.keys("Return")
+        wait_for("the relay switched on", lambda: s.read_prefs().get("cast_relay_enabled") is True, 10)
+        app.screenshot("relay-on")
+        step_focus(app, ["Escape"] * 3, lambda n: n == "settingsButton", "out of the settings")
+        step_focus(app, ["Left"] * 10, lambda n: n in ("tab1", "liveTab"), "along the bar to Live")
+        app.keys("Return", pause=0.4)
+        stream = preview_second_category_from_live(app, standins, shots=False)
+        app.keys("Return")
+        app.wait_screen("player", 30)
+        app.wait_first_frame("player")
+
+        media = cast_to_living_room(app, cast_log)
+        url = media["contentId"]
+        print(f"casting_relay: stream {stream}: LOAD {media['contentType']} {media['streamType']} {url}")
+        parsed = urllib.parse.urlsplit(url)
+        if parsed.path != "/live.m3u8" or parsed.hostname not in NAMESPACE_ADDRESSES \
+                or media["streamType"] != "BUFFERED":
+            raise DriverError(f"the receiver was sent {media!r}, not the relay's playlist")
+        if received(cast_log, "LOAD")[0]["payload"].get("currentTime") != 0:
+            raise DriverError(f"the relayed LOAD starts at {received(cast_log, 'LOAD')[0]['payload'].get('currentTime')!r}")
+
+        def fetched():
+            f = fetches(cast_log)
+            return f if len(f) >= 4 else None
+        got = wait_for("the receiver's fetches", fetched, 30)
+        print("casting_relay: fetched " + ", ".join(f"{f['fetch']} {f['status']} {f['bytes']}" for f in got))
+        paths = [urllib.parse.urlsplit(f["fetch"]).path for f in got[:4]]
+        if paths[:2] != ["/live.m3u8", "/media.m3u8"] or not all(p.endswith(".ts") for p in paths[2:]) \
+                or any(f["status"] != 200 or f["bytes"] <= 0 for f in got[:4]):
+            raise DriverError(f"the receiver fetched {got!r}")
+
+        probe = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                "stream=codec_name,width,height", "-of", "json", url],
+                               capture_output=True, text=True, timeout=60)
+        streams = json.loads(probe.stdout or "{}").get("streams", [])
+        print(f"casting_relay: ffprobe {streams} {probe.stderr.strip()}")
+        if streams[:1] != [{"codec_name": "h264", "width": 320, "height": 240}]:
+            raise DriverError(f"ffprobe of {url} read {streams!r}: {probe.stderr.strip()}")
+
+        app.keys("Escape")
+        wait_for("the receiver's STOP", lambda: received(cast_log, "STOP"), 15)
+        app.screenshot("after-casting")
+        app.stop()
 
 
 class Publisher:
@@ -3138,14 +3235,24 @@ class Publisher:
         self._log.close()
 
 
-def received(log_path, message_type):
-    """The messages of `message_type` the fake receiver logged, oldest first."""
+def receiver_log(log_path):
+    """The fake receiver's log lines, oldest first."""
     try:
         with open(log_path) as f:
-            lines = [json.loads(line) for line in f if line.strip()]
+            return [json.loads(line) for line in f if line.strip()]
     except FileNotFoundError:
         return []
-    return [m for m in lines if isinstance(m.get("payload"), dict) and m["payload"].get("type") == message_type]
+
+
+def received(log_path, message_type):
+    """The messages of `message_type` the fake receiver logged, oldest first."""
+    return [m for m in receiver_log(log_path)
+            if isinstance(m.get("payload"), dict) and m["payload"].get("type") == message_type]
+
+
+def fetches(log_path):
+    """What the fake receiver fetched for its LOADs ({"fetch", "status", "bytes"}), oldest first."""
+    return [m for m in receiver_log(log_path) if "fetch" in m]
 
 
 def clock_seconds(text):
@@ -3160,7 +3267,8 @@ SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, ara
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
                                      search_tab, movies_tab, detail_pages, home_screen, maker_service,
                                      settings_pages, visibility_pages, trailer, continue_watching, hub_tab, shorts,
-                                     recorder, recordings, player_recording, multi_view, casting)}
+                                     recorder, recordings, player_recording, multi_view, casting,
+                                     casting_relay)}
 
 
 class Context:

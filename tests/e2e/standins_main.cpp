@@ -25,6 +25,10 @@
 // ZV_STANDINS_CAST_LOG=<file> (or ZV_STANDINS_CAST_PORT=<port>) also starts a fake Cast receiver
 // on 127.0.0.1 (on that port, else an ephemeral one; "castPort" in the JSON line) that appends
 // every message it receives to the file as one JSON line, for a whole-program casting run.
+// ZV_STANDINS_CAST_FETCH=1 has that receiver fetch what each LOAD names before it answers (the
+// playlists and two segments, each fetch logged to the same file), as a TV's player would.
+// ZV_STANDINS_LIVE_PACE=<factor> serves the live channels at that many times their rate, held
+// exactly however busy the machine is, so a relay's first segments come well within its wait.
 
 #include "support/fake_cast_receiver.h"
 #include "support/maker_service_standin.h"
@@ -113,6 +117,10 @@ int main(int argc, char **argv)
         StandInChannel green;
         green.file = media.greenLiveTs;
         green.bytesPerSecond = media.greenLiveTsBytesPerSecond;
+        if (const double pace = qEnvironmentVariable("ZV_STANDINS_LIVE_PACE").toDouble(); pace > 0) {
+            pattern.pacedBytesPerSecond = pace * media.patternLiveTsBytesPerSecond;
+            green.pacedBytesPerSecond = pace * media.greenLiveTsBytesPerSecond;
+        }
         // Within a category the channels alternate, so a zap to the next one changes colour.
         for (int i = 0; i < streamed; ++i)
             serveLive(panel.server(), streamPath(i), (i / catalogue.liveCategories) % 2 ? green : pattern);
@@ -316,8 +324,9 @@ int main(int argc, char **argv)
 
     std::unique_ptr<FakeCastReceiver> castReceiver;
     if (qEnvironmentVariableIsSet("ZV_STANDINS_CAST_LOG") || qEnvironmentVariableIsSet("ZV_STANDINS_CAST_PORT")) {
-        castReceiver = std::make_unique<FakeCastReceiver>(FakeCastScript{},
-                                                          quint16(qEnvironmentVariableIntValue("ZV_STANDINS_CAST_PORT")));
+        FakeCastScript script;
+        script.fetchesMedia = qEnvironmentVariableIntValue("ZV_STANDINS_CAST_FETCH") == 1;
+        castReceiver = std::make_unique<FakeCastReceiver>(script, quint16(qEnvironmentVariableIntValue("ZV_STANDINS_CAST_PORT")));
         if (!qEnvironmentVariableIsEmpty("ZV_STANDINS_CAST_LOG"))
             castReceiver->setLogFile(qEnvironmentVariable("ZV_STANDINS_CAST_LOG"));
     }

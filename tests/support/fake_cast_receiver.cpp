@@ -9,11 +9,15 @@
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTimer>
 
+#include <functional>
 #include <stdexcept>
 
 namespace zv::test {
@@ -35,6 +39,7 @@ struct FakeCastReceiver::Shared
     mutable QMutex mutex;
     FakeCastScript script;
     QList<QJsonObject> log;
+    QList<FakeFetch> fetches;
     QMap<int, QByteArray> wire;
     std::unique_ptr<QFile> logFile;
     int accepted = 0;
@@ -44,19 +49,129 @@ struct FakeCastReceiver::Shared
     bool mediaSessionIdsStarted = false;
     // The media receiver keeps running across connections, as on a real device.
     bool launched = false;
+
+    // Holds the mutex.
+    void writeLine(const QJsonObject &line)
+    {
+        if (logFile) {
+            logFile->write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+            logFile->flush();
+        }
+    }
 };
 
 namespace {
+
+// The URIs a playlist lists, resolved against where it came from.
+QList<QUrl> listedUris(const QUrl &base, const QByteArray &playlist)
+{
+    QList<QUrl> uris;
+    for (const QByteArray &line : playlist.split('\n')) {
+        const QByteArray uri = line.trimmed();
+        if (!uri.isEmpty() && !uri.startsWith('#'))
+            uris << base.resolved(QUrl::fromEncoded(uri));
+    }
+    return uris;
+}
+
+// Fetches what one LOAD names as a receiver's player does: the playlist, the media playlist a
+// master names, then the first two segments, reloading a live media playlist that lists fewer.
+// Stops at the first answer that is not 200, then calls `done`. Lives on the receiver's thread.
+class MediaFetch : public QObject
+{
+public:
+    MediaFetch(QNetworkAccessManager *network, std::shared_ptr<FakeCastReceiver::Shared> shared, std::function<void()> done)
+        : QObject(network)
+        , m_network(network)
+        , m_shared(std::move(shared))
+        , m_done(std::move(done))
+    {
+    }
+
+    void start(const QUrl &url)
+    {
+        get(url, [this](const QUrl &from, const QByteArray &body) { playlist(from, body); });
+    }
+
+private:
+    using Next = std::function<void(const QUrl &, const QByteArray &)>;
+    static constexpr int kReloads = 20;
+    static constexpr int kReloadMs = 500;
+
+    void get(const QUrl &url, Next next)
+    {
+        QNetworkReply *reply = m_network->get(QNetworkRequest(url));
+        connect(reply, &QNetworkReply::finished, this, [this, reply, url, next = std::move(next)] {
+            reply->deleteLater();
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const QByteArray body = reply->readAll();
+            {
+                QMutexLocker lock(&m_shared->mutex);
+                m_shared->fetches.append(FakeFetch{url.toString(), status, body.size()});
+                m_shared->writeLine(QJsonObject{{QStringLiteral("fetch"), url.toString()},
+                                                {QStringLiteral("status"), status},
+                                                {QStringLiteral("bytes"), body.size()}});
+            }
+            if (status != 200)
+                finish();
+            else
+                next(reply->url(), body);
+        });
+    }
+
+    void playlist(const QUrl &from, const QByteArray &body)
+    {
+        const QList<QUrl> uris = listedUris(from, body);
+        const auto again = [this](const QUrl &url, const QByteArray &more) { playlist(url, more); };
+        if (body.contains("#EXT-X-STREAM-INF")) {
+            if (uris.isEmpty())
+                finish();
+            else
+                get(uris.first(), again);
+            return;
+        }
+        if (body.contains("#EXTINF") && uris.size() < 2 && ++m_reloads <= kReloads) {
+            QTimer::singleShot(kReloadMs, this, [this, from, again] { get(from, again); });
+            return;
+        }
+        m_segments = uris.mid(0, 2);
+        nextSegment();
+    }
+
+    void nextSegment()
+    {
+        if (m_segments.isEmpty())
+            finish();
+        else
+            get(m_segments.takeFirst(), [this](const QUrl &, const QByteArray &) { nextSegment(); });
+    }
+
+    void finish()
+    {
+        const std::function<void()> done = std::move(m_done);
+        deleteLater();
+        if (done)
+            done();
+    }
+
+    QNetworkAccessManager *m_network;
+    std::shared_ptr<FakeCastReceiver::Shared> m_shared;
+    std::function<void()> m_done;
+    QList<QUrl> m_segments;
+    int m_reloads = 0;
+};
 
 // One sender's TLS connection; lives on the receiver's thread.
 class Connection : public QObject
 {
 public:
-    Connection(QSslSocket *socket, std::shared_ptr<FakeCastReceiver::Shared> shared, int id, QObject *parent)
+    Connection(QSslSocket *socket, std::shared_ptr<FakeCastReceiver::Shared> shared, int id, QNetworkAccessManager *network,
+               QObject *parent)
         : QObject(parent)
         , m_socket(socket)
         , m_shared(std::move(shared))
         , m_id(id)
+        , m_network(network)
     {
         m_socket->setParent(this);
         connect(m_socket, &QSslSocket::readyRead, this, &Connection::readFrames);
@@ -122,10 +237,7 @@ private:
             entry.insert(QStringLiteral("payload"), message.payloadUtf8);
         QMutexLocker lock(&m_shared->mutex);
         m_shared->log.append(entry);
-        if (m_shared->logFile) {
-            m_shared->logFile->write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
-            m_shared->logFile->flush();
-        }
+        m_shared->writeLine(entry);
     }
 
     void handle(const CastMessage &message)
@@ -176,12 +288,24 @@ private:
         // The application listens on its transport alone, and only to a connected sender.
         if (message.nameSpace != kCastMediaNs || message.destinationId != script.transportId || !m_transportOpen)
             return;
-        if (type == QLatin1String("LOAD"))
+        if (type == QLatin1String("LOAD") && script.fetchesMedia)
+            fetchThenAnswer(script, payload);
+        else if (type == QLatin1String("LOAD"))
             answerLoad(script, payload);
         else if (type == QLatin1String("STOP"))
             sendFrom(kCastMediaNs, script.transportId,
                      mediaStatus(requestId.toInt(), payload.value(QLatin1String("mediaSessionId")).toInteger(),
                                  QStringLiteral("IDLE"), QStringLiteral("CANCELLED")));
+    }
+
+    void fetchThenAnswer(const FakeCastScript &script, const QJsonObject &load)
+    {
+        const QPointer<Connection> alive(this);
+        auto *fetch = new MediaFetch(m_network, m_shared, [alive, script, load] {
+            if (alive && alive->m_socket->state() == QAbstractSocket::ConnectedState)
+                alive->answerLoad(script, load);
+        });
+        fetch->start(QUrl(load.value(QLatin1String("media")).toObject().value(QLatin1String("contentId")).toString()));
     }
 
     void answerLoad(const FakeCastScript &script, const QJsonObject &load)
@@ -287,6 +411,7 @@ private:
     QSslSocket *m_socket;
     std::shared_ptr<FakeCastReceiver::Shared> m_shared;
     int m_id;
+    QNetworkAccessManager *m_network;
     CastFrameReader m_reader;
     QString m_senderId;
     bool m_transportOpen = false;
@@ -297,7 +422,9 @@ private:
 class FakeCastListener : public QSslServer
 {
 public:
-    explicit FakeCastListener(std::shared_ptr<FakeCastReceiver::Shared> shared) : m_shared(std::move(shared))
+    explicit FakeCastListener(std::shared_ptr<FakeCastReceiver::Shared> shared)
+        : m_shared(std::move(shared))
+        , m_network(new QNetworkAccessManager(this))
     {
         const TestCa &ca = TestCa::shared();
         QSslConfiguration config = QSslConfiguration::defaultConfiguration();
@@ -328,11 +455,12 @@ private:
                 id = ++m_shared->accepted;
                 ++m_shared->open;
             }
-            m_connections.append(new Connection(static_cast<QSslSocket *>(socket), m_shared, id, this));
+            m_connections.append(new Connection(static_cast<QSslSocket *>(socket), m_shared, id, m_network, this));
         }
     }
 
     std::shared_ptr<FakeCastReceiver::Shared> m_shared;
+    QNetworkAccessManager *m_network;
     QList<QPointer<Connection>> m_connections;
 };
 
@@ -416,6 +544,12 @@ QByteArray FakeCastReceiver::receivedBytes(int connection) const
 {
     QMutexLocker lock(&m_shared->mutex);
     return m_shared->wire.value(connection);
+}
+
+QList<FakeFetch> FakeCastReceiver::fetches() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->fetches;
 }
 
 int FakeCastReceiver::openConnections() const

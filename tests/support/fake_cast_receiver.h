@@ -39,12 +39,24 @@ struct FakeCastScript
     // Every receiver status names the idle screen's application (with a transport of its own)
     // until the media receiver is launched, as real receivers do.
     bool showsIdleScreen = true;
+    // Whether a LOAD's media is fetched as a receiver would before the answer goes: the
+    // contentId, the media playlist a master names, then its first two segments.
+    bool fetchesMedia = false;
+};
+
+// One HTTP fetch the fake made for a LOAD; status 0 when no answer came.
+struct FakeFetch
+{
+    QString url;
+    int status = 0;
+    qint64 bytes = 0;
 };
 
 // A Cast v2 receiver on 127.0.0.1 (TLS with TestCa's certificate, frames through our codec)
 // for tests of the client, the cast service and the whole program. It logs every message it
 // receives as {"namespace", "source", "destination", "payload", "connection"} (payload: the
-// JSON object, or the text when it is not one), in a list and optionally a JSON-lines file.
+// JSON object, or the text when it is not one), in a list and optionally a JSON-lines file,
+// where every fetch of `fetchesMedia` goes too, as {"fetch": url, "status", "bytes"}.
 // It answers CONNECT, GET_STATUS, LAUNCH, PING, LOAD (by the script) and STOP (IDLE) as a
 // receiver would, and only on the application's transport once a sender has connected to it.
 //
@@ -75,6 +87,8 @@ public:
     QList<QJsonObject> entries(const QString &type) const;
     // Every byte one connection (numbered from 1 as in the log) sent, as it came off TLS.
     QByteArray receivedBytes(int connection = 1) const;
+    // What `fetchesMedia` fetched, oldest first.
+    QList<FakeFetch> fetches() const;
     int openConnections() const;
     int connectionsAccepted() const;
 

@@ -440,9 +440,10 @@ struct CastService::Impl
         co_return co_await resolveCastRedirects(url, parts.redirectClient, clock());
     }
 
-    QCoro::Task<void> releaseRelay(LifeCheck alive)
+    // `evenIfIdle`: a disconnect also ends a start that still waits for its first segments.
+    QCoro::Task<void> releaseRelay(LifeCheck alive, bool evenIfIdle = false)
     {
-        if (parts.relay->isRunning()) {
+        if (evenIfIdle || parts.relay->isRunning()) {
             try {
                 co_await parts.relay->stop();
             } catch (...) {
@@ -715,7 +716,7 @@ QCoro::Task<void> CastService::disconnect()
         setState(std::nullopt);
     // The session goes first, so nothing of it is left should the service go while the relay stops.
     impl.release(std::move(taken));
-    co_await impl.releaseRelay(alive);
+    co_await impl.releaseRelay(alive, true);
 }
 
 bool CastService::isConnected() const

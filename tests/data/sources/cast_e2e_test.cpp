@@ -8,9 +8,12 @@
 #include "support/pending_task.h"
 #include "support/run_task.h"
 #include "support/stand_in_server.h"
+#include "support/test_media.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -185,44 +188,140 @@ TEST_F(CastE2eTest, ADisconnectWhileConnectingWins)
     EXPECT_TRUE(receiver->received(QStringLiteral("LAUNCH")).isEmpty());
 }
 
-// Stands in for the LAN relay, which re-serves the channel from the panel's own stand-in.
-class PanelRelay final : public CastRelay
+// The real relay on this computer, fed by the panel's live channel: the pattern, paced faster
+// than real time so segments come quickly (their lengths come from the stream's clock).
+class CastRelayE2eTest : public CastE2eTest
 {
-public:
-    explicit PanelRelay(QString url) : m_url(std::move(url)) {}
-    QStringList sources;
-    QList<QHostAddress> receivers;
+protected:
+    QTemporaryDir home;
+    std::unique_ptr<PreferencesStore> prefs;
+    std::shared_ptr<const LiveChannelLog> channel;
 
-    QCoro::Task<std::optional<QString>> start(QString source, QHostAddress receiver) override
+    void SetUp() override
     {
-        sources << source;
-        receivers << receiver;
-        m_running = true;
-        co_return m_url;
+        CastE2eTest::SetUp();
+        const TestMedia &media = TestMedia::shared();
+        ASSERT_TRUE(media.ok()) << "ffmpeg could not make the test media";
+        StandInChannel pattern;
+        pattern.file = media.patternLiveTs;
+        pattern.pacedBytesPerSecond = 4 * media.patternLiveTsBytesPerSecond;
+        channel = serveLive(panel, Item{}.path, pattern);
+        prefs = std::make_unique<PreferencesStore>(home.filePath(QStringLiteral("preferences.json")));
+        prefs->setBool(QStringLiteral("cast_relay_enabled"), true);
+        // The relay waits on the test's clock, which never moves here: its URL comes with its
+        // first segments, never on time.
+        CastRelayOptions options;
+        options.clock = &clock;
+        options.ioClock = &systemClock();
+        rebuild(makeCastRelayWith(std::move(options)), prefs.get());
     }
-    QCoro::Task<void> stop() override
-    {
-        m_running = false;
-        co_return;
-    }
-    bool isRunning() const override { return m_running; }
-    bool hasMedia() const override { return m_running; }
-    int segmentCount() const override { return m_running ? 2 : 0; }
-    int videoPid() const override { return 256; }
 
-private:
-    QString m_url;
-    bool m_running = false;
+    static QJsonObject mediaOf(const QJsonObject &load) { return load.value(QLatin1String("media")).toObject(); }
 };
 
-TEST_F(CastE2eTest, ARefusedRelayStreamIsCastDirectAndTheOldSessionsEndFailsNothing)
+TEST_F(CastRelayE2eTest, ALiveChannelGoesThroughTheRelayAndARefusalIsCastDirectOnce)
 {
-    QTemporaryDir home;
-    PreferencesStore prefs(home.filePath(QStringLiteral("preferences.json")));
-    prefs.setBool(QStringLiteral("cast_relay_enabled"), true);
-    auto owned = std::make_unique<PanelRelay>(panel.url(QStringLiteral("/relay/index.m3u8")).toString());
-    PanelRelay *relay = owned.get();
-    rebuild(std::move(owned), &prefs);
+    struct Case
+    {
+        const char *name;
+        QList<FakeLoadAnswer> answers;
+        // The load that played was the direct one.
+        bool direct;
+    };
+    const Case cases[] = {
+        {"played relayed", {FakeLoadAnswer::playing}, false},
+        {"refused relayed", {FakeLoadAnswer::loadFailed, FakeLoadAnswer::playing}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeCastScript script;
+        script.loads = c.answers;
+        script.fetchesMedia = true;
+        startReceiver(script);
+        const auto loading = connect();
+        ASSERT_TRUE(finished(loading));
+        ASSERT_FALSE(loading->error) << loading->errorText().toStdString() << castLog.lines().join('\n').toStdString();
+        EXPECT_EQ(service->connectedDevice(), receiver->target());
+
+        const QList<QJsonObject> loads = receiver->received(QStringLiteral("LOAD"));
+        ASSERT_EQ(loads.size(), c.direct ? 2 : 1);
+        const QJsonObject relayed = mediaOf(loads.first());
+        const QUrl relayUrl(relayed.value(QLatin1String("contentId")).toString());
+        EXPECT_EQ(relayUrl.path(), QStringLiteral("/live.m3u8"));
+        // The routed address towards a receiver on loopback.
+        EXPECT_EQ(relayUrl.host(), QStringLiteral("127.0.0.1"));
+        EXPECT_NE(relayUrl.port(), panel.url().port());
+        EXPECT_EQ(relayed.value(QLatin1String("streamType")).toString(), QStringLiteral("BUFFERED"));
+        EXPECT_EQ(relayed.value(QLatin1String("contentType")).toString(), QStringLiteral("application/x-mpegurl"));
+        EXPECT_EQ(loads.first().value(QLatin1String("currentTime")).toInt(-1), 0);
+        EXPECT_TRUE(castLog.lines().contains(QString::fromUtf8(
+            "ZVCAST LOAD to Living Room live=true relay=true stream=BUFFERED at=0s type=application/x-mpegurl src=127.0.0.1/…/live.m3u8")))
+            << castLog.lines().join('\n').toStdString();
+        // The relay pulled the item's own address: no transcoder here.
+        EXPECT_FALSE(panel.requestsTo(Item{}.path).isEmpty());
+
+        // The receiver read the relayed stream before it answered: the playlist, the media
+        // playlist it names, two segments.
+        const QList<FakeFetch> fetched = receiver->fetches();
+        ASSERT_GE(fetched.size(), 4);
+        EXPECT_EQ(fetched[0].url, relayUrl.toString());
+        EXPECT_EQ(QUrl(fetched[1].url).path(), QStringLiteral("/media.m3u8"));
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(fetched[i].url.toStdString());
+            EXPECT_EQ(fetched[i].status, 200);
+            EXPECT_GT(fetched[i].bytes, 0);
+            if (i >= 2) {
+                EXPECT_EQ(QUrl(fetched[i].url).host(), relayUrl.host());
+                EXPECT_TRUE(QUrl(fetched[i].url).path().endsWith(QLatin1String(".ts")));
+            }
+        }
+
+        if (c.direct) {
+            const QJsonObject direct = mediaOf(loads.last());
+            EXPECT_EQ(direct.value(QLatin1String("contentId")).toString(), panel.url(QStringLiteral("/edge/7.m3u8?token=t1")).toString());
+            EXPECT_EQ(direct.value(QLatin1String("streamType")).toString(), QStringLiteral("LIVE"));
+            EXPECT_TRUE(castLog.lines().contains(
+                QString::fromUtf8("ZVCAST relay stream refused (LOAD_FAILED bad) — casting the source direct")));
+            EXPECT_FALSE(service->relay().isRunning());
+        } else {
+            EXPECT_TRUE(service->relay().isRunning());
+        }
+        // Casting ends, and so does the relay's pull of the channel.
+        runTask(service->disconnect());
+        EXPECT_FALSE(service->relay().isRunning());
+        EXPECT_TRUE(waitUntil([&] {
+            const QList<LiveChannelLog::Connection> served = channel->served();
+            return std::all_of(served.begin(), served.end(), [](const LiveChannelLog::Connection &x) { return x.ended; });
+        }, kHangGuard));
+    }
+}
+
+TEST_F(CastRelayE2eTest, ADisconnectWhileTheRelayWaitsForItsFirstSegmentsEndsItsPull)
+{
+    // A channel that sends a few packets, then holds.
+    const auto hold = std::make_shared<StandInGate>();
+    StandInChannel stalled;
+    stalled.file = TestMedia::shared().patternLiveTs;
+    stalled.pacedBytesPerSecond = 4 * TestMedia::shared().patternLiveTsBytesPerSecond;
+    stalled.pauseAfterBytes = 188 * 20;
+    stalled.pauseGate = hold;
+    const Item held{true, QStringLiteral("/live/u/p/8.ts")};
+    const auto heldLog = serveLive(panel, held.path, stalled);
+    startReceiver();
+
+    const auto loading = connect(held);
+    ASSERT_TRUE(waitUntil([&] { return hold->reached(); }, kHangGuard));
+    runTask(service->disconnect());
+    ASSERT_TRUE(finished(loading));
+    EXPECT_EQ(loading->errorText(), QStringLiteral("cast connection closed"));
+    EXPECT_FALSE(service->relay().isRunning());
+    EXPECT_TRUE(receiver->received(QStringLiteral("LOAD")).isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return heldLog->connections() == 1 && heldLog->served().first().ended; }, kHangGuard));
+    hold->open();
+}
+
+TEST_F(CastRelayE2eTest, TheOldSessionsEndFailsNothingAfterARefusedRelayStream)
+{
     FakeCastScript script;
     script.loads = {FakeLoadAnswer::idleError, FakeLoadAnswer::silence};
     startReceiver(script);
@@ -231,14 +330,9 @@ TEST_F(CastE2eTest, ARefusedRelayStreamIsCastDirectAndTheOldSessionsEndFailsNoth
     ASSERT_TRUE(waitUntil([&] { return receiver->received(QStringLiteral("LOAD")).size() == 2 || loading->done; }, kHangGuard));
     ASSERT_FALSE(loading->done) << loading->errorText().toStdString();
     const QList<QJsonObject> loads = receiver->received(QStringLiteral("LOAD"));
-    const QJsonObject relayed = loads.first().value(QLatin1String("media")).toObject();
-    EXPECT_EQ(relayed.value(QLatin1String("contentId")).toString(), panel.url(QStringLiteral("/relay/index.m3u8")).toString());
-    EXPECT_EQ(relayed.value(QLatin1String("streamType")).toString(), QStringLiteral("BUFFERED"));
-    EXPECT_EQ(loads.first().value(QLatin1String("currentTime")).toInt(-1), 0);
-    EXPECT_EQ(relay->sources, QStringList({panel.url(QStringLiteral("/live/u/p/7.ts")).toString()}));
-    EXPECT_EQ(relay->receivers, QList<QHostAddress>({QHostAddress(QHostAddress::LocalHost)}));
-    EXPECT_FALSE(relay->isRunning());
-    const QJsonObject direct = loads.last().value(QLatin1String("media")).toObject();
+    EXPECT_EQ(QUrl(mediaOf(loads.first()).value(QLatin1String("contentId")).toString()).path(), QStringLiteral("/live.m3u8"));
+    EXPECT_FALSE(service->relay().isRunning());
+    const QJsonObject direct = mediaOf(loads.last());
     EXPECT_EQ(direct.value(QLatin1String("contentId")).toString(), panel.url(QStringLiteral("/edge/7.m3u8?token=t1")).toString());
     EXPECT_EQ(direct.value(QLatin1String("streamType")).toString(), QStringLiteral("LIVE"));
 
@@ -289,8 +383,9 @@ TEST_F(CastE2eTest, TheReceiversFirstVerdictDecidesTheLoad)
         EXPECT_EQ(receiver->received(QStringLiteral("LOAD")).size(), 1);
         EXPECT_EQ(service->connectedDevice().has_value(), c.error.isEmpty());
         EXPECT_EQ(service->isConnected(), c.error.isEmpty());
-        if (c.logLine)
+        if (c.logLine) {
             EXPECT_TRUE(castLog.lines().contains(QString::fromUtf8(c.logLine))) << castLog.lines().join('\n').toStdString();
+        }
         runTask(service->disconnect());
     }
 }
