@@ -39,6 +39,9 @@ public:
 const QByteArray kUserAgent = QByteArrayLiteral("VLC/3.0.20 LibVLC/3.0.20");
 constexpr auto kFirstSegmentsWait = 12s;
 constexpr auto kConnectTimeout = 20s;
+// A live source that stays connected but sends nothing is as gone as one that closed: without
+// this limit the pull would wait on it for ever and the receiver stall.
+constexpr auto kSourceSilenceLimit = 20s;
 constexpr int kRedirectLimit = 5;
 constexpr int kReconnectLimit = 20;
 constexpr auto kReconnectStep = 500ms;
@@ -199,6 +202,7 @@ private:
         request.url = QUrl(url);
         request.maxRedirects = kRedirectLimit;
         request.headers.set("user-agent", kUserAgent);
+        request.idleTimeout = kSourceSilenceLimit;
         request.onHead = [this, alive, g](const HttpHead &head) {
             if (!alive || g != m_generation)
                 return;

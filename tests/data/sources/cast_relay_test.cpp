@@ -468,6 +468,38 @@ TEST_F(CastRelayTest, ReconnectsWithGrowingWaitsAndGivesUpAfterTwentyInARow)
     EXPECT_EQ(curl(base(*url) + QStringLiteral("s1.ts")).status, 200);
 }
 
+TEST_F(CastRelayTest, PullsAgainFromASourceThatFallsSilentWithoutClosing)
+{
+    CategoryLog log("zv.cast.relay");
+    const QByteArray channel = channelBytes(QStringLiteral("h264"), 12);
+    ASSERT_FALSE(channel.isEmpty());
+    auto gate = std::make_shared<StandInGate>();
+    StandInReply silent = channelReply(channel);
+    silent.stallAt = 188 * 50;
+    silent.stallGate = gate;
+    m_source.routeSequence("GET", kSourcePath, {silent, channelReply(channel)});
+
+    // The pull's own limits run on a clock of their own, so only the silence moves on.
+    FakeClock clock;
+    FakeClock io;
+    CastRelayOptions options;
+    options.clock = &clock;
+    options.ioClock = &io;
+    const std::unique_ptr<CastRelay> relay = makeCastRelayWith(std::move(options));
+    QCoro::Task<std::optional<QString>> started = relay->start(sourceUrl(), QHostAddress(QHostAddress::LocalHost));
+    // Once the head is in and the stream's tables were read, the silence is what is left.
+    ASSERT_TRUE(waitUntil([&] { return gate->reached() && relay->videoPid() != -1; }));
+    io.advance(19s);
+    EXPECT_FALSE(log.lines().contains(QStringLiteral("ZVRELAY reconnect #1 (source dropped/EOF)")));
+    // Past the limit even when the last bytes were read just before the first step.
+    io.advance(21s);
+    ASSERT_TRUE(waitUntil([&] { return log.lines().contains(QStringLiteral("ZVRELAY reconnect #1 (source dropped/EOF)")); }));
+    clock.advance(500ms);
+    ASSERT_TRUE(waitUntil([&] { return m_source.requestCount() == 2; }));
+    EXPECT_EQ(runTask(std::move(started), 30s).has_value(), true);
+    gate->open();
+}
+
 TEST(CastRelayLanIpTest, TakesTheRoutedAddressElsePrivateOnesFirst)
 {
     using Addresses = QList<QHostAddress>;
