@@ -3,7 +3,7 @@
 #include "core/async/life_guard.h"
 #include "core/reactive/container_bound_controller.h"
 #include "core/text/playlist_expiry.h"
-#include "state/maker_service_placeholder.h"
+#include "state/account_library.h"
 
 #include <QCoroTask>
 #include <QHash>
