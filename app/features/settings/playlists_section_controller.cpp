@@ -296,14 +296,15 @@ QString PlaylistsSectionController::nameOf(const QString &playlistId) const
 QCoro::Task<void> PlaylistsSectionController::reloadOffHere()
 {
     const auto alive = m_life.check();
+    const int reading = ++m_offHereReading;
     QList<ZelvonetLibraryEntry> entries;
     try {
-        auto reading = m_library();
-        entries = co_await std::move(reading);
+        auto asking = m_library();
+        entries = co_await std::move(asking);
     } catch (...) {
         // Nothing is shown after an error.
     }
-    if (!alive)
+    if (!alive || reading != m_offHereReading)
         co_return;
     QVariantList off;
     for (const ZelvonetLibraryEntry &entry : entries) {

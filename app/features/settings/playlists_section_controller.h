@@ -177,6 +177,8 @@ private:
     bool m_loading = true;
     QString m_error;
     QVariantList m_offHere;
+    // The latest reading of the account's list; an older one that answers later is dropped.
+    int m_offHereReading = 0;
     PlaylistPinGate m_gate;
     Confirm m_confirm;
     EnableHere m_enableHere;
