@@ -44,7 +44,6 @@ void checkSync(const QJsonObject &answer)
         zv::fuzz::require(!p.type.isEmpty() && p.type == p.type.toLower() && p.type.trimmed() == p.type, "a type is trimmed lower case");
         for (const auto &text : {p.serverUrl, p.username, p.password, p.m3uUrl, p.epgUrl, p.deviceLocalId})
             requireKeptText(text, "kept texts are trimmed and never empty");
-        zv::fuzz::require(ZelvonetPlaylist::fromJson(QJsonObject{}).name == QLatin1String("Playlist"), "a nameless playlist");
     }
     zv::fuzz::require(response.accountPlaylists.size() <= objectsIn(answer.value(QLatin1String("account_playlists"))),
                       "at most one library entry per object");

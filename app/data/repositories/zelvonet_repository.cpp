@@ -399,6 +399,20 @@ std::optional<QString> ZelvonetRepository::pickConnType(const QStringList &names
     return names.first();
 }
 
+namespace {
+
+// The pair for a call to the current service; none while the device has no key there.
+QCoro::Task<std::optional<LinkInfo>> registeredLink(std::shared_ptr<ZelvonetRepository::Shared> s)
+{
+    auto linking = linkOf(s);
+    const Link link = co_await std::move(linking);
+    if (!stillAtOrigin(link))
+        co_return std::nullopt;
+    co_return link.info;
+}
+
+} // namespace
+
 // --- Account playlists --------------------------------------------------------------------------
 
 void ZelvonetRepository::setDatabaseSource(std::function<std::shared_ptr<AppDatabase>()> source)
@@ -673,11 +687,11 @@ QCoro::Task<QList<ZelvonetLibraryEntry>> ZelvonetRepository::accountLibrary()
 {
     const std::shared_ptr<Shared> s = m_shared;
     try {
-        auto linking = linkOf(s);
-        const Link link = co_await std::move(linking);
-        if (!stillAtOrigin(link))
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
             co_return QList<ZelvonetLibraryEntry>{};
-        auto fetching = s->api->sync(link.info.deviceId, link.info.deviceKey);
+        auto fetching = s->api->sync(link->deviceId, link->deviceKey);
         co_return (co_await std::move(fetching)).accountPlaylists;
     } catch (...) {
         captureSilent(std::current_exception(), {}, QStringLiteral("zelvonet accountLibrary"));
@@ -689,11 +703,11 @@ QCoro::Task<bool> ZelvonetRepository::setPlaylistEnabledHere(QString serverId, b
 {
     const std::shared_ptr<Shared> s = m_shared;
     try {
-        auto linking = linkOf(s);
-        const Link link = co_await std::move(linking);
-        if (!stillAtOrigin(link))
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
             co_return false;
-        auto fetching = s->api->sync(link.info.deviceId, link.info.deviceKey);
+        auto fetching = s->api->sync(link->deviceId, link->deviceKey);
         const QList<ZelvonetLibraryEntry> library = (co_await std::move(fetching)).accountPlaylists;
         QList<qint64> ids;
         for (const ZelvonetLibraryEntry &entry : library) {
@@ -704,7 +718,7 @@ QCoro::Task<bool> ZelvonetRepository::setPlaylistEnabledHere(QString serverId, b
         // The service is never told to leave this device without any account playlist.
         if (ids.isEmpty())
             co_return false;
-        auto setting = s->api->setDevicePlaylists(link.info.deviceId, link.info.deviceKey, std::move(ids));
+        auto setting = s->api->setDevicePlaylists(link->deviceId, link->deviceKey, std::move(ids));
         co_await std::move(setting);
         co_return true;
     } catch (...) {
@@ -723,14 +737,14 @@ QCoro::Task<void> ZelvonetRepository::forgetPlaylist(QString localId, std::optio
     auto marking = addTombstones(s, ids);
     co_await std::move(marking);
     try {
-        auto linking = linkOf(s);
-        const Link link = co_await std::move(linking);
-        if (!stillAtOrigin(link))
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
             co_return;
         std::optional<qint64> n = integerId(serverId);
         if (!n) {
             // An own playlist: the account knows it by the id it gave the upload.
-            auto fetching = s->api->sync(link.info.deviceId, link.info.deviceKey);
+            auto fetching = s->api->sync(link->deviceId, link->deviceKey);
             const ZelvonetSyncResponse answer = co_await std::move(fetching);
             const auto upload = std::find_if(answer.playlists.begin(), answer.playlists.end(),
                                              [&localId](const ZelvonetPlaylist &p) { return p.deviceLocalId == localId; });
@@ -740,7 +754,7 @@ QCoro::Task<void> ZelvonetRepository::forgetPlaylist(QString localId, std::optio
             if (!n)
                 co_return;
         }
-        auto deleting = s->api->deletePlaylist(link.info.deviceId, link.info.deviceKey, *n, pin.value_or(QString()));
+        auto deleting = s->api->deletePlaylist(link->deviceId, link->deviceKey, *n, pin.value_or(QString()));
         co_await std::move(deleting);
     } catch (...) {
         captureSilent(std::current_exception(), {}, QStringLiteral("zelvonet forgetPlaylist"));
@@ -753,11 +767,11 @@ QCoro::Task<PlaylistPinCheck> ZelvonetRepository::checkPlaylistPin(QString local
     const std::optional<QString> serverId = serverIdFor(localId);
     if (!serverId)
         co_return PlaylistPinCheck{true, false};
-    auto linking = linkOf(s);
-    const Link link = co_await std::move(linking);
-    if (!stillAtOrigin(link))
+    auto linking = registeredLink(s);
+    const std::optional<LinkInfo> link = co_await std::move(linking);
+    if (!link)
         co_return PlaylistPinCheck{true, false};
-    auto checking = s->api->checkPlaylistPin(link.info.deviceId, link.info.deviceKey, *serverId, pin.value_or(QString()));
+    auto checking = s->api->checkPlaylistPin(link->deviceId, link->deviceKey, *serverId, pin.value_or(QString()));
     co_return co_await std::move(checking);
 }
 
@@ -768,11 +782,11 @@ QCoro::Task<void> ZelvonetRepository::pushPlaylistEdit(QString localId, Playlist
     if (!n)
         co_return;
     try {
-        auto linking = linkOf(s);
-        const Link link = co_await std::move(linking);
-        if (!stillAtOrigin(link))
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
             co_return;
-        auto updating = s->api->updatePlaylist(link.info.deviceId, link.info.deviceKey, *n, std::move(edit));
+        auto updating = s->api->updatePlaylist(link->deviceId, link->deviceKey, *n, std::move(edit));
         co_await std::move(updating);
     } catch (...) {
         captureSilent(std::current_exception(), {}, QStringLiteral("zelvonet pushPlaylistEdit"));
@@ -785,11 +799,11 @@ QCoro::Task<QList<LinkedDevice>> ZelvonetRepository::deviceLinkList()
 {
     const std::shared_ptr<Shared> s = m_shared;
     try {
-        auto linking = linkOf(s);
-        const Link link = co_await std::move(linking);
-        if (!stillAtOrigin(link))
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
             co_return QList<LinkedDevice>{};
-        auto listing = s->api->linkList(link.info.deviceId, link.info.deviceKey);
+        auto listing = s->api->linkList(link->deviceId, link->deviceKey);
         co_return co_await std::move(listing);
     } catch (...) {
     }
@@ -799,22 +813,22 @@ QCoro::Task<QList<LinkedDevice>> ZelvonetRepository::deviceLinkList()
 QCoro::Task<std::optional<LinkCode>> ZelvonetRepository::deviceLinkCode(bool rotate)
 {
     const std::shared_ptr<Shared> s = m_shared;
-    auto linking = linkOf(s);
-    const Link link = co_await std::move(linking);
-    if (!stillAtOrigin(link))
+    auto linking = registeredLink(s);
+    const std::optional<LinkInfo> link = co_await std::move(linking);
+    if (!link)
         co_return std::nullopt;
-    auto asking = s->api->linkCode(link.info.deviceId, link.info.deviceKey, rotate);
+    auto asking = s->api->linkCode(link->deviceId, link->deviceKey, rotate);
     co_return co_await std::move(asking);
 }
 
 QCoro::Task<QString> ZelvonetRepository::deviceLinkClaim(QString code, QString pin)
 {
     const std::shared_ptr<Shared> s = m_shared;
-    auto linking = linkOf(s);
-    const Link link = co_await std::move(linking);
-    if (!stillAtOrigin(link))
+    auto linking = registeredLink(s);
+    const std::optional<LinkInfo> link = co_await std::move(linking);
+    if (!link)
         throw LinkFailure(LinkError::network);
-    auto claiming = s->api->linkClaim(link.info.deviceId, link.info.deviceKey, std::move(code), std::move(pin));
+    auto claiming = s->api->linkClaim(link->deviceId, link->deviceKey, std::move(code), std::move(pin));
     co_return co_await std::move(claiming);
 }
 
@@ -822,11 +836,11 @@ QCoro::Task<bool> ZelvonetRepository::deviceUnlink(QString otherDeviceId)
 {
     const std::shared_ptr<Shared> s = m_shared;
     try {
-        auto linking = linkOf(s);
-        const Link link = co_await std::move(linking);
-        if (!stillAtOrigin(link))
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
             co_return false;
-        auto unlinking = s->api->linkRemove(link.info.deviceId, link.info.deviceKey, std::move(otherDeviceId));
+        auto unlinking = s->api->linkRemove(link->deviceId, link->deviceKey, std::move(otherDeviceId));
         co_return co_await std::move(unlinking);
     } catch (...) {
     }

@@ -1,13 +1,12 @@
 #include "features/settings/playlists_section_controller.h"
 
 #include "../../state/app_scope_fixture.h"
+#include "../../state/app_scope_service_fixture.h"
 
 #include "core/async/ready_latch.h"
-#include "core/crash/maker_service_base.h"
 #include "core/i18n/app_strings.h"
 #include "data/playlist_secret_key.h"
 #include "state/maker_service.h"
-#include "support/maker_service_standin.h"
 #include "data/database/sql_connection.h"
 
 #include "core/navigation/navigator.h"
@@ -600,22 +599,7 @@ TEST_F(PlaylistsSectionOnScreen, DeleteByKeysAsksFirstAndLeavesTheOtherPlaylistA
 
 // The PIN gate against the service itself: this device uploaded the playlist, and the account
 // guards its copy with "12".
-class PlaylistsSectionServiceTest : public AppScopeTest
-{
-protected:
-    void SetUp() override
-    {
-        setMakerServiceBase(m_service.base());
-        AppScopeTest::SetUp();
-    }
-    void TearDown() override
-    {
-        AppScopeTest::TearDown();
-        setMakerServiceBase(QUrl());
-    }
-
-    MakerServiceStandIn m_service;
-};
+using PlaylistsSectionServiceTest = AppScopeServiceTest;
 
 TEST_F(PlaylistsSectionServiceTest, AWrongThenRightPinOnTheServiceShowsWrongPinOnceAndOpensTheEdit)
 {
