@@ -47,8 +47,8 @@ struct ServiceFault
     int status = 0;       // answer this status with an empty body (0: the normal status)
     int delayMs = 0;      // hold the answer back this long (kForever: never answer)
     bool notJson = false; // answer 200 with a body that is not JSON
-    bool drop = false;    // close the connection without an answer, as a service that is down
     int times = -1;       // calls it applies to; -1: every call until cleared
+    bool drop = false;    // close the connection without an answer, as a service that is down
 };
 
 // The free hub that hub.php serves when no answer is scripted: its categories answer, each
