@@ -2,14 +2,6 @@
 
 namespace zv {
 
-QCoro::Task<void> pushPlaylistEdit(PlaylistEditPush)
-{
-    co_return;
-}
-
-const AsyncProvider<SyncResult> subscriptionSyncProvider =
-    AsyncProvider<SyncResult>([](Ref) -> QCoro::Task<SyncResult> { co_return SyncResult{}; }).named("subscriptionSyncProvider");
-
 void refreshCrossDeviceHistoryIfStale(ProviderContainer &) {}
 
 } // namespace zv

@@ -9,12 +9,15 @@ namespace zv {
 const Provider<std::shared_ptr<ZelvonetApi>> zelvonetApiProvider =
     Provider<std::shared_ptr<ZelvonetApi>>([](Ref &) { return std::make_shared<ZelvonetApi>(); }).named("zelvonetApiProvider");
 
-// The repository does not use the database yet, and the heartbeat asks for it before the root
-// gate opens the database, so it is not watched here.
+// The heartbeat asks for the repository before the root gate opens the database, so the
+// database is read only when an account playlist operation first needs it.
 const Provider<std::shared_ptr<ZelvonetRepository>> zelvonetRepositoryProvider =
     Provider<std::shared_ptr<ZelvonetRepository>>([](Ref &ref) {
-        return std::make_shared<ZelvonetRepository>(ref.watch(zelvonetApiProvider), ref.watch(deviceRepositoryProvider), nullptr,
-                                                    ref.watch(secureStorageProvider), *ref.watch(makerServiceClockProvider));
+        auto service = std::make_shared<ZelvonetRepository>(ref.watch(zelvonetApiProvider), ref.watch(deviceRepositoryProvider),
+                                                            nullptr, ref.watch(secureStorageProvider),
+                                                            *ref.watch(makerServiceClockProvider));
+        service->setDatabaseSource([ref] { return ref.read(appDatabaseProvider); });
+        return service;
     }).named("zelvonetRepositoryProvider");
 
 const AsyncProvider<LinkInfo> linkInfoProvider =

@@ -2,7 +2,7 @@
 
 #include "state/maker_service.h"
 
-#include "app_scope_fixture.h"
+#include "app_scope_service_fixture.h"
 
 #include "core/crash/maker_service_base.h"
 #include "core/shell/beta_flag.h"
@@ -59,22 +59,7 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
-class MakerServiceStateTest : public AppScopeTest
-{
-protected:
-    void SetUp() override
-    {
-        setMakerServiceBase(m_service.base());
-        AppScopeTest::SetUp();
-    }
-    void TearDown() override
-    {
-        AppScopeTest::TearDown();
-        setMakerServiceBase(QUrl());
-    }
-
-    MakerServiceStandIn m_service;
-};
+using MakerServiceStateTest = AppScopeServiceTest;
 
 TEST_F(MakerServiceStateTest, HealthAsksTheServiceOnlyWhileTheProviderIsUnreachable)
 {

@@ -17,12 +17,15 @@ namespace {
 using ordered_json = nlohmann::ordered_json;
 
 const QStringList kGetPaths{QStringLiteral("/api/top10.php"), QStringLiteral("/api/sources.php"),
-                            QStringLiteral("/api/hub.php"), QStringLiteral("/api/shorts.php")};
+                            QStringLiteral("/api/hub.php"), QStringLiteral("/api/shorts.php"),
+                            QStringLiteral("/api/sync.php")};
 // Calls that carry the device pair, in the body or (epg.php) in the query.
 const QStringList kPairedPaths{QStringLiteral("/api/heartbeat.php"),     QStringLiteral("/api/playlist-status.php"),
                                QStringLiteral("/api/report-play.php"),   QStringLiteral("/api/epg.php"),
                                QStringLiteral("/api/device-rename.php"), QStringLiteral("/api/delete-device.php"),
-                               QStringLiteral("/api/recording-orders.php")};
+                               QStringLiteral("/api/recording-orders.php"), QStringLiteral("/api/sync.php"),
+                               QStringLiteral("/api/playlists.php"),      QStringLiteral("/api/device-playlists.php"),
+                               QStringLiteral("/api/playlist-secret.php"), QStringLiteral("/api/device-link.php")};
 const QStringList kKnownPaths = QStringList{QStringLiteral("/api/register.php"), QStringLiteral("/api/logo.php"),
                                             QStringLiteral("/api/genres.php"), QStringLiteral("/api/crash.php")}
                                 + kGetPaths + kPairedPaths;
@@ -323,7 +326,7 @@ bool MakerServiceStandIn::authorised(const QString &path, const ServiceCall &cal
 {
     QString id;
     QString key;
-    if (path == QLatin1String("/api/epg.php")) {
+    if (path == QLatin1String("/api/epg.php") || path == QLatin1String("/api/sync.php")) {
         id = call.queryValue(QStringLiteral("device_id"));
         key = call.queryValue(QStringLiteral("device_key"));
     } else {
@@ -366,6 +369,10 @@ StandInReply MakerServiceStandIn::respond(const StandInRequest &request)
             m_faults.erase(fault);
         delayMs = applied.delayMs;
         StandInReply faulted;
+        if (applied.drop) {
+            faulted.fault = StandInReply::Fault::CloseWithoutAnswer;
+            return logged(faulted);
+        }
         if (applied.status != 0)
             faulted = StandInReply::withStatus(applied.status);
         else if (applied.notJson)
@@ -384,12 +391,13 @@ StandInReply MakerServiceStandIn::respond(const StandInRequest &request)
     }
 
     QByteArray body;
+    int status = 200;
     if (auto queued = m_queued.find(path); queued != m_queued.end() && !queued->isEmpty()) {
         body = queued->takeFirst();
     } else if (auto scripted = m_answers.constFind(path); scripted != m_answers.constEnd()) {
         body = scripted->text ? *scripted->text : compact(scripted->rule(call));
     } else {
-        body = defaultAnswer(path, call, deviceId);
+        body = defaultAnswer(path, call, deviceId, &status);
     }
 
     if (path == QLatin1String("/api/heartbeat.php")) {
@@ -413,14 +421,19 @@ StandInReply MakerServiceStandIn::respond(const StandInRequest &request)
         && QJsonDocument::fromJson(body).object().value(QLatin1String("ok")) == QJsonValue(true))
         m_keys.remove(deviceId);
 
-    StandInReply reply = jsonReply(body);
+    StandInReply reply = jsonReply(body, status);
     reply.headDelayMs = delayMs;
     return logged(reply);
 }
 
-QByteArray MakerServiceStandIn::defaultAnswer(const QString &path, const ServiceCall &call, const QString &)
+QByteArray MakerServiceStandIn::defaultAnswer(const QString &path, const ServiceCall &call, const QString &deviceId, int *status)
 {
     const QJsonObject body = call.json();
+    if (path == QLatin1String("/api/sync.php") || path == QLatin1String("/api/playlists.php")
+        || path == QLatin1String("/api/device-playlists.php") || path == QLatin1String("/api/playlist-secret.php"))
+        return playlistsAnswer(path, body, deviceId, status);
+    if (path == QLatin1String("/api/device-link.php"))
+        return linkAnswer(body, deviceId, status);
     if (path == QLatin1String("/api/register.php")) {
         const QString id = body.value(QLatin1String("device_id")).toString();
         if (id.isEmpty())
@@ -442,9 +455,11 @@ QByteArray MakerServiceStandIn::defaultAnswer(const QString &path, const Service
         return R"({"lines":[],"stop":false})";
     if (path == QLatin1String("/api/top10.php"))
         return R"({"titles":[]})";
-    if (path == QLatin1String("/api/device-rename.php"))
+    if (path == QLatin1String("/api/device-rename.php")) {
+        m_deviceFields[deviceId].insert(QStringLiteral("name"), body.value(QLatin1String("name")).toString().trimmed());
         return compact({{QStringLiteral("ok"), true},
                         {QStringLiteral("name"), body.value(QLatin1String("name")).toString().trimmed()}});
+    }
     if (path == QLatin1String("/api/hub.php"))
         return hubAnswer(call);
     if (path == QLatin1String("/api/shorts.php"))
@@ -499,6 +514,276 @@ QByteArray MakerServiceStandIn::defaultAnswer(const QString &path, const Service
         return dumped(answer);
     }
     return R"({"ok":true})";
+}
+
+// --- Account library and device linking ------------------------------------------------------
+
+namespace {
+
+const char *const kPlaylistFields[] = {"name", "type", "server_url", "username", "password", "m3u_url", "epg_url"};
+
+std::pair<QString, QString> linkKey(const QString &a, const QString &b)
+{
+    return a < b ? std::pair{a, b} : std::pair{b, a};
+}
+
+} // namespace
+
+QList<AccountPlaylist> MakerServiceStandIn::accountPlaylists() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_playlists;
+}
+
+void MakerServiceStandIn::setPlaylistPin(qint64 id, const QString &pin)
+{
+    QMutexLocker locker(&m_mutex);
+    for (AccountPlaylist &p : m_playlists) {
+        if (p.id == id)
+            p.pin = pin;
+    }
+}
+
+std::pair<QString, QString> MakerServiceStandIn::linkCodeOf(const QString &deviceId)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!m_linkCodes.contains(deviceId))
+        m_linkCodes.insert(deviceId, newLinkCode());
+    return m_linkCodes.value(deviceId);
+}
+
+void MakerServiceStandIn::link(const QString &a, const QString &b)
+{
+    QMutexLocker locker(&m_mutex);
+    m_links.insert(linkKey(a, b));
+}
+
+void MakerServiceStandIn::setMaxLinks(int maxLinks)
+{
+    QMutexLocker locker(&m_mutex);
+    m_maxLinks = maxLinks;
+}
+
+void MakerServiceStandIn::setDeviceFields(const QString &deviceId, const QJsonObject &fields)
+{
+    QMutexLocker locker(&m_mutex);
+    QJsonObject &held = m_deviceFields[deviceId];
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        held.insert(it.key(), it.value());
+}
+
+std::pair<QString, QString> MakerServiceStandIn::newLinkCode()
+{
+    static const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    QString code;
+    for (int i = 0; i < 8; ++i)
+        code += alphabet.at(int(QRandomGenerator::global()->bounded(alphabet.size())));
+    const QString pin = QString::number(QRandomGenerator::global()->bounded(1000000)).rightJustified(6, QLatin1Char('0'));
+    return {code, pin};
+}
+
+QSet<QString> MakerServiceStandIn::accountOf(const QString &deviceId) const
+{
+    QSet<QString> account{deviceId};
+    QList<QString> open{deviceId};
+    while (!open.isEmpty()) {
+        const QString next = open.takeLast();
+        for (const auto &[a, b] : m_links) {
+            const QString other = a == next ? b : (b == next ? a : QString());
+            if (!other.isEmpty() && !account.contains(other)) {
+                account.insert(other);
+                open.append(other);
+            }
+        }
+    }
+    return account;
+}
+
+QByteArray MakerServiceStandIn::playlistsAnswer(const QString &path, const QJsonObject &body, const QString &deviceId, int *status)
+{
+    const QSet<QString> account = accountOf(deviceId);
+    const auto inAccount = [&](const AccountPlaylist &p) { return account.contains(p.owner); };
+    const auto find = [&](qint64 id) -> AccountPlaylist * {
+        for (AccountPlaylist &p : m_playlists) {
+            if (p.id == id && inAccount(p))
+                return &p;
+        }
+        return nullptr;
+    };
+
+    if (path == QLatin1String("/api/sync.php")) {
+        ordered_json playlists = ordered_json::array();
+        ordered_json library = ordered_json::array();
+        for (const AccountPlaylist &p : std::as_const(m_playlists)) {
+            if (!inAccount(p))
+                continue;
+            const bool enabled = p.enabledFor.value(deviceId, true);
+            if (enabled) {
+                ordered_json entry = ordered_json::object();
+                entry["id"] = p.id;
+                for (const char *field : kPlaylistFields) {
+                    const QJsonValue value = p.fields.value(QLatin1String(field));
+                    entry[field] = value.isString() ? ordered_json(utf8(value.toString())) : ordered_json(nullptr);
+                }
+                entry["device_local_id"] = utf8(p.localId);
+                playlists.push_back(std::move(entry));
+            }
+            library.push_back(ordered_json{{"id", p.id},
+                                           {"name", utf8(p.fields.value(QLatin1String("name")).toString())},
+                                           {"type", utf8(p.fields.value(QLatin1String("type")).toString())},
+                                           {"enabled", enabled}});
+        }
+        ordered_json answer = ordered_json::object();
+        answer["ok"] = true;
+        answer["playlists"] = std::move(playlists);
+        answer["account_playlists"] = std::move(library);
+        return dumped(answer);
+    }
+
+    if (path == QLatin1String("/api/device-playlists.php")) {
+        const QString target = body.value(QLatin1String("target_device_id")).toString();
+        if (!account.contains(target)) {
+            *status = 403;
+            return R"({"ok":false,"error":"not_in_account"})";
+        }
+        QSet<qint64> ids;
+        for (const QJsonValue &id : body.value(QLatin1String("playlist_ids")).toArray())
+            ids.insert(id.toInteger());
+        for (AccountPlaylist &p : m_playlists) {
+            if (inAccount(p))
+                p.enabledFor.insert(target, ids.contains(p.id));
+        }
+        return R"({"ok":true})";
+    }
+
+    if (path == QLatin1String("/api/playlist-secret.php")) {
+        bool parsed = false;
+        const qint64 id = body.value(QLatin1String("id")).toString().toLongLong(&parsed);
+        const AccountPlaylist *p = parsed ? find(id) : nullptr;
+        if (!p) {
+            *status = 404;
+            return R"({"ok":false,"error":"not_found"})";
+        }
+        if (p->pin.isEmpty())
+            return R"({"ok":true,"pin_protected":false})";
+        if (body.value(QLatin1String("pin")).toString() != p->pin) {
+            *status = 403;
+            return R"({"ok":false,"error":"pin_required"})";
+        }
+        return R"({"ok":true,"pin_protected":true})";
+    }
+
+    // playlists.php
+    const QString method = body.value(QLatin1String("method")).toString();
+    if (method == QLatin1String("push")) {
+        int created = 0;
+        for (const QJsonValue &value : body.value(QLatin1String("playlists")).toArray()) {
+            const QJsonObject entry = value.toObject();
+            const QString localId = entry.value(QLatin1String("local_id")).toString();
+            if (localId.isEmpty())
+                continue;
+            QJsonObject fields;
+            for (const char *field : kPlaylistFields) {
+                if (entry.contains(QLatin1String(field)))
+                    fields.insert(QLatin1String(field), entry.value(QLatin1String(field)));
+            }
+            auto held = std::find_if(m_playlists.begin(), m_playlists.end(),
+                                     [&](const AccountPlaylist &p) { return p.owner == deviceId && p.localId == localId; });
+            if (held != m_playlists.end()) {
+                held->fields = fields;
+                continue;
+            }
+            m_playlists.append(AccountPlaylist{m_nextPlaylistId++, deviceId, localId, fields, {}, {}});
+            ++created;
+        }
+        return compact({{QStringLiteral("ok"), true}, {QStringLiteral("created"), created}});
+    }
+    AccountPlaylist *p = find(body.value(QLatin1String("id")).toInteger());
+    if (!p) {
+        *status = 404;
+        return R"({"ok":false,"error":"not_found"})";
+    }
+    if (!p->pin.isEmpty() && body.value(QLatin1String("pin")).toString() != p->pin) {
+        *status = 403;
+        return R"({"ok":false,"error":"pin_required"})";
+    }
+    if (method == QLatin1String("update")) {
+        for (const char *field : kPlaylistFields) {
+            if (body.contains(QLatin1String(field)))
+                p->fields.insert(QLatin1String(field), body.value(QLatin1String(field)));
+        }
+        return R"({"ok":true})";
+    }
+    if (method == QLatin1String("delete")) {
+        const qint64 id = p->id;
+        m_playlists.erase(std::remove_if(m_playlists.begin(), m_playlists.end(), [id](const AccountPlaylist &q) { return q.id == id; }),
+                          m_playlists.end());
+        return R"({"ok":true})";
+    }
+    *status = 400;
+    return R"({"ok":false,"error":"unknown_method"})";
+}
+
+QByteArray MakerServiceStandIn::linkAnswer(const QJsonObject &body, const QString &deviceId, int *status)
+{
+    const QString action = body.value(QLatin1String("action")).toString();
+    if (action == QLatin1String("code_get") || action == QLatin1String("code_new")) {
+        if (action == QLatin1String("code_new") || !m_linkCodes.contains(deviceId))
+            m_linkCodes.insert(deviceId, newLinkCode());
+        const auto &[code, pin] = m_linkCodes.value(deviceId);
+        return compact({{QStringLiteral("ok"), true}, {QStringLiteral("code"), code}, {QStringLiteral("pin"), pin}});
+    }
+    if (action == QLatin1String("claim")) {
+        if (m_wrongClaims.value(deviceId) >= 5) {
+            *status = 429;
+            return R"({"ok":false,"error":"invalid_code"})";
+        }
+        const QString code = body.value(QLatin1String("code")).toString();
+        const QString pin = body.value(QLatin1String("pin")).toString();
+        QString owner;
+        for (auto it = m_linkCodes.begin(); it != m_linkCodes.end(); ++it) {
+            if (it.value().first == code && it.value().second == pin)
+                owner = it.key();
+        }
+        *status = 404;
+        if (owner.isEmpty()) {
+            m_wrongClaims[deviceId] += 1;
+            return R"({"ok":false,"error":"invalid_code"})";
+        }
+        if (owner == deviceId)
+            return R"({"ok":false,"error":"same_device"})";
+        const auto directLinks = [this](const QString &id) {
+            return std::count_if(m_links.begin(), m_links.end(), [&id](const auto &l) { return l.first == id || l.second == id; });
+        };
+        if (directLinks(deviceId) >= m_maxLinks || directLinks(owner) >= m_maxLinks)
+            return R"({"ok":false,"error":"too_many_links"})";
+        *status = 200;
+        m_links.insert(linkKey(deviceId, owner));
+        QJsonObject device{{QStringLiteral("device_id"), owner}};
+        if (const QJsonValue name = m_deviceFields.value(owner).value(QLatin1String("name")); name.isString())
+            device.insert(QStringLiteral("name"), name);
+        return compact({{QStringLiteral("ok"), true}, {QStringLiteral("device"), device}});
+    }
+    if (action == QLatin1String("list")) {
+        QJsonArray devices;
+        QStringList others = accountOf(deviceId).values();
+        others.sort();
+        for (const QString &other : std::as_const(others)) {
+            if (other == deviceId)
+                continue;
+            QJsonObject entry = m_deviceFields.value(other);
+            entry.insert(QStringLiteral("device_id"), other);
+            entry.insert(QStringLiteral("direct"), m_links.contains(linkKey(deviceId, other)));
+            devices.append(entry);
+        }
+        return compact({{QStringLiteral("ok"), true}, {QStringLiteral("devices"), devices}});
+    }
+    if (action == QLatin1String("unlink")) {
+        const bool removed = m_links.remove(linkKey(deviceId, body.value(QLatin1String("other_device")).toString()));
+        return compact({{QStringLiteral("ok"), removed}});
+    }
+    *status = 400;
+    return R"({"ok":false,"error":"unknown_action"})";
 }
 
 } // namespace zv::test

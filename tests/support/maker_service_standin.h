@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -47,6 +48,7 @@ struct ServiceFault
     int delayMs = 0;      // hold the answer back this long (kForever: never answer)
     bool notJson = false; // answer 200 with a body that is not JSON
     int times = -1;       // calls it applies to; -1: every call until cleared
+    bool drop = false;    // close the connection without an answer, as a service that is down
 };
 
 // The free hub that hub.php serves when no answer is scripted: its categories answer, each
@@ -68,6 +70,17 @@ struct HubFixture
     static QJsonArray generatedItems(int count, const QString &prefix = QStringLiteral("v"));
     // Adds collection `id` of `count` generated items to the category `slug`.
     void addCollection(const QString &slug, qint64 id, const QString &title, int count, const QString &prefix);
+};
+
+// A playlist the account keeps, as the stand-in holds it.
+struct AccountPlaylist
+{
+    qint64 id = 0;
+    QString owner;   // the device that uploaded it
+    QString localId; // its id there
+    QJsonObject fields; // name, type, server_url, username, password, m3u_url, epg_url as sent
+    QString pin;        // empty: none
+    QHash<QString, bool> enabledFor; // device id -> used there; a device not named uses it
 };
 
 // The maker's web service on a loopback stand-in: register, heartbeat, playlist-status,
@@ -117,6 +130,24 @@ public:
 
     // The pooled guide's programmes start at this epoch second (default: the hour now began).
     void setGuideAnchor(qint64 epochSeconds);
+    // The account library: sync.php lists a device the playlists of its account enabled for
+    // it (with device_local_id) and the whole library; playlists.php pushes (keyed by the
+    // uploader and local_id), updates and deletes (403 without the playlist's PIN);
+    // device-playlists.php sets which are used on a device; playlist-secret.php answers 404 for
+    // an id the account does not hold, 403 for a missing or wrong PIN. An account is the set
+    // of devices connected through links.
+    QList<AccountPlaylist> accountPlaylists() const;
+    void setPlaylistPin(qint64 id, const QString &pin);
+    // Device linking (device-link.php): a code of 8 letters and digits and a 6-digit PIN per
+    // device ("code_new" renews them); claims fail with 404 and "invalid_code",
+    // "same_device" or "too_many_links" (more than maxLinks direct links), and after five
+    // wrong claims of a device with 429 (and "invalid_code").
+    std::pair<QString, QString> linkCodeOf(const QString &deviceId);
+    void link(const QString &a, const QString &b);
+    void setMaxLinks(int maxLinks);
+    // Fields (name, now_watching, live, ...) a device's entry in other devices' lists carries.
+    void setDeviceFields(const QString &deviceId, const QJsonObject &fields);
+
     // The default pooled guide: one programme of this many minutes after another (default 60).
     void setGuideProgrammeMinutes(int minutes);
 
@@ -133,7 +164,11 @@ private:
     };
 
     StandInReply respond(const StandInRequest &request);
-    QByteArray defaultAnswer(const QString &path, const ServiceCall &call, const QString &deviceId);
+    QByteArray defaultAnswer(const QString &path, const ServiceCall &call, const QString &deviceId, int *status);
+    QByteArray playlistsAnswer(const QString &path, const QJsonObject &body, const QString &deviceId, int *status);
+    QByteArray linkAnswer(const QJsonObject &body, const QString &deviceId, int *status);
+    QSet<QString> accountOf(const QString &deviceId) const;
+    std::pair<QString, QString> newLinkCode();
     QByteArray hubAnswer(const ServiceCall &call) const;
     bool authorised(const QString &path, const ServiceCall &call, QString *deviceId) const;
     QString newKey();
@@ -149,6 +184,13 @@ private:
     qint64 m_guideAnchor = 0;
     int m_guideMinutes = 60;
     HubFixture m_hub = HubFixture::small();
+    QList<AccountPlaylist> m_playlists;
+    qint64 m_nextPlaylistId = 1;
+    QHash<QString, std::pair<QString, QString>> m_linkCodes; // device id -> code, PIN
+    QSet<std::pair<QString, QString>> m_links;               // direct links, smaller id first
+    QHash<QString, int> m_wrongClaims;
+    int m_maxLinks = 8;
+    QHash<QString, QJsonObject> m_deviceFields;
     StandInServer m_server;
 };
 

@@ -8,13 +8,22 @@
 #include "core/secure/secure_store.h"
 #include "core/shell/device_tier.h"
 #include "core/shell/my_device_name.h"
+#include "core/text/stream_url_builder.h"
+#include "data/database/app_database.h"
 #include "data/device/device_repository.h"
 #include "data/device/hardware_id.h"
 #include "data/sources/delivery_probe.h"
+#include "data/models/parse_helpers.h"
+#include "data/playlist_secret_key.h"
 #include "data/sources/shared_outcome.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QNetworkInformation>
+#include <QSet>
+
+#include <nlohmann/json.hpp>
 
 Q_DECLARE_LOGGING_CATEGORY(zvZelvonet)
 
@@ -59,8 +68,16 @@ struct ZelvonetRepository::Shared
     SecureStore *secure = nullptr;
     std::shared_ptr<PendingRegistration> pending;
     Clock *clock = &systemClock();
+    std::function<std::shared_ptr<AppDatabase>()> databaseSource;
 
     bool offline() const { return !api || !devices || !secure; }
+    std::shared_ptr<AppDatabase> db() const
+    {
+        std::shared_ptr<AppDatabase> found = database ? database : (databaseSource ? databaseSource() : nullptr);
+        if (!found)
+            throw std::runtime_error("the playlists database is not open");
+        return found;
+    }
 };
 
 namespace {
@@ -380,6 +397,454 @@ std::optional<QString> ZelvonetRepository::pickConnType(const QStringList &names
     if (names.isEmpty())
         return std::nullopt;
     return names.first();
+}
+
+namespace {
+
+// The pair for a call to the current service; none while the device has no key there.
+QCoro::Task<std::optional<LinkInfo>> registeredLink(std::shared_ptr<ZelvonetRepository::Shared> s)
+{
+    auto linking = linkOf(s);
+    const Link link = co_await std::move(linking);
+    if (!stillAtOrigin(link))
+        co_return std::nullopt;
+    co_return link.info;
+}
+
+} // namespace
+
+// --- Account playlists --------------------------------------------------------------------------
+
+void ZelvonetRepository::setDatabaseSource(std::function<std::shared_ptr<AppDatabase>()> source)
+{
+    m_shared->databaseSource = std::move(source);
+}
+
+QString ZelvonetRepository::localIdFor(const QString &serverId)
+{
+    return kAccountPlaylistPrefix + serverId;
+}
+
+std::optional<QString> ZelvonetRepository::serverIdFor(const QString &localId)
+{
+    if (!localId.startsWith(kAccountPlaylistPrefix) || localId.size() == kAccountPlaylistPrefix.size())
+        return std::nullopt;
+    return localId.mid(kAccountPlaylistPrefix.size());
+}
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+// The integer the service wants where it takes one; a text that is not one is no id.
+std::optional<qint64> integerId(const std::optional<QString> &id)
+{
+    if (!id)
+        return std::nullopt;
+    bool parsed = false;
+    const qint64 n = id->toLongLong(&parsed);
+    return parsed ? std::optional<qint64>(n) : std::nullopt;
+}
+
+// A login that looks as if a line's URL was cut at the wrong place; such a value never
+// replaces credentials that work.
+bool looksMisSplitCred(const QString &value)
+{
+    if (value.contains(QLatin1Char('&')))
+        return true;
+    const QString lower = value.toLower();
+    for (const char *mark : {"://", "get.php", "username=", "password="}) {
+        if (lower.contains(QLatin1String(mark)))
+            return true;
+    }
+    return false;
+}
+
+QString credentialJson(const QString &user, const QString &pass, const std::optional<QString> &m3uUrl)
+{
+    ordered_json value = ordered_json::object();
+    value["username"] = user.toStdString();
+    value["password"] = pass.toStdString();
+    if (m3uUrl)
+        value["m3uUrl"] = m3uUrl->toStdString();
+    return QString::fromStdString(value.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+}
+
+bool isAccountPlaylist(const QString &id)
+{
+    return id.startsWith(ZelvonetRepository::kAccountPlaylistPrefix);
+}
+
+// The store's read failing is an error, not an empty list: writing the list back after it
+// would lose every earlier tombstone, and reading on would adopt deleted playlists again.
+QCoro::Task<QSet<QString>> tombstones(std::shared_ptr<ZelvonetRepository::Shared> s)
+{
+    auto reading = s->secure->read(ZelvonetRepository::kDeletedPlaylistsKey);
+    const std::optional<QString> stored = co_await std::move(reading);
+    QSet<QString> ids;
+    if (!stored || stored->isEmpty())
+        co_return ids;
+    const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8());
+    if (!document.isArray())
+        co_return ids;
+    for (const QJsonValue &element : document.array()) {
+        if (const auto text = jsonTextForm(element))
+            ids.insert(*text);
+    }
+    co_return ids;
+}
+
+QCoro::Task<void> addTombstones(std::shared_ptr<ZelvonetRepository::Shared> s, QStringList ids)
+{
+    auto reading = tombstones(s);
+    QSet<QString> all = co_await std::move(reading);
+    QStringList kept = all.values();
+    kept.sort();
+    for (const QString &id : std::as_const(ids)) {
+        if (!all.contains(id)) {
+            all.insert(id);
+            kept.append(id);
+        }
+    }
+    auto writing = s->secure->write(ZelvonetRepository::kDeletedPlaylistsKey,
+                                    QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(kept)).toJson(QJsonDocument::Compact)));
+    co_await std::move(writing);
+}
+
+QCoro::Task<void> pushLocalPlaylists(std::shared_ptr<ZelvonetRepository::Shared> s, LinkInfo link)
+{
+    try {
+        auto reading = s->db()->allPlaylists();
+        const QList<Playlist> rows = co_await std::move(reading);
+        QList<PlaylistPushEntry> entries;
+        for (const Playlist &row : rows) {
+            if (isAccountPlaylist(row.id))
+                continue;
+            PlaylistPushEntry entry;
+            entry.localId = row.id;
+            entry.name = row.name;
+            entry.type = row.type;
+            entry.serverUrl = row.serverUrl.value_or(QString());
+            entry.epgUrl = row.epgUrl.value_or(QString());
+            // The login lives in the keychain only; the row's columns are not read for it.
+            auto readingSecret = s->secure->read(playlistSecretKey(row.id));
+            const std::optional<QString> secret = co_await std::move(readingSecret);
+            if (secret && !secret->isEmpty()) {
+                const QJsonDocument document = QJsonDocument::fromJson(secret->toUtf8());
+                if (document.isObject()) {
+                    const QJsonObject credentials = document.object();
+                    entry.username = jsonTextForm(credentials.value("username"_key)).value_or(QString());
+                    entry.password = jsonTextForm(credentials.value("password"_key)).value_or(QString());
+                    entry.m3uUrl = jsonTextForm(credentials.value("m3uUrl"_key)).value_or(QString());
+                }
+            }
+            entries.append(std::move(entry));
+        }
+        if (entries.isEmpty())
+            co_return;
+        auto pushing = s->api->pushPlaylists(link.deviceId, link.deviceKey, std::move(entries));
+        co_await std::move(pushing);
+    } catch (...) {
+        captureSilent(std::current_exception(), {}, QStringLiteral("zelvonet pushLocalPlaylists"));
+    }
+}
+
+// The row's server address: an M3U line's host (empty without one; none when the URL is
+// absent or no URI), an Xtream panel's normalised base.
+std::optional<QString> rowServerUrl(const ZelvonetPlaylist &entry)
+{
+    if (entry.isM3u()) {
+        if (!entry.m3uUrl)
+            return std::nullopt;
+        const QUrl url(*entry.m3uUrl, QUrl::StrictMode);
+        if (!url.isValid())
+            return std::nullopt;
+        return url.host();
+    }
+    if (!entry.serverUrl)
+        return std::nullopt;
+    return StreamUrlBuilder::normaliseBase(*entry.serverUrl);
+}
+
+QCoro::Task<void> reconcile(std::shared_ptr<ZelvonetRepository::Shared> s, QList<ZelvonetPlaylist> server)
+{
+    const std::shared_ptr<AppDatabase> db = s->db();
+    auto readingRows = db->allPlaylists();
+    const QList<Playlist> local = co_await std::move(readingRows);
+    auto readingTombstones = tombstones(s);
+    const QSet<QString> deleted = co_await std::move(readingTombstones);
+
+    QSet<QString> ownIds;
+    for (const Playlist &row : local) {
+        if (!isAccountPlaylist(row.id))
+            ownIds.insert(row.id);
+    }
+    const auto ownEcho = [&ownIds](const ZelvonetPlaylist &entry) {
+        return entry.deviceLocalId && ownIds.contains(*entry.deviceLocalId);
+    };
+    QList<ZelvonetPlaylist> adoptable;
+    QStringList keep;
+    for (const ZelvonetPlaylist &entry : std::as_const(server)) {
+        if (entry.id.isEmpty() || ownEcho(entry) || deleted.contains(entry.id)
+            || (entry.deviceLocalId && deleted.contains(*entry.deviceLocalId)))
+            continue;
+        adoptable.append(entry);
+        keep.append(ZelvonetRepository::localIdFor(entry.id));
+    }
+    const qint64 now = s->clock->nowMs();
+
+    for (const ZelvonetPlaylist &entry : std::as_const(adoptable)) {
+        const QString localId = ZelvonetRepository::localIdFor(entry.id);
+        const QString type = entry.isM3u() ? QStringLiteral("m3u") : QStringLiteral("xtream");
+        const std::optional<QString> serverUrl = rowServerUrl(entry);
+        const auto existing = std::find_if(local.begin(), local.end(), [&localId](const Playlist &row) { return row.id == localId; });
+        const bool found = existing != local.end();
+        if (!found || existing->name != entry.name || existing->type != type || existing->serverUrl != serverUrl
+            || existing->epgUrl != entry.epgUrl) {
+            PlaylistsCompanion row;
+            row.id = localId;
+            row.name = entry.name;
+            row.type = type;
+            row.serverUrl = serverUrl;
+            row.epgUrl = entry.epgUrl;
+            row.lastSynced = OptInt(now);
+            row.createdAt = found ? existing->createdAt : now;
+            auto storing = db->upsertPlaylist(row);
+            co_await std::move(storing);
+        }
+
+        const QString secretKey = playlistSecretKey(localId);
+        if (entry.isM3u()) {
+            auto writing = s->secure->write(secretKey, credentialJson(QString(), QString(), entry.m3uUrl.value_or(QString())));
+            co_await std::move(writing);
+            continue;
+        }
+        const QString user = entry.username.value_or(QString());
+        const QString pass = entry.password.value_or(QString());
+        if (looksMisSplitCred(user) || looksMisSplitCred(pass)) {
+            auto reading = s->secure->read(secretKey);
+            const std::optional<QString> stored = co_await std::move(reading);
+            if (stored && !stored->isEmpty())
+                continue;
+        }
+        auto writing = s->secure->write(secretKey, credentialJson(user, pass, std::nullopt));
+        co_await std::move(writing);
+    }
+
+    // An empty list may be a service that lost track for a moment: the adopted copies stay.
+    if (!server.isEmpty()) {
+        for (const Playlist &row : local) {
+            if (!isAccountPlaylist(row.id) || keep.contains(row.id))
+                continue;
+            auto deleting = db->deletePlaylist(row.id);
+            co_await std::move(deleting);
+            auto removing = s->secure->remove(playlistSecretKey(row.id));
+            co_await std::move(removing);
+        }
+    }
+
+    if (keep.isEmpty())
+        co_return;
+    auto rereading = db->allPlaylists();
+    const QList<Playlist> after = co_await std::move(rereading);
+    if (std::any_of(after.begin(), after.end(), [](const Playlist &row) { return row.isActive; }))
+        co_return;
+    // The first kept entry, not the first of the answer: a tombstoned one was never adopted.
+    auto activating = db->setActivePlaylist(keep.first());
+    co_await std::move(activating);
+}
+
+} // namespace
+
+QCoro::Task<SyncResult> ZelvonetRepository::syncNow(bool push)
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    if (s->offline())
+        co_return SyncResult{};
+    auto linking = linkOf(s);
+    Link link = co_await std::move(linking);
+    // A key goes only to the service that issued it; without one the service says who it knows.
+    if (!stillAtOrigin(link))
+        link.info.deviceKey.clear();
+    auto fetching = s->api->sync(link.info.deviceId, link.info.deviceKey);
+    const ZelvonetSyncResponse answer = co_await std::move(fetching);
+    auto reconciling = reconcile(s, answer.playlists);
+    co_await std::move(reconciling);
+    if (push && !link.info.deviceKey.isEmpty()) {
+        auto pushing = pushLocalPlaylists(s, link.info);
+        Q_UNUSED(pushing); // the pass does not wait for the upload
+    }
+    co_return SyncResult{!link.info.deviceKey.isEmpty(), answer.playlists};
+}
+
+QCoro::Task<void> ZelvonetRepository::reconcileServerPlaylists(QList<ZelvonetPlaylist> server)
+{
+    auto reconciling = reconcile(m_shared, std::move(server));
+    co_await std::move(reconciling);
+}
+
+QCoro::Task<QList<ZelvonetLibraryEntry>> ZelvonetRepository::accountLibrary()
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    try {
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
+            co_return QList<ZelvonetLibraryEntry>{};
+        auto fetching = s->api->sync(link->deviceId, link->deviceKey);
+        co_return (co_await std::move(fetching)).accountPlaylists;
+    } catch (...) {
+        captureSilent(std::current_exception(), {}, QStringLiteral("zelvonet accountLibrary"));
+    }
+    co_return QList<ZelvonetLibraryEntry>{};
+}
+
+QCoro::Task<bool> ZelvonetRepository::setPlaylistEnabledHere(QString serverId, bool enabled)
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    try {
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
+            co_return false;
+        auto fetching = s->api->sync(link->deviceId, link->deviceKey);
+        const QList<ZelvonetLibraryEntry> library = (co_await std::move(fetching)).accountPlaylists;
+        QList<qint64> ids;
+        for (const ZelvonetLibraryEntry &entry : library) {
+            const bool wanted = entry.id == serverId ? enabled : entry.enabled;
+            if (const auto n = integerId(entry.id); wanted && n)
+                ids.append(*n);
+        }
+        // The service is never told to leave this device without any account playlist.
+        if (ids.isEmpty())
+            co_return false;
+        auto setting = s->api->setDevicePlaylists(link->deviceId, link->deviceKey, std::move(ids));
+        co_await std::move(setting);
+        co_return true;
+    } catch (...) {
+        captureSilent(std::current_exception(), {}, QStringLiteral("zelvonet setPlaylistEnabledHere"));
+    }
+    co_return false;
+}
+
+QCoro::Task<void> ZelvonetRepository::forgetPlaylist(QString localId, std::optional<QString> pin)
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    const std::optional<QString> serverId = serverIdFor(localId);
+    QStringList ids{localId};
+    if (serverId)
+        ids.append(*serverId);
+    auto marking = addTombstones(s, ids);
+    co_await std::move(marking);
+    try {
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
+            co_return;
+        std::optional<qint64> n = integerId(serverId);
+        if (!n) {
+            // An own playlist: the account knows it by the id it gave the upload.
+            auto fetching = s->api->sync(link->deviceId, link->deviceKey);
+            const ZelvonetSyncResponse answer = co_await std::move(fetching);
+            const auto upload = std::find_if(answer.playlists.begin(), answer.playlists.end(),
+                                             [&localId](const ZelvonetPlaylist &p) { return p.deviceLocalId == localId; });
+            if (upload == answer.playlists.end())
+                co_return;
+            n = integerId(upload->id);
+            if (!n)
+                co_return;
+        }
+        auto deleting = s->api->deletePlaylist(link->deviceId, link->deviceKey, *n, pin.value_or(QString()));
+        co_await std::move(deleting);
+    } catch (...) {
+        captureSilent(std::current_exception(), {}, QStringLiteral("zelvonet forgetPlaylist"));
+    }
+}
+
+QCoro::Task<PlaylistPinCheck> ZelvonetRepository::checkPlaylistPin(QString localId, std::optional<QString> pin)
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    const std::optional<QString> serverId = serverIdFor(localId);
+    if (!serverId)
+        co_return PlaylistPinCheck{true, false};
+    auto linking = registeredLink(s);
+    const std::optional<LinkInfo> link = co_await std::move(linking);
+    if (!link)
+        co_return PlaylistPinCheck{true, false};
+    auto checking = s->api->checkPlaylistPin(link->deviceId, link->deviceKey, *serverId, pin.value_or(QString()));
+    co_return co_await std::move(checking);
+}
+
+QCoro::Task<void> ZelvonetRepository::pushPlaylistEdit(QString localId, PlaylistEdit edit)
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    const std::optional<qint64> n = integerId(serverIdFor(localId));
+    if (!n)
+        co_return;
+    try {
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
+            co_return;
+        auto updating = s->api->updatePlaylist(link->deviceId, link->deviceKey, *n, std::move(edit));
+        co_await std::move(updating);
+    } catch (...) {
+        captureSilent(std::current_exception(), {}, QStringLiteral("zelvonet pushPlaylistEdit"));
+    }
+}
+
+// --- Device linking -----------------------------------------------------------------------------
+
+QCoro::Task<QList<LinkedDevice>> ZelvonetRepository::deviceLinkList()
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    try {
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
+            co_return QList<LinkedDevice>{};
+        auto listing = s->api->linkList(link->deviceId, link->deviceKey);
+        co_return co_await std::move(listing);
+    } catch (...) {
+    }
+    co_return QList<LinkedDevice>{};
+}
+
+QCoro::Task<std::optional<LinkCode>> ZelvonetRepository::deviceLinkCode(bool rotate)
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    auto linking = registeredLink(s);
+    const std::optional<LinkInfo> link = co_await std::move(linking);
+    if (!link)
+        co_return std::nullopt;
+    auto asking = s->api->linkCode(link->deviceId, link->deviceKey, rotate);
+    co_return co_await std::move(asking);
+}
+
+QCoro::Task<QString> ZelvonetRepository::deviceLinkClaim(QString code, QString pin)
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    auto linking = registeredLink(s);
+    const std::optional<LinkInfo> link = co_await std::move(linking);
+    if (!link)
+        throw LinkFailure(LinkError::network);
+    auto claiming = s->api->linkClaim(link->deviceId, link->deviceKey, std::move(code), std::move(pin));
+    co_return co_await std::move(claiming);
+}
+
+QCoro::Task<bool> ZelvonetRepository::deviceUnlink(QString otherDeviceId)
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    try {
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
+            co_return false;
+        auto unlinking = s->api->linkRemove(link->deviceId, link->deviceKey, std::move(otherDeviceId));
+        co_return co_await std::move(unlinking);
+    } catch (...) {
+    }
+    co_return false;
 }
 
 } // namespace zv

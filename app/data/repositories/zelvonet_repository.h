@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/async/clock.h"
+#include "data/models/linked_device.h"
+#include "data/models/zelvonet_playlist.h"
 #include "data/repositories/content_source.h"
 #include "data/sources/zelvonet_api.h"
 
@@ -13,6 +15,7 @@
 #include <QVariantMap>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -62,6 +65,14 @@ struct LineSwitchAnswer
     QString targetName;
 };
 
+// What an account sync pass gave: the playlists the account assigns to this device, in the
+// service's order. `linked`: the pass had a device key.
+struct SyncResult
+{
+    bool linked = false;
+    QList<ZelvonetPlaylist> playlists;
+};
+
 // The maker's service as the rest of the program calls it. Every operation first makes sure the
 // device is registered; unless it says otherwise it never throws and answers its neutral value
 // on any failure. A default-made repository is offline: it sends nothing and answers neutrally
@@ -72,6 +83,11 @@ public:
     static inline const QString kDeviceKeyKey = QStringLiteral("zelvonet_device_key");
     // The origin (scheme, host, port) of the service that issued the stored key.
     static inline const QString kDeviceKeyOriginKey = QStringLiteral("zelvonet_device_key_origin");
+
+    // Local ids of playlists adopted from the account: this prefix and the server id.
+    static inline const QString kAccountPlaylistPrefix = QStringLiteral("zelvonet-");
+    // The secure-store list of playlist ids (local and server) deleted from the account here.
+    static inline const QString kDeletedPlaylistsKey = QStringLiteral("zelvonet_deleted_playlists");
 
     // Waits between line questions go by `clock`, which outlives the repository.
     explicit ZelvonetRepository(Clock &clock = systemClock());
@@ -123,6 +139,48 @@ public:
     // group's name}) to the account's other devices; how many the service removed, 0 for no
     // entries, none while the device is not linked or on any failure. Never fails.
     virtual QCoro::Task<std::optional<int>> syncRemove(QString kind, QList<QVariantMap> entries);
+
+    // The database of the account playlists, asked for on first use (the repository is made
+    // before the database opens). Without one, the playlist operations fail.
+    void setDatabaseSource(std::function<std::shared_ptr<AppDatabase>()> source);
+
+    static QString localIdFor(const QString &serverId);
+    // The server id of an adopted playlist; none for one of this device's own.
+    static std::optional<QString> serverIdFor(const QString &localId);
+
+    // The account sync pass: the assigned playlists are adopted into the playlists table and
+    // the keychain, and (with `push`) this device's own playlists are uploaded afterwards
+    // without being waited for. Every failure reaches the caller; a malformed answer reads
+    // as no playlists, so nothing is removed or activated.
+    virtual QCoro::Task<SyncResult> syncNow(bool push = true);
+    // Brings the adopted rows in line with the service's list. Failures reach the caller;
+    // what was written before stays.
+    QCoro::Task<void> reconcileServerPlaylists(QList<ZelvonetPlaylist> server);
+    // The whole account library; empty when unregistered or on any failure.
+    virtual QCoro::Task<QList<ZelvonetLibraryEntry>> accountLibrary();
+    // Whether the service now holds the new choice; false (nothing sent) when it would leave
+    // this device without any account playlist, when unregistered or on failure.
+    virtual QCoro::Task<bool> setPlaylistEnabledHere(QString serverId, bool enabled);
+    // Deletes the playlist from the account. The tombstones are written first and always (a
+    // failure there reaches the caller), so this device never adopts it again; the request's
+    // failures are swallowed. The caller removes the local row.
+    virtual QCoro::Task<void> forgetPlaylist(QString localId, std::optional<QString> pin);
+    // Own playlists and an unregistered device answer ok without a request. Failures other
+    // than the service's 403 and 404 reach the caller.
+    virtual QCoro::Task<PlaylistPinCheck> checkPlaylistPin(QString localId, std::optional<QString> pin = std::nullopt);
+    // Sends an edit of an adopted playlist to the account; own playlists stay here. Never fails.
+    virtual QCoro::Task<void> pushPlaylistEdit(QString localId, PlaylistEdit edit);
+
+    // The linked devices; empty when unregistered or on any failure.
+    virtual QCoro::Task<QList<LinkedDevice>> deviceLinkList();
+    // This device's code and PIN (`rotate`: new ones); none when unregistered or the service
+    // gave none. A failed request reaches the caller.
+    virtual QCoro::Task<std::optional<LinkCode>> deviceLinkCode(bool rotate = false);
+    // Claims another device's code: its name. Throws LinkFailure (network, without a request,
+    // when unregistered).
+    virtual QCoro::Task<QString> deviceLinkClaim(QString code, QString pin);
+    // Whether the service confirmed the unlink; false on any failure.
+    virtual QCoro::Task<bool> deviceUnlink(QString otherDeviceId);
 
     // The connection kind ("ethernet", "wifi", "mobile", "none", or another medium's name);
     // none when the platform cannot tell.

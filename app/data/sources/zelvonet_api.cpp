@@ -7,6 +7,7 @@
 #include "core/shell/beta_flag.h"
 #include "core/shell/my_device_name.h"
 #include "core/shell/remote_close.h"
+#include "data/models/parse_helpers.h"
 
 #include <QCoroFuture>
 #include <QHostAddress>
@@ -52,6 +53,11 @@ ordered_json devicePair(const QString &deviceId, const QString &deviceKey)
     body["device_id"] = utf8(deviceId);
     body["device_key"] = utf8(deviceKey);
     return body;
+}
+
+QString jsonTextOf(const QJsonValue &value)
+{
+    return jsonTextForm(value).value_or(QString());
 }
 
 bool isTrue(const QJsonObject &answer, QLatin1String key)
@@ -282,7 +288,8 @@ QCoro::Task<QByteArray> ZelvonetApi::call(QString path, HttpMethod method, QByte
     }
     if (response.status < 200 || response.status > 299) {
         qCInfo(zvZelvonet).noquote() << path << "answered" << response.status;
-        throw HttpError(HttpErrorKind::Other, QStringLiteral("%1 answered %2").arg(path).arg(response.status), response.status);
+        throw ServiceStatusError(QStringLiteral("%1 answered %2").arg(path).arg(response.status), response.status,
+                                 std::move(response.body));
     }
     co_return response.body;
 }
@@ -511,6 +518,211 @@ QCoro::Task<RecordingStopOrder> ZelvonetApi::recordingStopOrdered(QString device
         // An order that cannot be read is no order: the recordings go on.
         co_return RecordingStopOrder{};
     }
+}
+
+QString linkErrorText(LinkError error)
+{
+    switch (error) {
+    case LinkError::invalidCode:
+        return QStringLiteral("LinkError.invalidCode");
+    case LinkError::tooManyAttempts:
+        return QStringLiteral("LinkError.tooManyAttempts");
+    case LinkError::sameDevice:
+        return QStringLiteral("LinkError.sameDevice");
+    case LinkError::tooManyLinks:
+        return QStringLiteral("LinkError.tooManyLinks");
+    case LinkError::network:
+        break;
+    }
+    return QStringLiteral("LinkError.network");
+}
+
+LinkFailure::LinkFailure(LinkError error)
+    : std::runtime_error(QStringLiteral("LinkFailure(%1)").arg(linkErrorText(error)).toStdString()), m_error(error)
+{
+}
+
+QString LinkFailure::text() const
+{
+    return QStringLiteral("LinkFailure(%1)").arg(linkErrorText(m_error));
+}
+
+namespace {
+
+void putIfGiven(ordered_json &body, const char *name, const std::optional<QString> &value)
+{
+    if (value)
+        body[name] = utf8(*value);
+}
+
+void putIfNonEmpty(ordered_json &body, const char *name, const QString &value)
+{
+    if (!value.isEmpty())
+        body[name] = utf8(value);
+}
+
+ordered_json linkBody(const QString &deviceId, const QString &deviceKey, const char *action)
+{
+    ordered_json body = devicePair(deviceId, deviceKey);
+    body["action"] = action;
+    return body;
+}
+
+} // namespace
+
+QCoro::Task<ZelvonetSyncResponse> ZelvonetApi::sync(QString deviceId, QString deviceKey)
+{
+    auto calling = call(QStringLiteral("/api/sync.php"), HttpMethod::Get, {},
+                        {{QStringLiteral("device_id"), deviceId}, {QStringLiteral("device_key"), deviceKey}});
+    co_return ZelvonetSyncResponse::fromJson(asMap(co_await std::move(calling)));
+}
+
+QCoro::Task<int> ZelvonetApi::pushPlaylists(QString deviceId, QString deviceKey, QList<PlaylistPushEntry> entries)
+{
+    if (entries.isEmpty())
+        co_return 0;
+    ordered_json list = ordered_json::array();
+    for (const PlaylistPushEntry &e : std::as_const(entries)) {
+        ordered_json entry = ordered_json::object();
+        entry["local_id"] = utf8(e.localId);
+        entry["name"] = utf8(e.name);
+        entry["type"] = utf8(e.type);
+        putIfNonEmpty(entry, "server_url", e.serverUrl);
+        putIfNonEmpty(entry, "epg_url", e.epgUrl);
+        putIfNonEmpty(entry, "username", e.username);
+        putIfNonEmpty(entry, "password", e.password);
+        putIfNonEmpty(entry, "m3u_url", e.m3uUrl);
+        list.push_back(std::move(entry));
+    }
+    ordered_json body = devicePair(deviceId, deviceKey);
+    body["method"] = "push";
+    body["playlists"] = std::move(list);
+    auto calling = call(QStringLiteral("/api/playlists.php"), HttpMethod::Post, dumped(body));
+    const QJsonValue created = asMap(co_await std::move(calling)).value(QLatin1String("created"));
+    if (created.isDouble() && created.toDouble() == double(qint64(created.toDouble())))
+        co_return int(created.toDouble());
+    if (created.isString()) {
+        bool parsed = false;
+        const int count = created.toString().trimmed().toInt(&parsed);
+        if (parsed)
+            co_return count;
+    }
+    co_return 0;
+}
+
+QCoro::Task<void> ZelvonetApi::updatePlaylist(QString deviceId, QString deviceKey, qint64 id, PlaylistEdit edit)
+{
+    ordered_json body = devicePair(deviceId, deviceKey);
+    body["method"] = "update";
+    body["id"] = id;
+    body["name"] = utf8(edit.name);
+    putIfGiven(body, "server_url", edit.serverUrl);
+    putIfGiven(body, "username", edit.username);
+    putIfGiven(body, "password", edit.password);
+    putIfGiven(body, "m3u_url", edit.m3uUrl);
+    putIfGiven(body, "epg_url", edit.epgUrl);
+    putIfNonEmpty(body, "pin", edit.pin);
+    auto calling = call(QStringLiteral("/api/playlists.php"), HttpMethod::Post, dumped(body));
+    co_await std::move(calling);
+}
+
+QCoro::Task<void> ZelvonetApi::deletePlaylist(QString deviceId, QString deviceKey, qint64 id, QString pin)
+{
+    ordered_json body = devicePair(deviceId, deviceKey);
+    body["method"] = "delete";
+    body["id"] = id;
+    putIfNonEmpty(body, "pin", pin);
+    auto calling = call(QStringLiteral("/api/playlists.php"), HttpMethod::Post, dumped(body));
+    co_await std::move(calling);
+}
+
+QCoro::Task<void> ZelvonetApi::setDevicePlaylists(QString deviceId, QString deviceKey, QList<qint64> playlistIds)
+{
+    ordered_json body = devicePair(deviceId, deviceKey);
+    body["target_device_id"] = utf8(deviceId);
+    ordered_json ids = ordered_json::array();
+    for (const qint64 id : std::as_const(playlistIds))
+        ids.push_back(id);
+    body["playlist_ids"] = std::move(ids);
+    auto calling = call(QStringLiteral("/api/device-playlists.php"), HttpMethod::Post, dumped(body));
+    co_await std::move(calling);
+}
+
+QCoro::Task<PlaylistPinCheck> ZelvonetApi::checkPlaylistPin(QString deviceId, QString deviceKey, QString serverId, QString pin)
+{
+    ordered_json body = devicePair(deviceId, deviceKey);
+    body["id"] = utf8(serverId);
+    putIfNonEmpty(body, "pin", pin);
+    QByteArray answer;
+    try {
+        auto calling = call(QStringLiteral("/api/playlist-secret.php"), HttpMethod::Post, dumped(body));
+        answer = co_await std::move(calling);
+    } catch (const ServiceStatusError &error) {
+        if (error.status() == 403)
+            co_return PlaylistPinCheck{false, true};
+        if (error.status() == 404)
+            co_return PlaylistPinCheck{true, false};
+        throw;
+    }
+    co_return PlaylistPinCheck{true, isTrue(asMap(answer), QLatin1String("pin_protected"))};
+}
+
+QCoro::Task<QList<LinkedDevice>> ZelvonetApi::linkList(QString deviceId, QString deviceKey)
+{
+    auto calling = call(QStringLiteral("/api/device-link.php"), HttpMethod::Post, dumped(linkBody(deviceId, deviceKey, "list")));
+    co_return LinkedDevice::listFrom(asMap(co_await std::move(calling)));
+}
+
+QCoro::Task<std::optional<LinkCode>> ZelvonetApi::linkCode(QString deviceId, QString deviceKey, bool renew)
+{
+    auto calling = call(QStringLiteral("/api/device-link.php"), HttpMethod::Post,
+                        dumped(linkBody(deviceId, deviceKey, renew ? "code_new" : "code_get")));
+    co_return LinkCode::fromAnswer(asMap(co_await std::move(calling)));
+}
+
+LinkError ZelvonetApi::claimFailure(int status, const QByteArray &body)
+{
+    const QString error = jsonTextOf(asMap(body).value(QLatin1String("error")));
+    if (status == 429 || error == QLatin1String("too_many_attempts"))
+        return LinkError::tooManyAttempts;
+    if (error == QLatin1String("same_device"))
+        return LinkError::sameDevice;
+    if (error == QLatin1String("too_many_links"))
+        return LinkError::tooManyLinks;
+    if (status == 404 || error == QLatin1String("invalid_code"))
+        return LinkError::invalidCode;
+    return LinkError::network;
+}
+
+QCoro::Task<QString> ZelvonetApi::linkClaim(QString deviceId, QString deviceKey, QString code, QString pin)
+{
+    ordered_json body = linkBody(deviceId, deviceKey, "claim");
+    body["code"] = utf8(code);
+    body["pin"] = utf8(pin);
+    QByteArray answer;
+    try {
+        auto calling = call(QStringLiteral("/api/device-link.php"), HttpMethod::Post, dumped(body));
+        answer = co_await std::move(calling);
+    } catch (const ServiceStatusError &error) {
+        throw LinkFailure(claimFailure(error.status(), error.body()));
+    } catch (const HttpError &error) {
+        throw LinkFailure(claimFailure(error.status(), {}));
+    }
+    const QJsonValue device = asMap(answer).value(QLatin1String("device"));
+    if (!device.isObject())
+        co_return QStringLiteral("Device");
+    const QJsonValue name = device.toObject().value(QLatin1String("name"));
+    if (name.isUndefined() || name.isNull())
+        co_return QStringLiteral("Device");
+    co_return jsonTextOf(name);
+}
+
+QCoro::Task<bool> ZelvonetApi::linkRemove(QString deviceId, QString deviceKey, QString otherDeviceId)
+{
+    ordered_json body = linkBody(deviceId, deviceKey, "unlink");
+    body["other_device"] = utf8(otherDeviceId);
+    auto calling = call(QStringLiteral("/api/device-link.php"), HttpMethod::Post, dumped(body));
+    co_return isTrue(asMap(co_await std::move(calling)), QLatin1String("ok"));
 }
 
 } // namespace zv

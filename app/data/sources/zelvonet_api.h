@@ -2,6 +2,9 @@
 
 #include "core/async/clock.h"
 #include "core/http/http_client.h"
+#include "core/http/http_error.h"
+#include "data/models/linked_device.h"
+#include "data/models/zelvonet_playlist.h"
 #include "data/repositories/content_source.h"
 #include "data/sources/recording_orders.h"
 
@@ -81,6 +84,72 @@ struct HeartbeatRequest
     std::optional<QString> model;
 };
 
+// A status outside 200-299 from the maker's service, with the answer's body (never logged: it
+// may echo what was sent).
+class ServiceStatusError : public HttpError
+{
+public:
+    ServiceStatusError(const QString &message, int status, QByteArray body)
+        : HttpError(HttpErrorKind::Other, message, status), m_body(std::move(body))
+    {
+    }
+    const QByteArray &body() const { return m_body; }
+
+private:
+    QByteArray m_body;
+};
+
+// One of this device's own playlists as it is uploaded to the account. Empty optional texts
+// are left out of the upload.
+struct PlaylistPushEntry
+{
+    QString localId;
+    QString name;
+    QString type;
+    QString serverUrl;
+    QString epgUrl;
+    QString username;
+    QString password;
+    QString m3uUrl;
+};
+
+// An edit of an account playlist; absent fields are not part of it.
+struct PlaylistEdit
+{
+    QString name;
+    std::optional<QString> serverUrl;
+    std::optional<QString> username;
+    std::optional<QString> password;
+    std::optional<QString> m3uUrl;
+    std::optional<QString> epgUrl;
+    QString pin; // sent only when non-empty
+};
+
+// What the service says of an account playlist's PIN.
+struct PlaylistPinCheck
+{
+    bool ok = true;          // the caller may go on
+    bool isProtected = false; // a PIN guards it (and, with ok false, was missing or wrong)
+    bool operator==(const PlaylistPinCheck &) const = default;
+};
+
+// Why claiming another device's link code failed.
+enum class LinkError { invalidCode, tooManyAttempts, sameDevice, tooManyLinks, network };
+QString linkErrorText(LinkError error); // "LinkError.<name>"
+
+// A failed claim. Its text never holds the code or the PIN.
+class LinkFailure : public std::runtime_error
+{
+public:
+    explicit LinkFailure(LinkError error);
+    LinkError error() const { return m_error; }
+    // "LinkFailure(LinkError.<name>)"
+    QString text() const;
+
+private:
+    LinkError m_error;
+};
+
 // The client of the maker's web service ("/api/<name>.php" under makerServiceBase()): one
 // operation per endpoint over one HTTP client, no other state. Cheap enough to make for one
 // call. Bodies keep their fields in the order the service documents, the device pair first.
@@ -134,6 +203,30 @@ public:
     QCoro::Task<std::optional<QString>> renameDevice(QString deviceId, QString deviceKey, QString name);
     // Whether the service confirmed; a failed request gives false.
     QCoro::Task<bool> deleteDevice(QString deviceId, QString deviceKey);
+    // GET /api/sync.php with the pair in the query: the playlists assigned here and the whole
+    // library. The answer carries provider logins: it is neither logged nor cached.
+    QCoro::Task<ZelvonetSyncResponse> sync(QString deviceId, QString deviceKey);
+    // POST /api/playlists.php "push": how many the service created. No entries sends nothing.
+    QCoro::Task<int> pushPlaylists(QString deviceId, QString deviceKey, QList<PlaylistPushEntry> entries);
+    QCoro::Task<void> updatePlaylist(QString deviceId, QString deviceKey, qint64 id, PlaylistEdit edit);
+    QCoro::Task<void> deletePlaylist(QString deviceId, QString deviceKey, qint64 id, QString pin);
+    // POST /api/device-playlists.php: the account playlists this device uses from now on.
+    QCoro::Task<void> setDevicePlaylists(QString deviceId, QString deviceKey, QList<qint64> playlistIds);
+    // POST /api/playlist-secret.php. 403 (a PIN needed or wrong) and 404 (no PIN held) are
+    // answers; other failures throw.
+    QCoro::Task<PlaylistPinCheck> checkPlaylistPin(QString deviceId, QString deviceKey, QString serverId, QString pin);
+
+    // POST /api/device-link.php "list": the linked devices.
+    QCoro::Task<QList<LinkedDevice>> linkList(QString deviceId, QString deviceKey);
+    // "code_new" when renewing, else "code_get"; none unless the answer holds a code and a PIN.
+    QCoro::Task<std::optional<LinkCode>> linkCode(QString deviceId, QString deviceKey, bool renew);
+    // "claim": the claimed device's name. Any failure of the request throws LinkFailure.
+    QCoro::Task<QString> linkClaim(QString deviceId, QString deviceKey, QString code, QString pin);
+    // "unlink": whether the service confirmed.
+    QCoro::Task<bool> linkRemove(QString deviceId, QString deviceKey, QString otherDeviceId);
+    // The reason of a failed claim from the answer's status (0: none came) and body.
+    static LinkError claimFailure(int status, const QByteArray &body);
+
     // POST /api/recording-orders.php: whether another device ordered this one's record-nows
     // stopped, and on which lines. Never throws: any failure gives no lines and no stop.
     QCoro::Task<RecordingStopOrder> recordingStopOrdered(QString deviceId, QString deviceKey);

@@ -67,7 +67,6 @@ QCoro::Task<void> saveWith(std::shared_ptr<PlaylistRepository> repository, AddPl
 
 AddPlaylistController::AddPlaylistController(QObject *parent)
     : ContainerBoundController(parent)
-    , m_accountPush(&pushPlaylistEdit)
 {
     connect(&LocaleController::instance(), &LocaleController::languageChanged, this, [this] {
         if (m_error)
@@ -335,7 +334,8 @@ QCoro::Task<void> AddPlaylistController::runSubmit(SaveInput in)
     std::exception_ptr failure;
     try {
         auto saving = saveWith(in.repository, in.type, in.id, in.name, in.serverUrl, in.username, in.password, in.m3uUrl, in.epgUrl,
-                               in.accountPin, m_accountPush, run->cancel.token());
+                               in.accountPin, m_accountPush ? m_accountPush : playlistEditPushIn(container()),
+                               run->cancel.token());
         co_await std::move(saving);
     } catch (...) {
         failure = std::current_exception();

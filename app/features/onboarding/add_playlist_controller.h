@@ -5,7 +5,7 @@
 #include "core/http/http_client.h"
 #include "core/reactive/container_bound_controller.h"
 #include "data/sources/xtream_errors.h"
-#include "state/account_library_placeholder.h"
+#include "state/account_library.h"
 
 #include <QObject>
 #include <QPointer>
@@ -75,7 +75,7 @@ public:
     void setClock(Clock *clock);
     // Client options of the M3U download (tests trust their own CA).
     void setProbeOptions(HttpClientOptions options) { m_probeOptions = std::move(options); }
-    // Where an account playlist's edit goes. Default: pushPlaylistEdit.
+    // Where an account playlist's edit goes. Default: pushPlaylistEdit to the attached container's service.
     void setAccountPush(AccountPush push) { m_accountPush = std::move(push); }
 
     QString playlistId() const { return m_playlistId; }

@@ -7,7 +7,7 @@
 #include "core/i18n/locale_controller.h"
 #include "data/device/device_id_gen.h"
 #include "data/sources/zelvonet_api.h"
-#include "state/account_library_placeholder.h"
+#include "state/account_library.h"
 #include "state/maker_service.h"
 
 #include <QClipboard>

@@ -140,7 +140,9 @@ QCoro::Task<PinGateResult> PlaylistPinGate::pass(QString playlistId, LifeCheck p
 {
     Clock &clk = clock ? *clock : systemClock();
     PlaylistPinPacing &paced = pacing ? *pacing : PlaylistPinPacing::forRun();
-    const Check ask = check ? check : Check(checkPlaylistPin);
+    const Check ask = check ? check : Check([](QString id, std::optional<QString> pin) {
+        return checkPlaylistPin(accountServiceIn(nullptr), std::move(id), std::move(pin));
+    });
     const auto failed = [&]() -> PinGateResult {
         if (page && notice)
             notice(playlistsText("pin_verify_failed"));
@@ -199,10 +201,18 @@ PlaylistsSectionController::PlaylistsSectionController(QObject *parent) : Contai
 {
     m_gate.dialog = [this](QString errorText, int waitSeconds) { return pinInView(std::move(errorText), waitSeconds); };
     m_confirm = [this](QString title, QString body) { return confirmSettings(this, std::move(body), std::move(title)); };
-    m_enableHere = setPlaylistEnabledHere;
-    m_forget = forgetPlaylist;
-    m_library = accountLibrary;
-    m_sync = syncNow;
+    // Each call reaches the service of the container the page is attached to at that moment.
+    m_gate.check = [this](QString id, std::optional<QString> pin) {
+        return checkPlaylistPin(accountServiceIn(container()), std::move(id), std::move(pin));
+    };
+    m_enableHere = [this](QString serverId, bool enabled) {
+        return setPlaylistEnabledHere(accountServiceIn(container()), std::move(serverId), enabled);
+    };
+    m_forget = [this](QString id, std::optional<QString> pin) {
+        return forgetPlaylist(accountServiceIn(container()), std::move(id), std::move(pin));
+    };
+    m_library = [this] { return accountLibrary(accountServiceIn(container())); };
+    m_sync = [this] { return syncNow(accountServiceIn(container())); };
 }
 
 PlaylistsSectionController::~PlaylistsSectionController()
@@ -286,14 +296,15 @@ QString PlaylistsSectionController::nameOf(const QString &playlistId) const
 QCoro::Task<void> PlaylistsSectionController::reloadOffHere()
 {
     const auto alive = m_life.check();
+    const int reading = ++m_offHereReading;
     QList<ZelvonetLibraryEntry> entries;
     try {
-        auto reading = m_library();
-        entries = co_await std::move(reading);
+        auto asking = m_library();
+        entries = co_await std::move(asking);
     } catch (...) {
         // Nothing is shown after an error.
     }
-    if (!alive)
+    if (!alive || reading != m_offHereReading)
         co_return;
     QVariantList off;
     for (const ZelvonetLibraryEntry &entry : entries) {
@@ -352,7 +363,7 @@ QCoro::Task<void> PlaylistsSectionController::runAction(QString playlistId, QStr
         // A playlist of this device only has no account to keep it: removing it here would
         // delete it outright.
         bool switched = false;
-        if (const auto serverId = serverIdFor(playlistId)) {
+        if (const auto serverId = ZelvonetRepository::serverIdFor(playlistId)) {
             try {
                 auto switching = m_enableHere(*serverId, false);
                 switched = co_await std::move(switching);

@@ -3,7 +3,7 @@
 #include "core/async/life_guard.h"
 #include "core/reactive/container_bound_controller.h"
 #include "core/text/playlist_expiry.h"
-#include "state/maker_service_placeholder.h"
+#include "state/account_library.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -177,6 +177,8 @@ private:
     bool m_loading = true;
     QString m_error;
     QVariantList m_offHere;
+    // The latest reading of the account's list; an older one that answers later is dropped.
+    int m_offHereReading = 0;
     PlaylistPinGate m_gate;
     Confirm m_confirm;
     EnableHere m_enableHere;

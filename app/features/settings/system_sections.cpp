@@ -14,7 +14,7 @@
 #include "data/repositories/playlist_repository.h"
 #include "data/repositories/zelvonet_repository.h"
 #include "features/settings/settings_confirm.h"
-#include "state/account_library_placeholder.h"
+#include "state/account_library.h"
 #include "state/active_content.h"
 #include "state/channel_logo_state.h"
 #include "state/maker_service.h"

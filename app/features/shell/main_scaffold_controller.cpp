@@ -10,7 +10,7 @@
 #include "features/shell/due_reminders.h"
 #include "features/shell/recording_soon.h"
 #include "features/shell/shell_routes.h"
-#include "state/account_library_placeholder.h"
+#include "state/account_library.h"
 #include "state/active_content.h"
 #include "state/catalogue_freshness.h"
 #include "state/heartbeat.h"

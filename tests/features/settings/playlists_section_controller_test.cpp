@@ -1,9 +1,12 @@
 #include "features/settings/playlists_section_controller.h"
 
 #include "../../state/app_scope_fixture.h"
+#include "../../state/app_scope_service_fixture.h"
 
 #include "core/async/ready_latch.h"
 #include "core/i18n/app_strings.h"
+#include "data/playlist_secret_key.h"
+#include "state/maker_service.h"
 #include "data/database/sql_connection.h"
 
 #include "core/navigation/navigator.h"
@@ -592,6 +595,45 @@ TEST_F(PlaylistsSectionOnScreen, DeleteByKeysAsksFirstAndLeavesTheOtherPlaylistA
     ASSERT_TRUE(waitUntil([&] { return controller->rows().size() == 1; }));
     EXPECT_EQ(controller->rows().first().toMap().value(QStringLiteral("subtitle")).toString(), QStringLiteral("XTREAM · Active"));
     EXPECT_EQ(m_nav->depth(), 2) << "the page stays";
+}
+
+// The PIN gate against the service itself: this device uploaded the playlist, and the account
+// guards its copy with "12".
+using PlaylistsSectionServiceTest = AppScopeServiceTest;
+
+TEST_F(PlaylistsSectionServiceTest, AWrongThenRightPinOnTheServiceShowsWrongPinOnceAndOpensTheEdit)
+{
+    addRow(QStringLiteral("own"), true, 0);
+    runTask(m_secure->write(playlistSecretKey(QStringLiteral("own")), QStringLiteral(R"({"username":"u","password":"p"})")));
+    runTask(c().read(zelvonetRepositoryProvider)->syncNow());
+    ASSERT_TRUE(waitUntil([&] { return !m_service.accountPlaylists().isEmpty(); }));
+    const QString serverId = QString::number(m_service.accountPlaylists().first().id);
+    m_service.setPlaylistPin(serverId.toLongLong(), QStringLiteral("12"));
+    addRow(QStringLiteral("zelvonet-") + serverId, false, 1);
+
+    FakeClock clock;
+    PlaylistPinPacing pacing;
+    PlaylistsSectionController page;
+    page.setClock(&clock);
+    page.setPinPacing(&pacing);
+    std::deque<QString> typed{QStringLiteral("9999"), QStringLiteral("12")};
+    QStringList dialogs;
+    page.setPinDialog([&](QString error, int wait) {
+        dialogs << error + QLatin1Char('|') + QString::number(wait);
+        std::optional<QString> next;
+        if (!typed.empty()) {
+            next = typed.front();
+            typed.pop_front();
+        }
+        return detail::readyTask<std::optional<QString>>(next);
+    });
+    page.attach(c());
+    QSignalSpy edits(&page, &PlaylistsSectionController::editRequested);
+    runTask(page.runAction(QStringLiteral("zelvonet-") + serverId, QStringLiteral("edit")));
+    EXPECT_EQ(dialogs, (QStringList{QStringLiteral("|0"), english(QStringLiteral("wrong_pin")) + QStringLiteral("|0")}));
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_EQ(edits[0].at(1).toString(), QStringLiteral("12"));
+    EXPECT_EQ(m_service.callCount(QStringLiteral("playlist-secret")), 3);
 }
 
 } // namespace

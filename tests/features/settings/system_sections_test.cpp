@@ -2,7 +2,7 @@
 
 #include "features/settings/system_sections.h"
 
-#include "state/app_scope_fixture.h"
+#include "state/app_scope_service_fixture.h"
 
 #include "core/crash/maker_service_base.h"
 #include "core/navigation/navigator.h"
@@ -28,20 +28,9 @@
 namespace zv::test {
 namespace {
 
-class SystemSectionsTest : public AppScopeTest
+class SystemSectionsTest : public AppScopeServiceTest
 {
 protected:
-    void SetUp() override
-    {
-        setMakerServiceBase(m_service.base());
-        AppScopeTest::SetUp();
-    }
-    void TearDown() override
-    {
-        AppScopeTest::TearDown();
-        setMakerServiceBase(QUrl());
-    }
-
     // The scope again, with a playlist clean-up that fails for `failingId`.
     void failDeletionOf(const QString &failingId)
     {
@@ -75,7 +64,6 @@ protected:
         return ids;
     }
 
-    MakerServiceStandIn m_service;
 };
 
 TEST_F(SystemSectionsTest, NothingLocalGoesWhenTheServiceDidNotConfirm)
