@@ -37,6 +37,15 @@ FocusScope {
         function onClosing() { links.leave() }
     }
 
+    // Once loaded, the focus starts on the first control: Copy, or the code field without a code.
+    readonly property bool loaded: !links.loading
+    onLoadedChanged: if (loaded) Qt.callLater(screen.focusFirst)
+    function focusFirst() {
+        if (!screen.activeFocus || (screen.Window.activeFocusItem && screen.Window.activeFocusItem !== screen))
+            return
+        DpadFocus.moveFocusFirst([copyButton, codeField.focusItem])
+    }
+
     // A new notice takes the place of the one shown.
     function say(text: string) {
         noticeText.text = text
@@ -57,8 +66,8 @@ FocusScope {
             return
         }
         const from = scrollTo.running ? scrollTo.to : scroller.contentY
-        const target = LinkedDevicesController.scrollTarget(from, scroller.contentHeight, scroller.height,
-                                                           window ? window.height : screen.height, down)
+        const target = links.scrollTarget(from, scroller.contentHeight, scroller.height,
+                                          window ? window.height : screen.height, down)
         if (target < 0) {
             event.accepted = false
             return
@@ -318,6 +327,7 @@ FocusScope {
                     visible: links.hasOwnCode
                     spacing: 12
                     PageButton {
+                        id: copyButton
                         objectName: "linkCopyButton"
                         outlined: true
                         iconName: "content_copy"
@@ -344,6 +354,7 @@ FocusScope {
                 KeepFocusedInView {
                     width: parent.width
                     TvTextField {
+                        id: codeField
                         objectName: "linkCodeField"
                         width: parent.width
                         enabled: !links.busy
