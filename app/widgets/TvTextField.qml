@@ -146,6 +146,8 @@ FocusScope {
                         anchors.fill: parent
                         verticalAlignment: Text.AlignVCenter
                         visible: input.length === 0 && root.hint.length > 0
+                        // Stated, so a mirrored form puts it at the reading start with the label.
+                        horizontalAlignment: Text.AlignLeft
                         textStyle: ZelvoTheme.bodyLarge
                         color: ZelvoTheme.textTertiary
                         elide: Text.ElideRight

@@ -4,6 +4,7 @@
 #include "core/prefs/preferences_store.h"
 #include "support/cast_nav_probe.h"
 #include "support/catalog_grid_probe.h"
+#include "support/linked_devices_scene.h"
 #include "support/multi_view_scene.h"
 #include "support/qml_test_clock.h"
 #include "support/reactive_test_holders.h"
@@ -40,6 +41,7 @@ public Q_SLOTS:
         zv::test::QmlTestClock::registerType();
         zv::test::registerCastNavProbe();
         zv::test::registerCatalogGridProbe();
+        zv::test::registerLinkedDevicesScene();
         zv::test::registerRecordingBarScene();
         zv::test::registerRecordingsScreenScene();
         zv::test::registerScheduleSheetProbe();

@@ -1,0 +1,82 @@
+#include "support/linked_devices_scene.h"
+
+#include "core/crash/maker_service_base.h"
+#include "core/prefs/preferences_store.h"
+#include "core/reactive/provider_container.h"
+#include "core/reactive/qml_container_link.h"
+#include "core/secure/memory_secure_backend.h"
+#include "core/secure/secure_store.h"
+#include "data/database/app_database.h"
+#include "state/active_content.h"
+#include "state/state_spine.h"
+#include "support/maker_service_standin.h"
+
+#include <QQmlEngine>
+#include <QTemporaryDir>
+
+#include <list>
+#include <memory>
+
+namespace zv::test {
+namespace {
+
+// One device against the service stand-in.
+struct LinkedDevicesWorld
+{
+    LinkedDevicesWorld() : prefs(home.filePath(QStringLiteral("preferences.json"))), secure(std::make_unique<MemorySecureBackend>())
+    {
+        setMakerServiceBase(service.base());
+        AppDatabaseOptions db;
+        db.directory = home.path();
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            appDatabaseOptionsProvider.overrideWithValue(db),
+            secureStorageProvider.overrideWithValue(&secure),
+            preferencesStoreProvider.overrideWithValue(&prefs),
+        });
+    }
+    ~LinkedDevicesWorld()
+    {
+        container.reset();
+        setMakerServiceBase(QUrl());
+    }
+
+    QTemporaryDir home;
+    MakerServiceStandIn service;
+    PreferencesStore prefs;
+    SecureStore secure;
+    std::unique_ptr<ProviderContainer> container;
+};
+
+class LinkedDevicesScene : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LinkedDevicesScene(QQmlEngine *engine) : QObject(engine), m_engine(engine) {}
+
+    Q_INVOKABLE void setUp()
+    {
+        m_worlds.emplace_back(std::make_unique<LinkedDevicesWorld>());
+        QmlContainerLink::attach(*m_engine, m_worlds.back()->container.get());
+    }
+
+private:
+    QQmlEngine *m_engine;
+    // Kept until the scene goes, so a page that outlives its test still finds its container.
+    std::list<std::unique_ptr<LinkedDevicesWorld>> m_worlds;
+};
+
+} // namespace
+
+void registerLinkedDevicesScene()
+{
+    static const bool registered = [] {
+        qmlRegisterSingletonType<LinkedDevicesScene>("ZelvoViewTest", 1, 0, "LinkedDevicesScene",
+                                                     [](QQmlEngine *e, QJSEngine *) -> QObject * { return new LinkedDevicesScene(e); });
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+} // namespace zv::test
+
+#include "linked_devices_scene.moc"
