@@ -57,7 +57,10 @@ Item {
         name: "LinkedDevicesScreen"
         when: windowShown
 
-        function init() { LinkedDevicesScene.setUp() }
+        function init() {
+            failOnWarning(/.*/)
+            LinkedDevicesScene.setUp()
+        }
 
         function focused(): Item { return root.Window.window.activeFocusItem }
         // The nearest name at or above the focused item, as the focus trace names it.
@@ -130,6 +133,55 @@ Item {
             compare(list.contentY, list.contentHeight - list.height)
             compare(holder.passedOn, 1)
             verify(inView(list, focused()))
+        }
+
+        function test_each_row_shows_its_device_and_only_direct_links_unlink() {
+            LinkedDevicesScene.linkDevices([
+                { id: "00000000AAAA", name: "<b>Kitchen</b>", watching: "NF - Dark Matter" },
+                { id: "00000000BBBB", name: "Attic", via: "00000000AAAA" },
+            ])
+            const holder = createTemporaryObject(holderComponent, root)
+            holder.forceActiveFocus()
+            const page = holder.page
+            tryCompare(page.controller, "loading", false)
+            const kitchen = findChild(page, "linkedDevice0")
+            const attic = findChild(page, "linkedDevice1")
+            verify(kitchen && attic)
+            const name = findChild(kitchen, "linkedDeviceName")
+            compare(name.text, "<b>Kitchen</b>")
+            compare(name.textFormat, Text.PlainText)
+            compare(findChild(kitchen, "linkedDeviceWatching").text, "Watching Netflix - Dark Matter")
+            verify(findChild(kitchen, "linkedDeviceWatching").visible)
+            verify(!findChild(kitchen, "linkedDeviceVia").visible)
+            verify(findChild(kitchen, "linkUnlinkButton").visible)
+            compare(findChild(attic, "linkedDeviceName").text, "Attic")
+            verify(!findChild(attic, "linkedDeviceWatching").visible)
+            verify(findChild(attic, "linkedDeviceVia").visible)
+            compare(findChild(attic, "linkedDeviceVia").text, "Connected through another device")
+            verify(!findChild(attic, "linkUnlinkButton").visible)
+
+            // Unlink asks first; Cancel keeps the link and hands the focus back.
+            const unlink = findChild(kitchen, "linkUnlinkButton")
+            unlink.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryVerify(() => focusedName() === "linkDialogCancel")
+            compare(findChild(root.Window.window.contentItem, "linkDialogBody").text,
+                    "Stop sharing watch progress with <b>Kitchen</b>? You can link it again any time.")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => focused() === unlink)
+            compare(LinkedDevicesScene.unlinked(), [])
+            keyClick(Qt.Key_Return)
+            tryVerify(() => focusedName() === "linkDialogCancel")
+            keyClick(Qt.Key_Right)
+            tryVerify(() => focusedName() === "linkDialogConfirm")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => LinkedDevicesScene.unlinked().length === 1)
+            compare(LinkedDevicesScene.unlinked(), ["00000000AAAA"])
+            tryCompare(page.controller, "busy", false)
+            // Attic was reached through Kitchen only: nothing is left, and the focus, whose row
+            // went, is on Link device.
+            tryVerify(() => findChild(page, "linkNoneYet").visible)
+            tryVerify(() => focusedName() === "linkDeviceButton")
         }
 
         // Down until `target` has the focus: a control beyond the window's edge is reached

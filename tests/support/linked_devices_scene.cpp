@@ -10,6 +10,10 @@
 #include "state/active_content.h"
 #include "state/state_spine.h"
 #include "support/maker_service_standin.h"
+#include "support/run_task.h"
+
+#include <QJsonObject>
+#include <QVariantMap>
 
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -57,6 +61,35 @@ public:
     {
         m_worlds.emplace_back(std::make_unique<LinkedDevicesWorld>());
         QmlContainerLink::attach(*m_engine, m_worlds.back()->container.get());
+    }
+
+    // Devices of the account as the page's next load lists them, each a map of "id", "name",
+    // optional "watching" and "via" (the id of the device it is linked through; none: linked
+    // with this one).
+    Q_INVOKABLE void linkDevices(const QVariantList &devices)
+    {
+        LinkedDevicesWorld &world = *m_worlds.back();
+        const QString self = runTask(world.container->read(rawDeviceIdProvider.future()));
+        for (const QVariant &entry : devices) {
+            const QVariantMap device = entry.toMap();
+            const QString id = device.value(QStringLiteral("id")).toString();
+            QJsonObject fields{{QStringLiteral("name"), device.value(QStringLiteral("name")).toString()}};
+            if (device.contains(QStringLiteral("watching")))
+                fields.insert(QStringLiteral("now_watching"), device.value(QStringLiteral("watching")).toString());
+            world.service.setDeviceFields(id, fields);
+            const QString via = device.value(QStringLiteral("via")).toString();
+            world.service.link(via.isEmpty() ? self : via, id);
+        }
+    }
+    // Unlink requests the service received, by the other device's id.
+    Q_INVOKABLE QStringList unlinked() const
+    {
+        QStringList ids;
+        for (const ServiceCall &call : m_worlds.back()->service.calls(QStringLiteral("device-link"))) {
+            if (call.json().value(QLatin1String("action")).toString() == QLatin1String("unlink"))
+                ids.append(call.json().value(QLatin1String("other_device")).toString());
+        }
+        return ids;
     }
 
 private:

@@ -25,13 +25,13 @@ Popup {
     width: Math.min(460, (parent ? parent.width : 460) - 48)
     padding: 24
 
-    function ask(title: string, body: string, confirmLabel: string, danger: bool) {
+    function ask(title: string, body: string, confirmLabel: string, danger: bool, from: Item) {
         dialog.title = title
         dialog.body = body
         dialog.confirmLabel = confirmLabel
         dialog.danger = danger
         dialog.answeredOnce = false
-        dialog.returnFocus = dialog.Window.activeFocusItem
+        dialog.returnFocus = from
         open()
     }
 

@@ -37,13 +37,34 @@ FocusScope {
         function onClosing() { links.leave() }
     }
 
-    // Once loaded, the focus starts on the first control: Copy, or the code field without a code.
+    // The page itself never keeps the focus: once loaded it starts on Copy (the code field
+    // without a code), and when its control goes (a row reloaded away, a field disabled while
+    // busy) it comes back to that control if it can take it, else to Link device.
     readonly property bool loaded: !links.loading
+    readonly property Item windowFocus: Window.activeFocusItem
+    property Item lastFocused: null
     onLoadedChanged: if (loaded) Qt.callLater(screen.focusFirst)
+    onWindowFocusChanged: {
+        if (windowFocus && windowFocus !== screen && screen.holds(windowFocus))
+            lastFocused = windowFocus
+        else if (windowFocus === screen && loaded)
+            Qt.callLater(screen.rescueFocus)
+    }
+    function holds(item: Item): bool {
+        for (let at = item; at; at = at.parent) {
+            if (at === screen)
+                return true
+        }
+        return false
+    }
+    function pageHoldsFocus(): bool { return screen.activeFocus && screen.Window.activeFocusItem === screen }
     function focusFirst() {
-        if (!screen.activeFocus || (screen.Window.activeFocusItem && screen.Window.activeFocusItem !== screen))
-            return
-        DpadFocus.moveFocusFirst([copyButton, codeField.focusItem])
+        if (pageHoldsFocus())
+            DpadFocus.moveFocusFirst([copyButton, codeField.focusItem])
+    }
+    function rescueFocus() {
+        if (pageHoldsFocus())
+            DpadFocus.moveFocusFirst([lastFocused, deviceButton, copyButton, codeField.focusItem])
     }
 
     // A new notice takes the place of the one shown.
@@ -342,7 +363,7 @@ FocusScope {
                         onTap: {
                             if (!links.busy)
                                 renewDialog.ask(AppStringsX.tr("link_new_code"), AppStringsX.tr("link_new_code_warn"),
-                                                AppStringsX.tr("link_new_code"), false)
+                                                AppStringsX.tr("link_new_code"), false, screen.Window.activeFocusItem)
                         }
                     }
                 }
@@ -382,6 +403,7 @@ FocusScope {
                     }
                 }
                 PageButton {
+                    id: deviceButton
                     objectName: "linkDeviceButton"
                     width: parent.width
                     label: links.busy ? AppStringsX.tr("please_wait") : AppStringsX.tr("link_connect")
@@ -477,7 +499,7 @@ FocusScope {
                                     return
                                 unlinkDialog.deviceId = row.modelData.deviceId
                                 unlinkDialog.ask(AppStringsX.tr("link_remove"), links.unlinkWarning(row.modelData.name),
-                                                 AppStringsX.tr("link_remove"), true)
+                                                 AppStringsX.tr("link_remove"), true, screen.Window.activeFocusItem)
                             }
                             ZelvoIcon {
                                 anchors.centerIn: parent
