@@ -71,6 +71,32 @@ QString linkNoticeKeyOf(LinkError error)
     return QStringLiteral("link_no_connection");
 }
 
+// This device's code as the service answered (none when it gave no whole pair), or failed: the
+// failure is logged by its kind alone.
+struct AskedLinkCode
+{
+    std::optional<LinkCode> code;
+    bool failed = false;
+};
+
+QCoro::Task<AskedLinkCode> askLinkCode(std::shared_ptr<ZelvonetRepository> repo, bool rotate)
+{
+    AskedLinkCode out;
+    std::exception_ptr failure;
+    try {
+        auto asking = repo->deviceLinkCode(rotate);
+        out.code = co_await std::move(asking);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        out.failed = true;
+        qCInfo(lcLinkedDevices).noquote() << (rotate ? QStringLiteral("LINK new code failed: ") : QStringLiteral("LINK code load failed: "))
+                                                 + linkFailureText(failure);
+    }
+    co_return out;
+}
+
 } // namespace
 
 const Provider<Clock *> linkedDevicesClockProvider =
@@ -229,23 +255,15 @@ QCoro::Task<void> LinkedDevicesController::load()
     if (!scope)
         co_return;
     const std::shared_ptr<ZelvonetRepository> repo = scope->read(zelvonetRepositoryProvider);
-    std::optional<LinkCode> code = m_ownCode;
-    std::exception_ptr codeFailure;
-    try {
-        auto asking = repo->deviceLinkCode(false);
-        code = co_await std::move(asking);
-    } catch (...) {
-        codeFailure = std::current_exception();
-    }
-    if (codeFailure)
-        qCInfo(lcLinkedDevices).noquote() << QStringLiteral("LINK code load failed: ") + linkFailureText(codeFailure);
+    auto asking = askLinkCode(repo, false);
+    const AskedLinkCode asked = co_await std::move(asking);
     auto listing = repo->deviceLinkList();
     QList<LinkedDevice> devices = co_await std::move(listing);
     if (!alive)
         co_return;
     // A failed code load leaves the code that was shown.
-    if (!codeFailure)
-        m_ownCode = code;
+    if (!asked.failed)
+        m_ownCode = asked.code;
     m_devices = std::move(devices);
     m_loading = false;
     rebuildLines();
@@ -260,22 +278,14 @@ QCoro::Task<void> LinkedDevicesController::renewNow()
         co_return;
     const std::shared_ptr<ZelvonetRepository> repo = scope->read(zelvonetRepositoryProvider);
     setBusy(true);
-    std::optional<LinkCode> code;
-    std::exception_ptr failure;
-    try {
-        auto renewing = repo->deviceLinkCode(true);
-        code = co_await std::move(renewing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        qCInfo(lcLinkedDevices).noquote() << QStringLiteral("LINK new code failed: ") + linkFailureText(failure);
+    auto renewing = askLinkCode(repo, true);
+    const AskedLinkCode asked = co_await std::move(renewing);
     if (!alive)
         co_return;
-    if (failure) {
+    if (asked.failed) {
         say(QStringLiteral("link_no_connection"));
     } else {
-        m_ownCode = code;
+        m_ownCode = asked.code;
         Q_EMIT changed();
     }
     setBusy(false);

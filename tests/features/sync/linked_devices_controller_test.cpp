@@ -10,6 +10,7 @@
 #include "state/memory_services.h"
 #include "state/parental/adult_filter.h"
 #include "state/state_spine.h"
+#include "support/category_log.h"
 #include "support/maker_service_standin.h"
 
 #include <QClipboard>
@@ -261,6 +262,7 @@ TEST_F(LinkedDevicesTest, ARenewalShowsTheNewCodeOrNoneAndAFailureKeepsTheOldOne
     };
     auto page = opened();
     ASSERT_TRUE(page->hasOwnCode());
+    const CategoryLog log("zv.sync.linked");
     for (const auto &c : cases) {
         m_noticeKeys.clear();
         if (c.answer)
@@ -275,6 +277,8 @@ TEST_F(LinkedDevicesTest, ARenewalShowsTheNewCodeOrNoneAndAFailureKeepsTheOldOne
         EXPECT_EQ(m_service.calls(QStringLiteral("device-link")).last().json().value(QLatin1String("action")).toString(),
                   QStringLiteral("code_new"));
     }
+    // The failure's line names its kind and status, never a code.
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("LINK new code failed: other (status 503)")});
     // Without a code there is nothing to copy.
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     page->copyCode();
