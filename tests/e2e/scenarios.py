@@ -2769,11 +2769,16 @@ def settle_focus(app, moves, quiet=0.2, limit=3):
         seen = now
 
 
+def focus_moves(app):
+    """How many focus moves the log holds so far."""
+    return len([x for x in app.log_lines() if " FOCUS " in x or x.startswith("FOCUS ")])
+
+
 def step_focus(app, keys, accept, what):
     """Presses `keys` one at a time, each once the focus it moved has been logged, until the
     focused name passes `accept`; raises when it never does."""
     def moves():
-        return len([x for x in app.log_lines() if " FOCUS " in x or x.startswith("FOCUS ")])
+        return focus_moves(app)
     for key in keys:
         if accept(focus_name(app) or ""):
             return
@@ -3271,7 +3276,7 @@ def service_calls_of(standins, path, device):
 
 def wait_calls_of(standins, path, device, accept, after=0, timeout=30):
     """The first call to `path` by `device`, past the first `after` of them, that `accept`s
-    ({path, status, query, body})."""
+    ({path, status, query, body, answer})."""
     def found():
         return next((c for c in service_calls_of(standins, path, device)[after:] if accept(c)), None)
     return wait_for(f"a fitting call to {path} from {device}", found, timeout)
@@ -3320,6 +3325,15 @@ def open_settings_row(app, row, what):
     app.keys("Return", pause=0)
 
 
+def move_focus(app, key, what):
+    """Presses `key` once; returns the focused name once the move it made has come to rest."""
+    before = focus_moves(app)
+    app.keys(key, pause=0)
+    wait_for(f"{what}: the focus moved by {key}", lambda: focus_moves(app) > before, 5)
+    settle_focus(app, lambda: focus_moves(app))
+    return focus_name(app)
+
+
 def play_first_live_channel(app):
     """From the bar's Live tab, chosen, with All picked on its rail: into the channel column on
     its first row, OK previews it and OK again plays it full screen."""
@@ -3361,9 +3375,16 @@ def account_linking(ctx):
         name_this_device(kitchen, standins, kitchen_id, "Kitchen")
         back_to(kitchen, "settingsAccountRow")
         open_settings_row(kitchen, "settingsLinkDevicesRow", "to Link another device")
-        # TEMPORARY: until the page is built, its code and PIN come from the stand-in alone.
+        kitchen.wait_screen("linked_devices", 15)
+        shown = wait_calls_of(standins, "device-link", kitchen_id, lambda c: c["body"].get("action") == "code_get"
+                              and c["status"] == 200, timeout=30)["answer"]
         code = standins.link_code(kitchen_id)
-        kitchen.screenshot("link-page")
+        if (shown.get("code"), shown.get("pin")) != (code["code"], code["pin"]):
+            raise DriverError(f"Kitchen's page was answered {shown}, the service holds {code}")
+        # Loaded with a code, the page puts the focus on Copy.
+        wait_for("Kitchen's code shown", lambda: focus_name(kitchen) == "linkCopyButton", 30)
+        kitchen.wait_first_frame("linked_devices")
+        kitchen.screenshot("kitchen-code")
 
         # Both programs run on this one machine, whose machine id would name them alike; the
         # second keyring holds an id of its own, as another machine's program would have made.
@@ -3381,9 +3402,33 @@ def account_linking(ctx):
         # Its own account pass, alone in its account: nothing to adopt.
         wait_calls_of(standins, "sync", second_id, lambda c: c["status"] == 200, timeout=60)
 
-        # TEMPORARY: linked through the stand-in until the page links them by keys.
-        standins.link_devices(kitchen_id, second_id)
         open_settings(second)
+        open_settings_row(second, "settingsLinkDevicesRow", "to Link another device")
+        second.wait_screen("linked_devices", 15)
+        wait_for("the second page loaded", lambda: focus_name(second) == "linkCopyButton", 30)
+        step_focus(second, ["Down"] * 3, lambda n: n == "inlineInput", "down to the code field")
+        second.type_text(code["code"])
+        if move_focus(second, "Down", "from the code field") != "inlineInput":
+            raise DriverError(f"Down from the code field went to {focus_name(second)!r}")
+        second.type_text(code["pin"])
+        step_focus(second, ["Down"] * 3, lambda n: n == "linkDeviceButton", "down to Link device")
+        second.screenshot("code-typed")
+        second.keys("Return", pause=0)
+        notice = second.wait_screen("snack", 30)
+        if notice != "Linked to Kitchen":
+            raise DriverError(f"the claim's notice reads {notice!r}")
+        calls = service_calls_of(standins, "device-link", second_id)
+        claims = [i for i, c in enumerate(calls) if c["body"].get("action") == "claim"]
+        claim = calls[claims[0]] if len(claims) == 1 else {"body": {}, "status": None}
+        if (claim["body"].get("code"), claim["body"].get("pin"), claim["status"]) != (code["code"], code["pin"], 200):
+            raise DriverError(f"expected one claim with Kitchen's code and PIN, answered 200: {calls}")
+        # The page loads its list again before the notice: that list names Kitchen.
+        lists = [c for c in calls[claims[0]:] if c["body"].get("action") == "list"]
+        names = [d.get("name") for d in lists[-1]["answer"].get("devices", [])] if lists else None
+        if names != ["Kitchen"]:
+            raise DriverError(f"the second device's list names {names}")
+        second.screenshot("linked")
+        back_to(second, "settingsLinkDevicesRow")
 
         if db_rows(sb, "SELECT id FROM playlists"):
             raise DriverError(f"a playlist came before Refresh status: {db_rows(sb, 'SELECT id, name FROM playlists')}")

@@ -17,13 +17,12 @@
 // received ({path, status, query, body, answer}) and GET /service/keys the keys it issued; its
 // hub.php serves the fixture hub (HubFixture::small() with a 300-item "Long Watch" collection,
 // id 950, added to comedy), so a scenario pages a collection past offset 50 and 100. GET
-// /service/link-code?device=<id> answers a device's link code and PIN, and POST
-// /service/link?a=<id>&b=<id> links two devices into one account. The video service stand-in
-// ("videoOrigin", "videoScript", for the ZV_YOUTUBE_* hosts) plays the trailer of the first film
-// the Movies tab lists and fails that of the second with error 101; GET /video/log lists what its
-// player page did, commands and events in order. GET /live lists the panel's live stream
-// requests ({user, stream, at}). Prints one JSON line with the addresses, the line and the
-// pattern channels' source file ("patternLive"), then serves until it is ended.
+// /service/link-code?device=<id> answers the link code and PIN a device's page shows. The video
+// service stand-in ("videoOrigin", "videoScript", for the ZV_YOUTUBE_* hosts) plays the trailer
+// of the first film the Movies tab lists and fails that of the second with error 101; GET
+// /video/log lists what its player page did, commands and events in order. GET /live lists the
+// panel's live stream requests ({user, stream, at}). Prints one JSON line with the addresses,
+// the line and the pattern channels' source file ("patternLive"), then serves until it is ended.
 // ZV_STANDINS_MAX_CONNECTIONS sets the good line's max_connections (1 unless set).
 // ZV_STANDINS_CAST_LOG=<file> (or ZV_STANDINS_CAST_PORT=<port>) also starts a fake Cast receiver
 // on 127.0.0.1 (on that port, else an ephemeral one; "castPort" in the JSON line) that appends
@@ -306,15 +305,6 @@ int main(int argc, char **argv)
         return StandInReply::text(QJsonDocument(QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("pin"), pin}})
                                       .toJson(QJsonDocument::Compact),
                                   "application/json");
-    });
-    // Links two devices directly, as a claim would.
-    control.route("POST", QStringLiteral("/service/link"), [&service](const StandInRequest &request) {
-        const QString a = request.queryValue(QStringLiteral("a"));
-        const QString b = request.queryValue(QStringLiteral("b"));
-        if (a.isEmpty() || b.isEmpty() || a == b)
-            return StandInReply::withStatus(400);
-        service.link(a, b);
-        return StandInReply::text(R"({"ok":true})", "application/json");
     });
     control.route("GET", QStringLiteral("/service/keys"), [&service](const StandInRequest &) {
         return StandInReply::text(QJsonDocument(QJsonArray::fromStringList(service.issuedKeys())).toJson(QJsonDocument::Compact),

@@ -532,11 +532,6 @@ class Standins:
         import urllib.parse
         return self._control("service/link-code?" + urllib.parse.urlencode({"device": device}))
 
-    def link_devices(self, a, b):
-        """Links two devices into one account on the service stand-in, as a claim would."""
-        import urllib.parse
-        self._control("service/link?" + urllib.parse.urlencode({"a": a, "b": b}), method="POST")
-
     def live_requests(self):
         """The panel's live stream requests, oldest first: {"user", "stream", "at"}."""
         return self._control("live")
