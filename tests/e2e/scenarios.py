@@ -1734,6 +1734,19 @@ def files_holding(root, secret):
     return found
 
 
+def take_free_content(app, standins):
+    """A fresh start through the disclaimer to the shell by the free-content choice, which
+    onboarding offers once a line has been refused as expired."""
+    acknowledge_disclaimer(app)
+    app.wait_screen("onboarding", 60)
+    fill_xtream_form(app, "Lapsed", standins["expired"], standins["user"], standins["password"])
+    wait_for_expired_error(app)
+    # The focus is back on Connect; the free-content box with its button lies just above.
+    app.keys("Up", "Return")
+    app.wait_screen("shell", 60)
+    app.wait_first_frame("shell")
+
+
 def maker_service(ctx):
     """The maker's service at its stand-in. A new user reaches the shell through the free-content
     choice; the device registers once and its heartbeat tells the service it is on "Home" of a
@@ -1741,14 +1754,7 @@ def maker_service(ctx):
     The device key is in the keyring and in no file of HOME."""
     with Session("maker_service", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
         app = s.start(ctx.zelvoview, env={"ZV_SERVICE_BASE": standins["service"]})
-        acknowledge_disclaimer(app)
-        app.wait_screen("onboarding", 60)
-        fill_xtream_form(app, "Lapsed", standins["expired"], standins["user"], standins["password"])
-        wait_for_expired_error(app)
-        # The focus is back on Connect; the free-content box with its button lies just above.
-        app.keys("Up", "Return")
-        app.wait_screen("shell", 60)
-        app.wait_first_frame("shell")
+        take_free_content(app, standins)
 
         beat = wait_service_call(standins, "heartbeat", lambda b: b.get("screen") == "Home", 75)["body"]
         if beat.get("make") != "Linux":
@@ -3391,14 +3397,7 @@ def account_linking(ctx):
         second_id = next(i for i in (uuid.uuid4().hex[:12].upper() for _ in range(10)) if i != kitchen_id)
         sb.secret_store("zelvoview_device_id", second_id)
         second = sb.start(ctx.zelvoview, env=service)
-        acknowledge_disclaimer(second)
-        second.wait_screen("onboarding", 60)
-        fill_xtream_form(second, "Lapsed", standins["expired"], standins["user"], standins["password"])
-        wait_for_expired_error(second)
-        # The focus is back on Connect; the free-content box with its button lies just above.
-        second.keys("Up", "Return")
-        second.wait_screen("shell", 60)
-        second.wait_first_frame("shell")
+        take_free_content(second, standins)
         # Its own account pass, alone in its account: nothing to adopt.
         wait_calls_of(standins, "sync", second_id, lambda c: c["status"] == 200, timeout=60)
 
