@@ -46,7 +46,13 @@ void CrossDeviceSync::startWatching(std::shared_ptr<AppDatabase>, std::shared_pt
 
 QCoro::Task<SyncOutcome> CrossDeviceSync::run(std::shared_ptr<AppDatabase>, std::shared_ptr<ZelvonetRepository>, bool)
 {
+    // No service to pull from: the empty outcome, nothing pulled.
     co_return SyncOutcome{};
+}
+
+bool CrossDeviceSync::running()
+{
+    return false;
 }
 
 Observable<int> &CrossDeviceSync::changed()

@@ -338,6 +338,7 @@ constexpr Icon kPlaylistIcons[] = {
     {"sync", 0xe627, 0},
     {"restart_alt", 0xf053, 0},
     {"code", 0xe86f, 0},
+    {"link_off", 0xe16f, 0},
 };
 
 const QHash<QString, const Icon *> &iconsByName()

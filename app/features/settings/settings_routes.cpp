@@ -4,6 +4,7 @@
 #include "features/live/live_routes.h"
 #include "features/settings/account_device.h"
 #include "features/settings/clear_history_flow.h"
+#include "features/sync/sync_routes.h"
 
 #include <QHash>
 
@@ -45,7 +46,7 @@ const QHash<QString, SettingsRoute> &settingsTable()
         {QStringLiteral("link_device"), settingsPage("LinkDeviceScreen")},
         {QStringLiteral("parental"), settingsPage("ParentalSection")},
         {QStringLiteral("friends"), notBuiltYet("friends")},
-        {QStringLiteral("linked_devices"), notBuiltYet("link_devices")},
+        {QStringLiteral("linked_devices"), {linkedDevicesScreenUrl(), {}, {}}},
         // content
         {QStringLiteral("playlists"), settingsPage("PlaylistsSection")},
         {QStringLiteral("add_playlist"), settingsPage("AddPlaylistScreen")},

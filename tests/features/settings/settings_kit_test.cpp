@@ -2,6 +2,7 @@
 #include "features/settings/settings_kit.h"
 #include "features/settings/settings_routes.h"
 #include "features/settings/language_screen.h"
+#include "features/sync/sync_routes.h"
 #include "core/i18n/app_strings.h"
 #include "core/i18n/locale_controller.h"
 #include "core/prefs/preferences_store.h"
@@ -79,8 +80,8 @@ TEST(SettingsRoutes, EveryRowOfTheTreeHasADestinationThatLoads)
     // The media groups rows open their kind's management page in place of a page of their own.
     for (const char *name : {"live_groups", "movie_groups", "series_groups"})
         EXPECT_TRUE(settingsRoute(QString::fromLatin1(name))->flow) << name;
-    for (const char *name : {"friends", "linked_devices"})
-        EXPECT_EQ(settingsRoute(QString::fromLatin1(name))->page, settingsPageUrl(QStringLiteral("SettingsNotAvailablePage"))) << name;
+    EXPECT_EQ(settingsRoute(QStringLiteral("friends"))->page, settingsPageUrl(QStringLiteral("SettingsNotAvailablePage")));
+    EXPECT_EQ(settingsRoute(QStringLiteral("linked_devices"))->page, linkedDevicesScreenUrl());
 }
 
 class SettingsOnScreen : public AppScopeTest
@@ -180,7 +181,7 @@ TEST_F(SettingsOnScreen, AStandInPageIsTitledAsTheRowThatOpensIt)
     const struct
     {
         const char *route, *title;
-    } rows[] = {{"friends", "Friends"}, {"linked_devices", "Link another device"}};
+    } rows[] = {{"friends", "Friends"}};
     for (const auto &row : rows) {
         ASSERT_TRUE(kit.open(QString::fromLatin1(row.route), m_opener)) << row.route;
         NavRoute *page = m_nav->currentRoute();
