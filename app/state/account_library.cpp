@@ -65,15 +65,8 @@ QCoro::Task<void> syncNow(std::shared_ptr<ZelvonetRepository> service)
 
 QCoro::Task<void> pushPlaylistEdit(std::shared_ptr<ZelvonetRepository> service, PlaylistEditPush edit)
 {
-    PlaylistEdit sent;
-    sent.name = edit.name;
-    sent.serverUrl = edit.serverUrl;
-    sent.username = edit.username;
-    sent.password = edit.password;
-    sent.m3uUrl = edit.m3uUrl;
-    sent.epgUrl = edit.epgUrl;
-    sent.pin = edit.accountPin;
-    auto pushing = service->pushPlaylistEdit(edit.playlistId, std::move(sent));
+    const QString localId = edit.playlistId;
+    auto pushing = service->pushPlaylistEdit(localId, static_cast<PlaylistEdit &&>(std::move(edit)));
     co_await std::move(pushing);
 }
 

@@ -40,19 +40,11 @@ QCoro::Task<void> forgetPlaylist(std::shared_ptr<ZelvonetRepository> service, QS
 // The account sync pass; its outcome is the caller's to ignore.
 QCoro::Task<void> syncNow(std::shared_ptr<ZelvonetRepository> service);
 
-// An edit of a playlist that came from the account, sent back to it. Absent fields are not
-// part of the edit (an Xtream edit has no M3U URL, an M3U edit no server or login).
-struct PlaylistEditPush
+// An edit of a playlist that came from the account, sent back to it; `pin` is the account
+// playlist PIN the caller verified.
+struct PlaylistEditPush : PlaylistEdit
 {
     QString playlistId;
-    QString name;
-    std::optional<QString> serverUrl;
-    std::optional<QString> username;
-    std::optional<QString> password;
-    std::optional<QString> m3uUrl;
-    std::optional<QString> epgUrl;
-    // The account playlist PIN the caller verified; empty when none.
-    QString accountPin;
 };
 
 // Never fails; does nothing for a playlist of this device only or while unregistered.

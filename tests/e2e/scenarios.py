@@ -17,6 +17,7 @@ import sys
 import time
 import urllib.parse
 import urllib.request
+import uuid
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -1733,6 +1734,19 @@ def files_holding(root, secret):
     return found
 
 
+def take_free_content(app, standins):
+    """A fresh start through the disclaimer to the shell by the free-content choice, which
+    onboarding offers once a line has been refused as expired."""
+    acknowledge_disclaimer(app)
+    app.wait_screen("onboarding", 60)
+    fill_xtream_form(app, "Lapsed", standins["expired"], standins["user"], standins["password"])
+    wait_for_expired_error(app)
+    # The focus is back on Connect; the free-content box with its button lies just above.
+    app.keys("Up", "Return")
+    app.wait_screen("shell", 60)
+    app.wait_first_frame("shell")
+
+
 def maker_service(ctx):
     """The maker's service at its stand-in. A new user reaches the shell through the free-content
     choice; the device registers once and its heartbeat tells the service it is on "Home" of a
@@ -1740,14 +1754,7 @@ def maker_service(ctx):
     The device key is in the keyring and in no file of HOME."""
     with Session("maker_service", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
         app = s.start(ctx.zelvoview, env={"ZV_SERVICE_BASE": standins["service"]})
-        acknowledge_disclaimer(app)
-        app.wait_screen("onboarding", 60)
-        fill_xtream_form(app, "Lapsed", standins["expired"], standins["user"], standins["password"])
-        wait_for_expired_error(app)
-        # The focus is back on Connect; the free-content box with its button lies just above.
-        app.keys("Up", "Return")
-        app.wait_screen("shell", 60)
-        app.wait_first_frame("shell")
+        take_free_content(app, standins)
 
         beat = wait_service_call(standins, "heartbeat", lambda b: b.get("screen") == "Home", 75)["body"]
         if beat.get("make") != "Linux":
@@ -2768,11 +2775,16 @@ def settle_focus(app, moves, quiet=0.2, limit=3):
         seen = now
 
 
+def focus_moves(app):
+    """How many focus moves the log holds so far."""
+    return len([x for x in app.log_lines() if " FOCUS " in x or x.startswith("FOCUS ")])
+
+
 def step_focus(app, keys, accept, what):
     """Presses `keys` one at a time, each once the focus it moved has been logged, until the
     focused name passes `accept`; raises when it never does."""
     def moves():
-        return len([x for x in app.log_lines() if " FOCUS " in x or x.startswith("FOCUS ")])
+        return focus_moves(app)
     for key in keys:
         if accept(focus_name(app) or ""):
             return
@@ -3263,12 +3275,223 @@ def clock_seconds(text):
     return total
 
 
+def service_calls_of(standins, path, device):
+    """The calls to `path` that `device` made, oldest first."""
+    return [c for c in standins.service_calls(path) if device in (c["body"].get("device_id"), c["query"].get("device_id"))]
+
+
+def wait_calls_of(standins, path, device, accept, after=0, timeout=30):
+    """The first call to `path` by `device`, past the first `after` of them, that `accept`s
+    ({path, status, query, body, answer})."""
+    def found():
+        return next((c for c in service_calls_of(standins, path, device)[after:] if accept(c)), None)
+    return wait_for(f"a fitting call to {path} from {device}", found, timeout)
+
+
+def device_id_of(s):
+    """The device id the program keeps in the session's keyring."""
+    return wait_for("the device id in the keyring", lambda: s.secret_lookup("zelvoview_device_id"), 30)
+
+
+def name_this_device(app, standins, device, name):
+    """From the shell: Settings, Account, the device-name row by keys; the name typed over the
+    one shown and saved, which the service is told."""
+    open_settings(app)
+    step_focus(app, ["Down"] * 3, lambda n: n == "settingsAccountRow", "to the Account row")
+    app.keys("Return", pause=0)
+    app.wait_screen("settingsAccountGroup", 15)
+    wait_for("the device-name row focused", lambda: focus_name(app) == "deviceNameRow", 10)
+    app.keys("Return", pause=0)
+    wait_for("the name dialog's Save focused", lambda: focus_name(app) == "saveButton", 10)
+    # Back along the dialog's tab chain: Cancel, then the field's input.
+    step_focus(app, ["shift+Tab"] * 3, lambda n: n == "inlineInput", "back to the name field")
+    app.keys("ctrl+a", "BackSpace")
+    app.type_text(name)
+    app.screenshot("device-name")
+    step_focus(app, ["Tab"] * 3, lambda n: n == "saveButton", "on to Save")
+    app.keys("Return", pause=0)
+    wait_calls_of(standins, "device-rename", device, lambda c: c["body"].get("name") == name, timeout=30)
+    app.wait_log(r"FOCUS deviceNameRow$", 15)
+
+
+def back_to(app, row):
+    """Back from a page, to the row that opened it."""
+    app.keys("Escape", pause=0)
+    wait_for(f"back on {row}", lambda: focus_name(app) == row, 15)
+
+
+def open_settings_row(app, row, what):
+    """On the settings root: Down or Up to `row`, then OK."""
+    rows = ["settingsAccountRow", "settingsContentRow", "settingsFriendsRow", "settingsLinkDevicesRow",
+            "settingsClearHistoryRow", "settingsThemeRow", "settingsPlaybackRow", "settingsAppearanceRow",
+            "settingsNetworkRow", "settingsSystemRow"]
+    here = focus_name(app)
+    key = "Down" if here not in rows or rows.index(here) < rows.index(row) else "Up"
+    step_focus(app, [key] * len(rows), lambda n: n == row, what)
+    app.keys("Return", pause=0)
+
+
+def move_focus(app, key, what):
+    """Presses `key` once; returns the focused name once the move it made has come to rest."""
+    before = focus_moves(app)
+    app.keys(key, pause=0)
+    wait_for(f"{what}: the focus moved by {key}", lambda: focus_moves(app) > before, 5)
+    settle_focus(app, lambda: focus_moves(app))
+    return focus_name(app)
+
+
+def play_first_live_channel(app):
+    """From the bar's Live tab, chosen, with All picked on its rail: into the channel column on
+    its first row, OK previews it and OK again plays it full screen."""
+    app.wait_screen("live", 30)
+    wait_for_rail(app)
+    # Down from the tab: the playlist switcher, the rail's search, its first entry.
+    step_focus(app, ["Down"] * 4, lambda n: n == "railEntry", "down to the rail")
+    step_focus(app, ["Right"] * 2, lambda n: n == "channelRow", "right into the channel column")
+    app.keys("Return", pause=0)
+    name = app.wait_log(r'preview of "(.*)" starts$', 30).group(1)
+    app.keys("Return", pause=0)
+    app.wait_screen("player", 30)
+    return name
+
+
+def account_linking(ctx):
+    """Two devices of one account, each a new user's, by keys. The first adds the stand-in
+    panel's line through onboarding and is named "Kitchen" on Settings, Account; its "Link
+    another device" page shows its code and PIN. The second takes the free content, types that
+    code and PIN on its own "Link another device" page and links: it reads "Linked to Kitchen"
+    and lists Kitchen. "Refresh status" on its "Account & device" page adopts Kitchen's
+    playlist, which its playlists page lists, and its Live tab plays the first channel, asked
+    for with the line's user name. Its keyring holds the login, and no file of its HOME the
+    password."""
+    artefacts = os.path.join(ctx.artefacts, "account_linking")
+    os.makedirs(artefacts, exist_ok=True)
+    with Standins(ctx.standins, artefacts) as standins, \
+            Session("kitchen", artefacts) as sa, Session("second", artefacts) as sb:
+        service = {"ZV_SERVICE_BASE": standins["service"]}
+        kitchen = sa.start(ctx.zelvoview, env=service)
+        acknowledge_disclaimer(kitchen)
+        kitchen.wait_screen("onboarding", 60)
+        reach_shell_with_line(kitchen, standins, shots=False)
+        kitchen_id = device_id_of(sa)
+        # The shell's account pass puts the line in the account's library.
+        pushed = wait_calls_of(standins, "playlists", kitchen_id, lambda c: c["body"].get("method") == "push", timeout=60)
+        if [p.get("username") for p in pushed["body"].get("playlists", [])] != [standins["user"]]:
+            raise DriverError(f"Kitchen pushed {pushed['body']}")
+        name_this_device(kitchen, standins, kitchen_id, "Kitchen")
+        back_to(kitchen, "settingsAccountRow")
+        open_settings_row(kitchen, "settingsLinkDevicesRow", "to Link another device")
+        kitchen.wait_screen("linked_devices", 15)
+        shown = wait_calls_of(standins, "device-link", kitchen_id, lambda c: c["body"].get("action") == "code_get"
+                              and c["status"] == 200, timeout=30)["answer"]
+        code = standins.link_code(kitchen_id)
+        if (shown.get("code"), shown.get("pin")) != (code["code"], code["pin"]):
+            raise DriverError(f"Kitchen's page was answered {shown}, the service holds {code}")
+        # Loaded with a code, the page puts the focus on Copy.
+        wait_for("Kitchen's code shown", lambda: focus_name(kitchen) == "linkCopyButton", 30)
+        kitchen.wait_first_frame("linked_devices")
+        kitchen.screenshot("kitchen-code")
+
+        # Both programs run on this one machine, whose machine id would name them alike; the
+        # second keyring holds an id of its own, as another machine's program would have made.
+        second_id = next(i for i in (uuid.uuid4().hex[:12].upper() for _ in range(10)) if i != kitchen_id)
+        sb.secret_store("zelvoview_device_id", second_id)
+        second = sb.start(ctx.zelvoview, env=service)
+        take_free_content(second, standins)
+        # Its own account pass, alone in its account: nothing to adopt.
+        wait_calls_of(standins, "sync", second_id, lambda c: c["status"] == 200, timeout=60)
+
+        open_settings(second)
+        open_settings_row(second, "settingsLinkDevicesRow", "to Link another device")
+        second.wait_screen("linked_devices", 15)
+        wait_for("the second page loaded", lambda: focus_name(second) == "linkCopyButton", 30)
+        step_focus(second, ["Down"] * 3, lambda n: n == "inlineInput", "down to the code field")
+        second.type_text(code["code"])
+        if move_focus(second, "Down", "from the code field") != "inlineInput":
+            raise DriverError(f"Down from the code field went to {focus_name(second)!r}")
+        second.type_text(code["pin"])
+        step_focus(second, ["Down"] * 3, lambda n: n == "linkDeviceButton", "down to Link device")
+        second.screenshot("code-typed")
+        second.keys("Return", pause=0)
+        notice = second.wait_screen("snack", 30)
+        if notice != "Linked to Kitchen":
+            raise DriverError(f"the claim's notice reads {notice!r}")
+        calls = service_calls_of(standins, "device-link", second_id)
+        claims = [i for i, c in enumerate(calls) if c["body"].get("action") == "claim"]
+        claim = calls[claims[0]] if len(claims) == 1 else {"body": {}, "status": None}
+        if (claim["body"].get("code"), claim["body"].get("pin"), claim["status"]) != (code["code"], code["pin"], 200):
+            raise DriverError(f"expected one claim with Kitchen's code and PIN, answered 200: {calls}")
+        # The page loads its list again before the notice: that list names Kitchen.
+        lists = [c for c in calls[claims[0]:] if c["body"].get("action") == "list"]
+        names = [d.get("name") for d in lists[-1]["answer"].get("devices", [])] if lists else None
+        if names != ["Kitchen"]:
+            raise DriverError(f"the second device's list names {names}")
+        second.screenshot("linked")
+        back_to(second, "settingsLinkDevicesRow")
+
+        if db_rows(sb, "SELECT id FROM playlists"):
+            raise DriverError(f"a playlist came before Refresh status: {db_rows(sb, 'SELECT id, name FROM playlists')}")
+        syncs = len(service_calls_of(standins, "sync", second_id))
+        open_settings_row(second, "settingsAccountRow", "to the Account row")
+        second.wait_screen("settingsAccountGroup", 15)
+        step_focus(second, ["Down"] * 3, lambda n: n == "accountDeviceRow", "to Account & device")
+        second.keys("Return", pause=0)
+        wait_for("the website button focused", lambda: focus_name(second) == "openWebsiteButton", 15)
+        step_focus(second, ["Down"] * 6, lambda n: n == "refreshStatusButton", "down to Refresh status")
+        second.keys("Return", pause=0)
+        answer = wait_calls_of(standins, "sync", second_id, lambda c: c["status"] == 200, after=syncs, timeout=30)["answer"]
+        offered = [(p.get("id"), p.get("name")) for p in answer.get("playlists", [])]
+        if len(offered) != 1 or offered[0][1] != "E2E panel":
+            raise DriverError(f"the account offered {offered}")
+        local_id = f"zelvonet-{offered[0][0]}"
+        wait_for("Kitchen's playlist adopted and active",
+                 lambda: db_rows(sb, "SELECT id, name, is_active FROM playlists") == [(local_id, "E2E panel", 1)], 30)
+        second.screenshot("refreshed")
+
+        back_to(second, "accountDeviceRow")
+        back_to(second, "settingsAccountRow")
+        open_settings_row(second, "settingsContentRow", "to Content")
+        second.wait_screen("settingsContentGroup", 15)
+        # Playlists is its first row; the adopted playlist's "more" button takes the focus.
+        wait_for("the Playlists row focused", lambda: focus_name(second) == "playlistsRow", 10)
+        second.keys("Return", pause=0)
+        second.wait_screen("playlistsSection", 15)
+        second.wait_log(rf"FOCUS playlistMore_{re.escape(local_id)}$", 15)
+        second.wait_first_frame("playlistsSection")
+        second.screenshot("playlists")
+
+        back_to(second, "playlistsRow")
+        back_to(second, "settingsContentRow")
+        back_to(second, "settingsButton")
+        if standins.live_requests():
+            raise DriverError(f"a live stream was asked for before the second device played: {standins.live_requests()}")
+        step_focus(second, ["Left"] * 12, lambda n: n == "tab1", "along the bar to Live")
+        second.keys("Return", pause=0)
+        channel = play_first_live_channel(second)
+        wait_for_picture(second, "playing", whole=True)
+        asked = standins.live_requests()
+        print(f"account_linking: {channel!r} played; the panel was asked {asked}")
+        if not asked or {a["user"] for a in asked} != {standins["user"]} or len({a["stream"] for a in asked}) != 1:
+            raise DriverError(f"the panel's live requests: {asked}")
+        second.stop()
+
+        stored = sb.secret_lookup(f"playlist_secret_{local_id}")
+        login = json.loads(stored or "{}")
+        if login.get("username") != standins["user"] or login.get("password") != standins["password"]:
+            raise DriverError(f"the keyring's login for {local_id}: {stored!r}")
+        keyrings = os.path.join(sb.data_home, "keyrings")
+        leaks = [p for p in files_holding(sb.home, standins["password"]) if not p.startswith(keyrings)]
+        if leaks:
+            raise DriverError(f"the panel's password is written in files under the second HOME: {leaks}")
+        kitchen.stop()
+
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
                                      search_tab, movies_tab, detail_pages, home_screen, maker_service,
                                      settings_pages, visibility_pages, trailer, continue_watching, hub_tab, shorts,
                                      recorder, recordings, player_recording, multi_view, casting,
-                                     casting_relay)}
+                                     casting_relay, account_linking)}
 
 
 class Context:

@@ -14,14 +14,16 @@
 // /service/arm?key=<command>[&value=<JSON>][&device=<id>] adds a command to the next heartbeat
 // answer (value true when none is given), POST /service/answer?path=<name>&json=<JSON> sets what
 // that path answers from then on, GET /service/calls[?path=<name>] lists the calls it
-// received ({path, query, body}) and GET /service/keys the keys it issued; its hub.php serves
-// the fixture hub (HubFixture::small() with a 300-item "Long Watch" collection, id 950, added to
-// comedy), so a scenario pages a collection past offset 50 and 100. The video service
-// stand-in ("videoOrigin", "videoScript", for the ZV_YOUTUBE_* hosts) plays the trailer of the
-// first film the Movies tab lists and fails that of the second with error 101; GET /video/log
-// lists what its player page did, commands and events in order. Prints one JSON line with the
-// addresses, the line and the pattern channels' source file ("patternLive"), then serves until
-// it is ended. ZV_STANDINS_MAX_CONNECTIONS sets the good line's max_connections (1 unless set).
+// received ({path, status, query, body, answer}) and GET /service/keys the keys it issued; its
+// hub.php serves the fixture hub (HubFixture::small() with a 300-item "Long Watch" collection,
+// id 950, added to comedy), so a scenario pages a collection past offset 50 and 100. GET
+// /service/link-code?device=<id> answers the link code and PIN a device's page shows. The video
+// service stand-in ("videoOrigin", "videoScript", for the ZV_YOUTUBE_* hosts) plays the trailer
+// of the first film the Movies tab lists and fails that of the second with error 101; GET
+// /video/log lists what its player page did, commands and events in order. GET /live lists the
+// panel's live stream requests ({user, stream, at}). Prints one JSON line with the addresses,
+// the line and the pattern channels' source file ("patternLive"), then serves until it is ended.
+// ZV_STANDINS_MAX_CONNECTIONS sets the good line's max_connections (1 unless set).
 // ZV_STANDINS_CAST_LOG=<file> (or ZV_STANDINS_CAST_PORT=<port>) also starts a fake Cast receiver
 // on 127.0.0.1 (on that port, else an ephemeral one; "castPort" in the JSON line) that appends
 // every message it receives to the file as one JSON line, for a whole-program casting run.
@@ -178,6 +180,23 @@ int main(int argc, char **argv)
         }
         return StandInReply::text(QJsonDocument(answer).toJson(QJsonDocument::Compact), "application/json");
     });
+    // The live stream requests, oldest first, each with the line's user name and the stream id
+    // its path names.
+    control.route("GET", QStringLiteral("/live"), [&panel](const StandInRequest &) {
+        QJsonArray asked;
+        for (const StandInRequest &request : panel.server().requests()) {
+            const QStringList parts = request.path.split(QLatin1Char('/'));
+            // "", "live", user, password, "<id>.ts"
+            if (parts.size() != 5 || parts.at(1) != QLatin1String("live"))
+                continue;
+            QString stream = parts.at(4);
+            stream.truncate(stream.lastIndexOf(QLatin1Char('.')));
+            asked.append(QJsonObject{{QStringLiteral("user"), parts.at(2)},
+                                     {QStringLiteral("stream"), stream},
+                                     {QStringLiteral("at"), qint64(request.receivedMicros)}});
+        }
+        return StandInReply::text(QJsonDocument(asked).toJson(QJsonDocument::Compact), "application/json");
+    });
     // The catch-up addresses the panel was asked for, oldest first.
     control.route("GET", QStringLiteral("/timeshift"), [&panel](const StandInRequest &) {
         QJsonArray paths;
@@ -272,9 +291,20 @@ int main(int argc, char **argv)
                                      {QStringLiteral("status"), call.status},
                                      {QStringLiteral("query"), query},
                                      {QStringLiteral("userAgent"), QString::fromUtf8(call.headers.value("User-Agent"))},
-                                     {QStringLiteral("body"), call.json()}});
+                                     {QStringLiteral("body"), call.json()},
+                                     {QStringLiteral("answer"), QJsonDocument::fromJson(call.answer).object()}});
         }
         return StandInReply::text(QJsonDocument(calls).toJson(QJsonDocument::Compact), "application/json");
+    });
+    // The device's link code and PIN, those its own page shows (made on first asking).
+    control.route("GET", QStringLiteral("/service/link-code"), [&service](const StandInRequest &request) {
+        const QString device = request.queryValue(QStringLiteral("device"));
+        if (device.isEmpty())
+            return StandInReply::withStatus(400);
+        const auto [code, pin] = service.linkCodeOf(device);
+        return StandInReply::text(QJsonDocument(QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("pin"), pin}})
+                                      .toJson(QJsonDocument::Compact),
+                                  "application/json");
     });
     control.route("GET", QStringLiteral("/service/keys"), [&service](const StandInRequest &) {
         return StandInReply::text(QJsonDocument(QJsonArray::fromStringList(service.issuedKeys())).toJson(QJsonDocument::Compact),

@@ -518,7 +518,7 @@ class Standins:
         self._control("service/answer?" + urllib.parse.urlencode(query), method="POST")
 
     def service_calls(self, name=None):
-        """The calls the service stand-in received ({path, status, query, body}), oldest
+        """The calls the service stand-in received ({path, status, query, body, answer}), oldest
         first; `name` ("heartbeat") keeps those to one path."""
         import urllib.parse
         return self._control("service/calls" + ("?" + urllib.parse.urlencode({"path": name}) if name else ""))
@@ -526,6 +526,15 @@ class Standins:
     def issued_keys(self):
         """Every device key the service stand-in issued."""
         return self._control("service/keys")
+
+    def link_code(self, device):
+        """The link code and PIN the service stand-in holds for `device`: {"code", "pin"}."""
+        import urllib.parse
+        return self._control("service/link-code?" + urllib.parse.urlencode({"device": device}))
+
+    def live_requests(self):
+        """The panel's live stream requests, oldest first: {"user", "stream", "at"}."""
+        return self._control("live")
 
     def video_log(self):
         """What the video service stand-in's player page did, oldest first: {"kind": "command",

@@ -566,6 +566,27 @@ std::optional<QString> rowServerUrl(const ZelvonetPlaylist &entry)
     return StreamUrlBuilder::normaliseBase(*entry.serverUrl);
 }
 
+// An adopted entry's login: an M3U line's URL, or the panel's user name and password unless
+// they look mis-split while a login is already stored.
+QCoro::Task<void> storeAdoptedLogin(std::shared_ptr<ZelvonetRepository::Shared> s, ZelvonetPlaylist entry, QString secretKey)
+{
+    if (entry.isM3u()) {
+        auto writing = s->secure->write(secretKey, credentialJson(QString(), QString(), entry.m3uUrl.value_or(QString())));
+        co_await std::move(writing);
+        co_return;
+    }
+    const QString user = entry.username.value_or(QString());
+    const QString pass = entry.password.value_or(QString());
+    if (looksMisSplitCred(user) || looksMisSplitCred(pass)) {
+        auto reading = s->secure->read(secretKey);
+        const std::optional<QString> stored = co_await std::move(reading);
+        if (stored && !stored->isEmpty())
+            co_return;
+    }
+    auto writing = s->secure->write(secretKey, credentialJson(user, pass, std::nullopt));
+    co_await std::move(writing);
+}
+
 QCoro::Task<void> reconcile(std::shared_ptr<ZelvonetRepository::Shared> s, QList<ZelvonetPlaylist> server)
 {
     const std::shared_ptr<AppDatabase> db = s->db();
@@ -599,6 +620,10 @@ QCoro::Task<void> reconcile(std::shared_ptr<ZelvonetRepository::Shared> s, QList
         const std::optional<QString> serverUrl = rowServerUrl(entry);
         const auto existing = std::find_if(local.begin(), local.end(), [&localId](const Playlist &row) { return row.id == localId; });
         const bool found = existing != local.end();
+        // The login first: the row is taken up (made the active playlist and its catalogue
+        // built) as soon as it is there, and a catalogue built without a login stays empty.
+        auto storingLogin = storeAdoptedLogin(s, entry, playlistSecretKey(localId));
+        co_await std::move(storingLogin);
         if (!found || existing->name != entry.name || existing->type != type || existing->serverUrl != serverUrl
             || existing->epgUrl != entry.epgUrl) {
             PlaylistsCompanion row;
@@ -612,23 +637,6 @@ QCoro::Task<void> reconcile(std::shared_ptr<ZelvonetRepository::Shared> s, QList
             auto storing = db->upsertPlaylist(row);
             co_await std::move(storing);
         }
-
-        const QString secretKey = playlistSecretKey(localId);
-        if (entry.isM3u()) {
-            auto writing = s->secure->write(secretKey, credentialJson(QString(), QString(), entry.m3uUrl.value_or(QString())));
-            co_await std::move(writing);
-            continue;
-        }
-        const QString user = entry.username.value_or(QString());
-        const QString pass = entry.password.value_or(QString());
-        if (looksMisSplitCred(user) || looksMisSplitCred(pass)) {
-            auto reading = s->secure->read(secretKey);
-            const std::optional<QString> stored = co_await std::move(reading);
-            if (stored && !stored->isEmpty())
-                continue;
-        }
-        auto writing = s->secure->write(secretKey, credentialJson(user, pass, std::nullopt));
-        co_await std::move(writing);
     }
 
     // An empty list may be a service that lost track for a moment: the adopted copies stay.

@@ -460,7 +460,7 @@ QCoro::Task<void> saveWith(std::shared_ptr<PlaylistRepository> repository, AddPl
     PlaylistEditPush edit;
     edit.playlistId = id;
     edit.name = name;
-    edit.accountPin = accountPin;
+    edit.pin = accountPin;
     if (xtream) {
         auto updating = repository->updateXtream(id, name, password, serverUrl, username);
         co_await std::move(updating);

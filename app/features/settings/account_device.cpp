@@ -13,7 +13,6 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QQmlComponent>
@@ -26,19 +25,6 @@ namespace zv {
 namespace {
 
 Q_LOGGING_CATEGORY(lcAccountDevice, "zv.settings.account")
-
-bool linkedFormAllowed(const QUrl &base)
-{
-    if (base.scheme() == QLatin1String("https"))
-        return true;
-    if (base.scheme() != QLatin1String("http"))
-        return false;
-    const QString host = base.host();
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 void putOnClipboard(const QString &text)
 {
@@ -57,7 +43,7 @@ QString accountWebsiteBareAddress(const QUrl &serviceBase)
 QString accountWebsiteAddress(const QUrl &serviceBase, const LinkInfo &info)
 {
     const QString bare = accountWebsiteBareAddress(serviceBase);
-    if (info.deviceId.isEmpty() || !linkedFormAllowed(serviceBase))
+    if (info.deviceId.isEmpty() || !ZelvonetApi::baseAllowed(serviceBase))
         return bare;
     // As a URI component: only letters, digits and -_.!~*'() stay as they are.
     const QString key = QString::fromLatin1(info.deviceKey.toUtf8().toPercentEncoding(QByteArrayLiteral("!*'()")));

@@ -228,6 +228,45 @@ TEST_F(ZelvonetAccountTest, APlaylistAddedOnOneDeviceIsAdoptedWithItsLoginOnAnot
     EXPECT_FALSE(b->filesHold(QStringLiteral("s3cret-Pass"))) << "the password is in B's database files";
 }
 
+// The program takes an adopted row up the moment it appears (it becomes the active playlist and
+// its catalogue is built from the keychain's login), so the login must be there by then.
+TEST_F(ZelvonetAccountTest, AnAdoptedRowAppearsOnlyOnceItsLoginIsInTheKeychain)
+{
+    auto a = device('a');
+    auto b = device('b');
+    a->addOwn(QStringLiteral("own-x"), QStringLiteral("Panel"), QStringLiteral("http://panel.test"), QStringLiteral("kuser"),
+              QStringLiteral("pass-x"));
+    PlaylistsCompanion m3u;
+    m3u.id = QStringLiteral("own-m");
+    m3u.name = QStringLiteral("List");
+    m3u.type = QStringLiteral("m3u");
+    m3u.createdAt = 2;
+    runTask(a->db->upsertPlaylist(m3u));
+    runTask(a->secure.write(playlistSecretKey(QStringLiteral("own-m")), QStringLiteral(R"({"m3uUrl":"http://lists.test/a.m3u"})")));
+    linkDevices(*a, *b);
+    runTask(a->repo->syncNow());
+    awaitPushOf(a->id(), QStringLiteral("own-x"));
+
+    const auto &entries = static_cast<MemorySecureBackend &>(b->secure.backend()).entries();
+    // Each adopted row the table shows, with whether its login was stored when it showed.
+    QMap<QString, bool> seen;
+    QObject::connect(b->db.get(), &AppDatabase::tablesChanged, b->db.get(), [&](const QSet<QString> &tables) {
+        if (!tables.contains(QStringLiteral("playlists")))
+            return;
+        // Taken before the rows are read: reading them turns the event loop.
+        const QMap<QString, QString> stored = entries;
+        for (const Playlist &row : b->rows()) {
+            if (!seen.contains(row.id))
+                seen.insert(row.id, stored.contains(playlistSecretKey(row.id)));
+        }
+    });
+    const SyncResult adopted = runTask(b->repo->syncNow());
+    ASSERT_EQ(adopted.playlists.size(), 2);
+    ASSERT_EQ(seen.size(), 2) << "both rows were written";
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        EXPECT_TRUE(it.value()) << it.key().toStdString() << " showed before its login was stored";
+}
+
 // What stays when the account's answer lists no playlist: the adopted copy, not made active.
 TEST_F(ZelvonetAccountTest, AnAnswerWithoutAPlaylistListRemovesAndActivatesNothing)
 {

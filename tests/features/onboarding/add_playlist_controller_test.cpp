@@ -441,7 +441,7 @@ TEST_F(AddPlaylistTest, EditingAnAccountM3uPlaylistDownloadsOnlyAChangedLinkAndP
     ASSERT_TRUE(waitUntil([&] { return pushes.size() == 1; }));
     EXPECT_EQ(pushes[0].playlistId, id);
     EXPECT_EQ(pushes[0].name, QStringLiteral("Renamed"));
-    EXPECT_EQ(pushes[0].accountPin, QStringLiteral("1234"));
+    EXPECT_EQ(pushes[0].pin, QStringLiteral("1234"));
     EXPECT_EQ(pushes[0].m3uUrl, std::optional<QString>(host.url(QStringLiteral("/a.m3u")).toString()));
     EXPECT_FALSE(pushes[0].password);
 
