@@ -184,6 +184,11 @@ Item {
             tryVerify(() => focusedName() === "linkDeviceButton")
         }
 
+        function typeText(text: string) {
+            for (const c of text)
+                keyClick(c)
+        }
+
         // Down until `target` has the focus: a control beyond the window's edge is reached
         // once the page has scrolled to it.
         function downTo(page: Item, target: Item) {
@@ -210,6 +215,30 @@ Item {
             downTo(page, pin.focusItem)
             keyClick("1")
             compare(page.controller.pinInput, "1")
+        }
+
+        function test_a_claim_typed_by_keys_links_and_clears_both_fields() {
+            const kitchen = LinkedDevicesScene.otherDevice("00000000AAAA", "Kitchen")
+            const holder = createTemporaryObject(holderComponent, root)
+            holder.forceActiveFocus()
+            const page = holder.page
+            tryCompare(page.controller, "loading", false)
+            tryVerify(() => focusedName() === "linkCopyButton")
+            const code = findChild(page, "linkCodeField")
+            const pin = findChild(page, "linkPinField")
+            downTo(page, code.focusItem)
+            typeText(kitchen.code.toLowerCase())
+            downTo(page, pin.focusItem)
+            typeText(kitchen.pin)
+            compare(code.text, kitchen.code.toLowerCase())
+            downTo(page, findChild(page, "linkDeviceButton"))
+            keyClick(Qt.Key_Return)
+            tryVerify(() => findChild(page, "linkNotice").visible)
+            compare(findChild(page, "linkNoticeText").text, "Linked to Kitchen")
+            compare(code.text, "")
+            compare(pin.text, "")
+            tryCompare(findChild(findChild(page, "linkedDevice0"), "linkedDeviceName"), "text", "Kitchen")
+            compare(focusedName(), "linkDeviceButton")
         }
     }
 }

@@ -81,6 +81,15 @@ public:
             world.service.link(via.isEmpty() ? self : via, id);
         }
     }
+    // Another device's code and PIN as the service holds them: {"code", "pin"}; it is named
+    // `name` in the lists and claims of others.
+    Q_INVOKABLE QVariantMap otherDevice(const QString &id, const QString &name)
+    {
+        MakerServiceStandIn &service = m_worlds.back()->service;
+        service.setDeviceFields(id, {{QStringLiteral("name"), name}});
+        const auto [code, pin] = service.linkCodeOf(id);
+        return {{QStringLiteral("code"), code}, {QStringLiteral("pin"), pin}};
+    }
     // Unlink requests the service received, by the other device's id.
     Q_INVOKABLE QStringList unlinked() const
     {

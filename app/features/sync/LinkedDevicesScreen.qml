@@ -67,6 +67,15 @@ FocusScope {
             DpadFocus.moveFocusFirst([lastFocused, deviceButton, copyButton, codeField.focusItem])
     }
 
+    // Typing replaces the fields' bindings, so a cleared input is handed to them here.
+    Connections {
+        target: links
+        function onInputsChanged() {
+            codeField.text = links.codeInput
+            pinField.text = links.pinInput
+        }
+    }
+
     // A new notice takes the place of the one shown.
     function say(text: string) {
         noticeText.text = text
@@ -390,6 +399,7 @@ FocusScope {
                 KeepFocusedInView {
                     width: parent.width
                     TvTextField {
+                        id: pinField
                         objectName: "linkPinField"
                         width: parent.width
                         enabled: !links.busy
