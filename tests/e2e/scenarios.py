@@ -981,8 +981,9 @@ def move_guide_anchor(standins, ahead):
 # How far ahead of the guide's opening the reminder's programme begins: time enough to open the
 # guide and set the reminder, even on a loaded machine.
 REMINDER_AHEAD_S = 25
-# The shell runs its due-reminder pass with its friends poll, once a minute.
-SHELL_POLL_S = 60
+# The shell runs its due-reminder pass with its friends poll, once a minute; this run has it
+# every few seconds instead, so that the pop-up does not wait up to a minute for its tick.
+SHELL_POLL_S = 5
 # The third channel of All Channels; nothing before the reminder asks for its guide.
 REMINDED_CHANNEL = "1006"
 
@@ -995,7 +996,7 @@ def guide_in_player(ctx):
     rail's "EPG TV Guide" sets a reminder on a channel's next programme, which begins seconds
     later; the shell's next tick after that pops up "Starting now", and Watch plays the channel."""
     with Session("guide_in_player", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
-        app = s.start(ctx.zelvoview)
+        app = s.start(ctx.zelvoview, env={"ZV_SHELL_POLL_SECONDS": str(SHELL_POLL_S)})
         acknowledge_disclaimer(app)
         app.wait_screen("onboarding", 60)
         first = preview_second_category(app, standins, shots=False)
