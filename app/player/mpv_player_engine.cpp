@@ -343,6 +343,7 @@ void MpvPlayerEngine::subscribe()
     connect(m_core.get(), &MpvCore::propertyChanged, this, &MpvPlayerEngine::onProperty);
     connect(m_core.get(), &MpvCore::logMessage, this, &MpvPlayerEngine::onLogMessage);
     connect(m_core.get(), &MpvCore::fileLoaded, this, &MpvPlayerEngine::onFileLoaded);
+    connect(m_core.get(), &MpvCore::fileEnded, this, &MpvPlayerEngine::onFileEnded);
     if (m_recorder || m_config.desktop)
         m_core->observe(ObsCacheTime, "demuxer-cache-time");
     m_core->observe(ObsPause, "pause");
@@ -654,10 +655,20 @@ QCoro::Task<Duration> MpvPlayerEngine::readUpTo()
 
 void MpvPlayerEngine::onFileLoaded()
 {
+    m_fileLoaded = true;
     if (m_disposed || !m_startRead || !m_startRead->asked)
         return;
     m_startRead->loaded = true;
     m_startRead->wake.open();
+}
+
+void MpvPlayerEngine::onFileEnded(int reason)
+{
+    // A file stopped or replaced takes its picture with it; one that played to its end keeps it.
+    if (reason != MPV_END_FILE_REASON_STOP)
+        return;
+    m_fileLoaded = false;
+    m_firstPicture = false;
 }
 
 void MpvPlayerEngine::endStartRead()
@@ -695,6 +706,10 @@ QCoro::Task<void> MpvPlayerEngine::loadSource(QString url)
     }
     if (!alive || m_disposed || m_openGeneration != generation)
         co_return;
+    // The file's first picture can come before the command's answer reaches this loop, and
+    // until libmpv has loaded the file the positions it reports are still the previous one's.
+    m_firstPicture = false;
+    m_fileLoaded = false;
     co_await m_core->command(args(QString::fromUtf8("loadfile"), url, QString::fromUtf8("replace")));
     if (!alive || m_disposed || m_openGeneration != generation)
         co_return;
@@ -863,7 +878,7 @@ void MpvPlayerEngine::onPosition(const QVariant &value)
             publishError(std::nullopt);
         }
     }
-    if (seconds > 0)
+    if (seconds > 0 && m_fileLoaded)
         markFirstPicture();
     bump();
 }
@@ -938,8 +953,8 @@ void MpvPlayerEngine::onErrorText(const QString &text)
 
 void MpvPlayerEngine::startFirstFrameTimer()
 {
+    // A picture that has already come stays: the timer then finds it and says nothing.
     m_firstFrameTimer.cancel();
-    m_firstPicture = false;
     m_firstFrameTimer.start(m_firstFrameLimit, [this] { onFirstFrameTimeout(); });
 }
 

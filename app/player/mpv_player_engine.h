@@ -171,6 +171,7 @@ private:
     QCoro::Task<void> readOnTo(quint64 generation);
     void endStartRead();
     void onFileLoaded();
+    void onFileEnded(int reason);
     // How far this file has been read, as libmpv answers now; zero when it cannot say.
     QCoro::Task<Duration> readUpTo();
     void cancelLiveTimers();
@@ -234,6 +235,8 @@ private:
     bool m_pausedForCache = false;
     bool m_disposed = false;
     bool m_firstPicture = false;
+    // libmpv has loaded the file last handed to it: positions from then on are that file's.
+    bool m_fileLoaded = false;
     Duration m_position{0};
     Duration m_duration{0};
     std::optional<double> m_lastTimePos;

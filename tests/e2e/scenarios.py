@@ -982,8 +982,9 @@ def move_guide_anchor(standins, ahead):
 # How far ahead of the guide's opening the reminder's programme begins: time enough to open the
 # guide and set the reminder, even on a loaded machine.
 REMINDER_AHEAD_S = 25
-# The shell runs its due-reminder pass with its friends poll, once a minute.
-SHELL_POLL_S = 60
+# The shell runs its due-reminder pass with its friends poll, once a minute; this run has it
+# every few seconds instead, so that the pop-up does not wait up to a minute for its tick.
+SHELL_POLL_S = 5
 # The third channel of All Channels; nothing before the reminder asks for its guide.
 REMINDED_CHANNEL = "1006"
 
@@ -996,7 +997,7 @@ def guide_in_player(ctx):
     rail's "EPG TV Guide" sets a reminder on a channel's next programme, which begins seconds
     later; the shell's next tick after that pops up "Starting now", and Watch plays the channel."""
     with Session("guide_in_player", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
-        app = s.start(ctx.zelvoview)
+        app = s.start(ctx.zelvoview, env={"ZV_SHELL_POLL_SECONDS": str(SHELL_POLL_S)})
         acknowledge_disclaimer(app)
         app.wait_screen("onboarding", 60)
         first = preview_second_category(app, standins, shots=False)
@@ -1606,12 +1607,16 @@ def continue_watching_in(ctx, s, standins, lang):
     app.keys("Return")
     film = app.wait_screen("movieDetail", 15)
     app.wait_log(r"SCREEN detailFocus: play$", 10)
+    opened = time.monotonic()
     app.keys("Return")
     app.wait_screen("player", 15)
     wait_for_picture(app, "film-playing", timeout=30, whole=True)
     time.sleep(played)
     app.keys("Escape", pause=1.0)
     app.wait_log(r"SCREEN detailFocus: play$", 10)
+    # The film cannot have played for longer than from the key that opened its player until
+    # the page was back, however late a loaded machine lets the keys through.
+    open_for = time.monotonic() - opened
     # Back from the page to the tab, and from the tab Home.
     app.keys("Escape", pause=1.0)
     app.keys("Escape", pause=1.0)
@@ -1622,8 +1627,9 @@ def continue_watching_in(ctx, s, standins, lang):
     # The stand-in's catalogue gives the film 90 minutes, so 20 s is a sliver of the bar; the
     # card shows the fraction the history holds.
     stored = db_rows(s, "SELECT position_seconds, duration_seconds FROM watch_history WHERE content_type = 'movie'")
-    if len(stored) != 1 or not played - 4 <= stored[0][0] <= played + 5:
-        raise DriverError(f"the film's history is {stored}, not one row near {played} s")
+    if len(stored) != 1 or not played - 4 <= stored[0][0] <= open_for:
+        raise DriverError(f"the film's history is {stored}, not one row between {played - 4} s and the player's"
+                          f" {open_for:.0f} s")
     if not stored[0][1] or abs(progress - stored[0][0] / stored[0][1]) > 0.001 or progress <= 0:
         raise DriverError(f"the card's progress is {progress}, not the history's {stored[0]}")
 
@@ -1641,8 +1647,8 @@ def continue_watching_in(ctx, s, standins, lang):
     # OK resumes the film near where it was left.
     app.keys("Return")
     started = int(app.wait_log(r"CWOPEN .* startAt=(\d+)s$", 20).group(1))
-    if not played - 4 <= started <= played + 5:
-        raise DriverError(f"the film resumed at {started} s, not near {played} s")
+    if abs(started - stored[0][0]) > 1:
+        raise DriverError(f"the film resumed at {started} s, not where its history left it, {stored[0][0]} s")
     app.wait_screen("player", 15)
     wait_for_picture(app, f"resumed-{lang}", timeout=30, whole=True)
     app.keys("Escape", pause=1.5)

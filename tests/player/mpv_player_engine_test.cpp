@@ -240,6 +240,108 @@ TEST_F(MpvPlayerEngineTest, AHeldStartWaitsForItsOwnSourceNotWhatTheOneBeforeItH
     dispose(engine);
 }
 
+// A client of the test's own on the engine's libmpv, read without running the test's loop:
+// whatever it has seen, the engine's client has waiting for it too.
+class MpvWatch
+{
+public:
+    explicit MpvWatch(MpvPlayerEngine &engine) : m_client(engine.createClientHandle("watch"))
+    {
+        if (!m_client)
+            return;
+        mpv_observe_property(m_client, 1, "time-pos", MPV_FORMAT_DOUBLE);
+        mpv_observe_property(m_client, 2, "paused-for-cache", MPV_FORMAT_FLAG);
+        mpv_request_log_messages(m_client, "error");
+    }
+    ~MpvWatch()
+    {
+        if (m_client)
+            destroyMpvClient(m_client);
+    }
+    MpvWatch(const MpvWatch &) = delete;
+    MpvWatch &operator=(const MpvWatch &) = delete;
+
+    // Blocks until the file has played past its start and then waits for more of its source.
+    bool awaitPlayedAndHeld() { return read([this] { return m_played && m_held; }); }
+    // Blocks until libmpv has logged an error containing `part`.
+    bool awaitError(const QString &part)
+    {
+        return read([&] { return m_errors.filter(part).size() > 0; });
+    }
+
+private:
+    bool read(const std::function<bool()> &done)
+    {
+        for (int events = 0; m_client && events < 100'000 && !done(); ++events) {
+            const mpv_event *event = mpv_wait_event(m_client, 30);
+            if (event->event_id == MPV_EVENT_NONE)
+                break;
+            if (event->event_id == MPV_EVENT_LOG_MESSAGE) {
+                m_errors.append(QString::fromUtf8(static_cast<const mpv_event_log_message *>(event->data)->text));
+                continue;
+            }
+            if (event->event_id != MPV_EVENT_PROPERTY_CHANGE)
+                continue;
+            const auto *property = static_cast<const mpv_event_property *>(event->data);
+            if (event->reply_userdata == 1 && property->format == MPV_FORMAT_DOUBLE)
+                m_played = m_played || *static_cast<const double *>(property->data) > 1;
+            else if (event->reply_userdata == 2 && property->format == MPV_FORMAT_FLAG)
+                m_held = m_played && *static_cast<const int *>(property->data);
+        }
+        return done();
+    }
+
+    mpv_handle *m_client;
+    bool m_played = false;
+    bool m_held = false;
+    QStringList m_errors;
+};
+
+TEST_F(MpvPlayerEngineTest, APictureThatCameBeforeTheOpenReturnedCountsAndLaterErrorsDoNotFailTheFilm)
+{
+    // A busy interface hears of the film's first picture before its open has heard back from
+    // libmpv. The film's answer holds after its first few seconds, so that its position then
+    // stands still; its subtitle cannot be had, which libmpv logs as an error once the picture
+    // has asked for it.
+    const QByteArray body = test::readFile(media.twoAudioTs);
+    auto gate = std::make_shared<test::StandInGate>();
+    server.route("GET", QStringLiteral("/film.ts"), [body, gate](const test::StandInRequest &) {
+        StandInReply reply;
+        reply.body = body;
+        reply.headers.set("Content-Type", "video/mp2t");
+        reply.stallAt = body.size() / 20;
+        reply.stallGate = gate;
+        return reply;
+    });
+    server.route("GET", QStringLiteral("/film.srt"), StandInReply::withStatus(404, "Not Found"));
+    FakeClock clock;
+    MpvPlayerEngine engine({.desktop = true, .fullPlayer = true, .networkVod = true, .clock = &clock});
+    ErrorLog log(engine, clock);
+    MpvWatch watch(engine);
+    OpenRequest request{.url = url(QStringLiteral("/film.ts"))};
+    request.subtitles = {SubtitleSource{url(QStringLiteral("/film.srt")), QStringLiteral("en")}};
+    auto opening = engine.open(request);
+    // The loop runs one pass at a time until libmpv has taken the file, then stands still
+    // while the film plays, as a busy interface's does.
+    const auto taken = [&] { return engine.propertyText(QStringLiteral("playlist-count")) == QStringLiteral("1"); };
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!taken() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(taken());
+    ASSERT_FALSE(opening.isReady()) << "the open has not yet heard that libmpv took the file";
+    ASSERT_TRUE(watch.awaitPlayedAndHeld());
+
+    test::runTask(std::move(opening));
+    EXPECT_TRUE(engine.hasRenderedFirstFrame());
+    ASSERT_TRUE(watch.awaitError(QStringLiteral("film.srt")));
+    // A call that goes to libmpv and back: its answer comes after the error it logged.
+    test::runTask(engine.setVolume(50));
+    clock.advance(31s);
+    EXPECT_TRUE(log.errors().isEmpty()) << log.errors().first().toString().toStdString();
+    gate->open();
+    dispose(engine);
+}
+
 TEST_F(MpvPlayerEngineTest, AnHlsMasterStartsOnTheChosenVariantAndIsNotAskedTwice)
 {
     const auto segmentsAsked = [this] {

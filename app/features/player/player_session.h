@@ -210,7 +210,7 @@ private:
     void maybeShowPendingError();
     void showError(const PlayerError &error);
     void probeDeliveryForError(const PlayerError &error);
-    bool trySkipDamage();
+    bool trySkipDamage(const PlayerError &error);
     void applySubtitlePref();
     void onEngineTick();
     void trackPlaybackHealth();

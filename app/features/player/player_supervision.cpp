@@ -1,6 +1,7 @@
 #include "features/player/player_session.h"
 
 #include "core/async/clock.h"
+#include "core/crash/scrub_secrets.h"
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "core/text/provider_stubs.h"
@@ -175,7 +176,7 @@ void PlayerSession::showError(const PlayerError &error)
 {
     if (!m_mounted)
         return;
-    if (trySkipDamage())
+    if (trySkipDamage(error))
         return;
     qCDebug(lcPlayer).noquote() << QStringLiteral("PLAYERCARD code=%1 pos=%2s playbackBegan=%3 sawFirstFrame=%4 "
                                                   "prerollReopens=%5 kind=%6")
@@ -219,7 +220,7 @@ void PlayerSession::probeDeliveryForError(const PlayerError &error)
     Q_UNUSED(task)
 }
 
-bool PlayerSession::trySkipDamage()
+bool PlayerSession::trySkipDamage(const PlayerError &error)
 {
     if (!isLocalFile() || m_damageSkips >= kMaxDamageSkips)
         return false;
@@ -231,10 +232,11 @@ bool PlayerSession::trySkipDamage()
     if (length >= 1us && target >= length - 1s)
         return false;
     ++m_damageSkips;
-    qCDebug(lcPlayer).noquote() << QStringLiteral("RECORDING: damaged at %1s — skipping to %2s (attempt %3)")
+    qCDebug(lcPlayer).noquote() << QStringLiteral("RECORDING: damaged at %1s — skipping to %2s (attempt %3): %4")
                                        .arg(wholeSeconds(position))
                                        .arg(wholeSeconds(target))
-                                       .arg(m_damageSkips);
+                                       .arg(m_damageSkips)
+                                       .arg(scrubSecrets(error.toString()));
     m_pendingError.reset();
     m_error.reset();
     rebuild();

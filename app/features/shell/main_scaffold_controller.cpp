@@ -35,6 +35,19 @@ namespace zv {
 
 namespace {
 
+// The whole-program tests shorten the once-a-minute poll (ZV_SHELL_POLL_SECONDS, 1 to 59) so
+// as not to wait up to a minute for a reminder; nothing else sets it.
+std::chrono::milliseconds friendsPeriod()
+{
+    static const std::chrono::milliseconds period = [] {
+        bool ok = false;
+        const int seconds = qEnvironmentVariableIntValue("ZV_SHELL_POLL_SECONDS", &ok);
+        return ok && seconds >= 1 && seconds < 60 ? std::chrono::milliseconds(std::chrono::seconds(seconds))
+                                                  : std::chrono::milliseconds(MainScaffoldController::kFriendsPeriod);
+    }();
+    return period;
+}
+
 struct TabInfo
 {
     const char *key;
@@ -351,7 +364,7 @@ QCoro::Task<void> MainScaffoldController::runTimer(QPointer<MainScaffoldControll
 
 void MainScaffoldController::startPolls()
 {
-    startTimer(m_friendsPoll, kFriendsPeriod, true, &MainScaffoldController::friendsTick);
+    startTimer(m_friendsPoll, friendsPeriod(), true, &MainScaffoldController::friendsTick);
     startTimer(m_cataloguePoll, kCataloguePeriod, true, &MainScaffoldController::catalogueTick);
     startTimer(m_updatePoll, kUpdatePeriod, true, &MainScaffoldController::updateTick);
 }
@@ -412,7 +425,7 @@ void MainScaffoldController::setLifecycle(Lifecycle state)
     m_wentToBackground = false;
     m_ref->invalidate(friendsListProvider);
     m_ref->invalidate(shareInboxProvider);
-    startTimer(m_friendsPoll, kFriendsPeriod, true, &MainScaffoldController::friendsTick);
+    startTimer(m_friendsPoll, friendsPeriod(), true, &MainScaffoldController::friendsTick);
     m_reminders->check();
     catalogueTick();
     startTimer(m_cataloguePoll, kCataloguePeriod, true, &MainScaffoldController::catalogueTick);
