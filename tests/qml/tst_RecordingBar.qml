@@ -235,7 +235,8 @@ Item {
             tryVerify(() => RecordingBarScene.snacks().indexOf("Recording stopped · Channel One") >= 0, 5000,
                       "notice: " + RecordingBarScene.snacks())
             tryCompare(page.bar, "height", 0)
-            compare(RecordingBarScene.capturing(), 0)
+            // The stop is asked for at once; the capture ends on its own after that.
+            tryVerify(() => RecordingBarScene.capturing() === 0, 5000, "the capture ends after the stop")
             tryVerify(() => page.content.activeFocus, 2000, "the focus goes back to the content once the bar has gone")
         }
 
