@@ -17,7 +17,7 @@
 #include "data/playlist_secret_key.h"
 #include "data/repositories/playlist_repository.h"
 #include "data/sources/shared_outcome.h"
-#include "state/line_identity.h"
+#include "data/line_id.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
