@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -154,6 +155,15 @@ public:
     // What hub.php serves by default (HubFixture::small() until set).
     void setHub(HubFixture hub);
 
+    // Friends (friends.php): one code "zelvo-view-" and digits per device; requests with
+    // aliases and nicknames, responses, removal and alias_set; shares go only to friends, and
+    // share_inbox and share_sent answer at most 60, newest first, with `unseen`. share_seen,
+    // share_delete and share_opened act only on the caller's own shares.
+    QString friendCodeOf(const QString &deviceId);
+    // Runs one friends operation as `deviceId` without a request (that device needs no key);
+    // `fields` start with "method". The answer as the device would get it.
+    QJsonObject friendsAs(const QString &deviceId, const QJsonObject &fields);
+
     StandInServer &server() { return m_server; }
 
 private:
@@ -167,6 +177,10 @@ private:
     QByteArray defaultAnswer(const QString &path, const ServiceCall &call, const QString &deviceId, int *status);
     QByteArray playlistsAnswer(const QString &path, const QJsonObject &body, const QString &deviceId, int *status);
     QByteArray linkAnswer(const QJsonObject &body, const QString &deviceId, int *status);
+    struct FriendsState;
+    FriendsState &friendsState();
+    QString friendCodeLocked(const QString &deviceId);
+    QJsonObject friendsAnswer(const QJsonObject &body, const QString &deviceId, int *status);
     QSet<QString> accountOf(const QString &deviceId) const;
     std::pair<QString, QString> newLinkCode();
     QByteArray hubAnswer(const ServiceCall &call) const;
@@ -191,6 +205,7 @@ private:
     QHash<QString, int> m_wrongClaims;
     int m_maxLinks = 8;
     QHash<QString, QJsonObject> m_deviceFields;
+    std::shared_ptr<FriendsState> m_friends;
     StandInServer m_server;
 };
 
