@@ -940,6 +940,8 @@ QByteArray MakerServiceStandIn::lineAnswer(const QString &path, const QJsonObjec
     }
     answer.insert(QStringLiteral("free"), true);
     return compact(answer);
+}
+
 // --- Friends and shares ------------------------------------------------------------------------
 
 namespace {
