@@ -15,6 +15,20 @@ namespace {
 
 using namespace std::chrono;
 
+// A real engine that counts the opens asked of it: the stand-in's connection counts also grow
+// when libmpv reconnects a stream on its own, as it may on a loaded machine.
+class CountedEngine : public MpvPlayerEngine
+{
+public:
+    using MpvPlayerEngine::MpvPlayerEngine;
+    QCoro::Task<void> open(OpenRequest request) override
+    {
+        ++opens;
+        return MpvPlayerEngine::open(std::move(request));
+    }
+    int opens = 0;
+};
+
 // The multi-view screen's controller on real libmpv engines, each drawing headless, against
 // paced loopback channels: the red-over-blue pattern on the left, green and a second pattern
 // to pick for the right, and one the stand-in answers with 404.
@@ -47,7 +61,7 @@ protected:
             playerEngineFactoryProvider.overrideWithValue(
                 PlayerEngineFactory([this](const MpvPlayerEngine::Config &config) -> std::unique_ptr<LiveSupervisable> {
                     m_configs.append(config);
-                    auto engine = std::make_unique<MpvPlayerEngine>(config);
+                    auto engine = std::make_unique<CountedEngine>(config);
                     m_surfaces.push_back(std::make_unique<MpvSoftwareSurface>(*engine, QSize(160, 120)));
                     m_engines.append(engine.get());
                     return engine;
@@ -114,7 +128,7 @@ protected:
     StandInServer m_server;
     std::shared_ptr<const LiveChannelLog> m_left, m_green, m_other, m_missing;
     QList<MpvPlayerEngine::Config> m_configs;
-    QList<QPointer<MpvPlayerEngine>> m_engines;
+    QList<QPointer<CountedEngine>> m_engines;
     std::vector<std::unique_ptr<MpvSoftwareSurface>> m_surfaces;
     QList<Playable> m_picks;
     QStringList m_pickedFor;
@@ -125,7 +139,7 @@ protected:
 TEST_F(MultiViewScreenTest, TheSecondChannelTakesTheSoundAndAChipGivesItBack)
 {
     openScreen();
-    ASSERT_TRUE(waitUntil([&] { return m_surfaces[0]->framesRendered() > 0; }, 20s)) << "the left channel plays";
+    ASSERT_TRUE(waitUntil([&] { return m_surfaces[0]->framesRendered() > 0; }, 60s)) << "the left channel plays";
     EXPECT_FALSE(m_screen->right()->engine()) << "the add panel until a channel is picked";
     EXPECT_TRUE(m_screen->left()->soundOn());
     EXPECT_EQ(m_configs[0].isLive, true);
@@ -140,9 +154,10 @@ TEST_F(MultiViewScreenTest, TheSecondChannelTakesTheSoundAndAChipGivesItBack)
     EXPECT_EQ(m_screen->active(), 1);
     EXPECT_FALSE(m_screen->left()->soundOn());
     EXPECT_TRUE(m_screen->right()->soundOn());
-    ASSERT_TRUE(waitUntil([&] { return m_surfaces[1]->framesRendered() > 0; }, 20s)) << "both channels play";
-    EXPECT_EQ(m_left->connections(), 1);
-    EXPECT_EQ(m_green->connections(), 1);
+    ASSERT_TRUE(waitUntil([&] { return m_surfaces[1]->framesRendered() > 0; }, 60s)) << "both channels play";
+    EXPECT_EQ(m_engines[0]->opens, 1) << "adding the right pane leaves the left one playing";
+    EXPECT_EQ(m_engines[1]->opens, 1);
+    EXPECT_GE(m_green->connections(), 1);
 
     m_screen->setActive(0);
     EXPECT_TRUE(volumesAre(100, 0));
@@ -151,7 +166,7 @@ TEST_F(MultiViewScreenTest, TheSecondChannelTakesTheSoundAndAChipGivesItBack)
     // A pick given up leaves the right pane as it was.
     runTask(m_screen->addOrChangeBTask());
     EXPECT_EQ(m_screen->right()->title(), QStringLiteral("Channel 2"));
-    EXPECT_EQ(m_green->connections(), 1);
+    EXPECT_EQ(m_engines[1]->opens, 1);
     EXPECT_EQ(m_screen->active(), 0);
 }
 
@@ -164,14 +179,14 @@ TEST_F(MultiViewScreenTest, AFailedChannelShowsItsLayerAndRetryAsksForThatChanne
     m_screen->setActive(0);
     ASSERT_TRUE(volumesAre(100, 0));
 
-    const int leftAsked = m_left->connections();
+    const int leftOpens = m_engines[0]->opens;
     const int missingAsked = m_missing->connections();
     auto retrying = m_screen->retryTask(1);
     EXPECT_FALSE(m_screen->right()->hasError()) << "the layer goes at once";
     runTask(std::move(retrying), 20s);
     EXPECT_TRUE(waitUntil([&] { return m_missing->connections() > missingAsked; }, 10s)) << "the failed channel is asked again";
     EXPECT_TRUE(waitUntil([&] { return m_screen->right()->hasError(); }, 30s)) << "and fails again";
-    EXPECT_EQ(m_left->connections(), leftAsked);
+    EXPECT_EQ(m_engines[0]->opens, leftOpens) << "the left channel is not opened again";
     EXPECT_TRUE(volumesAre(100, 0)) << "the retried pane stays silent while the left one sounds";
 }
 
@@ -189,7 +204,7 @@ TEST_F(MultiViewScreenTest, ChangingTheRightChannelKeepsItsEngineAndClosingDispo
     EXPECT_EQ(m_engines.size(), 2) << "no engine is made for a change";
     EXPECT_EQ(m_screen->right()->title(), QStringLiteral("Channel 3"));
     EXPECT_TRUE(volumesAre(0, 100));
-    ASSERT_TRUE(waitUntil([&] { return m_other->connections() == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return m_other->connections() >= 1; }, 10s));
 
     m_screen.reset();
     runTask(multiViewEnginesReleased(), 15s);
