@@ -3346,14 +3346,21 @@ def move_focus(app, key, what):
     return focus_name(app)
 
 
-def play_first_live_channel(app):
+def reach_first_channel(app, forward="Right"):
     """From the bar's Live tab, chosen, with All picked on its rail: into the channel column on
-    its first row, OK previews it and OK again plays it full screen."""
+    its first row; answers that channel's name."""
     app.wait_screen("live", 30)
     wait_for_rail(app)
     # Down from the tab: the playlist switcher, the rail's search, its first entry.
     step_focus(app, ["Down"] * 4, lambda n: n == "railEntry", "down to the rail")
-    step_focus(app, ["Right"] * 2, lambda n: n == "channelRow", "right into the channel column")
+    step_focus(app, [forward] * 2, lambda n: n == "channelRow", "into the channel column")
+    return wait_for("the focused channel's name", lambda: app.last_log(r"SCREEN liveFocus: (.+)$"), 10)
+
+
+def play_first_live_channel(app):
+    """From the bar's Live tab, chosen, with All picked on its rail: on the channel column's
+    first row OK previews it and OK again plays it full screen."""
+    reach_first_channel(app)
     app.keys("Return", pause=0)
     name = app.wait_log(r'preview of "(.*)" starts$', 30).group(1)
     app.keys("Return", pause=0)
@@ -3361,98 +3368,124 @@ def play_first_live_channel(app):
     return name
 
 
+class LinkedPair:
+    """Two programs of one account: Kitchen, which added the panel's line, and the second
+    device, which adopted it as `local_id`."""
+
+    def __init__(self, kitchen, second, kitchen_id, second_id, local_id):
+        self.kitchen, self.second = kitchen, second
+        self.kitchen_id, self.second_id, self.local_id = kitchen_id, second_id, local_id
+
+
+def link_two_devices(ctx, standins, sa, sb):
+    """Each device a new user's, by keys. The first adds the stand-in panel's line through
+    onboarding and is named "Kitchen" on Settings, Account; its "Link another device" page shows
+    its code and PIN. The second takes the free content, types that code and PIN on its own
+    "Link another device" page and links: it reads "Linked to Kitchen" and lists Kitchen.
+    "Refresh status" on its "Account & device" page adopts Kitchen's playlist as the active one.
+    Kitchen is left on its linking page, the second device on "Account & device"."""
+    service = {"ZV_SERVICE_BASE": standins["service"]}
+    kitchen = sa.start(ctx.zelvoview, env=service)
+    acknowledge_disclaimer(kitchen)
+    kitchen.wait_screen("onboarding", 60)
+    reach_shell_with_line(kitchen, standins, shots=False)
+    kitchen_id = device_id_of(sa)
+    # The shell's account pass puts the line in the account's library.
+    pushed = wait_calls_of(standins, "playlists", kitchen_id, lambda c: c["body"].get("method") == "push", timeout=60)
+    if [p.get("username") for p in pushed["body"].get("playlists", [])] != [standins["user"]]:
+        raise DriverError(f"Kitchen pushed {pushed['body']}")
+    name_this_device(kitchen, standins, kitchen_id, "Kitchen")
+    back_to(kitchen, "settingsAccountRow")
+    open_settings_row(kitchen, "settingsLinkDevicesRow", "to Link another device")
+    kitchen.wait_screen("linked_devices", 15)
+    shown = wait_calls_of(standins, "device-link", kitchen_id, lambda c: c["body"].get("action") == "code_get"
+                          and c["status"] == 200, timeout=30)["answer"]
+    code = standins.link_code(kitchen_id)
+    if (shown.get("code"), shown.get("pin")) != (code["code"], code["pin"]):
+        raise DriverError(f"Kitchen's page was answered {shown}, the service holds {code}")
+    # Loaded with a code, the page puts the focus on Copy.
+    wait_for("Kitchen's code shown", lambda: focus_name(kitchen) == "linkCopyButton", 30)
+    kitchen.wait_first_frame("linked_devices")
+    kitchen.screenshot("kitchen-code")
+
+    # Both programs run on this one machine, whose machine id would name them alike; the
+    # second keyring holds an id of its own, as another machine's program would have made.
+    second_id = next(i for i in (uuid.uuid4().hex[:12].upper() for _ in range(10)) if i != kitchen_id)
+    sb.secret_store("zelvoview_device_id", second_id)
+    second = sb.start(ctx.zelvoview, env=service)
+    take_free_content(second, standins)
+    # Its own account pass, alone in its account: nothing to adopt.
+    wait_calls_of(standins, "sync", second_id, lambda c: c["status"] == 200, timeout=60)
+
+    open_settings(second)
+    open_settings_row(second, "settingsLinkDevicesRow", "to Link another device")
+    second.wait_screen("linked_devices", 15)
+    wait_for("the second page loaded", lambda: focus_name(second) == "linkCopyButton", 30)
+    step_focus(second, ["Down"] * 3, lambda n: n == "inlineInput", "down to the code field")
+    second.type_text(code["code"])
+    if move_focus(second, "Down", "from the code field") != "inlineInput":
+        raise DriverError(f"Down from the code field went to {focus_name(second)!r}")
+    second.type_text(code["pin"])
+    step_focus(second, ["Down"] * 3, lambda n: n == "linkDeviceButton", "down to Link device")
+    second.screenshot("code-typed")
+    second.keys("Return", pause=0)
+    notice = second.wait_screen("snack", 30)
+    if notice != "Linked to Kitchen":
+        raise DriverError(f"the claim's notice reads {notice!r}")
+    calls = service_calls_of(standins, "device-link", second_id)
+    claims = [i for i, c in enumerate(calls) if c["body"].get("action") == "claim"]
+    claim = calls[claims[0]] if len(claims) == 1 else {"body": {}, "status": None}
+    if (claim["body"].get("code"), claim["body"].get("pin"), claim["status"]) != (code["code"], code["pin"], 200):
+        raise DriverError(f"expected one claim with Kitchen's code and PIN, answered 200: {calls}")
+    # The page loads its list again before the notice: that list names Kitchen.
+    lists = [c for c in calls[claims[0]:] if c["body"].get("action") == "list"]
+    names = [d.get("name") for d in lists[-1]["answer"].get("devices", [])] if lists else None
+    if names != ["Kitchen"]:
+        raise DriverError(f"the second device's list names {names}")
+    second.screenshot("linked")
+    back_to(second, "settingsLinkDevicesRow")
+
+    if db_rows(sb, "SELECT id FROM playlists"):
+        raise DriverError(f"a playlist came before Refresh status: {db_rows(sb, 'SELECT id, name FROM playlists')}")
+    syncs = len(service_calls_of(standins, "sync", second_id))
+    open_settings_row(second, "settingsAccountRow", "to the Account row")
+    second.wait_screen("settingsAccountGroup", 15)
+    step_focus(second, ["Down"] * 3, lambda n: n == "accountDeviceRow", "to Account & device")
+    second.keys("Return", pause=0)
+    wait_for("the website button focused", lambda: focus_name(second) == "openWebsiteButton", 15)
+    step_focus(second, ["Down"] * 6, lambda n: n == "refreshStatusButton", "down to Refresh status")
+    second.keys("Return", pause=0)
+    answer = wait_calls_of(standins, "sync", second_id, lambda c: c["status"] == 200, after=syncs, timeout=30)["answer"]
+    offered = [(p.get("id"), p.get("name")) for p in answer.get("playlists", [])]
+    if len(offered) != 1 or offered[0][1] != "E2E panel":
+        raise DriverError(f"the account offered {offered}")
+    local_id = f"zelvonet-{offered[0][0]}"
+    wait_for("Kitchen's playlist adopted and active",
+             lambda: db_rows(sb, "SELECT id, name, is_active FROM playlists") == [(local_id, "E2E panel", 1)], 30)
+    second.screenshot("refreshed")
+    return LinkedPair(kitchen, second, kitchen_id, second_id, local_id)
+
+
+def live_tab_from_settings(app, forward="Right"):
+    """From a settings root row: Back to the bar's settings button, then along the bar to the
+    Live tab, chosen."""
+    back_to(app, "settingsButton")
+    backward = "Left" if forward == "Right" else "Right"
+    step_focus(app, [backward] * 12, lambda n: n == "tab1", "along the bar to Live")
+    app.keys("Return", pause=0)
+
+
 def account_linking(ctx):
-    """Two devices of one account, each a new user's, by keys. The first adds the stand-in
-    panel's line through onboarding and is named "Kitchen" on Settings, Account; its "Link
-    another device" page shows its code and PIN. The second takes the free content, types that
-    code and PIN on its own "Link another device" page and links: it reads "Linked to Kitchen"
-    and lists Kitchen. "Refresh status" on its "Account & device" page adopts Kitchen's
-    playlist, which its playlists page lists, and its Live tab plays the first channel, asked
+    """Two devices of one account linked by keys (link_two_devices). The second device's
+    playlists page lists Kitchen's playlist, and its Live tab plays the first channel, asked
     for with the line's user name. Its keyring holds the login, and no file of its HOME the
     password."""
     artefacts = os.path.join(ctx.artefacts, "account_linking")
     os.makedirs(artefacts, exist_ok=True)
     with Standins(ctx.standins, artefacts) as standins, \
             Session("kitchen", artefacts) as sa, Session("second", artefacts) as sb:
-        service = {"ZV_SERVICE_BASE": standins["service"]}
-        kitchen = sa.start(ctx.zelvoview, env=service)
-        acknowledge_disclaimer(kitchen)
-        kitchen.wait_screen("onboarding", 60)
-        reach_shell_with_line(kitchen, standins, shots=False)
-        kitchen_id = device_id_of(sa)
-        # The shell's account pass puts the line in the account's library.
-        pushed = wait_calls_of(standins, "playlists", kitchen_id, lambda c: c["body"].get("method") == "push", timeout=60)
-        if [p.get("username") for p in pushed["body"].get("playlists", [])] != [standins["user"]]:
-            raise DriverError(f"Kitchen pushed {pushed['body']}")
-        name_this_device(kitchen, standins, kitchen_id, "Kitchen")
-        back_to(kitchen, "settingsAccountRow")
-        open_settings_row(kitchen, "settingsLinkDevicesRow", "to Link another device")
-        kitchen.wait_screen("linked_devices", 15)
-        shown = wait_calls_of(standins, "device-link", kitchen_id, lambda c: c["body"].get("action") == "code_get"
-                              and c["status"] == 200, timeout=30)["answer"]
-        code = standins.link_code(kitchen_id)
-        if (shown.get("code"), shown.get("pin")) != (code["code"], code["pin"]):
-            raise DriverError(f"Kitchen's page was answered {shown}, the service holds {code}")
-        # Loaded with a code, the page puts the focus on Copy.
-        wait_for("Kitchen's code shown", lambda: focus_name(kitchen) == "linkCopyButton", 30)
-        kitchen.wait_first_frame("linked_devices")
-        kitchen.screenshot("kitchen-code")
-
-        # Both programs run on this one machine, whose machine id would name them alike; the
-        # second keyring holds an id of its own, as another machine's program would have made.
-        second_id = next(i for i in (uuid.uuid4().hex[:12].upper() for _ in range(10)) if i != kitchen_id)
-        sb.secret_store("zelvoview_device_id", second_id)
-        second = sb.start(ctx.zelvoview, env=service)
-        take_free_content(second, standins)
-        # Its own account pass, alone in its account: nothing to adopt.
-        wait_calls_of(standins, "sync", second_id, lambda c: c["status"] == 200, timeout=60)
-
-        open_settings(second)
-        open_settings_row(second, "settingsLinkDevicesRow", "to Link another device")
-        second.wait_screen("linked_devices", 15)
-        wait_for("the second page loaded", lambda: focus_name(second) == "linkCopyButton", 30)
-        step_focus(second, ["Down"] * 3, lambda n: n == "inlineInput", "down to the code field")
-        second.type_text(code["code"])
-        if move_focus(second, "Down", "from the code field") != "inlineInput":
-            raise DriverError(f"Down from the code field went to {focus_name(second)!r}")
-        second.type_text(code["pin"])
-        step_focus(second, ["Down"] * 3, lambda n: n == "linkDeviceButton", "down to Link device")
-        second.screenshot("code-typed")
-        second.keys("Return", pause=0)
-        notice = second.wait_screen("snack", 30)
-        if notice != "Linked to Kitchen":
-            raise DriverError(f"the claim's notice reads {notice!r}")
-        calls = service_calls_of(standins, "device-link", second_id)
-        claims = [i for i, c in enumerate(calls) if c["body"].get("action") == "claim"]
-        claim = calls[claims[0]] if len(claims) == 1 else {"body": {}, "status": None}
-        if (claim["body"].get("code"), claim["body"].get("pin"), claim["status"]) != (code["code"], code["pin"], 200):
-            raise DriverError(f"expected one claim with Kitchen's code and PIN, answered 200: {calls}")
-        # The page loads its list again before the notice: that list names Kitchen.
-        lists = [c for c in calls[claims[0]:] if c["body"].get("action") == "list"]
-        names = [d.get("name") for d in lists[-1]["answer"].get("devices", [])] if lists else None
-        if names != ["Kitchen"]:
-            raise DriverError(f"the second device's list names {names}")
-        second.screenshot("linked")
-        back_to(second, "settingsLinkDevicesRow")
-
-        if db_rows(sb, "SELECT id FROM playlists"):
-            raise DriverError(f"a playlist came before Refresh status: {db_rows(sb, 'SELECT id, name FROM playlists')}")
-        syncs = len(service_calls_of(standins, "sync", second_id))
-        open_settings_row(second, "settingsAccountRow", "to the Account row")
-        second.wait_screen("settingsAccountGroup", 15)
-        step_focus(second, ["Down"] * 3, lambda n: n == "accountDeviceRow", "to Account & device")
-        second.keys("Return", pause=0)
-        wait_for("the website button focused", lambda: focus_name(second) == "openWebsiteButton", 15)
-        step_focus(second, ["Down"] * 6, lambda n: n == "refreshStatusButton", "down to Refresh status")
-        second.keys("Return", pause=0)
-        answer = wait_calls_of(standins, "sync", second_id, lambda c: c["status"] == 200, after=syncs, timeout=30)["answer"]
-        offered = [(p.get("id"), p.get("name")) for p in answer.get("playlists", [])]
-        if len(offered) != 1 or offered[0][1] != "E2E panel":
-            raise DriverError(f"the account offered {offered}")
-        local_id = f"zelvonet-{offered[0][0]}"
-        wait_for("Kitchen's playlist adopted and active",
-                 lambda: db_rows(sb, "SELECT id, name, is_active FROM playlists") == [(local_id, "E2E panel", 1)], 30)
-        second.screenshot("refreshed")
+        pair = link_two_devices(ctx, standins, sa, sb)
+        kitchen, second, local_id = pair.kitchen, pair.second, pair.local_id
 
         back_to(second, "accountDeviceRow")
         back_to(second, "settingsAccountRow")
@@ -3468,11 +3501,9 @@ def account_linking(ctx):
 
         back_to(second, "playlistsRow")
         back_to(second, "settingsContentRow")
-        back_to(second, "settingsButton")
         if standins.live_requests():
             raise DriverError(f"a live stream was asked for before the second device played: {standins.live_requests()}")
-        step_focus(second, ["Left"] * 12, lambda n: n == "tab1", "along the bar to Live")
-        second.keys("Return", pause=0)
+        live_tab_from_settings(second)
         channel = play_first_live_channel(second)
         wait_for_picture(second, "playing", whole=True)
         asked = standins.live_requests()
