@@ -3291,7 +3291,10 @@ def wait_calls_of(standins, path, device, accept, after=0, timeout=30):
     ({path, status, query, body, answer})."""
     def found():
         return next((c for c in service_calls_of(standins, path, device)[after:] if accept(c)), None)
-    return wait_for(f"a fitting call to {path} from {device}", found, timeout)
+    try:
+        return wait_for(f"a fitting call to {path} from {device}", found, timeout)
+    except DriverError as e:
+        raise DriverError(f"{e}; the last ones: {service_calls_of(standins, path, device)[after:][-3:]}") from None
 
 
 def device_id_of(s):
@@ -3523,12 +3526,157 @@ def account_linking(ctx):
         kitchen.stop()
 
 
+TAKE_OVER_DIALOG = r"\bSCREEN takeOverLine: (.*) \| (.*)$"
+
+
+def wait_take_over_dialog(app, timeout=20):
+    """The take-over question, up with "Choose another" focused: its title and message."""
+    m = app.wait_log(TAKE_OVER_DIALOG, timeout)
+    wait_for("Choose another focused", lambda: focus_name(app) == "chooseAnotherButton", 10)
+    return m.group(1), m.group(2)
+
+
+def watches_on_list(answer, device, title):
+    """Whether a device-link list answer has `device` live and watching `title`."""
+    return any(d.get("name") == device and d.get("now_watching") == title and d.get("live") in (1, True)
+               for d in answer.get("devices", []))
+
+
+def open_streams(standins):
+    return stream_figures(standins).get("openNow", 0)
+
+
+def line_takeover(ctx):
+    """Two linked devices on one line (link_two_devices), with the panel on an address that is
+    not this computer's loopback. Kitchen plays the first channel full screen; the second device's presence read names Kitchen watching it within 30 s, and OK on
+    that channel asks "Someone else is watching", naming Kitchen and the channel. "Choose
+    another", focused, plays nothing and leaves the focus on the channel, whose preview pane now
+    names Kitchen. OK again and "Take it over": the second device plays the channel, and
+    Kitchen's player, at its next line check, lets the line go and says why."""
+    # A panel on loopback would read as the recorder's relay, which holds no line of its own.
+    if os.environ.get("ZV_IN_NETWORK_NAMESPACE") != "1":
+        raise DriverError("the line_takeover run belongs inside tests/support/in_network_namespace.sh")
+    artefacts = os.path.join(ctx.artefacts, "line_takeover")
+    os.makedirs(artefacts, exist_ok=True)
+    started = time.monotonic()
+    with Standins(ctx.standins, artefacts, env={"ZV_STAND_IN_HOST": "192.0.2.2"}) as standins, \
+            Session("kitchen", artefacts) as sa, Session("second", artefacts) as sb:
+        pair = link_two_devices(ctx, standins, sa, sb)
+        kitchen, second = pair.kitchen, pair.second
+        linked = time.monotonic()
+
+        back_to(kitchen, "settingsLinkDevicesRow")
+        live_tab_from_settings(kitchen)
+        channel = play_first_live_channel(kitchen)
+        wait_for_picture(kitchen, "kitchen-playing", whole=True)
+        wait_calls_of(standins, "heartbeat", pair.kitchen_id, lambda c: c["body"].get("watching") == channel, timeout=30)
+        kitchens = standins.live_requests()
+        if not kitchens or {a["stream"] for a in kitchens} != {kitchens[0]["stream"]}:
+            raise DriverError(f"Kitchen's live requests: {kitchens}")
+
+        back_to(second, "accountDeviceRow")
+        back_to(second, "settingsAccountRow")
+        live_tab_from_settings(second)
+        if reach_first_channel(second) != channel:
+            raise DriverError(f"the second device's first channel is {focus_name(second)!r}, not {channel!r}")
+        # The pane listens from here: a presence read comes at once, then every 15 s.
+        wait_calls_of(standins, "device-link", pair.second_id, lambda c: c["body"].get("action") == "list"
+                      and watches_on_list(c["answer"], "Kitchen", channel), timeout=30)
+
+        second.keys("Return", pause=0)
+        asked = wait_take_over_dialog(second)
+        second.screenshot("take-over-asked")
+        expected = ("Someone else is watching", f"Kitchen is watching {channel} on this playlist.")
+        if asked != expected:
+            raise DriverError(f"the take-over question reads {asked}, not {expected}")
+        second.keys("Return", pause=0)
+        wait_for("the focus back on the channel", lambda: focus_name(second) == "channelRow", 10)
+        held = wait_for("the pane naming the line's holder", lambda: second.last_log(r"SCREEN previewHeldBy: (.+)$"), 15)
+        if held != "Kitchen is watching":
+            raise DriverError(f"the preview pane reads {held!r}")
+        second.screenshot("held-by-kitchen")
+
+        second.keys("Return", pause=0)
+        if wait_take_over_dialog(second) != expected:
+            raise DriverError("the second question reads otherwise than the first")
+        # Nothing that "Choose another" could have started comes after this question's start.
+        if standins.live_requests() != kitchens or second.logged(r'preview of ".*" starts$'):
+            raise DriverError(f"Choose another played: the panel was asked {standins.live_requests()}")
+        if move_focus(second, "Right", "to Take it over") != "takeOverButton":
+            raise DriverError(f"Right from Choose another went to {focus_name(second)!r}")
+        second.screenshot("take-it-over-focused")
+        second.keys("Return", pause=0)
+        taken = time.monotonic()
+        second.wait_log(rf'preview of "{re.escape(channel)}" starts$', 30)
+        wait_for_picture(second, "second-preview")
+        second.keys("Return", pause=0)
+        second.wait_screen("player", 30)
+        wait_for_picture(second, "second-playing", whole=True)
+
+        # Kitchen's player asks every 12 s; the second device's heartbeat names what it plays.
+        kitchen.wait_log(r"FOCUS errorButton0$", max(5, 60 - (time.monotonic() - taken)))
+        left_after = time.monotonic() - taken
+        checks = len(service_calls_of(standins, "line-busy", pair.second_id))
+        frame = kitchen.screenshot("kitchen-taken-over")
+        seen = red_over_blue(frame, 0, frame.width, 0, frame.height)
+        if seen["red"] > 800 or seen["blue"] > 800:
+            raise DriverError(f"Kitchen still shows the picture after it let the line go: {seen}")
+        wait_for("Kitchen's stream closed at the panel", lambda: open_streams(standins) == 1, 20)
+        # The second device's own next check finds the line free, and it goes on playing.
+        wait_calls_of(standins, "line-busy", pair.second_id, lambda c: c["answer"].get("busy") is not True,
+                      after=checks, timeout=30)
+        wait_for_picture(second, "second-still-playing", whole=True)
+        if open_streams(standins) != 1:
+            raise DriverError(f"{open_streams(standins)} live streams are open at the panel")
+        print(f"line_takeover: linked in {linked - started:.0f} s; Kitchen left the line {left_after:.0f} s"
+              f" after the take-over; the whole run took {time.monotonic() - started:.0f} s")
+        second.stop()
+        kitchen.stop()
+
+
+def line_takeover_arabic(ctx):
+    """The take-over question by keys in Arabic, on a line the service calls busy with a
+    recording: "Recording in another room", its message and the danger-styled "Take it over"
+    within the mirrored layout; Left reaches "Take it over", Escape answers no and gives the
+    focus back to the channel, and nothing plays."""
+    artefacts = os.path.join(ctx.artefacts, "line_takeover_arabic")
+    os.makedirs(artefacts, exist_ok=True)
+    with Standins(ctx.standins, artefacts) as standins, Session("arabic", artefacts) as s:
+        s.seed_prefs({"seen_disclaimer_v1": True, "app_locale": "ar"})
+        standins.set_service_answer("line-busy", {"busy": True, "recording": "News"})
+        app = s.start(ctx.zelvoview, env={"ZV_SERVICE_BASE": standins["service"]})
+        app.wait_screen("onboarding", 60)
+        reach_shell_with_line(app, standins, shots=False)
+        # The bar leads to the left: Home, then Live.
+        step_focus(app, ["Left"] * 3, lambda n: n == "tab1", "along the bar to Live")
+        app.keys("Return", pause=0)
+        channel = reach_first_channel(app, forward="Left")
+        app.keys("Return", pause=0)
+        asked = wait_take_over_dialog(app)
+        app.screenshot("asked")
+        expected = ("Recording in another room", "Another device is recording News on this playlist.")
+        if asked != expected:
+            raise DriverError(f"the take-over question reads {asked}, not {expected}")
+        if move_focus(app, "Left", "to Take it over") != "takeOverButton":
+            raise DriverError(f"Left from Choose another went to {focus_name(app)!r}")
+        app.screenshot("take-it-over-focused")
+        app.keys("Escape", pause=0)
+        wait_for("the focus back on the channel", lambda: focus_name(app) == "channelRow", 10)
+        if app.last_log(r"SCREEN liveFocus: (.+)$") != channel:
+            raise DriverError(f"the focus came back to {app.last_log(r'SCREEN liveFocus: (.+)$')!r}, not {channel!r}")
+        app.screenshot("dismissed")
+        if standins.live_requests() or app.logged(r'preview of ".*" starts$'):
+            raise DriverError(f"a dismissed question played: the panel was asked {standins.live_requests()}")
+        app.stop()
+
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
                                      search_tab, movies_tab, detail_pages, home_screen, maker_service,
                                      settings_pages, visibility_pages, trailer, continue_watching, hub_tab, shorts,
                                      recorder, recordings, player_recording, multi_view, casting,
-                                     casting_relay, account_linking)}
+                                     casting_relay, account_linking, line_takeover,
+                                     line_takeover_arabic)}
 
 
 class Context:
