@@ -25,7 +25,9 @@ const QStringList kPairedPaths{QStringLiteral("/api/heartbeat.php"),     QString
                                QStringLiteral("/api/device-rename.php"), QStringLiteral("/api/delete-device.php"),
                                QStringLiteral("/api/recording-orders.php"), QStringLiteral("/api/sync.php"),
                                QStringLiteral("/api/playlists.php"),      QStringLiteral("/api/device-playlists.php"),
-                               QStringLiteral("/api/playlist-secret.php"), QStringLiteral("/api/device-link.php")};
+                               QStringLiteral("/api/playlist-secret.php"), QStringLiteral("/api/device-link.php"),
+                               QStringLiteral("/api/line-busy.php"),      QStringLiteral("/api/stop-recording.php"),
+                               QStringLiteral("/api/switch-request.php")};
 const QStringList kKnownPaths = QStringList{QStringLiteral("/api/register.php"), QStringLiteral("/api/logo.php"),
                                             QStringLiteral("/api/genres.php"), QStringLiteral("/api/crash.php")}
                                 + kGetPaths + kPairedPaths;
@@ -390,6 +392,9 @@ StandInReply MakerServiceStandIn::respond(const StandInRequest &request)
         return logged(refused);
     }
 
+    if (path == QLatin1String("/api/heartbeat.php"))
+        keepHeartbeat(deviceId, call.json());
+
     QByteArray body;
     int status = 200;
     if (auto queued = m_queued.find(path); queued != m_queued.end() && !queued->isEmpty()) {
@@ -434,6 +439,9 @@ QByteArray MakerServiceStandIn::defaultAnswer(const QString &path, const Service
         return playlistsAnswer(path, body, deviceId, status);
     if (path == QLatin1String("/api/device-link.php"))
         return linkAnswer(body, deviceId, status);
+    if (path == QLatin1String("/api/line-busy.php") || path == QLatin1String("/api/stop-recording.php")
+        || path == QLatin1String("/api/switch-request.php") || path == QLatin1String("/api/recording-orders.php"))
+        return lineAnswer(path, body, deviceId);
     if (path == QLatin1String("/api/register.php")) {
         const QString id = body.value(QLatin1String("device_id")).toString();
         if (id.isEmpty())
@@ -451,8 +459,6 @@ QByteArray MakerServiceStandIn::defaultAnswer(const QString &path, const Service
         return R"({"ok":true})";
     if (path == QLatin1String("/api/playlist-status.php"))
         return R"({"expires":null,"status":"unknown"})";
-    if (path == QLatin1String("/api/recording-orders.php"))
-        return R"({"lines":[],"stop":false})";
     if (path == QLatin1String("/api/top10.php"))
         return R"({"titles":[]})";
     if (path == QLatin1String("/api/device-rename.php")) {
@@ -771,7 +777,7 @@ QByteArray MakerServiceStandIn::linkAnswer(const QJsonObject &body, const QStrin
         for (const QString &other : std::as_const(others)) {
             if (other == deviceId)
                 continue;
-            QJsonObject entry = m_deviceFields.value(other);
+            QJsonObject entry = deviceView(other);
             entry.insert(QStringLiteral("device_id"), other);
             entry.insert(QStringLiteral("direct"), m_links.contains(linkKey(deviceId, other)));
             devices.append(entry);
@@ -784,6 +790,154 @@ QByteArray MakerServiceStandIn::linkAnswer(const QJsonObject &body, const QStrin
     }
     *status = 400;
     return R"({"ok":false,"error":"unknown_action"})";
+}
+
+// --- Presence and provider lines --------------------------------------------------------------
+
+qint64 MakerServiceStandIn::nowMs() const
+{
+    return QDateTime::currentMSecsSinceEpoch() + m_timeOffsetMs;
+}
+
+void MakerServiceStandIn::passTime(std::chrono::milliseconds by)
+{
+    QMutexLocker locker(&m_mutex);
+    m_timeOffsetMs += by.count();
+}
+
+void MakerServiceStandIn::keepHeartbeat(const QString &deviceId, const QJsonObject &body)
+{
+    const auto text = [&body](const char *key) { return body.value(QLatin1String(key)).toString(); };
+    Presence presence;
+    presence.atMs = nowMs();
+    presence.watching = text("watching");
+    presence.lineKey = text("line_key");
+    presence.lineScope = text("line_scope");
+    presence.recording = text("recording");
+    presence.recordingLineKey = text("recording_line_key");
+    for (const QString &key : text("recording_line_keys").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        presence.recordingLineKeys.append(key.trimmed());
+    m_presence.insert(deviceId, presence);
+}
+
+QJsonObject MakerServiceStandIn::deviceView(const QString &deviceId) const
+{
+    QJsonObject view;
+    if (const auto found = m_presence.constFind(deviceId); found != m_presence.constEnd()) {
+        const auto put = [&view](const char *key, const QString &value) {
+            view.insert(QLatin1String(key), value.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(value));
+        };
+        put("now_watching", found->watching);
+        put("line_key", found->lineKey);
+        put("line_scope", found->lineScope);
+        put("now_recording", found->recording);
+        put("recording_line_key", found->recordingLineKey);
+        view.insert(QStringLiteral("live"), nowMs() - found->atMs <= qint64(kLiveSeconds) * 1000 ? 1 : 0);
+    }
+    const QJsonObject scripted = m_deviceFields.value(deviceId);
+    for (auto it = scripted.begin(); it != scripted.end(); ++it)
+        view.insert(it.key(), it.value());
+    return view;
+}
+
+QStringList MakerServiceStandIn::liveOthers(const QString &deviceId) const
+{
+    QStringList others = accountOf(deviceId).values();
+    others.sort();
+    QStringList live;
+    for (const QString &other : std::as_const(others)) {
+        const QJsonValue flag = deviceView(other).value(QLatin1String("live"));
+        if (other != deviceId && (flag == QJsonValue(true) || flag == QJsonValue(1)))
+            live.append(other);
+    }
+    return live;
+}
+
+QByteArray MakerServiceStandIn::lineAnswer(const QString &path, const QJsonObject &body, const QString &deviceId)
+{
+    const auto textOf = [](const QJsonObject &view, const char *key) {
+        const QJsonValue value = view.value(QLatin1String(key));
+        return value.isString() ? value.toString() : QString();
+    };
+    // Whether the device watches, or records, on the line.
+    const auto watchesOn = [&](const QJsonObject &view, const QString &line) {
+        return !line.isEmpty() && !textOf(view, "now_watching").isEmpty() && textOf(view, "line_key") == line;
+    };
+    const auto recordsOn = [&](const QString &id, const QJsonObject &view, const QString &line) {
+        if (line.isEmpty() || textOf(view, "now_recording").isEmpty())
+            return false;
+        return textOf(view, "recording_line_key") == line || m_presence.value(id).recordingLineKeys.contains(line);
+    };
+
+    if (path == QLatin1String("/api/recording-orders.php")) {
+        if (!m_stopOrders.contains(deviceId))
+            return R"({"lines":[],"stop":false})";
+        return compact({{QStringLiteral("lines"), QJsonArray::fromStringList(m_stopOrders.take(deviceId))},
+                        {QStringLiteral("stop"), true}});
+    }
+
+    if (path == QLatin1String("/api/line-busy.php")) {
+        const QString line = body.value(QLatin1String("line_key")).toString();
+        bool busy = false;
+        QJsonValue watcher(QJsonValue::Null);
+        QJsonValue recording(QJsonValue::Null);
+        for (const QString &other : liveOthers(deviceId)) {
+            const QJsonObject view = deviceView(other);
+            const bool watching = watchesOn(view, line);
+            const bool recordingHere = recordsOn(other, view, line);
+            busy = busy || watching || recordingHere;
+            if (watching && watcher.isNull() && view.value(QLatin1String("name")).isString())
+                watcher = view.value(QLatin1String("name"));
+            if (recordingHere && recording.isNull())
+                recording = textOf(view, "now_recording");
+        }
+        return compact({{QStringLiteral("busy"), busy}, {QStringLiteral("watcher"), watcher}, {QStringLiteral("recording"), recording}});
+    }
+
+    if (path == QLatin1String("/api/stop-recording.php")) {
+        int stopped = 0;
+        for (const QString &other : liveOthers(deviceId)) {
+            if (textOf(deviceView(other), "now_recording").isEmpty())
+                continue;
+            QStringList lines;
+            if (auto presence = m_presence.find(other); presence != m_presence.end()) {
+                lines = presence->recordingLineKeys;
+                if (!presence->recordingLineKey.isEmpty() && !lines.contains(presence->recordingLineKey))
+                    lines.prepend(presence->recordingLineKey);
+                presence->recording.clear();
+                presence->recordingLineKey.clear();
+                presence->recordingLineKeys.clear();
+            }
+            if (auto scripted = m_deviceFields.find(other); scripted != m_deviceFields.end()) {
+                const QString key = textOf(*scripted, "recording_line_key");
+                if (!key.isEmpty() && !lines.contains(key))
+                    lines.append(key);
+                scripted->remove(QStringLiteral("now_recording"));
+                scripted->remove(QStringLiteral("recording_line_key"));
+            }
+            m_stopOrders[other] = lines;
+            ++stopped;
+        }
+        return compact({{QStringLiteral("ok"), true}, {QStringLiteral("stopped"), stopped}});
+    }
+
+    // switch-request.php
+    const QString ownLine = textOf(deviceView(deviceId), "line_key");
+    QJsonObject answer{{QStringLiteral("ok"), true}, {QStringLiteral("request_id"), m_nextSwitchRequest++}};
+    for (const QString &other : liveOthers(deviceId)) {
+        const QJsonObject view = deviceView(other);
+        const bool holds = ownLine.isEmpty()
+                               ? !textOf(view, "now_watching").isEmpty() || !textOf(view, "now_recording").isEmpty()
+                               : watchesOn(view, ownLine) || recordsOn(other, view, ownLine);
+        if (!holds)
+            continue;
+        answer.insert(QStringLiteral("free"), false);
+        const QJsonValue name = view.value(QLatin1String("name"));
+        answer.insert(QStringLiteral("target_name"), name.isString() ? name : QJsonValue(QStringLiteral("Device")));
+        return compact(answer);
+    }
+    answer.insert(QStringLiteral("free"), true);
+    return compact(answer);
 }
 
 } // namespace zv::test

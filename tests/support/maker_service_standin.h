@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -85,7 +87,8 @@ struct AccountPlaylist
 
 // The maker's web service on a loopback stand-in: register, heartbeat, playlist-status,
 // report-play, top10, epg, logo, device-rename, delete-device, recording-orders (no order
-// unless scripted), sources, genres, crash, hub and shorts under "/api/<name>.php". It issues a random key per device id (a new one after
+// unless scripted or left by stop-recording), line-busy, stop-recording, switch-request,
+// sources, genres, crash, hub and shorts under "/api/<name>.php". It issues a random key per device id (a new one after
 // delete-device) and answers 401 to a call whose device pair it did not issue (hub.php and
 // shorts.php take none; shorts.php answers no clips unless scripted). Paths may be named "heartbeat",
 // "heartbeat.php" or "/api/heartbeat.php". Thread-safe.
@@ -146,7 +149,26 @@ public:
     void link(const QString &a, const QString &b);
     void setMaxLinks(int maxLinks);
     // Fields (name, now_watching, live, ...) a device's entry in other devices' lists carries.
+    // They win over what its heartbeats said, in the list and in the line questions.
     void setDeviceFields(const QString &deviceId, const QJsonObject &fields);
+
+    // Presence and provider lines. Each heartbeat keeps, for its device, when it came and its
+    // watching, line_key, line_scope, recording, recording_line_key and recording_line_keys.
+    // The device-link list gives the other devices' now_watching, line_key, line_scope,
+    // now_recording and recording_line_key from their last heartbeat, and live 1 while that
+    // heartbeat is at most kLiveSeconds old (0 after; no live for a device that never beat).
+    // line-busy.php: busy when another live device of the account watches with the asked
+    // line_key as its line key or records on it (its recording key or one of its recording
+    // keys); watcher is the name of the first that watches on it (null without a name),
+    // recording what the first that records on it records. stop-recording.php clears the
+    // recording of the account's other live recording devices, leaves each an order to stop on
+    // its recording keys (answered once by recording-orders.php) and answers how many in
+    // `stopped`. switch-request.php answers `free` (no other live device watches or records on
+    // the caller's own line key, or on any line while it has none), a `request_id` counting up
+    // from 1 and the first holder's name as `target_name` (absent when free).
+    static constexpr int kLiveSeconds = 90;
+    // Moves the stand-in's own time on, so heartbeats age without waiting.
+    void passTime(std::chrono::milliseconds by);
 
     // The default pooled guide: one programme of this many minutes after another (default 60).
     void setGuideProgrammeMinutes(int minutes);
@@ -167,6 +189,13 @@ private:
     QByteArray defaultAnswer(const QString &path, const ServiceCall &call, const QString &deviceId, int *status);
     QByteArray playlistsAnswer(const QString &path, const QJsonObject &body, const QString &deviceId, int *status);
     QByteArray linkAnswer(const QJsonObject &body, const QString &deviceId, int *status);
+    QByteArray lineAnswer(const QString &path, const QJsonObject &body, const QString &deviceId);
+    void keepHeartbeat(const QString &deviceId, const QJsonObject &body);
+    // What other devices see of one: its last heartbeat's fields under the scripted ones.
+    QJsonObject deviceView(const QString &deviceId) const;
+    // The account's other devices that are live now, in id order.
+    QStringList liveOthers(const QString &deviceId) const;
+    qint64 nowMs() const;
     QSet<QString> accountOf(const QString &deviceId) const;
     std::pair<QString, QString> newLinkCode();
     QByteArray hubAnswer(const ServiceCall &call) const;
@@ -191,6 +220,16 @@ private:
     QHash<QString, int> m_wrongClaims;
     int m_maxLinks = 8;
     QHash<QString, QJsonObject> m_deviceFields;
+    struct Presence
+    {
+        qint64 atMs = 0;
+        QString watching, lineKey, lineScope, recording, recordingLineKey;
+        QStringList recordingLineKeys;
+    };
+    QHash<QString, Presence> m_presence;        // device id -> its last heartbeat
+    QHash<QString, QStringList> m_stopOrders;   // device id -> lines it was told to stop recording on
+    qint64 m_timeOffsetMs = 0;
+    qint64 m_nextSwitchRequest = 1;
     StandInServer m_server;
 };
 

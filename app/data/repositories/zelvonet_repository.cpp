@@ -15,13 +15,16 @@
 #include "data/sources/delivery_probe.h"
 #include "data/models/parse_helpers.h"
 #include "data/playlist_secret_key.h"
+#include "data/repositories/playlist_repository.h"
 #include "data/sources/shared_outcome.h"
+#include "state/line_identity.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QNetworkInformation>
 #include <QSet>
+#include <QUrlQuery>
 
 #include <nlohmann/json.hpp>
 
@@ -69,8 +72,23 @@ struct ZelvonetRepository::Shared
     std::shared_ptr<PendingRegistration> pending;
     Clock *clock = &systemClock();
     std::function<std::shared_ptr<AppDatabase>()> databaseSource;
+    // Line keys come from a playlist repository of the repository's own, made on the first line
+    // question; the database it reads is held here as long as it is.
+    std::shared_ptr<AppDatabase> lineDatabase;
+    std::unique_ptr<PlaylistRepository> linePlaylists;
 
     bool offline() const { return !api || !devices || !secure; }
+    PlaylistRepository &playlists()
+    {
+        if (!linePlaylists) {
+            lineDatabase = db();
+            PlaylistRepositoryOptions options;
+            options.secureStore = secure;
+            options.clock = clock;
+            linePlaylists = std::make_unique<PlaylistRepository>(*lineDatabase, std::move(options));
+        }
+        return *linePlaylists;
+    }
     std::shared_ptr<AppDatabase> db() const
     {
         std::shared_ptr<AppDatabase> found = database ? database : (databaseSource ? databaseSource() : nullptr);
@@ -298,18 +316,114 @@ QCoro::Task<bool> ZelvonetRepository::deleteAllData()
     co_return true;
 }
 
-QCoro::Task<LineBusyAnswer> ZelvonetRepository::lineBusy(LineBusyQuery)
+namespace {
+
+QCoro::Task<std::optional<LinkInfo>> registeredLink(std::shared_ptr<ZelvonetRepository::Shared> s);
+
+// A plain playlist address without a user name anywhere needs no provider account, so no
+// line of it can be held. Any doubt counts as an account: the service is then asked.
+QCoro::Task<bool> activePlaylistIsCredentialless(std::shared_ptr<ZelvonetRepository::Shared> s, QString requestedId)
 {
+    try {
+        auto reading = s->db()->allPlaylists();
+        const QList<Playlist> rows = co_await std::move(reading);
+        if (rows.isEmpty())
+            co_return false;
+        QStringList ids;
+        std::optional<QString> activeId;
+        for (const Playlist &row : rows) {
+            ids.append(row.id);
+            if (row.isActive && !activeId)
+                activeId = row.id;
+        }
+        const std::optional<QString> chosen = playlistToAskAbout(activeId, ids, requestedId);
+        if (!chosen)
+            co_return false;
+        auto readingSecret = s->secure->read(playlistSecretKey(*chosen));
+        const std::optional<QString> secret = co_await std::move(readingSecret);
+        if (!secret || secret->isEmpty())
+            co_return false;
+        const std::optional<XtreamCreds> creds = XtreamCreds::fromJson(*secret);
+        if (!creds || !creds->username.trimmed().isEmpty())
+            co_return false;
+        const QString address = creds->m3uUrl.value_or(QString()).trimmed();
+        if (address.isEmpty())
+            co_return false;
+        const QUrl url(address, QUrl::StrictMode);
+        if (!url.isValid())
+            co_return false;
+        for (const auto &[name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+            const QString lower = name.toLower();
+            if (lower == QLatin1String("username") || lower == QLatin1String("user"))
+                co_return false;
+        }
+        const QString path = url.path().toLower();
+        co_return path.endsWith(QLatin1String(".m3u")) || path.endsWith(QLatin1String(".m3u8"));
+    } catch (...) {
+    }
+    co_return false;
+}
+
+} // namespace
+
+QCoro::Task<LineBusyAnswer> ZelvonetRepository::lineBusy(LineBusyQuery query)
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    if (s->offline())
+        co_return LineBusyAnswer{};
+    try {
+        auto testing = activePlaylistIsCredentialless(s, query.playlistId);
+        if (co_await std::move(testing))
+            co_return LineBusyAnswer{};
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
+            co_return LineBusyAnswer{};
+        QString lineKey;
+        if (const QString id = query.playlistId.trimmed(); !id.isEmpty()) {
+            auto keying = s->playlists().lineKeyOf(id);
+            lineKey = (co_await std::move(keying)).value_or(QString());
+        }
+        auto asking = s->api->lineBusy(link->deviceId, link->deviceKey, query.recovering, query.probing, lineKey);
+        co_return co_await std::move(asking);
+    } catch (...) {
+        // Playback goes ahead rather than being blocked by a service that cannot tell.
+        captureSilent(std::current_exception(), {}, QStringLiteral("zelvonet lineBusy"));
+    }
     co_return LineBusyAnswer{};
 }
 
 QCoro::Task<LineSwitchAnswer> ZelvonetRepository::switchRequest()
 {
-    co_return LineSwitchAnswer{};
+    const std::shared_ptr<Shared> s = m_shared;
+    // Also what a failure answers: the caller goes on as if the line were free.
+    const LineSwitchAnswer neutral{true, 0, QString()};
+    try {
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
+            co_return neutral;
+        auto asking = s->api->switchRequest(link->deviceId, link->deviceKey);
+        co_return co_await std::move(asking);
+    } catch (...) {
+        captureSilent(std::current_exception(), {}, QStringLiteral("zelvonet switchRequest"));
+    }
+    co_return neutral;
 }
 
 QCoro::Task<int> ZelvonetRepository::stopOtherRecordings()
 {
+    const std::shared_ptr<Shared> s = m_shared;
+    try {
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
+            co_return 0;
+        auto asking = s->api->stopOtherRecordings(link->deviceId, link->deviceKey);
+        co_return co_await std::move(asking);
+    } catch (...) {
+        captureSilent(std::current_exception(), {}, QStringLiteral("zelvonet stopOtherRecordings"));
+    }
     co_return 0;
 }
 

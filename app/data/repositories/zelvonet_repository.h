@@ -50,21 +50,6 @@ struct LineBusyQuery
     bool recovering = false; // the asking player is not playing right now
 };
 
-struct LineBusyAnswer
-{
-    bool busy = false;
-    QString recording; // the recording that holds the line, when one does
-    QString watcher;   // the device that watches on it, when one does
-};
-
-// The device on the line, asked to hand it over.
-struct LineSwitchAnswer
-{
-    bool free = true;
-    qint64 requestId = 0;
-    QString targetName;
-};
-
 // What an account sync pass gave: the playlists the account assigns to this device, in the
 // service's order. `linked`: the pass had a device key.
 struct SyncResult
@@ -119,12 +104,13 @@ public:
     // True when the service confirmed deleting this device's data; the key is then forgotten.
     virtual QCoro::Task<bool> deleteAllData();
 
-    // Line coordination between the account's devices; neutral until it is built.
-    // Never fails: not busy when the service cannot tell.
+    // Line coordination between the account's devices. Never fails: not busy, without a
+    // request, for a playlist that needs no provider account (a plain ".m3u"/".m3u8" address
+    // with no user name anywhere); not busy when unregistered or when the service cannot tell.
     virtual QCoro::Task<LineBusyAnswer> lineBusy(LineBusyQuery query);
     // Never fails: free, request 0 and no name when unregistered or on failure.
     virtual QCoro::Task<LineSwitchAnswer> switchRequest();
-    // How many other devices were told to stop recording; 0 on failure.
+    // How many other devices were told to stop recording; 0 when unregistered or on failure.
     virtual QCoro::Task<int> stopOtherRecordings();
     // The order another device left for this one's record-nows. Never fails: no lines and no
     // stop while unregistered or on any failure.

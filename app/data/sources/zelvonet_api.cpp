@@ -520,6 +520,39 @@ QCoro::Task<RecordingStopOrder> ZelvonetApi::recordingStopOrdered(QString device
     }
 }
 
+// --- Line coordination ---------------------------------------------------------------------------
+
+QCoro::Task<LineBusyAnswer> ZelvonetApi::lineBusy(QString deviceId, QString deviceKey, bool recovering, bool probing, QString lineKey)
+{
+    ordered_json body = devicePair(deviceId, deviceKey);
+    if (recovering)
+        body["recovering"] = 1;
+    if (probing)
+        body["probing"] = 1;
+    if (!lineKey.isEmpty())
+        body["line_key"] = utf8(lineKey);
+    auto calling = call(QStringLiteral("/api/line-busy.php"), HttpMethod::Post, dumped(body));
+    co_return lineBusyAnswerFrom(asMap(co_await std::move(calling)));
+}
+
+QCoro::Task<int> ZelvonetApi::stopOtherRecordings(QString deviceId, QString deviceKey)
+{
+    auto calling = call(QStringLiteral("/api/stop-recording.php"), HttpMethod::Post, dumped(devicePair(deviceId, deviceKey)));
+    const std::optional<int> stopped = stoppedCountFrom(asMap(co_await std::move(calling)));
+    if (!stopped)
+        throw HttpError(HttpErrorKind::Other, QStringLiteral("/api/stop-recording.php answered a count that is not a number"));
+    co_return *stopped;
+}
+
+QCoro::Task<LineSwitchAnswer> ZelvonetApi::switchRequest(QString deviceId, QString deviceKey)
+{
+    auto calling = call(QStringLiteral("/api/switch-request.php"), HttpMethod::Post, dumped(devicePair(deviceId, deviceKey)));
+    const std::optional<LineSwitchAnswer> answer = lineSwitchAnswerFrom(asMap(co_await std::move(calling)));
+    if (!answer)
+        throw HttpError(HttpErrorKind::Other, QStringLiteral("/api/switch-request.php answered a request id that is not a number"));
+    co_return *answer;
+}
+
 QString linkErrorText(LinkError error)
 {
     switch (error) {

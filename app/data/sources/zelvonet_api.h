@@ -6,6 +6,7 @@
 #include "data/models/linked_device.h"
 #include "data/models/zelvonet_playlist.h"
 #include "data/repositories/content_source.h"
+#include "data/sources/line_answers.h"
 #include "data/sources/recording_orders.h"
 
 #include <QByteArray>
@@ -230,6 +231,16 @@ public:
     // POST /api/recording-orders.php: whether another device ordered this one's record-nows
     // stopped, and on which lines. Never throws: any failure gives no lines and no stop.
     QCoro::Task<RecordingStopOrder> recordingStopOrdered(QString deviceId, QString deviceKey);
+
+    // POST /api/line-busy.php: whether another device of the account holds the line. The flags
+    // go as 1 only when set, the line key only when non-empty.
+    QCoro::Task<LineBusyAnswer> lineBusy(QString deviceId, QString deviceKey, bool recovering, bool probing, QString lineKey);
+    // POST /api/stop-recording.php: how many recorders the service told to stop. An answer whose
+    // `stopped` is not a number fails like the request.
+    QCoro::Task<int> stopOtherRecordings(QString deviceId, QString deviceKey);
+    // POST /api/switch-request.php. An answer whose `request_id` is not a number fails like the
+    // request.
+    QCoro::Task<LineSwitchAnswer> switchRequest(QString deviceId, QString deviceKey);
 
     // The pooled guide's answer decoded: programme objects of every entry that holds any, in
     // order. Pure; safe on any thread.
