@@ -3548,18 +3548,17 @@ def open_streams(standins):
 
 def line_takeover(ctx):
     """Two linked devices on one line (link_two_devices), with the panel on an address that is
-    not this computer's loopback. Kitchen plays the first channel full screen; the second device's presence read names Kitchen watching it within 30 s, and OK on
+    not the recorder relay's. Kitchen plays the first channel full screen; the second device's presence read names Kitchen watching it within 30 s, and OK on
     that channel asks "Someone else is watching", naming Kitchen and the channel. "Choose
     another", focused, plays nothing and leaves the focus on the channel, whose preview pane now
     names Kitchen. OK again and "Take it over": the second device plays the channel, and
     Kitchen's player, at its next line check, lets the line go and says why."""
-    # A panel on loopback would read as the recorder's relay, which holds no line of its own.
-    if os.environ.get("ZV_IN_NETWORK_NAMESPACE") != "1":
-        raise DriverError("the line_takeover run belongs inside tests/support/in_network_namespace.sh")
     artefacts = os.path.join(ctx.artefacts, "line_takeover")
     os.makedirs(artefacts, exist_ok=True)
     started = time.monotonic()
-    with Standins(ctx.standins, artefacts, env={"ZV_STAND_IN_HOST": "192.0.2.2"}) as standins, \
+    # The recorder's relay serves on 127.0.0.1, and a stream from there holds no line of its
+    # own; the panel and the service answer on another loopback address.
+    with Standins(ctx.standins, artefacts, env={"ZV_STAND_IN_HOST": "127.0.0.2"}) as standins, \
             Session("kitchen", artefacts) as sa, Session("second", artefacts) as sb:
         pair = link_two_devices(ctx, standins, sa, sb)
         kitchen, second = pair.kitchen, pair.second
