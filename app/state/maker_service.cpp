@@ -1,10 +1,12 @@
 #include "state/maker_service.h"
 
 #include "core/reactive/ref.h"
-#include "state/line_coordination_placeholder.h"
 #include "state/state_spine.h"
 
 namespace zv {
+
+const Provider<Clock *> makerServiceClockProvider =
+    Provider<Clock *>([](Ref &) { return &systemClock(); }).named("makerServiceClockProvider");
 
 const Provider<std::shared_ptr<ZelvonetApi>> zelvonetApiProvider =
     Provider<std::shared_ptr<ZelvonetApi>>([](Ref &) { return std::make_shared<ZelvonetApi>(); }).named("zelvonetApiProvider");

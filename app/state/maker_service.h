@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/clock.h"
 #include "core/reactive/provider.h"
 #include "data/repositories/content_source.h"
 #include "data/repositories/zelvonet_repository.h"
@@ -9,6 +10,9 @@
 
 namespace zv {
 
+// The waits of the service's questions (line checks, the presence poll); tests put a FakeClock
+// here.
+extern const Provider<Clock *> makerServiceClockProvider;
 // The one client of the maker's service of the process.
 extern const Provider<std::shared_ptr<ZelvonetApi>> zelvonetApiProvider;
 // The one service repository, over the client, the device repository and the secure store.

@@ -1,6 +1,7 @@
 #include "core/async/clock.h"
 #include "core/reactive/provider_container.h"
-#include "state/line_coordination_placeholder.h"
+#include "features/sync/remote_presence.h"
+#include "state/maker_service.h"
 #include "state/maker_service.h"
 #include "support/run_task.h"
 
@@ -74,6 +75,11 @@ TEST(PendingLineCheck, IsForComparesTrimmedIds)
     EXPECT_TRUE(none.isFor(QStringLiteral("  ")));
 }
 
+QCoro::Task<bool> answerNo()
+{
+    co_return false;
+}
+
 // The service counting its probing questions.
 class CountingService final : public ZelvonetRepository
 {
@@ -91,20 +97,28 @@ TEST(PendingLineCheck, TakingTheLineOverWaitsForTheGivenCheckOrAsksAnew)
 {
     FakeClock clock;
     auto service = std::make_shared<CountingService>();
+    int asked = 0;
     ProviderContainer c({makerServiceClockProvider.overrideWithValue(static_cast<Clock *>(&clock)),
-                         zelvonetRepositoryProvider.overrideWithValue(std::static_pointer_cast<ZelvonetRepository>(service))});
+                         zelvonetRepositoryProvider.overrideWithValue(std::static_pointer_cast<ZelvonetRepository>(service)),
+                         takeOverDialogProvider.overrideWithValue(TakeOverDialog([&asked](QObject *, TakeOverPrompt) {
+                             ++asked;
+                             return answerNo();
+                         }))});
+    QObject screen;
 
     const PendingLineCheck early = startLineCheck(c, QStringLiteral("p"));
     EXPECT_EQ(service->asked, QStringList{QStringLiteral("p/probing")});
-    EXPECT_TRUE(runTask(confirmTakeOverLine(c, QStringLiteral("p"), early)));
+    EXPECT_TRUE(runTask(confirmTakeOverLine(&screen, c, QStringLiteral("p"), early)));
     EXPECT_EQ(service->asked.size(), 1) << "the early check answers";
-    EXPECT_TRUE(runTask(confirmTakeOverLine(c, QStringLiteral("q"), early)));
+    EXPECT_TRUE(runTask(confirmTakeOverLine(&screen, c, QStringLiteral("q"), early)));
     EXPECT_EQ(service->asked.last(), QStringLiteral("q/probing")) << "a check for another playlist is not used";
+    EXPECT_EQ(asked, 0) << "a free line asks nothing";
 
-    // Until the take-over dialog exists a busy line goes ahead too.
+    // A busy line asks the viewer, who stays.
     service->busy = true;
-    EXPECT_TRUE(runTask(confirmTakeOverLine(c, QStringLiteral("p"), std::nullopt)));
+    EXPECT_FALSE(runTask(confirmTakeOverLine(&screen, c, QStringLiteral("p"), std::nullopt)));
     EXPECT_EQ(service->asked.size(), 3);
+    EXPECT_EQ(asked, 1);
     c.dispose();
 }
 

@@ -5,7 +5,7 @@
 #include "state/app_scope_fixture.h"
 
 #include "core/crash/maker_service_base.h"
-#include "state/line_coordination_placeholder.h"
+#include "state/maker_service.h"
 #include "state/maker_service.h"
 #include "state/recording_lines.h"
 #include "state/recording_watchdog.h"

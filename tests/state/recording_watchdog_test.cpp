@@ -4,7 +4,7 @@
 #include "state/recording_watchdog_fixture.h"
 
 #include "state/line_arbiter.h"
-#include "state/line_coordination_placeholder.h"
+#include "state/maker_service.h"
 #include "state/recording_lines.h"
 #include "support/category_log.h"
 

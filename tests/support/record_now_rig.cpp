@@ -6,7 +6,7 @@
 #include "features/recordings/recordings_routes.h"
 #include "features/recordings/schedule_service.h"
 #include "features/recordings/timeshift_relay.h"
-#include "state/line_coordination_placeholder.h"
+#include "state/maker_service.h"
 #include "state/line_ledger.h"
 #include "state/maker_service.h"
 #include "state/recording_lines.h"

@@ -15,7 +15,7 @@
 #include "features/recordings/recordings_routes.h"
 #include "features/recordings/schedule_service.h"
 #include "state/active_content.h"
-#include "state/line_coordination_placeholder.h"
+#include "features/sync/sync_routes.h"
 #include "state/line_ledger.h"
 #include "state/maker_service.h"
 #include "state/playlist_health.h"

@@ -11,7 +11,7 @@
 #include "features/live/live_preview_player.h"
 #include "features/live/live_selection.h"
 #include "state/content_actions/item_actions.h"
-#include "state/line_coordination_placeholder.h"
+#include "features/sync/sync_routes.h"
 #include "state/line_ledger.h"
 #include "state/live/live_channel_variant.h"
 #include "state/live/live_lists.h"
@@ -340,11 +340,11 @@ void LivePreviewPaneState::rebuild()
             holder.clear();
         m_pausedText = paneFillOnce(paneText("preview_paused_recording"), holder);
     }
-    if (!m_plays && !lineBusy && previewed) {
-        if (const std::optional<RemotePresence> room = roomHoldingLine(m_ref->container(), playlist)) {
-            m_heldByOtherRoom = true;
-            m_otherRoomText = room->name + QStringLiteral(" is watching");
-        }
+    // Watched whatever the preview does, so the presence list stays current for the tab.
+    const std::optional<RemotePresence> room = roomHoldingLine(ref, playlist);
+    if (!m_plays && !lineBusy && previewed && room) {
+        m_heldByOtherRoom = true;
+        m_otherRoomText = room->deviceName + QStringLiteral(" is watching");
     }
     if (!playlist.isEmpty())
         m_favourite = ref.watch(isFavouriteProvider(FavouriteRef{kPaneChannelKind, shown.streamId(), playlist})).valueOr(false);

@@ -20,7 +20,7 @@
 #include "player/live_handoff.h"
 #include "state/active_content.h"
 #include "state/content_actions/playable_builders.h"
-#include "state/line_coordination_placeholder.h"
+#include "features/sync/sync_routes.h"
 #include "state/line_ledger.h"
 #include "state/live/live_channel_variant.h"
 #include "state/live/live_clock.h"
@@ -862,7 +862,7 @@ QCoro::Task<void> LiveScreenController::selectForPreview(LiveChannel channel, bo
         highlight(channel);
         if (!LiveHandoff::isParkedFor(channel.streamId(), channel.playlistId())) {
             PendingLineCheck check = startLineCheck(*state, playlistId);
-            auto confirming = confirmTakeOverLine(*state, playlistId, check);
+            auto confirming = confirmTakeOverLine(callingView(), *state, playlistId, check);
             const bool confirmed = co_await std::move(confirming);
             if (!current())
                 co_return;

@@ -4,7 +4,7 @@
 #include "core/i18n/locale_controller.h"
 #include "core/reactive/provider_container.h"
 #include "state/content_actions/playable_builders.h"
-#include "state/line_coordination_placeholder.h"
+#include "features/sync/sync_routes.h"
 #include "widgets/snack_bar.h"
 
 #include <QLoggingCategory>

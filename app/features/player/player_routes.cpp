@@ -7,6 +7,7 @@
 #include "core/reactive/provider_container.h"
 #include "core/shell/decoder_barrier.h"
 #include "features/player/player_launch.h"
+#include "features/sync/sync_routes.h"
 #include "player/live_handoff.h"
 #include "player/player_services.h"
 #include "state/line_ledger.h"
@@ -237,7 +238,7 @@ QCoro::Task<void> openPlayer(QObject *context, ProviderContainer &ref, Playable 
     } else {
         // 5. Another device may hold the line; an offered engine already holds it here.
         if (!offer) {
-            auto confirming = confirmTakeOverLine(ref, playlistId, options.lineCheck);
+            auto confirming = confirmTakeOverLine(context, ref, playlistId, options.lineCheck);
             const bool agreed = co_await confirming;
             if (!agreed || !mounted)
                 co_return;
@@ -315,7 +316,7 @@ QCoro::Task<void> openPlayer(QObject *context, ProviderContainer &ref, Playable 
             co_await declining;
             if (!mounted)
                 co_return;
-            auto confirming = confirmTakeOverLine(ref, playlistId, options.lineCheck);
+            auto confirming = confirmTakeOverLine(context, ref, playlistId, options.lineCheck);
             const bool agreed = co_await confirming;
             if (!agreed)
                 co_return;

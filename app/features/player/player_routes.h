@@ -5,7 +5,7 @@
 #include "player/live_handoff_offer.h"
 #include "player/playable.h"
 #include "state/cast_service_provider.h"
-#include "state/line_coordination_placeholder.h"
+#include "state/line_check.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -11,7 +11,7 @@
 #include "player/player_services.h"
 #include "state/catalog/catalogue_state.h"
 #include "state/content_actions/item_actions.h"
-#include "state/line_coordination_placeholder.h"
+#include "state/maker_service.h"
 #include "state/line_ledger.h"
 #include "state/preference_switches.h"
 #include "support/category_log.h"

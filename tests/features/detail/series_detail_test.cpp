@@ -9,7 +9,7 @@
 #include "features/player/player_launch.h"
 #include "features/player/player_routes.h"
 #include "state/home/continue_watching.h"
-#include "state/line_coordination_placeholder.h"
+#include "features/sync/sync_routes.h"
 #include "widgets/snack_bar.h"
 
 #include <QJsonArray>

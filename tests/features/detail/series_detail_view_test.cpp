@@ -7,7 +7,7 @@
 #include "data/repositories/history_repository.h"
 #include "features/player/player_launch.h"
 #include "features/player/player_routes.h"
-#include "state/line_coordination_placeholder.h"
+#include "features/sync/sync_routes.h"
 #include "state/state_spine.h"
 #include "support/root_navigator_scene.h"
 #include "widgets/snack_bar.h"

@@ -13,7 +13,7 @@
 #include "features/player/player_launch.h"
 #include "features/player/player_routes.h"
 #include "player/player_services.h"
-#include "state/line_coordination_placeholder.h"
+#include "state/maker_service.h"
 #include "state/line_ledger.h"
 #include "support/category_log.h"
 #include "features/player/player_marker.h"

@@ -6,7 +6,7 @@
 #include "features/live/live_screen_controller.h"
 #include "features/player/player_routes.h"
 #include "features/settings/settings_routes.h"
-#include "state/line_coordination_placeholder.h"
+#include "state/maker_service.h"
 #include "state/line_ledger.h"
 #include "state/live/live_channel_variant.h"
 #include "state/live/live_signals.h"

@@ -2,7 +2,7 @@
 
 #include "core/reactive/provider_container.h"
 #include "features/player/player_routes.h"
-#include "state/line_coordination_placeholder.h"
+#include "features/sync/sync_routes.h"
 #include "state/playlist_health.h"
 
 #include <QCoroTask>

@@ -17,7 +17,7 @@
 #include "features/recordings/schedule_service.h"
 #include "features/recordings/timeshift_relay.h"
 #include "state/content_actions/playable_builders.h"
-#include "state/line_coordination_placeholder.h"
+#include "state/maker_service.h"
 #include "state/line_ledger.h"
 #include "state/live/live_lists.h"
 #include "state/live/live_schedules.h"

@@ -6,6 +6,7 @@
 #include "core/async/ready_latch.h"
 #include "core/navigation/navigator.h"
 #include "features/player/player_launch.h"
+#include "features/sync/sync_routes.h"
 #include "player/player_services.h"
 #include "state/line_ledger.h"
 #include "state/recording_lines.h"
