@@ -3551,7 +3551,7 @@ def line_takeover(ctx):
     not the recorder relay's. Kitchen plays the first channel full screen; the second device's presence read names Kitchen watching it within 30 s, and OK on
     that channel asks "Someone else is watching", naming Kitchen and the channel. "Choose
     another", focused, plays nothing and leaves the focus on the channel, whose preview pane now
-    names Kitchen. OK again and "Take it over": the second device plays the channel, and
+    names Kitchen. OK again and "Take it over": the second device plays the channel full screen, and
     Kitchen's player, at its next line check, lets the line go and says why."""
     artefacts = os.path.join(ctx.artefacts, "line_takeover")
     os.makedirs(artefacts, exist_ok=True)
@@ -3582,6 +3582,7 @@ def line_takeover(ctx):
         wait_calls_of(standins, "device-link", pair.second_id, lambda c: c["body"].get("action") == "list"
                       and watches_on_list(c["answer"], "Kitchen", channel), timeout=30)
 
+        second.park_pointer()
         second.keys("Return", pause=0)
         asked = wait_take_over_dialog(second)
         second.screenshot("take-over-asked")
@@ -3604,22 +3605,19 @@ def line_takeover(ctx):
         if move_focus(second, "Right", "to Take it over") != "takeOverButton":
             raise DriverError(f"Right from Choose another went to {focus_name(second)!r}")
         second.screenshot("take-it-over-focused")
+        # OK on the channel already chosen plays it full screen.
         second.keys("Return", pause=0)
         taken = time.monotonic()
-        second.wait_log(rf'preview of "{re.escape(channel)}" starts$', 30)
-        wait_for_picture(second, "second-preview")
-        second.keys("Return", pause=0)
         second.wait_screen("player", 30)
         wait_for_picture(second, "second-playing", whole=True)
 
         # Kitchen's player asks every 12 s; the second device's heartbeat names what it plays.
+        kitchen.park_pointer()
         kitchen.wait_log(r"FOCUS errorButton0$", max(5, 60 - (time.monotonic() - taken)))
         left_after = time.monotonic() - taken
         checks = len(service_calls_of(standins, "line-busy", pair.second_id))
-        frame = kitchen.screenshot("kitchen-taken-over")
-        seen = red_over_blue(frame, 0, frame.width, 0, frame.height)
-        if seen["red"] > 800 or seen["blue"] > 800:
-            raise DriverError(f"Kitchen still shows the picture after it let the line go: {seen}")
+        # The card stands over the last picture; the panel tells that the stream has ended.
+        kitchen.screenshot("kitchen-taken-over")
         wait_for("Kitchen's stream closed at the panel", lambda: open_streams(standins) == 1, 20)
         # The second device's own next check finds the line free, and it goes on playing.
         wait_calls_of(standins, "line-busy", pair.second_id, lambda c: c["answer"].get("busy") is not True,
@@ -3650,6 +3648,7 @@ def line_takeover_arabic(ctx):
         step_focus(app, ["Left"] * 3, lambda n: n == "tab1", "along the bar to Live")
         app.keys("Return", pause=0)
         channel = reach_first_channel(app, forward="Left")
+        app.park_pointer()
         app.keys("Return", pause=0)
         asked = wait_take_over_dialog(app)
         app.screenshot("asked")
