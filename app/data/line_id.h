@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,5 +25,10 @@ struct LineId
 // nor a usable path exists. Scheme, port and the case of the host do not count, so the same
 // account reached over http on one port and over https on another is one line. Pure.
 std::optional<LineId> lineIdFor(const QString &server, const QString &user = {});
+
+// The playlist a question about the line in use concerns: the preferred id, else the active
+// one, when the list holds it (both trimmed); else the first of the list; none for an empty list.
+std::optional<QString> playlistToAskAbout(const std::optional<QString> &activeId, const QStringList &playlistIds,
+                                          const std::optional<QString> &preferredId);
 
 } // namespace zv

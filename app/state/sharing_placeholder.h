@@ -2,6 +2,7 @@
 
 #include "core/reactive/family.h"
 #include "core/reactive/provider.h"
+#include "data/models/friend.h"
 #include "data/models/live_channel.h"
 
 #include <QCoroTask>
@@ -18,64 +19,18 @@ namespace zv {
 
 class ProviderContainer;
 
-// Friends and sharing, until they are built: the lists answer empty in their real shapes, nothing
-// is ever received or sent, and the share screens are a "not available yet" page.
+// Friends and sharing, until their screens are built: the holders answer empty in the real
+// shapes (data/models/friend.h), nothing is ever received or sent, and the share screens are a
+// "not available yet" page.
 
-// A share a friend sent (friends and sharing). Nothing is ever received yet.
-struct SharedItem
-{
-    qint64 id = 0;
-    QString kind; // "channel", "movie", "series"
-    QString refId;
-    QString title;
-    std::optional<QString> logoUrl;
-    QVariantMap extra;
-    QString senderName = QStringLiteral("A friend");
-    bool seen = false;
-    qint64 atMs = 0;
-    bool operator==(const SharedItem &) const = default;
-};
-// A friend, or someone asking to be one.
-struct Friend
-{
-    QString name;
-    QString code; // the friend code, unique
-    QString alias;
-    QString nickname;
-    bool operator==(const Friend &) const = default;
-};
-struct FriendList
-{
-    QList<Friend> friends;
-    QList<Friend> incoming; // requests to this user
-    QList<Friend> outgoing; // requests this user sent
-    bool operator==(const FriendList &) const = default;
-};
 // The friends list (friends and sharing): three empty lists until friends exist. The shell
 // reloads it every minute.
 extern const AsyncProvider<FriendList> friendsListProvider;
 
-// The received shares, at most 60 and no adult ones, with how many are not seen yet.
-struct ShareInbox
-{
-    QList<SharedItem> shares;
-    int unseenCount = 0;
-    bool operator==(const ShareInbox &) const = default;
-};
-// Nothing is ever received yet: an empty inbox. The shell reloads it every minute.
+// The received shares, at most 60 and no adult ones, with how many are not seen yet. Nothing is
+// ever received yet: an empty inbox. The shell reloads it every minute.
 extern const AsyncProvider<ShareInbox> shareInboxProvider;
 
-// A share the user sent; nothing is ever sent yet.
-struct SentShare
-{
-    QString kind;
-    QString refId;
-    QString title;
-    std::optional<QString> logoUrl;
-    QVariantMap extra;
-    QString recipientName;
-    bool operator==(const SentShare &) const = default;
-};
 // The received and sent shares of one kind: empty lists.
 extern const AsyncProvider<QList<SharedItem>> sharedMoviesProvider;
 extern const AsyncProvider<QList<SharedItem>> sharedSeriesProvider;

@@ -77,3 +77,12 @@ TEST(LineIdentity, OneAccountOnTwoAddressesIsOneLine)
     EXPECT_NE(plain->key, lineIdFor(QStringLiteral("iptv.example.org"), QStringLiteral("bobby"))->key);
     EXPECT_NE(plain->key, lineIdFor(QStringLiteral("other.example.org"), QStringLiteral("bob"))->key);
 }
+
+TEST(LineIdentity, TheQuestionGoesToThePreferredElseTheActiveElseTheFirstPlaylist)
+{
+    const QStringList ab{QStringLiteral("a"), QStringLiteral("b")};
+    EXPECT_EQ(playlistToAskAbout(QStringLiteral("b"), {}, QStringLiteral("a")), std::nullopt);
+    EXPECT_EQ(playlistToAskAbout(QStringLiteral("b"), ab, QStringLiteral("c")), std::optional<QString>(QStringLiteral("b")));
+    EXPECT_EQ(playlistToAskAbout(QStringLiteral("b"), ab, QStringLiteral("  a ")), std::optional<QString>(QStringLiteral("a")));
+    EXPECT_EQ(playlistToAskAbout(std::nullopt, ab, std::nullopt), std::optional<QString>(QStringLiteral("a")));
+}

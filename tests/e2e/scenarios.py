@@ -1342,9 +1342,11 @@ def detail_pages(ctx):
         app.wait_screen("series", 15)
         app.wait_screen("catalogTiles", 30)
         app.keys("Down", "Down", "Down", "Down", "Down", pause=0.5)
+        opened = app.mark()
         app.keys("Return")
         show = app.wait_screen("seriesDetail", 15)
-        listed = app.wait_log(r"SCREEN seriesEpisodes: (.+)$", 30).group(1)
+        # The page's episode list may log before its title does.
+        listed = app.wait_log(r"SCREEN seriesEpisodes: (.+)$", 30, since=opened).group(1)
         if not listed.startswith("Season 1") or "Episodes" not in listed:
             raise DriverError(f"{show}: no seasons or episodes listed: {listed!r}")
         app.wait_log(r"SCREEN detailFocus: play$", 10)

@@ -300,17 +300,24 @@ class App:
         tail = "\n".join(self.log_lines()[-40:])
         raise DriverError(f"{message}\n--- last lines of {self.log_path} ---\n{tail}")
 
-    def wait_log(self, pattern, timeout=30):
-        """The first match of `pattern` in a log line after the last one matched; later waits
-        look only further on, so a sequence of waits checks the order."""
+    def mark(self):
+        """Where the log stands now, for a wait_log whose line may come before a line waited
+        for in between (two screens of one page logging in either order)."""
+        return self._seen
+
+    def wait_log(self, pattern, timeout=30, since=None):
+        """The first match of `pattern` in a log line after the last one matched (or after the
+        mark `since`); later waits look only further on, so a sequence of waits checks the
+        order."""
         regex = re.compile(pattern)
         deadline = time.monotonic() + timeout
+        start = self._seen if since is None else since
         while True:
             lines = self.log_lines()
-            for i in range(self._seen, len(lines)):
+            for i in range(start, len(lines)):
                 m = regex.search(lines[i])
                 if m:
-                    self._seen = i + 1
+                    self._seen = max(self._seen, i + 1)
                     return m
             if self.proc.poll() is not None:
                 self._fail(f"the program ended (status {self.proc.returncode}) before /{pattern}/")

@@ -27,7 +27,7 @@ const QStringList kPairedPaths{QStringLiteral("/api/heartbeat.php"),     QString
                                QStringLiteral("/api/playlists.php"),      QStringLiteral("/api/device-playlists.php"),
                                QStringLiteral("/api/playlist-secret.php"), QStringLiteral("/api/device-link.php"),
                                QStringLiteral("/api/line-busy.php"),      QStringLiteral("/api/stop-recording.php"),
-                               QStringLiteral("/api/switch-request.php")};
+                               QStringLiteral("/api/switch-request.php"), QStringLiteral("/api/friends.php")};
 const QStringList kKnownPaths = QStringList{QStringLiteral("/api/register.php"), QStringLiteral("/api/logo.php"),
                                             QStringLiteral("/api/genres.php"), QStringLiteral("/api/crash.php")}
                                 + kGetPaths + kPairedPaths;
@@ -442,6 +442,8 @@ QByteArray MakerServiceStandIn::defaultAnswer(const QString &path, const Service
     if (path == QLatin1String("/api/line-busy.php") || path == QLatin1String("/api/stop-recording.php")
         || path == QLatin1String("/api/switch-request.php") || path == QLatin1String("/api/recording-orders.php"))
         return lineAnswer(path, body, deviceId);
+    if (path == QLatin1String("/api/friends.php"))
+        return compact(friendsAnswer(body, deviceId, status));
     if (path == QLatin1String("/api/register.php")) {
         const QString id = body.value(QLatin1String("device_id")).toString();
         if (id.isEmpty())
@@ -953,6 +955,304 @@ QByteArray MakerServiceStandIn::lineAnswer(const QString &path, const QJsonObjec
     }
     answer.insert(QStringLiteral("free"), true);
     return compact(answer);
+}
+
+// --- Friends and shares ------------------------------------------------------------------------
+
+namespace {
+
+using DevicePair = std::pair<QString, QString>;
+
+DevicePair friendshipKey(const QString &a, const QString &b)
+{
+    return a < b ? DevicePair{a, b} : DevicePair{b, a};
+}
+
+QJsonValue textOrNull(const std::optional<QString> &text)
+{
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+// A text field of a request: none when absent or null.
+std::optional<QString> givenText(const QJsonObject &body, QLatin1StringView key)
+{
+    const QJsonValue value = body.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+QJsonObject refused(int *status, int code, const char *error)
+{
+    *status = code;
+    return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), QString::fromLatin1(error)}};
+}
+
+} // namespace
+
+struct MakerServiceStandIn::FriendsState
+{
+    struct Share
+    {
+        qint64 id = 0;
+        QString from;
+        QString to;
+        QJsonObject content; // kind, ref_id, title, logo, extra, note as sent
+        qint64 ts = 0;
+        bool seen = false;
+        std::optional<qint64> seenTs;
+        bool opened = false;
+    };
+
+    QHash<QString, QString> codes; // device id -> friend code
+    int nextCode = 40001;
+    QHash<QString, QString> names; // device id -> profile name
+    QSet<DevicePair> friendships;  // smaller id first
+    QSet<DevicePair> requests;     // asker, asked
+    QHash<DevicePair, QString> aliases;   // (me, other) -> my alias for them
+    QHash<DevicePair, QString> nicknames; // (me, other) -> my nickname as they see me
+    QList<Share> shares;
+    qint64 nextShare = 1;
+
+    QString deviceOf(const QString &code) const
+    {
+        for (auto it = codes.begin(); it != codes.end(); ++it) {
+            if (it.value() == code)
+                return it.key();
+        }
+        return {};
+    }
+    bool friends(const QString &a, const QString &b) const { return friendships.contains(friendshipKey(a, b)); }
+    void setNames(const QString &me, const QString &other, const std::optional<QString> &alias, const std::optional<QString> &nickname,
+                  bool clearAbsent)
+    {
+        const DevicePair key{me, other};
+        if (alias)
+            aliases.insert(key, *alias);
+        else if (clearAbsent)
+            aliases.remove(key);
+        if (nickname)
+            nicknames.insert(key, *nickname);
+        else if (clearAbsent)
+            nicknames.remove(key);
+    }
+};
+
+MakerServiceStandIn::FriendsState &MakerServiceStandIn::friendsState()
+{
+    if (!m_friends)
+        m_friends = std::make_shared<FriendsState>();
+    return *m_friends;
+}
+
+QString MakerServiceStandIn::friendCodeLocked(const QString &deviceId)
+{
+    FriendsState &f = friendsState();
+    auto found = f.codes.constFind(deviceId);
+    if (found != f.codes.constEnd())
+        return *found;
+    const QString code = QStringLiteral("zelvo-view-") + QString::number(f.nextCode++);
+    f.codes.insert(deviceId, code);
+    return code;
+}
+
+QString MakerServiceStandIn::friendCodeOf(const QString &deviceId)
+{
+    QMutexLocker locker(&m_mutex);
+    return friendCodeLocked(deviceId);
+}
+
+QJsonObject MakerServiceStandIn::friendsAs(const QString &deviceId, const QJsonObject &fields)
+{
+    QMutexLocker locker(&m_mutex);
+    int status = 200;
+    return friendsAnswer(fields, deviceId, &status);
+}
+
+QJsonObject MakerServiceStandIn::friendsAnswer(const QJsonObject &body, const QString &me, int *status)
+{
+    FriendsState &f = friendsState();
+    const QString myCode = friendCodeLocked(me);
+    const QString method = body.value(QLatin1String("method")).toString();
+    const QJsonObject ok{{QStringLiteral("ok"), true}};
+    const auto profile = [&] {
+        return QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("name"), f.names.value(me)}, {QStringLiteral("code"), myCode}};
+    };
+    const auto entryFor = [&](const QString &other) {
+        const DevicePair key{me, other};
+        return QJsonObject{{QStringLiteral("name"), f.names.value(other)},
+                           {QStringLiteral("code"), friendCodeLocked(other)},
+                           {QStringLiteral("mine"), textOrNull(f.aliases.contains(key) ? std::optional(f.aliases.value(key)) : std::nullopt)},
+                           {QStringLiteral("nick"),
+                            textOrNull(f.nicknames.contains(key) ? std::optional(f.nicknames.value(key)) : std::nullopt)}};
+    };
+    const auto listLimit = [&] {
+        const int asked = body.value(QLatin1String("limit")).toInt(60);
+        return asked > 0 && asked < 60 ? asked : 60;
+    };
+
+    if (method == QLatin1String("profile_get"))
+        return profile();
+    if (method == QLatin1String("profile_set")) {
+        const QString name = body.value(QLatin1String("name")).toString().trimmed();
+        if (name.isEmpty())
+            return refused(status, 400, "name_empty");
+        f.names.insert(me, name);
+        return profile();
+    }
+    if (method == QLatin1String("list")) {
+        QJsonArray friends, incoming, outgoing;
+        QStringList others = f.codes.keys();
+        std::sort(others.begin(), others.end(), [&](const QString &a, const QString &b) { return f.codes.value(a) < f.codes.value(b); });
+        for (const QString &other : std::as_const(others)) {
+            if (other == me)
+                continue;
+            if (f.friends(me, other))
+                friends.append(entryFor(other));
+            if (f.requests.contains({other, me}))
+                incoming.append(entryFor(other));
+            if (f.requests.contains({me, other}))
+                outgoing.append(entryFor(other));
+        }
+        return {{QStringLiteral("ok"), true},
+                {QStringLiteral("friends"), friends},
+                {QStringLiteral("incoming"), incoming},
+                {QStringLiteral("outgoing"), outgoing}};
+    }
+    if (method == QLatin1String("share_inbox") || method == QLatin1String("share_sent")) {
+        const bool received = method == QLatin1String("share_inbox");
+        QJsonArray shares;
+        int unseen = 0;
+        for (auto it = f.shares.crbegin(); it != f.shares.crend(); ++it) {
+            if ((received ? it->to : it->from) != me)
+                continue;
+            unseen += it->seen ? 0 : 1;
+            if (shares.size() >= listLimit())
+                continue;
+            QJsonObject entry = it->content;
+            if (!received)
+                entry.remove(QStringLiteral("note"));
+            entry.insert(QStringLiteral("id"), it->id);
+            entry.insert(QStringLiteral("ts"), it->ts);
+            if (received) {
+                entry.insert(QStringLiteral("seen"), it->seen);
+                entry.insert(QStringLiteral("from_name"), f.names.value(it->from));
+                entry.insert(QStringLiteral("from_code"), friendCodeLocked(it->from));
+            } else {
+                // As the service's database gives it: 1 or 0.
+                entry.insert(QStringLiteral("seen"), it->seen ? 1 : 0);
+                entry.insert(QStringLiteral("seen_ts"), it->seenTs ? QJsonValue(*it->seenTs) : QJsonValue(QJsonValue::Null));
+                entry.insert(QStringLiteral("to_name"), f.names.value(it->to));
+            }
+            shares.append(entry);
+        }
+        return {{QStringLiteral("ok"), true}, {QStringLiteral("shares"), shares}, {QStringLiteral("unseen"), unseen}};
+    }
+    if (method == QLatin1String("share_send")) {
+        QSet<QString> reached;
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        QJsonObject content;
+        for (const char *key : {"kind", "ref_id", "title", "logo", "extra", "note"}) {
+            const QString name = QString::fromLatin1(key);
+            if (body.contains(name))
+                content.insert(name, body.value(name));
+        }
+        for (const QJsonValue &code : body.value(QLatin1String("to")).toArray()) {
+            const QString other = f.deviceOf(code.toString());
+            if (other.isEmpty() || other == me || !f.friends(me, other) || reached.contains(other))
+                continue;
+            reached.insert(other);
+            f.shares.append(FriendsState::Share{f.nextShare++, me, other, content, now, false, std::nullopt, false});
+        }
+        return {{QStringLiteral("ok"), true}, {QStringLiteral("sent"), int(reached.size())}};
+    }
+    if (method == QLatin1String("share_seen")) {
+        const QJsonArray ids = body.value(QLatin1String("ids")).toArray();
+        for (FriendsState::Share &share : f.shares) {
+            if (share.to == me && !share.seen && ids.contains(QJsonValue(share.id))) {
+                share.seen = true;
+                share.seenTs = QDateTime::currentSecsSinceEpoch();
+            }
+        }
+        return ok;
+    }
+    if (method == QLatin1String("share_delete") || method == QLatin1String("share_opened")) {
+        const qint64 id = body.value(QLatin1String("id")).toInteger();
+        const bool deleting = method == QLatin1String("share_delete");
+        for (qsizetype i = 0; i < f.shares.size(); ++i) {
+            FriendsState::Share &share = f.shares[i];
+            if (share.id != id || !(share.to == me || (deleting && share.from == me)))
+                continue;
+            if (deleting) {
+                f.shares.removeAt(i);
+            } else {
+                share.opened = true;
+                if (!share.seen)
+                    share.seenTs = QDateTime::currentSecsSinceEpoch();
+                share.seen = true;
+            }
+            return ok;
+        }
+        return refused(status, 404, "not_found");
+    }
+
+    const QString other = f.deviceOf(body.value(QLatin1String("code")).toString());
+    const std::optional<QString> alias = givenText(body, QLatin1StringView("alias"));
+    const std::optional<QString> nickname = givenText(body, QLatin1StringView("nickname"));
+    if (method == QLatin1String("lookup")) {
+        QString state = QStringLiteral("none");
+        if (other == me)
+            state = QStringLiteral("self");
+        else if (f.friends(me, other))
+            state = QStringLiteral("friends");
+        else if (f.requests.contains({me, other}))
+            state = QStringLiteral("outgoing");
+        else if (f.requests.contains({other, me}))
+            state = QStringLiteral("incoming");
+        return {{QStringLiteral("ok"), true},
+                {QStringLiteral("found"), !other.isEmpty() && other != me},
+                {QStringLiteral("name"), f.names.value(other)},
+                {QStringLiteral("status"), state}};
+    }
+    if (method == QLatin1String("request")) {
+        if (other.isEmpty())
+            return refused(status, 404, "not_found");
+        if (other == me)
+            return refused(status, 400, "self");
+        f.setNames(me, other, alias, nickname, false);
+        QString state = QStringLiteral("pending");
+        if (f.friends(me, other)) {
+            state = QStringLiteral("friends");
+        } else if (f.requests.remove({other, me})) {
+            f.friendships.insert(friendshipKey(me, other));
+            state = QStringLiteral("friends");
+        } else {
+            f.requests.insert({me, other});
+        }
+        return {{QStringLiteral("ok"), true}, {QStringLiteral("status"), state}};
+    }
+    if (method == QLatin1String("respond")) {
+        if (other.isEmpty() || !f.requests.remove({other, me}))
+            return refused(status, 404, "no_request");
+        if (body.value(QLatin1String("accept")) == QJsonValue(true)) {
+            f.friendships.insert(friendshipKey(me, other));
+            f.setNames(me, other, alias, nickname, false);
+        }
+        return ok;
+    }
+    if (method == QLatin1String("remove")) {
+        bool removed = f.friendships.remove(friendshipKey(me, other));
+        removed = f.requests.remove({me, other}) || removed;
+        removed = f.requests.remove({other, me}) || removed;
+        return {{QStringLiteral("ok"), removed && !other.isEmpty()}};
+    }
+    if (method == QLatin1String("alias_set")) {
+        if (other.isEmpty() || !(f.friends(me, other) || f.requests.contains({me, other}) || f.requests.contains({other, me})))
+            return refused(status, 404, "not_found");
+        f.setNames(me, other, alias, nickname, true);
+        return ok;
+    }
+    return refused(status, 400, "unknown_method");
 }
 
 } // namespace zv::test

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -178,6 +179,15 @@ public:
     // What hub.php serves by default (HubFixture::small() until set).
     void setHub(HubFixture hub);
 
+    // Friends (friends.php): one code "zelvo-view-" and digits per device; requests with
+    // aliases and nicknames, responses, removal and alias_set; shares go only to friends, and
+    // share_inbox and share_sent answer at most 60, newest first, with `unseen`. share_seen,
+    // share_delete and share_opened act only on the caller's own shares.
+    QString friendCodeOf(const QString &deviceId);
+    // Runs one friends operation as `deviceId` without a request (that device needs no key);
+    // `fields` start with "method". The answer as the device would get it.
+    QJsonObject friendsAs(const QString &deviceId, const QJsonObject &fields);
+
     StandInServer &server() { return m_server; }
 
 private:
@@ -198,6 +208,10 @@ private:
     // The account's other devices that are live now, in id order.
     QStringList liveOthers(const QString &deviceId) const;
     qint64 nowMs() const;
+    struct FriendsState;
+    FriendsState &friendsState();
+    QString friendCodeLocked(const QString &deviceId);
+    QJsonObject friendsAnswer(const QJsonObject &body, const QString &deviceId, int *status);
     QSet<QString> accountOf(const QString &deviceId) const;
     std::pair<QString, QString> newLinkCode();
     QByteArray hubAnswer(const ServiceCall &call) const;
@@ -234,6 +248,7 @@ private:
     QHash<QString, QStringList> m_stopOrders;   // device id -> lines it was told to stop recording on
     qint64 m_timeOffsetMs = 0;
     qint64 m_nextSwitchRequest = 1;
+    std::shared_ptr<FriendsState> m_friends;
     StandInServer m_server;
 };
 

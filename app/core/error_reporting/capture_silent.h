@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 
 namespace zv {
 
@@ -14,5 +15,10 @@ namespace zv {
 //     }
 void captureSilent(std::exception_ptr error, const QString &stack, const QString &context) noexcept;
 void captureSilent(const std::exception &error, const QString &stack, const QString &context) noexcept;
+
+// Hears each report as it would leave: its context and the error's text. Tests use it to see
+// what a report carries; none is set otherwise. Any thread.
+using SilentReportListener = std::function<void(const QString &context, const QString &error)>;
+void setSilentReportListener(SilentReportListener listener);
 
 } // namespace zv

@@ -1,6 +1,7 @@
 #include "data/repositories/zelvonet_repository.h"
 
 #include "core/app_info.h"
+#include "core/async/cancel_token.h"
 #include "core/crash/maker_service_base.h"
 #include "core/crash/scrub_secrets.h"
 #include "core/error_reporting/capture_silent.h"
@@ -17,7 +18,7 @@
 #include "data/playlist_secret_key.h"
 #include "data/repositories/playlist_repository.h"
 #include "data/sources/shared_outcome.h"
-#include "state/line_identity.h"
+#include "data/line_id.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -967,6 +968,244 @@ QCoro::Task<bool> ZelvonetRepository::deviceUnlink(QString otherDeviceId)
     } catch (...) {
     }
     co_return false;
+}
+
+// --- Friends and shares ------------------------------------------------------------------------
+
+namespace {
+
+// A friends failure as it is reported: no message, which may carry a body.
+class FriendsFailure : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QString failureShape(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpError &http) {
+        return QStringLiteral("HttpError %1, status %2").arg(QString::fromLatin1(httpErrorKindName(http.kind()))).arg(http.status());
+    } catch (const CancelledError &) {
+        return QStringLiteral("cancelled");
+    } catch (...) {
+    }
+    return QStringLiteral("not an HTTP error");
+}
+
+QJsonValue noneAsNull(const std::optional<QString> &text)
+{
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+void putIfGiven(FriendsFields &fields, const QString &name, const std::optional<QString> &text)
+{
+    if (text)
+        fields.append({name, *text});
+}
+
+// The answer of one friends operation when the service confirmed it (`ok` true); none when it
+// did not, when the call failed (reported) or while the device is not registered (nothing sent).
+QCoro::Task<std::optional<QJsonObject>> friendsCall(std::shared_ptr<ZelvonetRepository::Shared> s, FriendsFields fields)
+{
+    const QString method = fields.isEmpty() ? QString() : fields.constFirst().second.toString();
+    try {
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
+            co_return std::nullopt;
+        auto asking = s->api->friends(link->deviceId, link->deviceKey, std::move(fields));
+        const QJsonObject answer = co_await std::move(asking);
+        if (answer.value(QLatin1String("ok")) == QJsonValue(true))
+            co_return answer;
+    } catch (...) {
+        const QString shape = failureShape(std::current_exception());
+        captureSilent(FriendsFailure(shape.toStdString()), {}, QStringLiteral("friends ") + method);
+    }
+    co_return std::nullopt;
+}
+
+FriendsFields methodFields(const char *method)
+{
+    return FriendsFields{{QStringLiteral("method"), QString::fromLatin1(method)}};
+}
+
+FriendsFields codeFields(const char *method, const QString &code)
+{
+    FriendsFields fields = methodFields(method);
+    fields.append({QStringLiteral("code"), code});
+    return fields;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<FriendLookup>> ZelvonetRepository::lookupFriend(QString code)
+{
+    auto asking = friendsCall(m_shared, codeFields("lookup", code));
+    const std::optional<QJsonObject> answer = co_await std::move(asking);
+    if (!answer)
+        co_return std::nullopt;
+    co_return FriendLookup::fromJson(*answer);
+}
+
+QCoro::Task<std::optional<QString>> ZelvonetRepository::requestFriend(QString code, std::optional<QString> alias,
+                                                                      std::optional<QString> nickname)
+{
+    FriendsFields fields = codeFields("request", code);
+    putIfGiven(fields, QStringLiteral("alias"), alias);
+    putIfGiven(fields, QStringLiteral("nickname"), nickname);
+    auto asking = friendsCall(m_shared, std::move(fields));
+    const std::optional<QJsonObject> answer = co_await std::move(asking);
+    if (!answer)
+        co_return std::nullopt;
+    co_return friendText(answer->value(QLatin1String("status")));
+}
+
+QCoro::Task<bool> ZelvonetRepository::respondFriend(QString code, bool accept, std::optional<QString> alias,
+                                                    std::optional<QString> nickname)
+{
+    FriendsFields fields = codeFields("respond", code);
+    fields.append({QStringLiteral("accept"), accept});
+    putIfGiven(fields, QStringLiteral("alias"), alias);
+    putIfGiven(fields, QStringLiteral("nickname"), nickname);
+    auto asking = friendsCall(m_shared, std::move(fields));
+    co_return (co_await std::move(asking)).has_value();
+}
+
+QCoro::Task<bool> ZelvonetRepository::removeFriend(QString code)
+{
+    auto asking = friendsCall(m_shared, codeFields("remove", code));
+    co_return (co_await std::move(asking)).has_value();
+}
+
+QCoro::Task<bool> ZelvonetRepository::setFriendNames(QString code, std::optional<QString> alias, std::optional<QString> nickname)
+{
+    FriendsFields fields = codeFields("alias_set", code);
+    fields.append({QStringLiteral("alias"), noneAsNull(alias)});
+    fields.append({QStringLiteral("nickname"), noneAsNull(nickname)});
+    auto asking = friendsCall(m_shared, std::move(fields));
+    co_return (co_await std::move(asking)).has_value();
+}
+
+QCoro::Task<std::optional<FriendProfile>> ZelvonetRepository::myFriendProfile()
+{
+    auto asking = friendsCall(m_shared, methodFields("profile_get"));
+    const std::optional<QJsonObject> answer = co_await std::move(asking);
+    if (!answer)
+        co_return std::nullopt;
+    co_return FriendProfile::fromJson(*answer);
+}
+
+QCoro::Task<std::optional<FriendProfile>> ZelvonetRepository::setFriendName(QString name)
+{
+    FriendsFields fields = methodFields("profile_set");
+    fields.append({QStringLiteral("name"), name});
+    auto asking = friendsCall(m_shared, std::move(fields));
+    const std::optional<QJsonObject> answer = co_await std::move(asking);
+    if (!answer)
+        co_return std::nullopt;
+    co_return FriendProfile::fromJson(*answer);
+}
+
+QCoro::Task<std::optional<FriendList>> ZelvonetRepository::friendsListOrNone()
+{
+    auto asking = friendsCall(m_shared, methodFields("list"));
+    const std::optional<QJsonObject> answer = co_await std::move(asking);
+    if (!answer)
+        co_return std::nullopt;
+    co_return FriendList::fromJson(*answer);
+}
+
+QCoro::Task<FriendList> ZelvonetRepository::friendsList()
+{
+    auto asking = friendsListOrNone();
+    co_return (co_await std::move(asking)).value_or(FriendList{});
+}
+
+QCoro::Task<qint64> ZelvonetRepository::shareContent(ShareableContent content, QStringList codes, QString note)
+{
+    if (codes.isEmpty())
+        co_return 0;
+    FriendsFields fields = methodFields("share_send");
+    fields.append({QStringLiteral("to"), QJsonArray::fromStringList(codes)});
+    fields.append({QStringLiteral("kind"), content.kind});
+    fields.append({QStringLiteral("ref_id"), content.refId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(content.refId)});
+    fields.append({QStringLiteral("title"), content.title});
+    if (!content.logo.isEmpty())
+        fields.append({QStringLiteral("logo"), content.logo});
+    fields.append({QStringLiteral("extra"), content.extra.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                                     : QJsonValue(QJsonObject::fromVariantMap(content.extra))});
+    if (const QString trimmed = note.trimmed(); !trimmed.isEmpty())
+        fields.append({QStringLiteral("note"), trimmed});
+    auto asking = friendsCall(m_shared, std::move(fields));
+    const std::optional<QJsonObject> answer = co_await std::move(asking);
+    if (!answer)
+        co_return 0;
+    co_return friendInteger(answer->value(QLatin1String("sent")));
+}
+
+QCoro::Task<std::optional<ShareInbox>> ZelvonetRepository::shareInboxOrNone()
+{
+    FriendsFields fields = methodFields("share_inbox");
+    fields.append({QStringLiteral("limit"), kShareListLimit});
+    auto asking = friendsCall(m_shared, std::move(fields));
+    const std::optional<QJsonObject> answer = co_await std::move(asking);
+    if (!answer)
+        co_return std::nullopt;
+    co_return ShareInbox::fromJson(*answer);
+}
+
+QCoro::Task<ShareInbox> ZelvonetRepository::shareInbox()
+{
+    auto asking = shareInboxOrNone();
+    co_return (co_await std::move(asking)).value_or(ShareInbox{});
+}
+
+QCoro::Task<std::optional<QList<SentShare>>> ZelvonetRepository::sentSharesOrNone()
+{
+    FriendsFields fields = methodFields("share_sent");
+    fields.append({QStringLiteral("limit"), kShareListLimit});
+    auto asking = friendsCall(m_shared, std::move(fields));
+    const std::optional<QJsonObject> answer = co_await std::move(asking);
+    if (!answer)
+        co_return std::nullopt;
+    co_return SentShare::listFrom(*answer);
+}
+
+QCoro::Task<QList<SentShare>> ZelvonetRepository::sentShares()
+{
+    auto asking = sentSharesOrNone();
+    co_return (co_await std::move(asking)).value_or(QList<SentShare>{});
+}
+
+QCoro::Task<void> ZelvonetRepository::markSharesSeen(QList<qint64> ids)
+{
+    QJsonArray list;
+    for (const qint64 id : std::as_const(ids))
+        list.append(id);
+    FriendsFields fields = methodFields("share_seen");
+    fields.append({QStringLiteral("ids"), list});
+    auto asking = friendsCall(m_shared, std::move(fields));
+    co_await std::move(asking);
+}
+
+QCoro::Task<void> ZelvonetRepository::deleteShare(qint64 id)
+{
+    FriendsFields fields = methodFields("share_delete");
+    fields.append({QStringLiteral("id"), id});
+    auto asking = friendsCall(m_shared, std::move(fields));
+    co_await std::move(asking);
+}
+
+QCoro::Task<void> ZelvonetRepository::reportShareOpened(qint64 id)
+{
+    if (id <= 0)
+        co_return;
+    FriendsFields fields = methodFields("share_opened");
+    fields.append({QStringLiteral("id"), id});
+    auto asking = friendsCall(m_shared, std::move(fields));
+    co_await std::move(asking);
 }
 
 } // namespace zv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/clock.h"
+#include "data/models/friend.h"
 #include "data/models/linked_device.h"
 #include "data/models/zelvonet_playlist.h"
 #include "data/repositories/content_source.h"
@@ -167,6 +168,41 @@ public:
     virtual QCoro::Task<QString> deviceLinkClaim(QString code, QString pin);
     // Whether the service confirmed the unlink; false on any failure.
     virtual QCoro::Task<bool> deviceUnlink(QString otherDeviceId);
+
+    // Friends and shares. None of these fails: an unregistered device sends nothing, and any
+    // failure is reported silently as "friends <method>" with only the error's kind and status
+    // (bodies hold names, notes and friend codes) and answers the neutral value. A result
+    // counts only when the service answered `ok` true.
+    // What the code stands for; none on failure.
+    virtual QCoro::Task<std::optional<FriendLookup>> lookupFriend(QString code);
+    // The service's status of the request ("" when it gave none); none on failure.
+    virtual QCoro::Task<std::optional<QString>> requestFriend(QString code, std::optional<QString> alias,
+                                                              std::optional<QString> nickname);
+    virtual QCoro::Task<bool> respondFriend(QString code, bool accept, std::optional<QString> alias = std::nullopt,
+                                            std::optional<QString> nickname = std::nullopt);
+    virtual QCoro::Task<bool> removeFriend(QString code);
+    // Both are sent, none as null (which clears it).
+    virtual QCoro::Task<bool> setFriendNames(QString code, std::optional<QString> alias, std::optional<QString> nickname);
+    virtual QCoro::Task<std::optional<FriendProfile>> myFriendProfile();
+    virtual QCoro::Task<std::optional<FriendProfile>> setFriendName(QString name);
+    // The "OrNone" forms tell a failed call (none) from an empty answer; the plain forms give
+    // the empty value for both.
+    virtual QCoro::Task<std::optional<FriendList>> friendsListOrNone();
+    QCoro::Task<FriendList> friendsList();
+    // How many friends got it; 0 (nothing sent) for no codes. A note of only spaces and an
+    // empty logo are left out.
+    virtual QCoro::Task<qint64> shareContent(ShareableContent content, QStringList codes, QString note);
+    virtual QCoro::Task<std::optional<ShareInbox>> shareInboxOrNone();
+    QCoro::Task<ShareInbox> shareInbox();
+    virtual QCoro::Task<std::optional<QList<SentShare>>> sentSharesOrNone();
+    QCoro::Task<QList<SentShare>> sentShares();
+    // Sends the ids as given, an empty list too.
+    virtual QCoro::Task<void> markSharesSeen(QList<qint64> ids);
+    virtual QCoro::Task<void> deleteShare(qint64 id);
+    // Only ids above 0 are sent.
+    virtual QCoro::Task<void> reportShareOpened(qint64 id);
+    // Received and sent shares the service answers at most.
+    static constexpr int kShareListLimit = 60;
 
     // The connection kind ("ethernet", "wifi", "mobile", "none", or another medium's name);
     // none when the platform cannot tell.

@@ -758,4 +758,25 @@ QCoro::Task<bool> ZelvonetApi::linkRemove(QString deviceId, QString deviceKey, Q
     co_return isTrue(asMap(co_await std::move(calling)), QLatin1String("ok"));
 }
 
+namespace {
+
+// Qt's writer keeps numbers and texts exactly; the ordered form keeps the fields in turn.
+ordered_json orderedValue(const QJsonValue &value)
+{
+    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    const ordered_json wrapped = ordered_json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+    return wrapped.is_array() && wrapped.size() == 1 ? wrapped.front() : ordered_json();
+}
+
+} // namespace
+
+QCoro::Task<QJsonObject> ZelvonetApi::friends(QString deviceId, QString deviceKey, FriendsFields fields)
+{
+    ordered_json body = devicePair(deviceId, deviceKey);
+    for (const auto &[name, value] : std::as_const(fields))
+        body[utf8(name)] = orderedValue(value);
+    auto calling = call(QStringLiteral("/api/friends.php"), HttpMethod::Post, dumped(body));
+    co_return asMap(co_await std::move(calling));
+}
+
 } // namespace zv

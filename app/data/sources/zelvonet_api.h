@@ -151,6 +151,9 @@ private:
     LinkError m_error;
 };
 
+// The fields of one friends operation, in the order they are sent.
+using FriendsFields = QList<std::pair<QString, QJsonValue>>;
+
 // The client of the maker's web service ("/api/<name>.php" under makerServiceBase()): one
 // operation per endpoint over one HTTP client, no other state. Cheap enough to make for one
 // call. Bodies keep their fields in the order the service documents, the device pair first.
@@ -241,6 +244,9 @@ public:
     // POST /api/switch-request.php. An answer whose `request_id` is not a number fails like the
     // request.
     QCoro::Task<LineSwitchAnswer> switchRequest(QString deviceId, QString deviceKey);
+    // POST /api/friends.php: the device pair, then `fields` in the order given (the first is
+    // "method"); the answer as a map.
+    QCoro::Task<QJsonObject> friends(QString deviceId, QString deviceKey, FriendsFields fields);
 
     // The pooled guide's answer decoded: programme objects of every entry that holds any, in
     // order. Pure; safe on any thread.

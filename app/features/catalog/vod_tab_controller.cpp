@@ -583,12 +583,12 @@ void VodTabController::rebuildShares()
         const QString from = uiText(QStringLiteral("shared_by"));
         for (const SharedItem &share : m_received)
             m_tiles.append(QVariantMap{{QStringLiteral("title"), share.title},
-                                       {QStringLiteral("poster"), share.logoUrl.value_or(QString())},
+                                       {QStringLiteral("poster"), share.logo.value_or(QString())},
                                        {QStringLiteral("subtitle"),
-                                        fillPlaceholder(from, QStringLiteral("%s"), share.senderName, Occurrences::First)},
+                                        fillPlaceholder(from, QStringLiteral("%s"), share.fromName, Occurrences::First)},
                                        {QStringLiteral("rating"), QString()},
                                        {QStringLiteral("progress"), -1.0},
-                                       {QStringLiteral("fallbackId"), share.refId}});
+                                       {QStringLiteral("fallbackId"), share.refId.value_or(QString())}});
         m_emptyTitle = uiText(m_kind->sharedEmptyKey);
         m_emptyMessage = uiText(QStringLiteral("nothing_shared_hint"));
         return;
@@ -598,12 +598,12 @@ void VodTabController::rebuildShares()
     const QString to = uiText(QStringLiteral("shared_to"));
     for (const SentShare &share : m_sent)
         m_tiles.append(QVariantMap{{QStringLiteral("title"), share.title},
-                                   {QStringLiteral("poster"), share.logoUrl.value_or(QString())},
+                                   {QStringLiteral("poster"), share.logo.value_or(QString())},
                                    {QStringLiteral("subtitle"),
-                                    fillPlaceholder(to, QStringLiteral("%s"), share.recipientName, Occurrences::First)},
+                                    fillPlaceholder(to, QStringLiteral("%s"), share.toName, Occurrences::First)},
                                    {QStringLiteral("rating"), QString()},
                                    {QStringLiteral("progress"), -1.0},
-                                   {QStringLiteral("fallbackId"), share.refId}});
+                                   {QStringLiteral("fallbackId"), share.refId.value_or(QString())}});
     m_emptyTitle = uiText(QStringLiteral("nothing_sent_yet"));
     m_emptyMessage = uiText(QStringLiteral("nothing_sent_hint"));
 }

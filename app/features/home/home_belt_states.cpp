@@ -278,7 +278,7 @@ void SharedWithMeBeltState::rebuild()
     m_shares = m_ref->watch(shareInboxProvider).valueOr({}).shares;
     const QString from = homeText("shared_by");
     const SharePosterLookup poster = [this](const SharedItem &share) {
-        return m_ref->watch(sharePosterProvider(SharePosterKey{share.kind, share.refId, share.title})).valueOr(std::nullopt);
+        return m_ref->watch(sharePosterProvider(SharePosterKey{share.kind, share.refId.value_or(QString()), share.title})).valueOr(std::nullopt);
     };
     m_tiles.clear();
     for (const SharedItem &share : std::as_const(m_shares)) {

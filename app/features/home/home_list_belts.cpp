@@ -37,7 +37,7 @@ MyListTitles myListTitles(const MyListInputs &inputs)
 
 bool shareWantsPoster(const SharedItem &share)
 {
-    return share.logoUrl.value_or(QString()).isEmpty() && !share.refId.isEmpty() && share.kind != QLatin1String("channel");
+    return share.logo.value_or(QString()).isEmpty() && !share.refId.value_or(QString()).isEmpty() && share.kind != QLatin1String("channel");
 }
 
 SharedTileView sharedTileView(const SharedItem &share, const QString &fromText, const SharePosterLookup &poster)
@@ -45,8 +45,8 @@ SharedTileView sharedTileView(const SharedItem &share, const QString &fromText, 
     SharedTileView view;
     view.title = share.kind == QLatin1String("channel") ? share.title : displayTitle(share.title);
     // Filled once: a sender called "%s" stays as written.
-    view.sender = fillPlaceholder(fromText, QStringLiteral("%s"), share.senderName, Occurrences::First);
-    view.pictureUrl = share.logoUrl.value_or(QString());
+    view.sender = fillPlaceholder(fromText, QStringLiteral("%s"), share.fromName, Occurrences::First);
+    view.pictureUrl = share.logo.value_or(QString());
     if (shareWantsPoster(share) && poster)
         view.pictureUrl = poster(share).value_or(QString());
     return view;

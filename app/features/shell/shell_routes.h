@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/reactive/provider.h"
+#include "data/models/friend.h"
 #include "data/models/live_channel.h"
 #include "data/models/movie.h"
 #include "data/models/series.h"
@@ -26,16 +27,6 @@ class ProviderContainer;
 extern const SettableProvider<std::optional<int>> requestShellTabProvider;
 // Any change puts the focus on the top bar's current tab after the next frame; writers add one.
 extern const SettableProvider<int> requestNavFocusProvider;
-
-// One channel, film or series as a share describes it; `extra` holds the per-kind details.
-struct ShareableContent
-{
-    QString kind; // "channel", "movie" or "series"
-    QString refId;
-    QString title;
-    QString logo;
-    QVariantMap extra;
-};
 
 ShareableContent shareableFromChannel(const LiveChannel &channel);
 ShareableContent shareableFromMovie(const Movie &movie);

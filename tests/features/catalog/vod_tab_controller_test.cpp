@@ -519,11 +519,11 @@ protected:
         share.kind = QStringLiteral("movie");
         share.refId = QStringLiteral("200001");
         share.title = QStringLiteral("Shared film");
-        share.senderName = QStringLiteral("%s x");
+        share.fromName = QStringLiteral("%s x");
         SentShare sent;
         sent.kind = QStringLiteral("movie");
         sent.title = QStringLiteral("Sent film");
-        sent.recipientName = QStringLiteral("Ann %s");
+        sent.toName = QStringLiteral("Ann %s");
         m_overrides = {
             sharedMoviesProvider.overrideWith([share](Ref) -> QCoro::Task<QList<SharedItem>> { co_return QList<SharedItem>{share}; }),
             sentMoviesProvider.overrideWith([sent](Ref) -> QCoro::Task<QList<SentShare>> { co_return QList<SentShare>{sent}; }),

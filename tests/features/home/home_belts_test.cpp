@@ -279,8 +279,8 @@ TEST_F(HomeBeltsTest, SharedTilesShowTheLogoElseAFilmsPosterElseThePlaceholder)
         item.kind = kind;
         item.refId = refId;
         item.title = kind + QStringLiteral(" title");
-        item.logoUrl = logo;
-        item.senderName = sender;
+        item.logo = logo;
+        item.fromName = sender;
         return item;
     };
     ShareInbox inbox;

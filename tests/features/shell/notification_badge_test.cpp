@@ -33,7 +33,7 @@ FriendList askedBy(const QStringList &codes)
 {
     FriendList list;
     for (const QString &code : codes)
-        list.incoming.append(Friend{.name = QStringLiteral("Ann"), .code = code, .alias = {}, .nickname = {}});
+        list.incoming.append(Friend{.name = QStringLiteral("Ann"), .code = code, .mine = {}, .nick = {}});
     return list;
 }
 

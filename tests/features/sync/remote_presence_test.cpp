@@ -140,7 +140,7 @@ protected:
 
 TEST_F(RemotePresenceTest, ADeviceThatRecordsAndWatchesIsOneRecordingPresenceOnItsRecordingLine)
 {
-    const QString film = addPlaylist(QStringLiteral("films"), true, QStringLiteral("http://films.example"));
+    const QString film = addPlaylist(QStringLiteral("films"), false, QStringLiteral("http://films.example"));
     const QString news = addPlaylist(QStringLiteral("news"), false, QStringLiteral("http://news.example"));
     runTask(setPlaylistColour(QStringLiteral("news"), 4, *m_prefs));
     m_service.setDeviceFields(kKitchenDevice, deviceOn(QStringLiteral("Kitchen"), film, QStringLiteral("Film"), QStringLiteral("News"), news));
@@ -261,7 +261,7 @@ TEST_F(RemotePresenceTest, TheDeviceListIsReadEvery15SecondsOnlyWhileListenedTo)
 
 TEST_F(RemotePresenceTest, AHeldLineAsksWhoHoldsItWithTheFreePlaylistsAndAnAdultTitleLeftOut)
 {
-    const QString line = addPlaylist(QStringLiteral("main"), true, QStringLiteral("http://panel.example"));
+    const QString line = addPlaylist(QStringLiteral("main"), false, QStringLiteral("http://panel.example"));
     addPlaylist(QStringLiteral("spare"), false, QStringLiteral("http://spare.example"));
     runTask(setPlaylistIcon(QStringLiteral("main"), 3, *m_prefs));
     linkWith({kKitchenDevice});
@@ -303,7 +303,7 @@ TEST_F(RemotePresenceTest, AHeldLineAsksWhoHoldsItWithTheFreePlaylistsAndAnAdult
 
 TEST_F(RemotePresenceTest, AYesCountsOnlyWhileTheScreenIsThere)
 {
-    const QString line = addPlaylist(QStringLiteral("main"), true, QStringLiteral("http://panel.example"));
+    const QString line = addPlaylist(QStringLiteral("main"), false, QStringLiteral("http://panel.example"));
     m_service.setDeviceFields(kKitchenDevice, deviceOn(QStringLiteral("Kitchen"), line, QStringLiteral("Film")));
     linkWith({kKitchenDevice});
     ASSERT_EQ(listened().size(), 1);
@@ -322,24 +322,12 @@ TEST_F(RemotePresenceTest, AYesCountsOnlyWhileTheScreenIsThere)
     EXPECT_FALSE(*answer) << "the viewer's yes does not count once the screen is gone";
 }
 
-// The line questions need the repository's real line-busy request; until it sends one they
-// cannot be scripted here.
-class LineQuestionTest : public RemotePresenceTest
-{
-protected:
-    bool asksTheService()
-    {
-        const int before = m_service.callCount(QStringLiteral("line-busy"));
-        runTask(c().read(zelvonetRepositoryProvider)->lineBusy(LineBusyQuery{QStringLiteral("main"), true, false}));
-        return m_service.callCount(QStringLiteral("line-busy")) > before;
-    }
-};
+// Line questions the service answers when no presence is known.
+using LineQuestionTest = RemotePresenceTest;
 
 TEST_F(LineQuestionTest, AnUnansweredQuestionGoesAheadAfterThreeSecondsAndADownServiceAtOnce)
 {
     addPlaylist(QStringLiteral("main"), true, QStringLiteral("http://panel.example"));
-    if (!asksTheService())
-        GTEST_SKIP() << "lineBusy sends no request in this build";
     m_service.setAnswer(QStringLiteral("line-busy"), {{QStringLiteral("busy"), true}, {QStringLiteral("watcher"), QStringLiteral("Kitchen")}});
     QObject screen;
 
@@ -369,8 +357,6 @@ TEST_F(LineQuestionTest, AnUnansweredQuestionGoesAheadAfterThreeSecondsAndADownS
 TEST_F(LineQuestionTest, ABusyAnswerOfARecordingAsksInTheDangerStyle)
 {
     addPlaylist(QStringLiteral("main"), true, QStringLiteral("http://panel.example"));
-    if (!asksTheService())
-        GTEST_SKIP() << "lineBusy sends no request in this build";
     m_service.setAnswer(QStringLiteral("line-busy"),
                         {{QStringLiteral("busy"), true}, {QStringLiteral("watcher"), QString()}, {QStringLiteral("recording"), QStringLiteral("News")}});
     QObject screen;

@@ -1,0 +1,101 @@
+// The friends answers through their readers: friend lists, a lookup, a profile, received and sent
+// shares and the inbox, held against the readers' rules and the inbox's stored form.
+#include "fuzz_support.h"
+
+#include "data/models/friend.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+namespace {
+
+using namespace zv;
+
+qsizetype objectsIn(const QJsonValue &list)
+{
+    qsizetype n = 0;
+    if (list.isArray()) {
+        for (const QJsonValue &element : list.toArray())
+            n += element.isObject() ? 1 : 0;
+    }
+    return n;
+}
+
+void requireTrimmedOrNone(const std::optional<QString> &text, const char *what)
+{
+    zv::fuzz::require(!text || (!text->isEmpty() && text->trimmed() == *text), what);
+}
+
+void checkFriends(const QJsonObject &answer)
+{
+    const FriendList list = FriendList::fromJson(answer);
+    zv::fuzz::require(list.friends.size() == objectsIn(answer.value(QLatin1String("friends"))), "one friend per object");
+    zv::fuzz::require(list.incoming.size() == objectsIn(answer.value(QLatin1String("incoming"))), "one request in per object");
+    zv::fuzz::require(list.outgoing.size() == objectsIn(answer.value(QLatin1String("outgoing"))), "one request out per object");
+    for (const QList<Friend> *people : {&list.friends, &list.incoming, &list.outgoing}) {
+        for (const Friend &person : *people) {
+            const QString shown = person.displayName();
+            zv::fuzz::require(!shown.isEmpty() && shown.trimmed() == shown, "a display name is trimmed and never empty");
+            requireTrimmedOrNone(person.myAlias(), "an alias is trimmed and never empty");
+            requireTrimmedOrNone(person.myNickname(), "a nickname is trimmed and never empty");
+            zv::fuzz::require(!person.mine || !person.mine->isEmpty(), "an empty alias is none");
+        }
+    }
+    const FriendLookup lookup = FriendLookup::fromJson(answer);
+    zv::fuzz::require(!lookup.status.isEmpty(), "a lookup always has a status");
+    zv::fuzz::require(lookup.found == (answer.value(QLatin1String("found")) == QJsonValue(true)), "only true is found");
+    FriendProfile::fromJson(answer);
+}
+
+void checkSharedItem(const SharedItem &item)
+{
+    zv::fuzz::require(!item.fromName.isEmpty(), "a share is always from someone");
+    for (const std::optional<QString> *text : {&item.refId, &item.logo, &item.note})
+        zv::fuzz::require(!*text || !(*text)->isEmpty(), "an empty optional text is none");
+    const QByteArray stored = item.toJson();
+    zv::fuzz::requireJson(stored, "a share's stored form is JSON");
+    const QJsonObject written = QJsonDocument::fromJson(stored).object();
+    qsizetype expected = 7 + (item.refId ? 1 : 0) + (item.logo ? 1 : 0) + (item.extra ? 1 : 0) + (item.note ? 1 : 0);
+    zv::fuzz::require(written.size() == expected, "the stored form writes exactly the fields it has");
+    zv::fuzz::require(SharedItem::fromJson(written) == item, "a stored share reads back the same");
+}
+
+void checkShares(const QJsonObject &answer)
+{
+    checkSharedItem(SharedItem::fromJson(answer));
+    const ShareInbox inbox = ShareInbox::fromJson(answer);
+    zv::fuzz::require(inbox.shares.size() == objectsIn(answer.value(QLatin1String("shares"))), "one share per object");
+    for (const SharedItem &item : inbox.shares)
+        checkSharedItem(item);
+    const QByteArray stored = inbox.toJson();
+    zv::fuzz::requireJson(stored, "the inbox's stored form is JSON");
+    zv::fuzz::require(ShareInbox::fromJson(QJsonDocument::fromJson(stored).object()) == inbox, "a stored inbox reads back the same");
+
+    const QList<SentShare> sent = SentShare::listFrom(answer);
+    zv::fuzz::require(sent.size() == objectsIn(answer.value(QLatin1String("shares"))), "one sent share per object");
+    for (const SentShare &share : sent) {
+        zv::fuzz::require(!share.toName.isEmpty(), "a sent share always goes to someone");
+    }
+    const SentShare one = SentShare::fromJson(answer);
+    const QJsonValue seenTs = answer.value(QLatin1String("seen_ts"));
+    zv::fuzz::require(one.seenTs.has_value() == !(seenTs.isUndefined() || seenTs.isNull()), "a seen time exactly when one was sent");
+}
+
+} // namespace
+
+ZV_FUZZ_INIT()
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return 0;
+    const QJsonObject answer = document.object();
+    checkFriends(answer);
+    checkShares(answer);
+    return 0;
+}
