@@ -3293,7 +3293,10 @@ def wait_calls_of(standins, path, device, accept, after=0, timeout=30):
     ({path, status, query, body, answer})."""
     def found():
         return next((c for c in service_calls_of(standins, path, device)[after:] if accept(c)), None)
-    return wait_for(f"a fitting call to {path} from {device}", found, timeout)
+    try:
+        return wait_for(f"a fitting call to {path} from {device}", found, timeout)
+    except DriverError as e:
+        raise DriverError(f"{e}; the last ones: {service_calls_of(standins, path, device)[after:][-3:]}") from None
 
 
 def device_id_of(s):
@@ -3348,14 +3351,21 @@ def move_focus(app, key, what):
     return focus_name(app)
 
 
-def play_first_live_channel(app):
+def reach_first_channel(app, forward="Right"):
     """From the bar's Live tab, chosen, with All picked on its rail: into the channel column on
-    its first row, OK previews it and OK again plays it full screen."""
+    its first row; answers that channel's name."""
     app.wait_screen("live", 30)
     wait_for_rail(app)
     # Down from the tab: the playlist switcher, the rail's search, its first entry.
     step_focus(app, ["Down"] * 4, lambda n: n == "railEntry", "down to the rail")
-    step_focus(app, ["Right"] * 2, lambda n: n == "channelRow", "right into the channel column")
+    step_focus(app, [forward] * 2, lambda n: n == "channelRow", "into the channel column")
+    return wait_for("the focused channel's name", lambda: app.last_log(r"SCREEN liveFocus: (.+)$"), 10)
+
+
+def play_first_live_channel(app):
+    """From the bar's Live tab, chosen, with All picked on its rail: on the channel column's
+    first row OK previews it and OK again plays it full screen."""
+    reach_first_channel(app)
     app.keys("Return", pause=0)
     name = app.wait_log(r'preview of "(.*)" starts$', 30).group(1)
     app.keys("Return", pause=0)
@@ -3363,98 +3373,124 @@ def play_first_live_channel(app):
     return name
 
 
+class LinkedPair:
+    """Two programs of one account: Kitchen, which added the panel's line, and the second
+    device, which adopted it as `local_id`."""
+
+    def __init__(self, kitchen, second, kitchen_id, second_id, local_id):
+        self.kitchen, self.second = kitchen, second
+        self.kitchen_id, self.second_id, self.local_id = kitchen_id, second_id, local_id
+
+
+def link_two_devices(ctx, standins, sa, sb):
+    """Each device a new user's, by keys. The first adds the stand-in panel's line through
+    onboarding and is named "Kitchen" on Settings, Account; its "Link another device" page shows
+    its code and PIN. The second takes the free content, types that code and PIN on its own
+    "Link another device" page and links: it reads "Linked to Kitchen" and lists Kitchen.
+    "Refresh status" on its "Account & device" page adopts Kitchen's playlist as the active one.
+    Kitchen is left on its linking page, the second device on "Account & device"."""
+    service = {"ZV_SERVICE_BASE": standins["service"]}
+    kitchen = sa.start(ctx.zelvoview, env=service)
+    acknowledge_disclaimer(kitchen)
+    kitchen.wait_screen("onboarding", 60)
+    reach_shell_with_line(kitchen, standins, shots=False)
+    kitchen_id = device_id_of(sa)
+    # The shell's account pass puts the line in the account's library.
+    pushed = wait_calls_of(standins, "playlists", kitchen_id, lambda c: c["body"].get("method") == "push", timeout=60)
+    if [p.get("username") for p in pushed["body"].get("playlists", [])] != [standins["user"]]:
+        raise DriverError(f"Kitchen pushed {pushed['body']}")
+    name_this_device(kitchen, standins, kitchen_id, "Kitchen")
+    back_to(kitchen, "settingsAccountRow")
+    open_settings_row(kitchen, "settingsLinkDevicesRow", "to Link another device")
+    kitchen.wait_screen("linked_devices", 15)
+    shown = wait_calls_of(standins, "device-link", kitchen_id, lambda c: c["body"].get("action") == "code_get"
+                          and c["status"] == 200, timeout=30)["answer"]
+    code = standins.link_code(kitchen_id)
+    if (shown.get("code"), shown.get("pin")) != (code["code"], code["pin"]):
+        raise DriverError(f"Kitchen's page was answered {shown}, the service holds {code}")
+    # Loaded with a code, the page puts the focus on Copy.
+    wait_for("Kitchen's code shown", lambda: focus_name(kitchen) == "linkCopyButton", 30)
+    kitchen.wait_first_frame("linked_devices")
+    kitchen.screenshot("kitchen-code")
+
+    # Both programs run on this one machine, whose machine id would name them alike; the
+    # second keyring holds an id of its own, as another machine's program would have made.
+    second_id = next(i for i in (uuid.uuid4().hex[:12].upper() for _ in range(10)) if i != kitchen_id)
+    sb.secret_store("zelvoview_device_id", second_id)
+    second = sb.start(ctx.zelvoview, env=service)
+    take_free_content(second, standins)
+    # Its own account pass, alone in its account: nothing to adopt.
+    wait_calls_of(standins, "sync", second_id, lambda c: c["status"] == 200, timeout=60)
+
+    open_settings(second)
+    open_settings_row(second, "settingsLinkDevicesRow", "to Link another device")
+    second.wait_screen("linked_devices", 15)
+    wait_for("the second page loaded", lambda: focus_name(second) == "linkCopyButton", 30)
+    step_focus(second, ["Down"] * 3, lambda n: n == "inlineInput", "down to the code field")
+    second.type_text(code["code"])
+    if move_focus(second, "Down", "from the code field") != "inlineInput":
+        raise DriverError(f"Down from the code field went to {focus_name(second)!r}")
+    second.type_text(code["pin"])
+    step_focus(second, ["Down"] * 3, lambda n: n == "linkDeviceButton", "down to Link device")
+    second.screenshot("code-typed")
+    second.keys("Return", pause=0)
+    notice = second.wait_screen("snack", 30)
+    if notice != "Linked to Kitchen":
+        raise DriverError(f"the claim's notice reads {notice!r}")
+    calls = service_calls_of(standins, "device-link", second_id)
+    claims = [i for i, c in enumerate(calls) if c["body"].get("action") == "claim"]
+    claim = calls[claims[0]] if len(claims) == 1 else {"body": {}, "status": None}
+    if (claim["body"].get("code"), claim["body"].get("pin"), claim["status"]) != (code["code"], code["pin"], 200):
+        raise DriverError(f"expected one claim with Kitchen's code and PIN, answered 200: {calls}")
+    # The page loads its list again before the notice: that list names Kitchen.
+    lists = [c for c in calls[claims[0]:] if c["body"].get("action") == "list"]
+    names = [d.get("name") for d in lists[-1]["answer"].get("devices", [])] if lists else None
+    if names != ["Kitchen"]:
+        raise DriverError(f"the second device's list names {names}")
+    second.screenshot("linked")
+    back_to(second, "settingsLinkDevicesRow")
+
+    if db_rows(sb, "SELECT id FROM playlists"):
+        raise DriverError(f"a playlist came before Refresh status: {db_rows(sb, 'SELECT id, name FROM playlists')}")
+    syncs = len(service_calls_of(standins, "sync", second_id))
+    open_settings_row(second, "settingsAccountRow", "to the Account row")
+    second.wait_screen("settingsAccountGroup", 15)
+    step_focus(second, ["Down"] * 3, lambda n: n == "accountDeviceRow", "to Account & device")
+    second.keys("Return", pause=0)
+    wait_for("the website button focused", lambda: focus_name(second) == "openWebsiteButton", 15)
+    step_focus(second, ["Down"] * 6, lambda n: n == "refreshStatusButton", "down to Refresh status")
+    second.keys("Return", pause=0)
+    answer = wait_calls_of(standins, "sync", second_id, lambda c: c["status"] == 200, after=syncs, timeout=30)["answer"]
+    offered = [(p.get("id"), p.get("name")) for p in answer.get("playlists", [])]
+    if len(offered) != 1 or offered[0][1] != "E2E panel":
+        raise DriverError(f"the account offered {offered}")
+    local_id = f"zelvonet-{offered[0][0]}"
+    wait_for("Kitchen's playlist adopted and active",
+             lambda: db_rows(sb, "SELECT id, name, is_active FROM playlists") == [(local_id, "E2E panel", 1)], 30)
+    second.screenshot("refreshed")
+    return LinkedPair(kitchen, second, kitchen_id, second_id, local_id)
+
+
+def live_tab_from_settings(app, forward="Right"):
+    """From a settings root row: Back to the bar's settings button, then along the bar to the
+    Live tab, chosen."""
+    back_to(app, "settingsButton")
+    backward = "Left" if forward == "Right" else "Right"
+    step_focus(app, [backward] * 12, lambda n: n == "tab1", "along the bar to Live")
+    app.keys("Return", pause=0)
+
+
 def account_linking(ctx):
-    """Two devices of one account, each a new user's, by keys. The first adds the stand-in
-    panel's line through onboarding and is named "Kitchen" on Settings, Account; its "Link
-    another device" page shows its code and PIN. The second takes the free content, types that
-    code and PIN on its own "Link another device" page and links: it reads "Linked to Kitchen"
-    and lists Kitchen. "Refresh status" on its "Account & device" page adopts Kitchen's
-    playlist, which its playlists page lists, and its Live tab plays the first channel, asked
+    """Two devices of one account linked by keys (link_two_devices). The second device's
+    playlists page lists Kitchen's playlist, and its Live tab plays the first channel, asked
     for with the line's user name. Its keyring holds the login, and no file of its HOME the
     password."""
     artefacts = os.path.join(ctx.artefacts, "account_linking")
     os.makedirs(artefacts, exist_ok=True)
     with Standins(ctx.standins, artefacts) as standins, \
             Session("kitchen", artefacts) as sa, Session("second", artefacts) as sb:
-        service = {"ZV_SERVICE_BASE": standins["service"]}
-        kitchen = sa.start(ctx.zelvoview, env=service)
-        acknowledge_disclaimer(kitchen)
-        kitchen.wait_screen("onboarding", 60)
-        reach_shell_with_line(kitchen, standins, shots=False)
-        kitchen_id = device_id_of(sa)
-        # The shell's account pass puts the line in the account's library.
-        pushed = wait_calls_of(standins, "playlists", kitchen_id, lambda c: c["body"].get("method") == "push", timeout=60)
-        if [p.get("username") for p in pushed["body"].get("playlists", [])] != [standins["user"]]:
-            raise DriverError(f"Kitchen pushed {pushed['body']}")
-        name_this_device(kitchen, standins, kitchen_id, "Kitchen")
-        back_to(kitchen, "settingsAccountRow")
-        open_settings_row(kitchen, "settingsLinkDevicesRow", "to Link another device")
-        kitchen.wait_screen("linked_devices", 15)
-        shown = wait_calls_of(standins, "device-link", kitchen_id, lambda c: c["body"].get("action") == "code_get"
-                              and c["status"] == 200, timeout=30)["answer"]
-        code = standins.link_code(kitchen_id)
-        if (shown.get("code"), shown.get("pin")) != (code["code"], code["pin"]):
-            raise DriverError(f"Kitchen's page was answered {shown}, the service holds {code}")
-        # Loaded with a code, the page puts the focus on Copy.
-        wait_for("Kitchen's code shown", lambda: focus_name(kitchen) == "linkCopyButton", 30)
-        kitchen.wait_first_frame("linked_devices")
-        kitchen.screenshot("kitchen-code")
-
-        # Both programs run on this one machine, whose machine id would name them alike; the
-        # second keyring holds an id of its own, as another machine's program would have made.
-        second_id = next(i for i in (uuid.uuid4().hex[:12].upper() for _ in range(10)) if i != kitchen_id)
-        sb.secret_store("zelvoview_device_id", second_id)
-        second = sb.start(ctx.zelvoview, env=service)
-        take_free_content(second, standins)
-        # Its own account pass, alone in its account: nothing to adopt.
-        wait_calls_of(standins, "sync", second_id, lambda c: c["status"] == 200, timeout=60)
-
-        open_settings(second)
-        open_settings_row(second, "settingsLinkDevicesRow", "to Link another device")
-        second.wait_screen("linked_devices", 15)
-        wait_for("the second page loaded", lambda: focus_name(second) == "linkCopyButton", 30)
-        step_focus(second, ["Down"] * 3, lambda n: n == "inlineInput", "down to the code field")
-        second.type_text(code["code"])
-        if move_focus(second, "Down", "from the code field") != "inlineInput":
-            raise DriverError(f"Down from the code field went to {focus_name(second)!r}")
-        second.type_text(code["pin"])
-        step_focus(second, ["Down"] * 3, lambda n: n == "linkDeviceButton", "down to Link device")
-        second.screenshot("code-typed")
-        second.keys("Return", pause=0)
-        notice = second.wait_screen("snack", 30)
-        if notice != "Linked to Kitchen":
-            raise DriverError(f"the claim's notice reads {notice!r}")
-        calls = service_calls_of(standins, "device-link", second_id)
-        claims = [i for i, c in enumerate(calls) if c["body"].get("action") == "claim"]
-        claim = calls[claims[0]] if len(claims) == 1 else {"body": {}, "status": None}
-        if (claim["body"].get("code"), claim["body"].get("pin"), claim["status"]) != (code["code"], code["pin"], 200):
-            raise DriverError(f"expected one claim with Kitchen's code and PIN, answered 200: {calls}")
-        # The page loads its list again before the notice: that list names Kitchen.
-        lists = [c for c in calls[claims[0]:] if c["body"].get("action") == "list"]
-        names = [d.get("name") for d in lists[-1]["answer"].get("devices", [])] if lists else None
-        if names != ["Kitchen"]:
-            raise DriverError(f"the second device's list names {names}")
-        second.screenshot("linked")
-        back_to(second, "settingsLinkDevicesRow")
-
-        if db_rows(sb, "SELECT id FROM playlists"):
-            raise DriverError(f"a playlist came before Refresh status: {db_rows(sb, 'SELECT id, name FROM playlists')}")
-        syncs = len(service_calls_of(standins, "sync", second_id))
-        open_settings_row(second, "settingsAccountRow", "to the Account row")
-        second.wait_screen("settingsAccountGroup", 15)
-        step_focus(second, ["Down"] * 3, lambda n: n == "accountDeviceRow", "to Account & device")
-        second.keys("Return", pause=0)
-        wait_for("the website button focused", lambda: focus_name(second) == "openWebsiteButton", 15)
-        step_focus(second, ["Down"] * 6, lambda n: n == "refreshStatusButton", "down to Refresh status")
-        second.keys("Return", pause=0)
-        answer = wait_calls_of(standins, "sync", second_id, lambda c: c["status"] == 200, after=syncs, timeout=30)["answer"]
-        offered = [(p.get("id"), p.get("name")) for p in answer.get("playlists", [])]
-        if len(offered) != 1 or offered[0][1] != "E2E panel":
-            raise DriverError(f"the account offered {offered}")
-        local_id = f"zelvonet-{offered[0][0]}"
-        wait_for("Kitchen's playlist adopted and active",
-                 lambda: db_rows(sb, "SELECT id, name, is_active FROM playlists") == [(local_id, "E2E panel", 1)], 30)
-        second.screenshot("refreshed")
+        pair = link_two_devices(ctx, standins, sa, sb)
+        kitchen, second, local_id = pair.kitchen, pair.second, pair.local_id
 
         back_to(second, "accountDeviceRow")
         back_to(second, "settingsAccountRow")
@@ -3470,11 +3506,9 @@ def account_linking(ctx):
 
         back_to(second, "playlistsRow")
         back_to(second, "settingsContentRow")
-        back_to(second, "settingsButton")
         if standins.live_requests():
             raise DriverError(f"a live stream was asked for before the second device played: {standins.live_requests()}")
-        step_focus(second, ["Left"] * 12, lambda n: n == "tab1", "along the bar to Live")
-        second.keys("Return", pause=0)
+        live_tab_from_settings(second)
         channel = play_first_live_channel(second)
         wait_for_picture(second, "playing", whole=True)
         asked = standins.live_requests()
@@ -3494,12 +3528,155 @@ def account_linking(ctx):
         kitchen.stop()
 
 
+TAKE_OVER_DIALOG = r"\bSCREEN takeOverLine: (.*) \| (.*)$"
+
+
+def wait_take_over_dialog(app, timeout=20):
+    """The take-over question, up with "Choose another" focused: its title and message."""
+    m = app.wait_log(TAKE_OVER_DIALOG, timeout)
+    wait_for("Choose another focused", lambda: focus_name(app) == "chooseAnotherButton", 10)
+    return m.group(1), m.group(2)
+
+
+def watches_on_list(answer, device, title):
+    """Whether a device-link list answer has `device` live and watching `title`."""
+    return any(d.get("name") == device and d.get("now_watching") == title and d.get("live") in (1, True)
+               for d in answer.get("devices", []))
+
+
+def open_streams(standins):
+    return stream_figures(standins).get("openNow", 0)
+
+
+def line_takeover(ctx):
+    """Two linked devices on one line (link_two_devices), with the panel on an address that is
+    not the recorder relay's. Kitchen plays the first channel full screen; the second device's presence read names Kitchen watching it within 30 s, and OK on
+    that channel asks "Someone else is watching", naming Kitchen and the channel. "Choose
+    another", focused, plays nothing and leaves the focus on the channel, whose preview pane now
+    names Kitchen. OK again and "Take it over": the second device plays the channel full screen, and
+    Kitchen's player, at its next line check, lets the line go and says why."""
+    artefacts = os.path.join(ctx.artefacts, "line_takeover")
+    os.makedirs(artefacts, exist_ok=True)
+    started = time.monotonic()
+    # The recorder's relay serves on 127.0.0.1, and a stream from there holds no line of its
+    # own; the panel and the service answer on another loopback address.
+    with Standins(ctx.standins, artefacts, env={"ZV_STAND_IN_HOST": "127.0.0.2"}) as standins, \
+            Session("kitchen", artefacts) as sa, Session("second", artefacts) as sb:
+        pair = link_two_devices(ctx, standins, sa, sb)
+        kitchen, second = pair.kitchen, pair.second
+        linked = time.monotonic()
+
+        back_to(kitchen, "settingsLinkDevicesRow")
+        live_tab_from_settings(kitchen)
+        channel = play_first_live_channel(kitchen)
+        wait_for_picture(kitchen, "kitchen-playing", whole=True)
+        wait_calls_of(standins, "heartbeat", pair.kitchen_id, lambda c: c["body"].get("watching") == channel, timeout=30)
+        kitchens = standins.live_requests()
+        if not kitchens or {a["stream"] for a in kitchens} != {kitchens[0]["stream"]}:
+            raise DriverError(f"Kitchen's live requests: {kitchens}")
+
+        back_to(second, "accountDeviceRow")
+        back_to(second, "settingsAccountRow")
+        live_tab_from_settings(second)
+        if reach_first_channel(second) != channel:
+            raise DriverError(f"the second device's first channel is {focus_name(second)!r}, not {channel!r}")
+        # The pane listens from here: a presence read comes at once, then every 15 s.
+        wait_calls_of(standins, "device-link", pair.second_id, lambda c: c["body"].get("action") == "list"
+                      and watches_on_list(c["answer"], "Kitchen", channel), timeout=30)
+
+        second.park_pointer()
+        second.keys("Return", pause=0)
+        asked = wait_take_over_dialog(second)
+        second.screenshot("take-over-asked")
+        expected = ("Someone else is watching", f"Kitchen is watching {channel} on this playlist.")
+        if asked != expected:
+            raise DriverError(f"the take-over question reads {asked}, not {expected}")
+        second.keys("Return", pause=0)
+        wait_for("the focus back on the channel", lambda: focus_name(second) == "channelRow", 10)
+        held = wait_for("the pane naming the line's holder", lambda: second.last_log(r"SCREEN previewHeldBy: (.+)$"), 15)
+        if held != "Kitchen is watching":
+            raise DriverError(f"the preview pane reads {held!r}")
+        second.screenshot("held-by-kitchen")
+
+        second.keys("Return", pause=0)
+        if wait_take_over_dialog(second) != expected:
+            raise DriverError("the second question reads otherwise than the first")
+        # Nothing that "Choose another" could have started comes after this question's start.
+        if standins.live_requests() != kitchens or second.logged(r'preview of ".*" starts$'):
+            raise DriverError(f"Choose another played: the panel was asked {standins.live_requests()}")
+        if move_focus(second, "Right", "to Take it over") != "takeOverButton":
+            raise DriverError(f"Right from Choose another went to {focus_name(second)!r}")
+        second.screenshot("take-it-over-focused")
+        # OK on the channel already chosen plays it full screen.
+        second.keys("Return", pause=0)
+        taken = time.monotonic()
+        second.wait_screen("player", 30)
+        wait_for_picture(second, "second-playing", whole=True)
+
+        # Kitchen's player asks every 12 s; the second device's heartbeat names what it plays.
+        kitchen.park_pointer()
+        kitchen.wait_log(r"FOCUS errorButton0$", max(5, 60 - (time.monotonic() - taken)))
+        left_after = time.monotonic() - taken
+        checks = len(service_calls_of(standins, "line-busy", pair.second_id))
+        # The card stands over the last picture; the panel tells that the stream has ended.
+        kitchen.screenshot("kitchen-taken-over")
+        wait_for("Kitchen's stream closed at the panel", lambda: open_streams(standins) == 1, 20)
+        # The second device's own next check finds the line free, and it goes on playing.
+        wait_calls_of(standins, "line-busy", pair.second_id, lambda c: c["answer"].get("busy") is not True,
+                      after=checks, timeout=30)
+        wait_for_picture(second, "second-still-playing", whole=True)
+        if open_streams(standins) != 1:
+            raise DriverError(f"{open_streams(standins)} live streams are open at the panel")
+        print(f"line_takeover: linked in {linked - started:.0f} s; Kitchen left the line {left_after:.0f} s"
+              f" after the take-over; the whole run took {time.monotonic() - started:.0f} s")
+        second.stop()
+        kitchen.stop()
+
+
+def line_takeover_arabic(ctx):
+    """The take-over question by keys in Arabic, on a line the service calls busy with a
+    recording: "Recording in another room", its message and the danger-styled "Take it over"
+    within the mirrored layout; Left reaches "Take it over", Escape answers no and gives the
+    focus back to the channel, and nothing plays."""
+    artefacts = os.path.join(ctx.artefacts, "line_takeover_arabic")
+    os.makedirs(artefacts, exist_ok=True)
+    with Standins(ctx.standins, artefacts) as standins, Session("arabic", artefacts) as s:
+        s.seed_prefs({"seen_disclaimer_v1": True, "app_locale": "ar"})
+        standins.set_service_answer("line-busy", {"busy": True, "recording": "News"})
+        app = s.start(ctx.zelvoview, env={"ZV_SERVICE_BASE": standins["service"]})
+        app.wait_screen("onboarding", 60)
+        reach_shell_with_line(app, standins, shots=False)
+        # The bar leads to the left: Home, then Live.
+        step_focus(app, ["Left"] * 3, lambda n: n == "tab1", "along the bar to Live")
+        app.keys("Return", pause=0)
+        channel = reach_first_channel(app, forward="Left")
+        app.park_pointer()
+        app.keys("Return", pause=0)
+        asked = wait_take_over_dialog(app)
+        app.screenshot("asked")
+        expected = ("Recording in another room", "Another device is recording News on this playlist.")
+        if asked != expected:
+            raise DriverError(f"the take-over question reads {asked}, not {expected}")
+        if move_focus(app, "Left", "to Take it over") != "takeOverButton":
+            raise DriverError(f"Left from Choose another went to {focus_name(app)!r}")
+        app.screenshot("take-it-over-focused")
+        app.keys("Escape", pause=0)
+        wait_for("the focus back on the channel", lambda: focus_name(app) == "channelRow", 10)
+        if app.last_log(r"SCREEN liveFocus: (.+)$") != channel:
+            raise DriverError(f"the focus came back to {app.last_log(r'SCREEN liveFocus: (.+)$')!r}, not {channel!r}")
+        app.screenshot("dismissed")
+        if standins.live_requests() or app.logged(r'preview of ".*" starts$'):
+            raise DriverError(f"a dismissed question played: the panel was asked {standins.live_requests()}")
+        app.stop()
+
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
                                      search_tab, movies_tab, detail_pages, home_screen, maker_service,
                                      settings_pages, visibility_pages, trailer, continue_watching, hub_tab, shorts,
                                      recorder, recordings, player_recording, multi_view, casting,
-                                     casting_relay, account_linking)}
+                                     casting_relay, account_linking, line_takeover,
+                                     line_takeover_arabic)}
 
 
 class Context:

@@ -3,7 +3,8 @@
 // panel has three live categories whose channels stream, in turn, the red-over-blue pattern and
 // plain green, paced like live TV, and a guide around the real now; a control server answers, by
 // stream id, how often each stream was asked for and how many of its answers ran at once at most,
-// and under "mostOpenAtOnce" the most live streams open at once (GET /streams), and which
+// under "mostOpenAtOnce" the most live streams open at once and under "openNow" those open now
+// (GET /streams), and which
 // catch-up addresses were asked for (GET /timeshift), which play a
 // 120 s film; films and episodes play the pattern; a host serves the diagnostics autoplay's stream.
 // POST /guide/anchor?ahead=<seconds> moves the guide's programme boundaries that far past the
@@ -169,7 +170,8 @@ int main(int argc, char **argv)
     panel.server().countActiveRequestsUnder(QStringLiteral("/live/"));
     StandInServer control;
     control.route("GET", QStringLiteral("/streams"), [&panel, streamed, streamPath](const StandInRequest &) {
-        QJsonObject answer{{QStringLiteral("mostOpenAtOnce"), panel.server().maxActiveRequestsUnder(QStringLiteral("/live/"))}};
+        QJsonObject answer{{QStringLiteral("mostOpenAtOnce"), panel.server().maxActiveRequestsUnder(QStringLiteral("/live/"))},
+                           {QStringLiteral("openNow"), panel.server().activeRequestsUnder(QStringLiteral("/live/"))}};
         for (int i = 0; i < streamed; ++i) {
             const QString path = streamPath(i);
             const int requests = static_cast<int>(panel.server().requestsTo(path).size());

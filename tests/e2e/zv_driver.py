@@ -422,6 +422,11 @@ class App:
         self._x("click", "1")
         time.sleep(pause)
 
+    def park_pointer(self):
+        """Moves the pointer to the screen's bottom-right corner, where it covers no text and
+        hovers nothing that the screenshots are about."""
+        self._x("mousemove", str(self.session.width - 1), str(self.session.height - 1))
+
     def type_text(self, text, pause=0.3):
         self.focus()
         self._x("type", "--clearmodifiers", "--delay", "40", "--", text)

@@ -819,6 +819,12 @@ void MakerServiceStandIn::keepHeartbeat(const QString &deviceId, const QJsonObje
     presence.recordingLineKey = text("recording_line_key");
     for (const QString &key : text("recording_line_keys").split(QLatin1Char(','), Qt::SkipEmptyParts))
         presence.recordingLineKeys.append(key.trimmed());
+    // A claim lasts while the device watches on the same line; what it watches there may change.
+    if (!presence.watching.isEmpty() && !presence.lineKey.isEmpty()) {
+        const auto before = m_presence.constFind(deviceId);
+        const bool same = before != m_presence.constEnd() && !before->watching.isEmpty() && before->lineKey == presence.lineKey;
+        presence.watchingSinceMs = same ? before->watchingSinceMs : presence.atMs;
+    }
     m_presence.insert(deviceId, presence);
 }
 
@@ -883,9 +889,18 @@ QByteArray MakerServiceStandIn::lineAnswer(const QString &path, const QJsonObjec
         bool busy = false;
         QJsonValue watcher(QJsonValue::Null);
         QJsonValue recording(QJsonValue::Null);
+        // The device that came on the line last holds it: one that watches there itself is
+        // held off only by a watcher that came after it.
+        const bool askerWatches = watchesOn(deviceView(deviceId), line);
+        const qint64 askerSince = m_presence.value(deviceId).watchingSinceMs;
+        const auto cameLater = [&](const QString &other) {
+            const qint64 since = m_presence.value(other).watchingSinceMs;
+            // Scripted watching without a heartbeat of its own counts as the newest.
+            return since == 0 || since > askerSince;
+        };
         for (const QString &other : liveOthers(deviceId)) {
             const QJsonObject view = deviceView(other);
-            const bool watching = watchesOn(view, line);
+            const bool watching = watchesOn(view, line) && (!askerWatches || cameLater(other));
             const bool recordingHere = recordsOn(other, view, line);
             busy = busy || watching || recordingHere;
             if (watching && watcher.isNull() && view.value(QLatin1String("name")).isString())

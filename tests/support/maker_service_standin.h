@@ -160,7 +160,9 @@ public:
     // heartbeat is at most kLiveSeconds old (0 after; no live for a device that never beat).
     // line-busy.php: busy when another live device of the account watches with the asked
     // line_key as its line key or records on it (its recording key or one of its recording
-    // keys); watcher is the name of the first that watches on it (null without a name),
+    // keys). A device that watches on that line itself is held off only by one that began
+    // watching there after it did (the latest to come on a line takes it over; scripted
+    // watching counts as the latest); watcher is the name of the first that holds it (null without a name),
     // recording what the first that records on it records. stop-recording.php clears the
     // recording of the account's other live recording devices, leaves each an order to stop on
     // its recording keys (answered once by recording-orders.php) and answers how many in
@@ -237,6 +239,8 @@ private:
     struct Presence
     {
         qint64 atMs = 0;
+        // When it began watching on lineKey: its first heartbeat watching there; 0 when it does not.
+        qint64 watchingSinceMs = 0;
         QString watching, lineKey, lineScope, recording, recordingLineKey;
         QStringList recordingLineKeys;
     };

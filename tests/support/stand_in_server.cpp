@@ -770,6 +770,12 @@ int StandInServer::maxActiveRequestsUnder(const QString &prefix) const
     return m_shared->maxActiveByPrefix.value(prefix);
 }
 
+int StandInServer::activeRequestsUnder(const QString &prefix) const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->activeByPrefix.value(prefix);
+}
+
 void StandInServer::countActiveRequestsUnder(const QString &prefix)
 {
     QMutexLocker lock(&m_shared->mutex);

@@ -181,6 +181,8 @@ public:
     // The same for the requests to every path under `prefix` together, counted from the first
     // call for that prefix on (e.g. "/live/": how many streams were open at once at most).
     int maxActiveRequestsUnder(const QString &prefix) const;
+    // How many of those are being answered now.
+    int activeRequestsUnder(const QString &prefix) const;
     void countActiveRequestsUnder(const QString &prefix);
     // Forgets recorded requests and resets the maxima to what is open now.
     void clearRecords();

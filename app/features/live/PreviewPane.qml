@@ -171,6 +171,7 @@ FocusScope {
                                 color: "white"
                                 textStyle: ZelvoTheme.bodyLarge
                                 text: paneState.otherRoomText
+                                onTextChanged: if (text !== "") ScreenTrace.shown("previewHeldBy", text)
                             }
                             ZelvoText {
                                 width: parent.width

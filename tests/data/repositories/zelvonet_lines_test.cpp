@@ -371,6 +371,41 @@ TEST_F(ZelvonetLinesTest, AHeartbeatOnALineMakesItBusyForTheOtherDevicesWhileItI
     EXPECT_FALSE(later.first().live);
 }
 
+TEST_F(ZelvonetLinesTest, TheDeviceThatCameOnALineLastHoldsIt)
+{
+    auto kitchen = device('5');
+    auto den = device('6');
+    kitchen->addXtream(QStringLiteral("panel"), QStringLiteral("alice"), true);
+    den->addXtream(QStringLiteral("panel"), QStringLiteral("alice"), true);
+    linkAndName(*kitchen, *den, QStringLiteral("Kitchen"));
+    ASSERT_EQ(runTask(den->repo->renameThisDevice(QStringLiteral("Den"))), QStringLiteral("Den"));
+    const QString key = lineOf(kPanel, QStringLiteral("alice"));
+    const auto watch = [&](LineDevice &on, const char *title) {
+        HeartbeatArgs beat;
+        beat.watching = QString::fromUtf8(title);
+        beat.lineKey = key;
+        beat.lineScope = LineId::lineScope;
+        runTask(on.repo->heartbeat(beat));
+        m_service.passTime(1s);
+    };
+
+    watch(*kitchen, "News");
+    watch(*den, "News");
+    EXPECT_EQ(kitchen->ask(QStringLiteral("panel")), (LineBusyAnswer{true, {}, QStringLiteral("Den")}))
+        << "Den took the line over";
+    EXPECT_FALSE(den->ask(QStringLiteral("panel")).busy) << "Kitchen's older claim does not hold Den off";
+
+    watch(*kitchen, "Sport");
+    EXPECT_TRUE(kitchen->ask(QStringLiteral("panel")).busy) << "another channel on the same line is no new claim";
+
+    HeartbeatArgs idle;
+    idle.lineKey = key;
+    runTask(den->repo->heartbeat(idle));
+    EXPECT_FALSE(kitchen->ask(QStringLiteral("panel")).busy) << "Den let the line go";
+    watch(*den, "News");
+    EXPECT_TRUE(kitchen->ask(QStringLiteral("panel")).busy) << "coming back is a new claim";
+}
+
 TEST_F(ZelvonetLinesTest, StoppingTheOtherRecordersFreesTheLineAndOrdersThemToStop)
 {
     auto kitchen = device('3');
