@@ -86,6 +86,8 @@ FocusScope {
 
                     ChannelAvatar {
                         anchors.fill: parent
+                        // The overlays' centred texts would stand on its initials.
+                        visible: !paneState.heldByOtherRoom && !paneState.pausedByRecording
                         radius: 12
                         channelName: paneState.channelName
                         logoUrl: paneState.logoUrl
