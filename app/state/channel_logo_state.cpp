@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QQmlEngine>
-#include <QQuickItem>
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
@@ -217,27 +216,6 @@ void logoStateStartFlushTimer(const std::shared_ptr<LogoStore> &store)
     });
 }
 
-// The calling screen is still there and so is the state it reads.
-class LogoCallerShown
-{
-public:
-    LogoCallerShown(QObject *element, ProviderContainer &ref)
-        : m_element(element), m_item(qobject_cast<QQuickItem *>(element)), m_isItem(m_item != nullptr), m_ref(&ref)
-    {
-    }
-    ProviderContainer *container() const
-    {
-        const bool shown = m_element && (!m_isItem || (m_item && m_item->window()));
-        return shown && m_ref && !m_ref->isDisposed() ? m_ref.data() : nullptr;
-    }
-
-private:
-    QPointer<QObject> m_element;
-    QPointer<QQuickItem> m_item;
-    bool m_isItem;
-    QPointer<ProviderContainer> m_ref;
-};
-
 using LogoFileEntries = QList<std::pair<QString, ChannelLogo>>;
 
 // Runs on a worker. Members that are not {"u": non-empty text, …} are skipped; a file that is
@@ -300,7 +278,7 @@ void requestChannelLogo(const QString &name)
 
 QCoro::Task<void> primeChannelLogos(QObject *element, ProviderContainer &ref, QList<LogoChannel> channels)
 {
-    const LogoCallerShown caller(element, ref);
+    const CallerAlive caller(element, ref);
     const std::weak_ptr<LogoStore> weak = logoStore();
     QList<ChannelLogoQuery> batch;
     int revisionBefore = 0;

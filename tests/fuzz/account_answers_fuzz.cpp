@@ -18,21 +18,7 @@ namespace {
 
 using namespace zv;
 
-qsizetype objectsIn(const QJsonValue &list)
-{
-    if (!list.isArray())
-        return 0;
-    qsizetype n = 0;
-    for (const QJsonValue &element : list.toArray())
-        n += element.isObject() ? 1 : 0;
-    return n;
-}
-
-void requireKeptText(const std::optional<QString> &text, const char *what)
-{
-    if (text)
-        zv::fuzz::require(!text->isEmpty() && text->trimmed() == *text, what);
-}
+using zv::fuzz::objectsIn;
 
 void checkSync(const QJsonObject &answer)
 {
@@ -43,7 +29,7 @@ void checkSync(const QJsonObject &answer)
         zv::fuzz::require(!p.name.isEmpty() && p.name.trimmed() == p.name, "a name is trimmed and never empty");
         zv::fuzz::require(!p.type.isEmpty() && p.type == p.type.toLower() && p.type.trimmed() == p.type, "a type is trimmed lower case");
         for (const auto &text : {p.serverUrl, p.username, p.password, p.m3uUrl, p.epgUrl, p.deviceLocalId})
-            requireKeptText(text, "kept texts are trimmed and never empty");
+            zv::fuzz::requireTrimmedOrNone(text, "kept texts are trimmed and never empty");
     }
     zv::fuzz::require(response.accountPlaylists.size() <= objectsIn(answer.value(QLatin1String("account_playlists"))),
                       "at most one library entry per object");
@@ -80,12 +66,11 @@ ZV_FUZZ_INIT()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> answer =
+        zv::fuzz::jsonObjectFrom(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    if (!answer)
         return 0;
-    checkSync(document.object());
-    checkLinks(document.object());
+    checkSync(*answer);
+    checkLinks(*answer);
     return 0;
 }

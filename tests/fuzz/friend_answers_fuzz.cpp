@@ -13,20 +13,8 @@ namespace {
 
 using namespace zv;
 
-qsizetype objectsIn(const QJsonValue &list)
-{
-    qsizetype n = 0;
-    if (list.isArray()) {
-        for (const QJsonValue &element : list.toArray())
-            n += element.isObject() ? 1 : 0;
-    }
-    return n;
-}
-
-void requireTrimmedOrNone(const std::optional<QString> &text, const char *what)
-{
-    zv::fuzz::require(!text || (!text->isEmpty() && text->trimmed() == *text), what);
-}
+using zv::fuzz::objectsIn;
+using zv::fuzz::requireTrimmedOrNone;
 
 void checkFriends(const QJsonObject &answer)
 {
@@ -89,13 +77,11 @@ ZV_FUZZ_INIT()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> answer =
+        zv::fuzz::jsonObjectFrom(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    if (!answer)
         return 0;
-    const QJsonObject answer = document.object();
-    checkFriends(answer);
-    checkShares(answer);
+    checkFriends(*answer);
+    checkShares(*answer);
     return 0;
 }

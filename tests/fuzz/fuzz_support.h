@@ -4,12 +4,16 @@
 // plain check that stops the run like a sanitizer report does.
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
+#include <QJsonValue>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace zv::fuzz {
 
@@ -39,6 +43,31 @@ inline void requireJson(const QByteArray &stored, const char *what)
     if (error.error != QJsonParseError::NoError)
         std::fprintf(stderr, "unreadable stored form: %s\n", qPrintable(error.errorString()));
     require(error.error == QJsonParseError::NoError, what);
+}
+
+// The input as a JSON object; anything else is no answer a reader would see.
+inline std::optional<QJsonObject> jsonObjectFrom(const QByteArray &bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+// How many objects a list holds; what is no list holds none.
+inline qsizetype objectsIn(const QJsonValue &list)
+{
+    qsizetype n = 0;
+    for (const QJsonValue &element : list.toArray())
+        n += element.isObject() ? 1 : 0;
+    return n;
+}
+
+// A kept text is trimmed and never empty; none at all is fine.
+inline void requireTrimmedOrNone(const std::optional<QString> &text, const char *what)
+{
+    require(!text || (!text->isEmpty() && text->trimmed() == *text), what);
 }
 
 } // namespace zv::fuzz

@@ -93,10 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         checkAnswer(QJsonObject{{QStringLiteral("lines"), text}, {QStringLiteral("stop"), true}});
         return 0;
     }
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> answer = zv::fuzz::jsonObjectFrom(bytes);
+    if (!answer)
         return 0;
-    checkAnswer(document.object());
+    checkAnswer(*answer);
     return 0;
 }

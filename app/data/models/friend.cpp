@@ -33,14 +33,22 @@ std::optional<QJsonObject> objectOrNone(const QJsonValue &value)
 QList<Friend> friendsAt(const QJsonObject &answer, QLatin1StringView key)
 {
     QList<Friend> people;
-    const QJsonValue list = answer.value(key);
-    if (!list.isArray())
-        return people;
-    for (const QJsonValue &element : list.toArray()) {
-        if (element.isObject())
-            people.append(Friend::fromJson(element.toObject()));
-    }
+    for (const QJsonObject &element : objectsOfList(answer.value(key)))
+        people.append(Friend::fromJson(element));
     return people;
+}
+
+// What a received and a sent share both carry, read alike.
+template <typename Share>
+void readShareContent(Share &share, const QJsonObject &json)
+{
+    share.id = friendInteger(json.value("id"_key));
+    share.kind = friendText(json.value("kind"_key));
+    share.refId = friendTextOrNone(json.value("ref_id"_key));
+    share.title = friendText(json.value("title"_key));
+    share.logo = friendTextOrNone(json.value("logo"_key));
+    share.extra = objectOrNone(json.value("extra"_key));
+    share.ts = friendInteger(json.value("ts"_key));
 }
 
 std::string utf8(const QString &text)
@@ -155,15 +163,9 @@ FriendProfile FriendProfile::fromJson(const QJsonObject &answer)
 SharedItem SharedItem::fromJson(const QJsonObject &json)
 {
     SharedItem item;
-    item.id = friendInteger(json.value("id"_key));
-    item.kind = friendText(json.value("kind"_key));
-    item.refId = friendTextOrNone(json.value("ref_id"_key));
-    item.title = friendText(json.value("title"_key));
-    item.logo = friendTextOrNone(json.value("logo"_key));
-    item.extra = objectOrNone(json.value("extra"_key));
+    readShareContent(item, json);
     item.note = friendTextOrNone(json.value("note"_key));
     item.seen = json.value("seen"_key) == QJsonValue(true);
-    item.ts = friendInteger(json.value("ts"_key));
     item.fromName = orDefault(friendText(json.value("from_name"_key)), QStringLiteral("A friend"));
     item.fromCode = friendText(json.value("from_code"_key));
     return item;
@@ -177,13 +179,7 @@ QByteArray SharedItem::toJson() const
 SentShare SentShare::fromJson(const QJsonObject &json)
 {
     SentShare share;
-    share.id = friendInteger(json.value("id"_key));
-    share.kind = friendText(json.value("kind"_key));
-    share.refId = friendTextOrNone(json.value("ref_id"_key));
-    share.title = friendText(json.value("title"_key));
-    share.logo = friendTextOrNone(json.value("logo"_key));
-    share.extra = objectOrNone(json.value("extra"_key));
-    share.ts = friendInteger(json.value("ts"_key));
+    readShareContent(share, json);
     share.toName = orDefault(friendText(json.value("to_name"_key)), QStringLiteral("A friend"));
     const QJsonValue seen = json.value("seen"_key);
     share.seen = seen == QJsonValue(true) || (seen.isDouble() && seen.toDouble() == 1.0);
@@ -195,26 +191,16 @@ SentShare SentShare::fromJson(const QJsonObject &json)
 QList<SentShare> SentShare::listFrom(const QJsonObject &answer)
 {
     QList<SentShare> shares;
-    const QJsonValue list = answer.value("shares"_key);
-    if (!list.isArray())
-        return shares;
-    for (const QJsonValue &element : list.toArray()) {
-        if (element.isObject())
-            shares.append(fromJson(element.toObject()));
-    }
+    for (const QJsonObject &element : objectsOfList(answer.value("shares"_key)))
+        shares.append(fromJson(element));
     return shares;
 }
 
 ShareInbox ShareInbox::fromJson(const QJsonObject &json)
 {
     ShareInbox inbox;
-    const QJsonValue list = json.value("shares"_key);
-    if (list.isArray()) {
-        for (const QJsonValue &element : list.toArray()) {
-            if (element.isObject())
-                inbox.shares.append(SharedItem::fromJson(element.toObject()));
-        }
-    }
+    for (const QJsonObject &element : objectsOfList(json.value("shares"_key)))
+        inbox.shares.append(SharedItem::fromJson(element));
     inbox.unseen = friendInteger(json.value("unseen"_key));
     return inbox;
 }

@@ -29,13 +29,8 @@ LinkedDevice LinkedDevice::fromJson(const QJsonObject &json)
 QList<LinkedDevice> LinkedDevice::listFrom(const QJsonObject &answer)
 {
     QList<LinkedDevice> devices;
-    const QJsonValue list = answer.value("devices"_key);
-    if (!list.isArray())
-        return devices;
-    for (const QJsonValue &element : list.toArray()) {
-        if (element.isObject())
-            devices.append(fromJson(element.toObject()));
-    }
+    for (const QJsonObject &element : objectsOfList(answer.value("devices"_key)))
+        devices.append(fromJson(element));
     return devices;
 }
 

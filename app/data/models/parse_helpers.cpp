@@ -609,4 +609,14 @@ QJsonObject objectAt(const QJsonObject &object, QLatin1StringView key)
     return value.isObject() ? value.toObject() : QJsonObject();
 }
 
+QList<QJsonObject> objectsOfList(const QJsonValue &value)
+{
+    QList<QJsonObject> objects;
+    for (const QJsonValue &element : value.toArray()) {
+        if (element.isObject())
+            objects.append(element.toObject());
+    }
+    return objects;
+}
+
 } // namespace zv

@@ -172,6 +172,10 @@ std::optional<qint64> parseDateTextSecs(const QString &text);
 // The JSON object under `key` when it is one, else an empty object.
 QJsonObject objectAt(const QJsonObject &object, QLatin1StringView key);
 
+// The object elements of a list, others skipped; none when the value is no list (a single
+// object included, unlike parseList).
+QList<QJsonObject> objectsOfList(const QJsonValue &value);
+
 // a / b rounded towards negative infinity (b != 0).
 qint64 floorDiv(qint64 a, qint64 b);
 

@@ -59,13 +59,8 @@ std::optional<ZelvonetLibraryEntry> ZelvonetLibraryEntry::tryFrom(const QJsonVal
 ZelvonetSyncResponse ZelvonetSyncResponse::fromJson(const QJsonObject &answer)
 {
     ZelvonetSyncResponse response;
-    const QJsonValue playlists = answer.value("playlists"_key);
-    if (playlists.isArray()) {
-        for (const QJsonValue &element : playlists.toArray()) {
-            if (element.isObject())
-                response.playlists.append(ZelvonetPlaylist::fromJson(element.toObject()));
-        }
-    }
+    for (const QJsonObject &element : objectsOfList(answer.value("playlists"_key)))
+        response.playlists.append(ZelvonetPlaylist::fromJson(element));
     const QJsonValue library = answer.value("account_playlists"_key);
     if (library.isArray()) {
         for (const QJsonValue &element : library.toArray()) {

@@ -1026,6 +1026,18 @@ QCoro::Task<std::optional<QJsonObject>> friendsCall(std::shared_ptr<ZelvonetRepo
     co_return std::nullopt;
 }
 
+// One friends operation's answer through `read` when the service confirmed it; else none.
+template <typename Answer>
+QCoro::Task<std::optional<Answer>> friendsRead(std::shared_ptr<ZelvonetRepository::Shared> s, FriendsFields fields,
+                                               Answer (*read)(const QJsonObject &))
+{
+    auto asking = friendsCall(std::move(s), std::move(fields));
+    const std::optional<QJsonObject> answer = co_await std::move(asking);
+    if (!answer)
+        co_return std::nullopt;
+    co_return read(*answer);
+}
+
 FriendsFields methodFields(const char *method)
 {
     return FriendsFields{{QStringLiteral("method"), QString::fromLatin1(method)}};
@@ -1042,11 +1054,7 @@ FriendsFields codeFields(const char *method, const QString &code)
 
 QCoro::Task<std::optional<FriendLookup>> ZelvonetRepository::lookupFriend(QString code)
 {
-    auto asking = friendsCall(m_shared, codeFields("lookup", code));
-    const std::optional<QJsonObject> answer = co_await std::move(asking);
-    if (!answer)
-        co_return std::nullopt;
-    co_return FriendLookup::fromJson(*answer);
+    return friendsRead(m_shared, codeFields("lookup", code), &FriendLookup::fromJson);
 }
 
 QCoro::Task<std::optional<QString>> ZelvonetRepository::requestFriend(QString code, std::optional<QString> alias,
@@ -1090,31 +1098,19 @@ QCoro::Task<bool> ZelvonetRepository::setFriendNames(QString code, std::optional
 
 QCoro::Task<std::optional<FriendProfile>> ZelvonetRepository::myFriendProfile()
 {
-    auto asking = friendsCall(m_shared, methodFields("profile_get"));
-    const std::optional<QJsonObject> answer = co_await std::move(asking);
-    if (!answer)
-        co_return std::nullopt;
-    co_return FriendProfile::fromJson(*answer);
+    return friendsRead(m_shared, methodFields("profile_get"), &FriendProfile::fromJson);
 }
 
 QCoro::Task<std::optional<FriendProfile>> ZelvonetRepository::setFriendName(QString name)
 {
     FriendsFields fields = methodFields("profile_set");
     fields.append({QStringLiteral("name"), name});
-    auto asking = friendsCall(m_shared, std::move(fields));
-    const std::optional<QJsonObject> answer = co_await std::move(asking);
-    if (!answer)
-        co_return std::nullopt;
-    co_return FriendProfile::fromJson(*answer);
+    return friendsRead(m_shared, std::move(fields), &FriendProfile::fromJson);
 }
 
 QCoro::Task<std::optional<FriendList>> ZelvonetRepository::friendsListOrNone()
 {
-    auto asking = friendsCall(m_shared, methodFields("list"));
-    const std::optional<QJsonObject> answer = co_await std::move(asking);
-    if (!answer)
-        co_return std::nullopt;
-    co_return FriendList::fromJson(*answer);
+    return friendsRead(m_shared, methodFields("list"), &FriendList::fromJson);
 }
 
 QCoro::Task<FriendList> ZelvonetRepository::friendsList()
@@ -1149,11 +1145,7 @@ QCoro::Task<std::optional<ShareInbox>> ZelvonetRepository::shareInboxOrNone()
 {
     FriendsFields fields = methodFields("share_inbox");
     fields.append({QStringLiteral("limit"), kShareListLimit});
-    auto asking = friendsCall(m_shared, std::move(fields));
-    const std::optional<QJsonObject> answer = co_await std::move(asking);
-    if (!answer)
-        co_return std::nullopt;
-    co_return ShareInbox::fromJson(*answer);
+    return friendsRead(m_shared, std::move(fields), &ShareInbox::fromJson);
 }
 
 QCoro::Task<ShareInbox> ZelvonetRepository::shareInbox()
@@ -1166,11 +1158,7 @@ QCoro::Task<std::optional<QList<SentShare>>> ZelvonetRepository::sentSharesOrNon
 {
     FriendsFields fields = methodFields("share_sent");
     fields.append({QStringLiteral("limit"), kShareListLimit});
-    auto asking = friendsCall(m_shared, std::move(fields));
-    const std::optional<QJsonObject> answer = co_await std::move(asking);
-    if (!answer)
-        co_return std::nullopt;
-    co_return SentShare::listFrom(*answer);
+    return friendsRead(m_shared, std::move(fields), &SentShare::listFrom);
 }
 
 QCoro::Task<QList<SentShare>> ZelvonetRepository::sentShares()

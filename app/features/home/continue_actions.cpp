@@ -7,6 +7,7 @@
 #include "core/text/title_match.h"
 #include "features/detail/detail_routes.h"
 #include "features/player/player_routes.h"
+#include "state/caller_alive.h"
 #include "state/content_actions/playable_builders.h"
 #include "state/maker_service_placeholder.h"
 #include "state/state_spine.h"
@@ -15,7 +16,6 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QQuickItem>
 #include <QUrl>
 
 #include <chrono>
@@ -27,26 +27,6 @@ namespace zv {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The caller is still there: its object, for an item its window, and the container.
-class ContinueCaller
-{
-public:
-    ContinueCaller(QObject *context, ProviderContainer &ref)
-        : m_context(context), m_item(qobject_cast<QQuickItem *>(context)), m_isItem(m_item != nullptr), m_ref(&ref)
-    {
-    }
-    explicit operator bool() const
-    {
-        return m_context && (!m_isItem || (m_item && m_item->window())) && m_ref && !m_ref->isDisposed();
-    }
-
-private:
-    QPointer<QObject> m_context;
-    QPointer<QQuickItem> m_item;
-    bool m_isItem;
-    QPointer<ProviderContainer> m_ref;
-};
 
 void continueSnack(QObject *context, ProviderContainer &ref, const QString &text)
 {
@@ -98,7 +78,7 @@ HistoryRemoval continueRemovalOf(const ContinueItem &entry)
 
 QCoro::Task<void> _openContinue(QObject *context, ProviderContainer &ref, ContinueItem entry)
 {
-    const ContinueCaller mounted(context, ref);
+    const CallerAlive mounted(context, ref);
     // A position another device published a moment ago should win over the card's.
     auto refreshing = refreshCrossDeviceHistoryNow(ref, *ref.read(continueClockProvider));
     co_await std::move(refreshing);
@@ -176,7 +156,7 @@ QCoro::Task<void> _openContinue(QObject *context, ProviderContainer &ref, Contin
 
 QCoro::Task<void> _removeFromContinue(QObject *context, ProviderContainer &ref, ContinueItem entry)
 {
-    const ContinueCaller mounted(context, ref);
+    const CallerAlive mounted(context, ref);
     const QString title = continueTitleOf(entry);
     const ContinueRemoveAsk ask = ref.read(continueRemoveAskProvider);
     auto asking = ask(context, uiText(QStringLiteral("continue_remove_title")),

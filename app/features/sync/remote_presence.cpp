@@ -8,6 +8,7 @@
 #include "core/theme/zelvo_colors.h"
 #include "data/line_id.h"
 #include "data/repositories/playlist_repository.h"
+#include "state/caller_alive.h"
 #include "state/maker_service.h"
 #include "state/parental/adult_filter.h"
 #include "state/playlist_health.h"
@@ -16,8 +17,6 @@
 #include "widgets/popup_stage.h"
 
 #include <QLoggingCategory>
-#include <QPointer>
-#include <QQuickItem>
 
 #include <algorithm>
 #include <map>
@@ -33,26 +32,6 @@ const QUrl kTakeOverDialogUrl(QStringLiteral("qrc:/qt/qml/ZelvoView/TakeOverLine
 // How long a presence read waits for the active playlist's account before it counts the line
 // as a one-stream line.
 constexpr std::chrono::seconds kAccountWait{3};
-
-// The calling screen of a take-over question, tested after every wait.
-class ScreenAlive
-{
-public:
-    ScreenAlive(QObject *context, ProviderContainer &ref)
-        : m_context(context), m_item(qobject_cast<QQuickItem *>(context)), m_isItem(m_item != nullptr), m_ref(&ref)
-    {
-    }
-    explicit operator bool() const
-    {
-        return m_context && (!m_isItem || (m_item && m_item->window())) && m_ref && !m_ref->isDisposed();
-    }
-
-private:
-    QPointer<QObject> m_context;
-    QPointer<QQuickItem> m_item;
-    bool m_isItem;
-    QPointer<ProviderContainer> m_ref;
-};
 
 QString trimmedText(const std::optional<QString> &text)
 {
@@ -412,7 +391,7 @@ QCoro::Task<bool> confirmTakeOverLine(QObject *context, ProviderContainer &ref, 
         auto asking = confirm(std::move(playlistId), std::move(check));
         co_return co_await std::move(asking);
     }
-    const ScreenAlive alive(context, ref);
+    const CallerAlive alive(context, ref);
 
     std::optional<RemotePresence> holder;
     if (const QList<RemotePresence> holders = remoteHoldersOfLine(ref, playlistId); !holders.isEmpty()) {

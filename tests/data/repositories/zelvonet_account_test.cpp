@@ -3,21 +3,13 @@
 
 #include "data/repositories/zelvonet_repository.h"
 
-#include "core/async/clock.h"
 #include "core/crash/maker_service_base.h"
-#include "core/prefs/preferences_store.h"
 #include "core/secure/memory_secure_backend.h"
-#include "core/secure/secure_store.h"
-#include "core/shell/beta_flag.h"
-#include "core/shell/my_device_name.h"
-#include "data/database/app_database.h"
-#include "data/device/device_repository.h"
 #include "data/playlist_secret_key.h"
-#include "data/sources/zelvonet_api.h"
-#include "data/sync_signal.h"
 #include "state/account_library.h"
 #include "support/maker_service_standin.h"
 #include "support/run_task.h"
+#include "support/service_device.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -25,7 +17,6 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QMutex>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -34,30 +25,11 @@
 namespace zv::test {
 namespace {
 
-PreferencesStore &parkedAccountPrefs()
+// A device of the account, with what these tests read from and put in its database and keychain.
+struct Device : ServiceDevice
 {
-    static QTemporaryDir dir;
-    static PreferencesStore prefs(dir.filePath(QStringLiteral("parked.json")));
-    return prefs;
-}
+    using ServiceDevice::ServiceDevice;
 
-// One device: its own database file, keychain and hardware, so its own device id.
-struct Device
-{
-    Device(Clock &clock, const QString &hardware)
-    {
-        AppDatabaseOptions options;
-        options.directory = dir.path();
-        options.syncSignal = &sync;
-        options.clock = &clock;
-        db = std::make_shared<AppDatabase>(options);
-        devices = std::make_shared<DeviceRepository>(secure, [hardware] { return std::optional<QString>(hardware); });
-        api = std::make_shared<ZelvonetApi>(clock);
-        repo = std::make_unique<ZelvonetRepository>(api, devices, db, &secure, clock);
-    }
-
-    QString id() { return runTask(devices->getOrCreateRawId()); }
-    std::optional<QString> stored(const QString &key) { return runTask(secure.read(key)); }
     QJsonObject credentials(const QString &playlistId)
     {
         return QJsonDocument::fromJson(stored(playlistSecretKey(playlistId)).value_or(QString()).toUtf8()).object();
@@ -98,37 +70,12 @@ struct Device
             ids.append(id.toString());
         return ids;
     }
-
-    QTemporaryDir dir;
-    SyncSignal sync;
-    std::shared_ptr<AppDatabase> db;
-    SecureStore secure{std::make_unique<MemorySecureBackend>()};
-    std::shared_ptr<DeviceRepository> devices;
-    std::shared_ptr<ZelvonetApi> api;
-    std::unique_ptr<ZelvonetRepository> repo;
 };
 
-class ZelvonetAccountTest : public ::testing::Test
+class ZelvonetAccountTest : public ServiceDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        setMakerServiceBase(m_service.base());
-        m_prefs = std::make_unique<PreferencesStore>(m_prefsDir.filePath(QStringLiteral("prefs.json")));
-        BetaFlag::load(*m_prefs);
-        MyDeviceName::load(*m_prefs);
-    }
-    void TearDown() override
-    {
-        setMakerServiceBase(QUrl());
-        BetaFlag::load(parkedAccountPrefs());
-        MyDeviceName::load(parkedAccountPrefs());
-    }
-
-    std::unique_ptr<Device> device(char hardwareDigit)
-    {
-        return std::make_unique<Device>(m_clock, QString(64, QLatin1Char(hardwareDigit)));
-    }
+    std::unique_ptr<Device> device(char hardwareDigit) { return std::make_unique<Device>(m_clock, hardware(hardwareDigit)); }
     // Links b to a with a's code and PIN, as the user types them on b.
     void linkDevices(Device &a, Device &b)
     {
@@ -165,11 +112,6 @@ protected:
         }
         return n;
     }
-
-    QTemporaryDir m_prefsDir;
-    FakeClock m_clock;
-    MakerServiceStandIn m_service;
-    std::unique_ptr<PreferencesStore> m_prefs;
 };
 
 TEST_F(ZelvonetAccountTest, APlaylistAddedOnOneDeviceIsAdoptedWithItsLoginOnAnother)

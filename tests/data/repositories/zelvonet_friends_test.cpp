@@ -3,21 +3,13 @@
 
 #include "data/repositories/zelvonet_repository.h"
 
-#include "core/async/clock.h"
-#include "core/crash/maker_service_base.h"
 #include "core/error_reporting/capture_silent.h"
-#include "core/secure/memory_secure_backend.h"
-#include "core/secure/secure_store.h"
-#include "data/database/app_database.h"
-#include "data/device/device_repository.h"
-#include "data/sources/zelvonet_api.h"
-#include "data/sync_signal.h"
 #include "support/maker_service_standin.h"
 #include "support/run_task.h"
+#include "support/service_device.h"
 
 #include <QJsonArray>
 #include <QMutex>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -26,28 +18,6 @@
 
 namespace zv::test {
 namespace {
-
-struct FriendsDevice
-{
-    FriendsDevice(Clock &clock, const QString &hardware)
-    {
-        AppDatabaseOptions options;
-        options.directory = dir.path();
-        options.syncSignal = &sync;
-        options.clock = &clock;
-        db = std::make_shared<AppDatabase>(options);
-        devices = std::make_shared<DeviceRepository>(secure, [hardware] { return std::optional<QString>(hardware); });
-        repo = std::make_unique<ZelvonetRepository>(std::make_shared<ZelvonetApi>(clock), devices, db, &secure, clock);
-    }
-    QString id() { return runTask(devices->getOrCreateRawId()); }
-
-    QTemporaryDir dir;
-    SyncSignal sync;
-    std::shared_ptr<AppDatabase> db;
-    SecureStore secure{std::make_unique<MemorySecureBackend>()};
-    std::shared_ptr<DeviceRepository> devices;
-    std::unique_ptr<ZelvonetRepository> repo;
-};
 
 struct SilentReport
 {
@@ -58,12 +28,12 @@ struct SilentReport
 const ShareableContent kSharedFilm{QStringLiteral("movie"), QStringLiteral("200001"), QStringLiteral("Night Train"),
                              QStringLiteral("http://img.example/nt.jpg"), {{QStringLiteral("tmdb"), 42}}};
 
-class ZelvonetFriendsTest : public ::testing::Test
+class ZelvonetFriendsTest : public ServiceDeviceTest
 {
 protected:
     void SetUp() override
     {
-        setMakerServiceBase(m_service.base());
+        ServiceDeviceTest::SetUp();
         setSilentReportListener([this](const QString &context, const QString &error) {
             QMutexLocker locked(&m_reportsLock);
             m_reports.append({context, error});
@@ -72,10 +42,10 @@ protected:
     void TearDown() override
     {
         setSilentReportListener({});
-        setMakerServiceBase(QUrl());
+        ServiceDeviceTest::TearDown();
     }
 
-    std::unique_ptr<FriendsDevice> device(char hardwareDigit) { return std::make_unique<FriendsDevice>(m_clock, QString(64, QLatin1Char(hardwareDigit))); }
+    std::unique_ptr<ServiceDevice> device(char hardwareDigit) { return std::make_unique<ServiceDevice>(m_clock, hardware(hardwareDigit)); }
     QList<SilentReport> reports()
     {
         QMutexLocker locked(&m_reportsLock);
@@ -88,8 +58,6 @@ protected:
     }
     QJsonObject lastFriendsBody() { return m_service.calls(QStringLiteral("friends")).last().json(); }
 
-    FakeClock m_clock;
-    MakerServiceStandIn m_service;
     QMutex m_reportsLock;
     QList<SilentReport> m_reports;
 };

@@ -5,24 +5,13 @@
 
 #include "data/repositories/zelvonet_repository.h"
 
-#include "core/async/clock.h"
-#include "core/crash/maker_service_base.h"
-#include "core/prefs/preferences_store.h"
-#include "core/secure/memory_secure_backend.h"
-#include "core/secure/secure_store.h"
-#include "core/shell/beta_flag.h"
-#include "core/shell/my_device_name.h"
-#include "data/database/app_database.h"
-#include "data/device/device_repository.h"
 #include "data/line_id.h"
 #include "data/playlist_secret_key.h"
-#include "data/sources/zelvonet_api.h"
-#include "data/sync_signal.h"
 #include "support/maker_service_standin.h"
 #include "support/run_task.h"
+#include "support/service_device.h"
 
 #include <QJsonDocument>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -33,13 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-PreferencesStore &parkedLinePrefs()
-{
-    static QTemporaryDir dir;
-    static PreferencesStore prefs(dir.filePath(QStringLiteral("parked.json")));
-    return prefs;
-}
-
 const QString kPanel = QStringLiteral("http://panel.test:8080");
 
 QString lineOf(const QString &server, const QString &user = {})
@@ -49,21 +31,10 @@ QString lineOf(const QString &server, const QString &user = {})
 
 // One device: its own database file, keychain and hardware. Its requests time out on the real
 // clock (they never do here); its waits between line questions run on the test's fake clock.
-struct LineDevice
+struct LineDevice : ServiceDevice
 {
-    LineDevice(Clock &clock, const QString &hardware)
-    {
-        AppDatabaseOptions options;
-        options.directory = dir.path();
-        options.syncSignal = &sync;
-        options.clock = &clock;
-        db = std::make_shared<AppDatabase>(options);
-        devices = std::make_shared<DeviceRepository>(secure, [hardware] { return std::optional<QString>(hardware); });
-        api = std::make_shared<ZelvonetApi>(systemClock());
-        repo = std::make_unique<ZelvonetRepository>(api, devices, db, &secure, clock);
-    }
+    LineDevice(Clock &clock, const QString &hardware) : ServiceDevice(clock, hardware, &systemClock()) {}
 
-    QString id() { return runTask(devices->getOrCreateRawId()); }
     // A playlist row with its keychain entry (none for an empty login).
     void addPlaylist(const QString &playlistId, const QString &type, const QString &server, const QJsonObject &login,
                      bool active = false)
@@ -95,37 +66,12 @@ struct LineDevice
     {
         return runTask(repo->lineBusy(LineBusyQuery{playlistId, probing, recovering}));
     }
-
-    QTemporaryDir dir;
-    SyncSignal sync;
-    std::shared_ptr<AppDatabase> db;
-    SecureStore secure{std::make_unique<MemorySecureBackend>()};
-    std::shared_ptr<DeviceRepository> devices;
-    std::shared_ptr<ZelvonetApi> api;
-    std::unique_ptr<ZelvonetRepository> repo;
 };
 
-class ZelvonetLinesTest : public ::testing::Test
+class ZelvonetLinesTest : public ServiceDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        setMakerServiceBase(m_service.base());
-        m_prefs = std::make_unique<PreferencesStore>(m_prefsDir.filePath(QStringLiteral("prefs.json")));
-        BetaFlag::load(*m_prefs);
-        MyDeviceName::load(*m_prefs);
-    }
-    void TearDown() override
-    {
-        setMakerServiceBase(QUrl());
-        BetaFlag::load(parkedLinePrefs());
-        MyDeviceName::load(parkedLinePrefs());
-    }
-
-    std::unique_ptr<LineDevice> device(char hardwareDigit)
-    {
-        return std::make_unique<LineDevice>(m_clock, QString(64, QLatin1Char(hardwareDigit)));
-    }
+    std::unique_ptr<LineDevice> device(char hardwareDigit) { return std::make_unique<LineDevice>(m_clock, hardware(hardwareDigit)); }
     // Two devices of one account; `holder` is named, as the user named it on that device.
     void linkAndName(LineDevice &holder, LineDevice &asker, const QString &name)
     {
@@ -135,11 +81,6 @@ protected:
         ASSERT_EQ(runTask(holder.repo->renameThisDevice(name)), name);
     }
     QList<ServiceCall> lineCalls() { return m_service.calls(QStringLiteral("line-busy")); }
-
-    QTemporaryDir m_prefsDir;
-    FakeClock m_clock;
-    MakerServiceStandIn m_service;
-    std::unique_ptr<PreferencesStore> m_prefs;
 };
 
 TEST_F(ZelvonetLinesTest, OnlyAPlainPlaylistAddressWithoutAUserNameAnywhereSkipsTheQuestion)

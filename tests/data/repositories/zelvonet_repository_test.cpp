@@ -19,13 +19,13 @@
 #include "data/sources/zelvonet_api.h"
 #include "support/maker_service_standin.h"
 #include "support/run_task.h"
+#include "support/service_device.h"
 #include "support/test_ca.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QMutex>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -33,14 +33,6 @@ namespace zv::test {
 namespace {
 
 const QString kHardware = QStringLiteral("5e").repeated(32);
-
-// Preferences that outlive every test, so the switches never point at a store that is gone.
-PreferencesStore &parkedPrefs()
-{
-    static QTemporaryDir dir;
-    static PreferencesStore prefs(dir.filePath(QStringLiteral("parked.json")));
-    return prefs;
-}
 
 // Every message of the "zv.service" category while it is alive.
 class ServiceLog
@@ -71,38 +63,24 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
-class ZelvonetServiceTest : public ::testing::Test
+class ZelvonetServiceTest : public ServiceDeviceTest
 {
 protected:
     void SetUp() override
     {
-        setMakerServiceBase(m_service.base());
-        m_prefs = std::make_unique<PreferencesStore>(m_dir.filePath(QStringLiteral("prefs.json")));
-        BetaFlag::load(*m_prefs);
-        MyDeviceName::load(*m_prefs);
+        ServiceDeviceTest::SetUp();
         if (!DeviceTier::ready()) {
             DeviceTier::setMachineModelReader([]() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("Test-Box"); });
             runTask(DeviceTier::init(m_clock));
             DeviceTier::setMachineModelReader({});
         }
     }
-    void TearDown() override
-    {
-        setMakerServiceBase(QUrl());
-        BetaFlag::load(parkedPrefs());
-        MyDeviceName::load(parkedPrefs());
-    }
-
     ZelvonetRepository &repo() { return m_repo; }
     QString deviceId() { return runTask(m_devices->getOrCreateRawId()); }
     std::optional<QString> stored(const QString &key) { return runTask(m_secure.read(key)); }
     // Registers and answers the key the stand-in issued.
     QString registered() { return runTask(m_repo.ensureRegistered()).deviceKey; }
 
-    QTemporaryDir m_dir;
-    FakeClock m_clock;
-    MakerServiceStandIn m_service;
-    std::unique_ptr<PreferencesStore> m_prefs;
     SecureStore m_secure{std::make_unique<MemorySecureBackend>()};
     std::shared_ptr<DeviceRepository> m_devices =
         std::make_shared<DeviceRepository>(m_secure, [] { return std::optional<QString>(kHardware); });
