@@ -5,10 +5,12 @@
 #include "core/navigation/navigator.h"
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
+#include "data/pending_deletions.h"
 #include "data/repositories/media_groups_repository.h"
 #include "features/live/live_preview_pane.h"
 #include "state/live/media_groups_state.h"
 #include "state/maker_service.h"
+#include "state/memory_services.h"
 #include "widgets/popup_choice.h"
 #include "widgets/popup_stage.h"
 
@@ -62,25 +64,38 @@ QCoro::Task<bool> groupsConfirmRemoveMember(QObject *context, QString title, QSt
     co_return co_await std::move(asking);
 }
 
-QCoro::Task<void> groupsPublishRemoval(std::shared_ptr<ZelvonetRepository> service, QString kind, QString name)
+QCoro::Task<void> groupsPublishRemoval(std::shared_ptr<ZelvonetRepository> service, PendingDeletions *pending,
+                                       QString kind, QString name)
 {
     if (!service)
         co_return;
     const QList<QVariantMap> entries{{{QStringLiteral("content_type"), kind}, {QStringLiteral("content_id"), name}}};
+    std::optional<int> removed;
     try {
         auto publishing = service->syncRemove(QStringLiteral("group"), entries);
-        co_await std::move(publishing);
+        removed = co_await std::move(publishing);
     } catch (const std::exception &error) {
-        // The other devices catch up on their next sync; the user is not told.
         qCDebug(lcMediaGroupsUi) << "publishing a group removal failed:" << error.what();
+    }
+    // Undelivered, the other devices would keep the group and give it back here on the next
+    // pull; the queue goes out with the next sync. The user is not told.
+    if (!removed && pending) {
+        try {
+            auto queueing = pending->add(QStringLiteral("group"), kind, name, QString());
+            co_await std::move(queueing);
+        } catch (const std::exception &error) {
+            qCDebug(lcMediaGroupsUi) << "queueing a group removal failed:" << error.what();
+        }
     }
 }
 
 // Other devices match groups by name, so the old name is withdrawn there. The call starts at
 // once and is not waited for.
-void groupsStartPublishing(std::shared_ptr<ZelvonetRepository> service, const QString &kind, const QString &name)
+void groupsStartPublishing(ProviderContainer &container, const QString &kind, const QString &name)
 {
-    detail::detachTask(groupsPublishRemoval(std::move(service), kind, name), "group removal publication");
+    detail::detachTask(groupsPublishRemoval(container.read(zelvonetRepositoryProvider), container.read(pendingDeletionsProvider),
+                                            kind, name),
+                       "group removal publication");
 }
 
 } // namespace
@@ -115,7 +130,6 @@ QCoro::Task<std::optional<QString>> promptCreateMediaGroup(QObject *context, Pro
 QCoro::Task<bool> renameMediaGroup(QObject *context, ProviderContainer &container, MediaGroup group)
 {
     const std::shared_ptr<MediaGroupsRepository> groups = container.read(mediaGroupsRepositoryProvider);
-    std::shared_ptr<ZelvonetRepository> service = container.read(zelvonetRepositoryProvider);
     auto asking = promptGroupName(context, container, groupsText("rename"), group.name);
     const std::optional<QString> name = co_await std::move(asking);
     if (!name || *name == group.name)
@@ -124,7 +138,7 @@ QCoro::Task<bool> renameMediaGroup(QObject *context, ProviderContainer &containe
     co_await std::move(renaming);
     // A change of letter case alone names the same group on every device.
     if (name->toLower() != group.name.trimmed().toLower())
-        groupsStartPublishing(std::move(service), group.contentType, group.name);
+        groupsStartPublishing(container, group.contentType, group.name);
     co_return true;
 }
 
@@ -132,11 +146,10 @@ QCoro::Task<bool> deleteMediaGroup(QObject *context, ProviderContainer &containe
 {
     const MediaGroupDialogs dialogs = container.read(mediaGroupDialogsProvider);
     const std::shared_ptr<MediaGroupsRepository> groups = container.read(mediaGroupsRepositoryProvider);
-    std::shared_ptr<ZelvonetRepository> service = container.read(zelvonetRepositoryProvider);
     auto asking = dialogs.confirmDelete(context, group.name);
     if (!co_await std::move(asking))
         co_return false;
-    groupsStartPublishing(std::move(service), group.contentType, group.name);
+    groupsStartPublishing(container, group.contentType, group.name);
     auto deleting = groups->deleteGroup(group.id);
     co_await std::move(deleting);
     co_return true;

@@ -1,10 +1,12 @@
 #include "features/live/media_groups_ui.h"
 
+#include "data/pending_deletions.h"
 #include "data/repositories/media_groups_repository.h"
 #include "features/live/media_groups_screens.h"
 #include "state/app_scope_fixture.h"
 #include "state/live/media_groups_state.h"
 #include "state/maker_service.h"
+#include "state/memory_services.h"
 #include "state/parental/adult_filter.h"
 
 #include <QSignalSpy>
@@ -33,8 +35,10 @@ class RecordingService final : public ZelvonetRepository
 {
 public:
     RecordingService(std::shared_ptr<QList<Publication>> log, std::shared_ptr<QString> watched,
-                     std::shared_ptr<std::function<AppDatabase *()>> db)
-        : m_log(std::move(log)), m_watched(std::move(watched)), m_db(std::move(db)) {}
+                     std::shared_ptr<std::function<AppDatabase *()>> db, std::shared_ptr<bool> unreachable)
+        : m_log(std::move(log)), m_watched(std::move(watched)), m_db(std::move(db)), m_unreachable(std::move(unreachable))
+    {
+    }
 
     QCoro::Task<std::optional<int>> syncRemove(QString kind, QList<QVariantMap> entries) override
     {
@@ -47,6 +51,8 @@ public:
             (*m_log)[at].groupStillThere = there;
         }
         (*m_log)[at].looked = true;
+        if (*m_unreachable)
+            co_return std::nullopt;
         co_return int(entries.size());
     }
 
@@ -54,6 +60,7 @@ private:
     std::shared_ptr<QList<Publication>> m_log;
     std::shared_ptr<QString> m_watched;
     std::shared_ptr<std::function<AppDatabase *()>> m_db;
+    std::shared_ptr<bool> m_unreachable;
 };
 
 QCoro::Task<std::optional<QString>> uiTestAnswerName(std::optional<QString> answer)
@@ -74,10 +81,12 @@ protected:
     std::vector<Override> extraOverrides() override
     {
         *m_db = [this] { return &db(); };
+        m_pending = std::make_unique<PendingDeletions>(*m_prefs);
         return {
             adultVisibilityProvider.overrideWith([](Ref &) { return AdultVisibility::hidden; }),
             zelvonetRepositoryProvider.overrideWithValue(
-                std::shared_ptr<ZelvonetRepository>(std::make_shared<RecordingService>(m_published, m_watched, m_db))),
+                std::shared_ptr<ZelvonetRepository>(std::make_shared<RecordingService>(m_published, m_watched, m_db, m_unreachable))),
+            pendingDeletionsProvider.overrideWith([this](Ref &) { return m_pending.get(); }),
             mediaGroupDialogsProvider.overrideWithValue(MediaGroupDialogs{
                 [this](QObject *, QString title, QString initial) {
                     m_asked.append(title + u'|' + initial);
@@ -131,6 +140,8 @@ protected:
     QStringList m_asked;
     std::shared_ptr<QList<Publication>> m_published = std::make_shared<QList<Publication>>();
     std::shared_ptr<QString> m_watched = std::make_shared<QString>();
+    std::shared_ptr<bool> m_unreachable = std::make_shared<bool>(false);
+    std::unique_ptr<PendingDeletions> m_pending;
     std::shared_ptr<std::function<AppDatabase *()>> m_db = std::make_shared<std::function<AppDatabase *()>>();
 };
 
@@ -229,6 +240,35 @@ TEST_F(MediaGroupFlows, DeletingPublishesBeforeTheRowsGoAndCancellingChangesNoth
     EXPECT_EQ(sent.entries, (QList<QVariantMap>{{{QStringLiteral("content_type"), QStringLiteral("movie")},
                                                  {QStringLiteral("content_id"), QStringLiteral("Night")}}}));
     EXPECT_TRUE(sent.groupStillThere) << "the removal goes out before the local delete";
+}
+
+TEST_F(MediaGroupFlows, ARemovalTheServiceDidNotTakeIsQueuedForTheNextSyncAndADeliveredOneIsNot)
+{
+    for (const bool unreachable : {false, true}) {
+        SCOPED_TRACE(unreachable ? "unreachable" : "delivered");
+        *m_unreachable = unreachable;
+        m_published->clear();
+        m_confirm = true;
+        const MediaGroup group = storedGroup(unreachable ? QStringLiteral("g2") : QStringLiteral("g1"), QStringLiteral("Night"));
+        EXPECT_TRUE(runTask(deleteMediaGroup(nullptr, c(), group)));
+        ASSERT_TRUE(waitUntil([&] { return m_published->size() == 1 && m_published->first().looked; }));
+        QList<PendingKind> queued;
+        // The queue is written after the service answered.
+        const bool settled = waitUntil([&] {
+            queued = runTask(m_pending->peek());
+            return !unreachable || !queued.isEmpty();
+        });
+        ASSERT_TRUE(settled);
+        if (!unreachable) {
+            EXPECT_TRUE(queued.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(queued.size(), 1);
+        EXPECT_EQ(queued.first().kind, QStringLiteral("group"));
+        ASSERT_EQ(queued.first().tombstones.size(), 1);
+        EXPECT_EQ(queued.first().tombstones.first().text(QStringLiteral("content_type")), QStringLiteral("channel"));
+        EXPECT_EQ(queued.first().tombstones.first().text(QStringLiteral("content_id")), QStringLiteral("Night"));
+    }
 }
 
 TEST_F(MediaGroupFlows, TheManagementPageIgnoresASecondRequestWhileOneRuns)
