@@ -242,6 +242,24 @@ Item {
             compare(focused(), row(embedded, 0).mainArea)
         }
 
+        function test_a_record_now_that_begins_later_leaves_the_focus_on_its_row() {
+            RecordingsScene.setUp(50e9)
+            RecordingsScene.addFiles(3)
+            const page = openPage()
+            waitRows(page.screen, 3)
+            tryVerify(() => focusedName() === "recordings-first-row")
+            keyClick(Qt.Key_Down)
+            const second = row(page.screen, 1).mainArea
+            compare(focused(), second)
+
+            // A booking starts while the user reads the list.
+            RecordingsScene.addActive(5, "News 24", 10)
+            tryVerify(() => findChild(page.screen, "activeBanner:0") !== null)
+            wait(0)
+            wait(0)
+            compare(focused(), second)
+        }
+
         function test_every_opening_lists_the_folder_and_the_free_space_afresh() {
             RecordingsScene.setUp(50e9)
             RecordingsScene.addFile("First_2026-03-01_2100.ts", root.hourMs)

@@ -108,6 +108,19 @@ FocusScope {
         Qt.callLater(screen.focusRow, 0)
     }
 
+    // Whether the user's focus already stands on one of the screen's controls: a record-now
+    // that begins then (a booking starting) leaves it there.
+    function focusOnControl(): bool {
+        const focused = screen.Window.activeFocusItem
+        if (!focused || focused === list || focused === screen)
+            return false
+        for (let item = focused; item; item = item.parent) {
+            if (item === screen)
+                return true
+        }
+        return false
+    }
+
     // A focus node by its name; a node that shows nowhere is left alone.
     function focusNode(node: string) {
         if (node === "recordings-first-row") {
@@ -207,7 +220,10 @@ FocusScope {
                 width: ListView.view ? ListView.view.width : 0
                 controller: state_
                 onMove: (from, step) => screen.moveInHeader(from, step)
-                onAutofocus: item => item.forceActiveFocus()
+                onAutofocus: item => {
+                    if (!screen.focusOnControl())
+                        item.forceActiveFocus()
+                }
                 // A header that grows (a record-now began, the bookings came) pushes itself up
                 // out of view: the list keeps its rows where they were.
                 onHeightChanged: screen.keepHeaderInView()
