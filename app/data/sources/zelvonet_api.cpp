@@ -851,6 +851,26 @@ ordered_json rowsOf(const QList<Row> &rows, ordered_json (*write)(const Row &))
     return list;
 }
 
+// The answer as an object. Here a body that holds none fails the call: read leniently it would
+// say "no deletions" or "removed 0", and a page some proxy put in its place would pass for a
+// delivery.
+std::optional<QJsonObject> objectAnswer(const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+QJsonObject requireObject(const QByteArray &body, const QString &path)
+{
+    std::optional<QJsonObject> answer = objectAnswer(body);
+    if (!answer)
+        throw HttpError(HttpErrorKind::Other, path + QStringLiteral(" answered something that is not a JSON object"));
+    return *std::move(answer);
+}
+
 } // namespace
 
 QByteArray ZelvonetApi::syncPushBody(const QString &deviceId, const QString &deviceKey, const SyncPushState &state)
@@ -902,8 +922,16 @@ QCoro::Task<RemoteSyncState> ZelvonetApi::syncPull(QString deviceId, QString dev
     auto calling = call(kDeviceSyncPath, HttpMethod::Post, dumped(actionBody(deviceId, deviceKey, "pull")));
     const QByteArray answer = co_await std::move(calling);
     // Four thousand rows each way are a few megabytes of JSON; they are read beside the UI thread.
-    QFuture<RemoteSyncState> decoding = QtConcurrent::run([answer] { return RemoteSyncState::fromJson(asMap(answer)); });
-    co_return co_await decoding;
+    QFuture<std::optional<RemoteSyncState>> decoding = QtConcurrent::run([answer]() -> std::optional<RemoteSyncState> {
+        const std::optional<QJsonObject> object = objectAnswer(answer);
+        if (!object)
+            return std::nullopt;
+        return RemoteSyncState::fromJson(*object);
+    });
+    std::optional<RemoteSyncState> state = co_await decoding;
+    if (!state)
+        throw HttpError(HttpErrorKind::Other, kDeviceSyncPath + QStringLiteral(" answered something that is not a JSON object"));
+    co_return *std::move(state);
 }
 
 QCoro::Task<bool> ZelvonetApi::syncPushState(QString deviceId, QString deviceKey, SyncPushState state)
@@ -933,7 +961,7 @@ QCoro::Task<std::optional<qint64>> ZelvonetApi::syncStamp(QString deviceId, QStr
 QCoro::Task<int> ZelvonetApi::syncRemove(QString deviceId, QString deviceKey, QString kind, QList<Tombstone> items)
 {
     auto calling = call(kDeviceRemovePath, HttpMethod::Post, syncRemoveBody(deviceId, deviceKey, kind, items));
-    const std::optional<int> removed = removedCountFrom(asMap(co_await std::move(calling)));
+    const std::optional<int> removed = removedCountFrom(requireObject(co_await std::move(calling), kDeviceRemovePath));
     if (!removed)
         throw HttpError(HttpErrorKind::Other, QStringLiteral("/api/device-remove.php answered a count that is not a number"));
     co_return *removed;
@@ -944,7 +972,7 @@ QCoro::Task<SyncDeletions> ZelvonetApi::syncDeletions(QString deviceId, QString 
     ordered_json body = actionBody(deviceId, deviceKey, "since");
     body["cursor"] = cursor;
     auto calling = call(kDeviceRemovePath, HttpMethod::Post, dumped(body));
-    const std::optional<SyncDeletions> answer = syncDeletionsFrom(asMap(co_await std::move(calling)), cursor);
+    const std::optional<SyncDeletions> answer = syncDeletionsFrom(requireObject(co_await std::move(calling), kDeviceRemovePath), cursor);
     if (!answer)
         throw HttpError(HttpErrorKind::Other, QStringLiteral("/api/device-remove.php answered a cursor that is not a number"));
     co_return *answer;

@@ -253,6 +253,7 @@ public:
 
     // POST /api/device-sync.php: the device pair, "action", then the action's fields.
     // "pull": the account's synced state from the other devices, decoded off the UI thread.
+    // For pull, remove and since an answer that is not a JSON object fails like the request.
     QCoro::Task<RemoteSyncState> syncPull(QString deviceId, QString deviceKey);
     // "push": whether the service took the state (`ok` true).
     QCoro::Task<bool> syncPushState(QString deviceId, QString deviceKey, SyncPushState state);
