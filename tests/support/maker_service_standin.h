@@ -91,7 +91,7 @@ struct AccountPlaylist
 // The maker's web service on a loopback stand-in: register, heartbeat, playlist-status,
 // report-play, top10, epg, logo, device-rename, delete-device, recording-orders (no order
 // unless scripted or left by stop-recording), line-busy, stop-recording, switch-request,
-// sources, genres, crash, hub and shorts under "/api/<name>.php". It issues a random key per device id (a new one after
+// sources, genres, crash, hub, shorts, device-sync and device-remove under "/api/<name>.php". It issues a random key per device id (a new one after
 // delete-device) and answers 401 to a call whose device pair it did not issue (hub.php and
 // shorts.php take none; shorts.php answers no clips unless scripted). Paths may be named "heartbeat",
 // "heartbeat.php" or "/api/heartbeat.php". Thread-safe.
