@@ -300,8 +300,11 @@ QByteArray MakerServiceStandIn::deviceSyncAnswer(const QJsonObject &body, const 
             const QString key = accountPlaylistKey(deviceId, it.key());
             const QJsonObject sent = it.value().toObject();
             SyncState::Style held = sync.styles.value(key);
-            QJsonObject style{{QStringLiteral("colour"), sent.value(QLatin1String("colour")).isDouble() ? sent.value(QLatin1String("colour")) : QJsonValue()},
-                              {QStringLiteral("icon"), sent.value(QLatin1String("icon")).isDouble() ? sent.value(QLatin1String("icon")) : QJsonValue()}};
+            const auto numberOrNull = [&sent](const char *key) {
+                const QJsonValue value = sent.value(QLatin1String(key));
+                return value.isDouble() ? value : QJsonValue();
+            };
+            QJsonObject style{{QStringLiteral("colour"), numberOrNull("colour")}, {QStringLiteral("icon"), numberOrNull("icon")}};
             const QJsonValue name = sent.contains(QLatin1String("name")) ? sent.value(QLatin1String("name"))
                                                                           : held.style.value(QLatin1String("name"));
             if (name.isString())

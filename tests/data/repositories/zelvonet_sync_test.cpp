@@ -233,8 +233,14 @@ TEST_F(ZelvonetSyncTest, EveryFailureAnswersTheNeutralValueAndReportsNoBody)
         EXPECT_EQ(runTask(d.repo->syncRemove(QStringLiteral("favourite"), {favouriteTombstone("1", "p")})), std::nullopt);
         EXPECT_EQ(runTask(d.repo->syncDeletions(4)), std::nullopt);
         EXPECT_EQ(m_service.callCount(QStringLiteral("device-sync")) + m_service.callCount(QStringLiteral("device-remove")) > 0, c.sends);
-        for (const QString &report : std::as_const(reports))
-            EXPECT_FALSE(report.contains(QLatin1String("html")) || report.contains(QLatin1String("unauthor"))) << report.toStdString();
+        // Reported, with only the failure's kind and status: never what the service answered.
+        if (c.sends)
+            EXPECT_FALSE(reports.isEmpty());
+        for (const QString &report : std::as_const(reports)) {
+            EXPECT_TRUE(report.startsWith(QLatin1String("zelvonet sync")) || report.startsWith(QLatin1String("zelvonet push")))
+                << report.toStdString();
+            EXPECT_FALSE(report.contains(QLatin1String("html")) || report.contains(QLatin1String("device-"))) << report.toStdString();
+        }
         m_service.clearFault(QStringLiteral("device-sync"));
         m_service.clearFault(QStringLiteral("device-remove"));
         m_service.clearFault(QStringLiteral("register"));
