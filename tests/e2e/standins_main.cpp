@@ -313,6 +313,35 @@ int main(int argc, char **argv)
                                   "application/json");
     });
 
+    // A fault on one service path (status 0 clears it), for every caller or one device.
+    control.route("POST", QStringLiteral("/service/fault"), [&service](const StandInRequest &request) {
+        const QString path = request.queryValue(QStringLiteral("path"));
+        if (path.isEmpty())
+            return StandInReply::withStatus(400);
+        const int status = request.queryValue(QStringLiteral("status")).toInt();
+        if (status == 0) {
+            service.clearFault(path);
+        } else {
+            bool counted = false;
+            const int times = request.queryValue(QStringLiteral("times")).toInt(&counted);
+            service.setFault(path, ServiceFault{.status = status, .times = counted ? times : -1,
+                                                .deviceId = request.queryValue(QStringLiteral("device"))});
+        }
+        return StandInReply::text(R"({"ok":true})", "application/json");
+    });
+    // The device's sync snapshot as the service holds it, and the account's deletion log.
+    control.route("GET", QStringLiteral("/service/snapshot"), [&service](const StandInRequest &request) {
+        return StandInReply::text(QJsonDocument(service.syncSnapshotOf(request.queryValue(QStringLiteral("device"))))
+                                      .toJson(QJsonDocument::Compact),
+                                  "application/json");
+    });
+    control.route("GET", QStringLiteral("/service/deletions"), [&service](const StandInRequest &) {
+        QJsonArray log;
+        for (const QJsonObject &entry : service.deletionLog())
+            log.append(entry);
+        return StandInReply::text(QJsonDocument(log).toJson(QJsonDocument::Compact), "application/json");
+    });
+
     VideoApiStandIn video;
     video.setReaction(playingTrailer,
                       QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("onStateChange")},

@@ -27,7 +27,8 @@ const QStringList kPairedPaths{QStringLiteral("/api/heartbeat.php"),     QString
                                QStringLiteral("/api/playlists.php"),      QStringLiteral("/api/device-playlists.php"),
                                QStringLiteral("/api/playlist-secret.php"), QStringLiteral("/api/device-link.php"),
                                QStringLiteral("/api/line-busy.php"),      QStringLiteral("/api/stop-recording.php"),
-                               QStringLiteral("/api/switch-request.php"), QStringLiteral("/api/friends.php")};
+                               QStringLiteral("/api/switch-request.php"), QStringLiteral("/api/friends.php"),
+                               QStringLiteral("/api/device-sync.php"),    QStringLiteral("/api/device-remove.php")};
 const QStringList kKnownPaths = QStringList{QStringLiteral("/api/register.php"), QStringLiteral("/api/logo.php"),
                                             QStringLiteral("/api/genres.php"), QStringLiteral("/api/crash.php")}
                                 + kGetPaths + kPairedPaths;
@@ -365,7 +366,20 @@ StandInReply MakerServiceStandIn::respond(const StandInRequest &request)
         return logged(StandInReply::withStatus(405));
 
     int delayMs = 0;
-    if (auto fault = m_faults.find(path); fault != m_faults.end()) {
+    const auto faultApplies = [&](const ServiceFault &fault) {
+        if (fault.deviceId.isEmpty())
+            return true;
+        const QString caller = path == QLatin1String("/api/epg.php") || path == QLatin1String("/api/sync.php")
+                                   ? call.queryValue(QStringLiteral("device_id"))
+                                   : call.json().value(QLatin1String("device_id")).toString();
+        return caller == fault.deviceId;
+    };
+    auto fault = m_faults.find(path);
+    if (fault != m_faults.end() && faultApplies(*fault) && fault->skip > 0) {
+        --fault->skip;
+        fault = m_faults.end();
+    }
+    if (fault != m_faults.end() && faultApplies(*fault)) {
         const ServiceFault applied = *fault;
         if (fault->times > 0 && --fault->times == 0)
             m_faults.erase(fault);
@@ -444,6 +458,10 @@ QByteArray MakerServiceStandIn::defaultAnswer(const QString &path, const Service
         return lineAnswer(path, body, deviceId);
     if (path == QLatin1String("/api/friends.php"))
         return compact(friendsAnswer(body, deviceId, status));
+    if (path == QLatin1String("/api/device-sync.php"))
+        return deviceSyncAnswer(body, deviceId, status);
+    if (path == QLatin1String("/api/device-remove.php"))
+        return deviceRemoveAnswer(body, deviceId, status);
     if (path == QLatin1String("/api/register.php")) {
         const QString id = body.value(QLatin1String("device_id")).toString();
         if (id.isEmpty())

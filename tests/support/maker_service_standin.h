@@ -52,6 +52,8 @@ struct ServiceFault
     bool notJson = false; // answer 200 with a body that is not JSON
     int times = -1;       // calls it applies to; -1: every call until cleared
     bool drop = false;    // close the connection without an answer, as a service that is down
+    QString deviceId{};   // only that device's calls (empty: every caller's)
+    int skip = 0;         // calls it lets through untouched before it applies
 };
 
 // The free hub that hub.php serves when no answer is scripted: its categories answer, each
@@ -89,7 +91,7 @@ struct AccountPlaylist
 // The maker's web service on a loopback stand-in: register, heartbeat, playlist-status,
 // report-play, top10, epg, logo, device-rename, delete-device, recording-orders (no order
 // unless scripted or left by stop-recording), line-busy, stop-recording, switch-request,
-// sources, genres, crash, hub and shorts under "/api/<name>.php". It issues a random key per device id (a new one after
+// sources, genres, crash, hub, shorts, device-sync and device-remove under "/api/<name>.php". It issues a random key per device id (a new one after
 // delete-device) and answers 401 to a call whose device pair it did not issue (hub.php and
 // shorts.php take none; shorts.php answers no clips unless scripted). Paths may be named "heartbeat",
 // "heartbeat.php" or "/api/heartbeat.php". Thread-safe.
@@ -188,6 +190,37 @@ public:
     // `fields` start with "method". The answer as the device would get it.
     QJsonObject friendsAs(const QString &deviceId, const QJsonObject &fields);
 
+    // Cross-device sync. device-sync.php keeps one snapshot per device (favourites, groups,
+    // group_members, hidden), replaced whole by each "push"; a push of more than
+    // kSyncRowCeiling rows is refused with 413 and {"ok": false, "error": "too_many_rows"}, as
+    // a service that caps what it stores, and keeps the snapshot it had. Rows pushed that a
+    // deletion of another device names, logged after the pusher's last "since" cursor, are
+    // dropped: the pusher fetched its deletions before that one came. "pull" answers the
+    // account's other devices' rows with each playlist_id in the asker's terms: an account
+    // playlist is its local id on the device that uploaded it and "zelvonet-<id>" elsewhere; a
+    // playlist only one device knows keeps its id and `playlist_matched` false; an empty id
+    // stays empty. The canonical map and the order rows are what tests seed for the asker.
+    // "playlist_style" keeps the account's styles by account playlist (a later write wins, a
+    // style without a name keeps the one held) and answers `saved` with the entries taken;
+    // the pull gives the styles of the asker's playlists. "playlists" answers, once each, the
+    // names of account playlists other devices uploaded that the asker uses. "stamp" answers
+    // the account's change stamp, which rises with every push or style that changes what is
+    // held and with every removal.
+    // device-remove.php: "remove" deletes the matching rows from every snapshot of the
+    // account (kinds favourite, group_member, hidden, group; history is only logged), logs
+    // each item with its kind under a rising cursor and answers `removed` (rows deleted);
+    // "since" answers the other devices' entries after the cursor given and the newest cursor.
+    static constexpr int kSyncRowCeiling = 4000;
+    // Adds a playlist to the owner's account as an upload of `localId` would: its server id.
+    qint64 addAccountPlaylist(const QString &owner, const QString &localId, const QString &name);
+    // The device's last pushed snapshot as held (after any removals); empty when none.
+    QJsonObject syncSnapshotOf(const QString &deviceId) const;
+    void setPlaylistCanonical(const QString &deviceId, const QJsonObject &pairs);
+    void setOrderRows(const QString &deviceId, const QJsonArray &rows);
+    qint64 syncStampOf(const QString &deviceId) const;
+    // Every logged deletion, oldest first: its item with "kind", plus "cursor" and "by".
+    QList<QJsonObject> deletionLog() const;
+
     StandInServer &server() { return m_server; }
 
 private:
@@ -215,6 +248,16 @@ private:
     QSet<QString> accountOf(const QString &deviceId) const;
     std::pair<QString, QString> newLinkCode();
     QByteArray hubAnswer(const ServiceCall &call) const;
+    struct SyncState;
+    SyncState &syncState();
+    QByteArray deviceSyncAnswer(const QJsonObject &body, const QString &deviceId, int *status);
+    QByteArray deviceRemoveAnswer(const QJsonObject &body, const QString &deviceId, int *status);
+    // A playlist id of one device as the account knows it, and back in another device's terms
+    // (none: that device has no such playlist).
+    QString accountPlaylistKey(const QString &deviceId, const QString &playlistId) const;
+    std::optional<QString> playlistIdFor(const QString &deviceId, const QString &accountKey) const;
+    int applyDeletion(QJsonObject &snapshot, const QString &owner, const QString &by, const QJsonObject &item) const;
+    qint64 syncStampLocked(const QString &deviceId) const;
     bool authorised(const QString &path, const ServiceCall &call, QString *deviceId) const;
     QString newKey();
 
@@ -249,6 +292,7 @@ private:
     qint64 m_timeOffsetMs = 0;
     qint64 m_nextSwitchRequest = 1;
     std::shared_ptr<FriendsState> m_friends;
+    std::shared_ptr<SyncState> m_sync;
     StandInServer m_server;
 };
 

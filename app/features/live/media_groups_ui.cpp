@@ -69,7 +69,7 @@ QCoro::Task<void> groupsPublishRemoval(std::shared_ptr<ZelvonetRepository> servi
 {
     if (!service)
         co_return;
-    const QList<QVariantMap> entries{{{QStringLiteral("content_type"), kind}, {QStringLiteral("content_id"), name}}};
+    const QList<Tombstone> entries{{{{QStringLiteral("content_type"), kind}, {QStringLiteral("content_id"), name}}}};
     std::optional<int> removed;
     try {
         auto publishing = service->syncRemove(QStringLiteral("group"), entries);
