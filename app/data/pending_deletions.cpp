@@ -49,6 +49,54 @@ QJsonValue toQt(const ordered_json &value)
     return doc.array().at(0);
 }
 
+QList<PendingKind> byKind(const ordered_json &queue)
+{
+    QList<PendingKind> out;
+    for (const auto &t : queue) {
+        const QString kind = kindOf(t);
+        if (kind.isEmpty())
+            continue;
+        Tombstone stone;
+        for (const auto &[key, value] : t.items())
+            if (key != "kind")
+                stone.fields.append({QString::fromStdString(key), toQt(value)});
+        auto it = std::find_if(out.begin(), out.end(), [&](const PendingKind &k) { return k.kind == kind; });
+        if (it == out.end()) {
+            out.append({kind, {}});
+            it = out.end() - 1;
+        }
+        it->tombstones.append(std::move(stone));
+    }
+    return out;
+}
+
+// Kinds of `now` holding a tombstone whose text is not among those of its kind in `before`.
+QSet<QString> kindsGrown(const QList<PendingKind> &before, const QList<PendingKind> &now)
+{
+    QSet<QString> grown;
+    for (const PendingKind &kind : now) {
+        QSet<QByteArray> known;
+        for (const PendingKind &old : before)
+            if (old.kind == kind.kind)
+                for (const Tombstone &stone : old.tombstones)
+                    known.insert(stone.toJson());
+        for (const Tombstone &stone : kind.tombstones)
+            if (!known.contains(stone.toJson())) {
+                grown.insert(kind.kind);
+                break;
+            }
+    }
+    return grown;
+}
+
+void writeQueue(PreferencesStore &prefs, const ordered_json &queue)
+{
+    if (queue.empty())
+        prefs.remove(PendingDeletions::kPreferenceKey);
+    else
+        prefs.setString(PendingDeletions::kPreferenceKey, QString::fromStdString(queue.dump()));
+}
+
 } // namespace
 
 QJsonValue Tombstone::value(const QString &key) const
@@ -78,7 +126,8 @@ PendingDeletions &PendingDeletions::instance()
 QCoro::Task<void> PendingDeletions::add(QString kind, QString contentType, QString contentId, QString playlistId,
                                         QString groupKey)
 {
-    if (contentId.isEmpty() || playlistId.isEmpty())
+    const bool namesNoPlaylist = kind == QLatin1String("hidden") || kind == QLatin1String("group");
+    if (contentId.isEmpty() || (playlistId.isEmpty() && !namesNoPlaylist))
         co_return;
     QMutexLocker lock(&m_mutex);
     try {
@@ -109,21 +158,7 @@ QCoro::Task<QList<PendingKind>> PendingDeletions::peek()
     QMutexLocker lock(&m_mutex);
     QList<PendingKind> out;
     try {
-        for (const auto &t : readQueue(m_prefs)) {
-            const QString kind = kindOf(t);
-            if (kind.isEmpty())
-                continue;
-            Tombstone stone;
-            for (const auto &[key, value] : t.items())
-                if (key != "kind")
-                    stone.fields.append({QString::fromStdString(key), toQt(value)});
-            auto it = std::find_if(out.begin(), out.end(), [&](const PendingKind &k) { return k.kind == kind; });
-            if (it == out.end()) {
-                out.append({kind, {}});
-                it = out.end() - 1;
-            }
-            it->tombstones.append(std::move(stone));
-        }
+        out = byKind(readQueue(m_prefs));
     } catch (const std::exception &) {
         out.clear();
     }
@@ -140,13 +175,33 @@ QCoro::Task<void> PendingDeletions::clearKinds(QSet<QString> kinds)
         for (const auto &t : readQueue(m_prefs))
             if (!kinds.contains(kindOf(t)))
                 kept.push_back(t);
-        if (kept.empty())
-            m_prefs.remove(kPreferenceKey);
-        else
-            m_prefs.setString(kPreferenceKey, QString::fromStdString(kept.dump()));
+        writeQueue(m_prefs, kept);
     } catch (const std::exception &) {
         // The tombstones stay and go out with the next pass.
     }
+}
+
+QCoro::Task<QSet<QString>> PendingDeletions::clearDelivered(QSet<QString> delivered, QList<PendingKind> sent)
+{
+    QMutexLocker lock(&m_mutex);
+    QSet<QString> stayed;
+    try {
+        const ordered_json queue = readQueue(m_prefs);
+        const QSet<QString> grown = kindsGrown(sent, byKind(queue));
+        stayed = delivered & grown;
+        const QSet<QString> cleared = delivered - grown;
+        if (!cleared.isEmpty()) {
+            ordered_json kept = ordered_json::array();
+            for (const auto &t : queue)
+                if (!cleared.contains(kindOf(t)))
+                    kept.push_back(t);
+            writeQueue(m_prefs, kept);
+        }
+    } catch (const std::exception &) {
+        // Nothing is removed: the delivered tombstones go out once more with the next pass.
+        stayed = delivered;
+    }
+    co_return stayed;
 }
 
 } // namespace zv

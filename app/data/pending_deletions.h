@@ -45,12 +45,18 @@ public:
     // The queue over the app's preferences store.
     static PendingDeletions &instance();
 
-    // Queues nothing when the content id or the playlist id is empty. A repeated tombstone
-    // moves to the end instead of standing twice.
+    // Queues nothing when the content id is empty, nor when the playlist id is, except for a
+    // "hidden" removal from an unscoped list and a "group" removal, which name no playlist.
+    // A repeated tombstone moves to the end instead of standing twice.
     QCoro::Task<void> add(QString kind, QString contentType, QString contentId, QString playlistId, QString groupKey = {});
     // Kinds in the order of their first tombstone, each without its "kind" key.
     QCoro::Task<QList<PendingKind>> peek();
     QCoro::Task<void> clearKinds(QSet<QString> kinds);
+    // After a delivery: removes the `delivered` kinds, except those that gained a tombstone
+    // since `sent` (the peek the delivery sent) was taken; those stay whole, to go out again.
+    // Looking and removing are one step, so nothing queued meanwhile is lost. Gives the kinds
+    // that stayed.
+    QCoro::Task<QSet<QString>> clearDelivered(QSet<QString> delivered, QList<PendingKind> sent);
 
 private:
     PreferencesStore &m_prefs;

@@ -13,6 +13,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <stdexcept>
+
 namespace zv {
 
 Q_LOGGING_CATEGORY(lcHiddenSets, "zv.state.hidden")
@@ -93,6 +95,7 @@ HiddenSetNotifier::HiddenSetNotifier(HiddenSetServices services, QString key, st
     , m_services(services)
     , m_key(std::move(key))
 {
+    m_following = QObject::connect(&hiddenRevision(), &ObservableBase::changed, [this] { takeStoredList(); });
     if (const std::optional<QStringList> stored = m_services.prefs->getStringList(m_key)) {
         setState(HiddenIds(*stored));
         return;
@@ -106,6 +109,26 @@ HiddenSetNotifier::HiddenSetNotifier(HiddenSetServices services, QString key, st
     m_services.prefs->setStringList(m_key, state().ids());
     // Created inside a holder's build, where watchers of the revision must not be told yet.
     QTimer::singleShot(0, QCoreApplication::instance(), [sync = m_services.sync] { announce(*sync); });
+}
+
+HiddenSetNotifier::~HiddenSetNotifier()
+{
+    QObject::disconnect(m_following);
+}
+
+void HiddenSetNotifier::takeStoredList()
+{
+    const std::optional<QStringList> stored = m_services.prefs->getStringList(m_key);
+    if (!stored)
+        return;
+    HiddenIds ids(*stored);
+    if (ids == state())
+        return;
+    try {
+        setState(std::move(ids));
+    } catch (const std::logic_error &) {
+        // Raised inside a holder's build: the next revision or rebuild brings the list.
+    }
 }
 
 QCoro::Task<void> HiddenSetNotifier::hide(QString id)

@@ -85,10 +85,13 @@ struct HiddenSetServices
 // One hidden set, over one preference key. Loaded when created; a catalogue set without a list
 // of its own adopts a non-empty fallback list and stores it under its key at once. Every
 // change sets the state first and then writes, so an operation issued meanwhile sees it.
+// After each hidden revision it takes the stored list when another writer (the sync merge,
+// the Live tab) changed it, so its next write does not drop their ids.
 class HiddenSetNotifier : public Notifier<HiddenIds>
 {
 public:
     HiddenSetNotifier(HiddenSetServices services, QString key, std::optional<QString> fallbackKey, HiddenIds initial);
+    ~HiddenSetNotifier() override;
 
     const QString &key() const { return m_key; }
 
@@ -99,8 +102,11 @@ public:
     QCoro::Task<void> clear();
 
 private:
+    void takeStoredList();
+
     HiddenSetServices m_services;
     QString m_key;
+    QMetaObject::Connection m_following;
 };
 
 // Raised by every writer of a hidden list, here and elsewhere (the Live tab, the sync engine).

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -11,11 +13,13 @@
 namespace zv {
 
 class Clock;
+class PendingDeletions;
 class PreferencesStore;
 
-// The sync bookkeeping of the four catalogue hidden sets: when each id was hidden, kept beside
-// the set under "hidden_at::" + its key, and the removal record of an id the user shows again.
-// The two home-screen sets are not synced and have neither. UI thread only.
+// The sync side of the four catalogue hidden sets: when each id was hidden, kept beside the set
+// under "hidden_at::" + its key; the removal record of an id the user shows again; the rows the
+// push sends and the merge of the rows other devices sent. The two home-screen sets are not
+// synced. Holds nothing but preference keys. UI thread only.
 class HiddenSync
 {
 public:
@@ -30,6 +34,19 @@ public:
         QString contentId;
         QString playlistId; // empty for a bare base key
         bool operator==(const Tombstone &) const = default;
+    };
+
+    // One hidden id as the push sends it.
+    struct Row
+    {
+        QString contentType;
+        QString contentId;
+        QString playlistId; // empty for a bare base key
+        std::optional<qint64> addedAt; // epoch milliseconds, when the id has a stamp
+
+        // {"content_type", "content_id", "playlist_id"} and "added_at" when known.
+        QJsonObject toJson() const;
+        bool operator==(const Row &) const = default;
     };
 
     struct StampOptions
@@ -51,10 +68,24 @@ public:
 
     static Tombstone tombstone(const QString &id, const QString &key);
 
-    // How many rows a push would carry: one per non-empty id of every synced list in `prefs`.
-    // Stamp entries and leftovers of the old stamp format ("…::at") are no lists. A synced key
-    // holding something other than a list throws, as the push would fail on it.
+    // The push rows: one per non-empty id of every synced list, in key order and then list
+    // order. Stamp entries are no lists; leftovers of the old stamp format ("…::at") are
+    // deleted. A synced key holding something other than a list throws, as the push must fail.
+    static QList<Row> collect(PreferencesStore &prefs);
+    // The size of collect(), without its clean-up.
     static int rowCount(const PreferencesStore &prefs);
+
+    // Merges the "hidden" rows other devices pushed: a union into the scoped list of the row's
+    // playlist, or the unscoped list for none; nothing is ever shown again here. Rows whose
+    // playlist did not match on this device, of an unknown set or with an "added_at" that is no
+    // number are skipped, and so are ids a queued removal names, since that removal has not
+    // reached the other devices yet. Does not mark a local change. Gives how many ids it added.
+    static QCoro::Task<int> apply(PreferencesStore &prefs, Clock &clock, PendingDeletions &deletions, QList<QJsonObject> rows);
+
+    // What another device's "hidden" removal does here: shows the id again in the playlist's
+    // list and in the unscoped one (only the unscoped for an empty playlist id). Does not queue
+    // a removal of its own nor mark a local change. Whether anything was shown again.
+    static QCoro::Task<bool> unhide(PreferencesStore &prefs, Clock &clock, QString contentType, QString id, QString playlistId);
 };
 
 } // namespace zv

@@ -74,3 +74,51 @@ TEST_F(PendingDeletionsTest, ReadsForeignAndBrokenValues)
     runTask(queue.add("favourite", "movie", "1", "p"));
     EXPECT_EQ(stored(), QStringLiteral(R"([{"kind":"favourite","content_type":"movie","content_id":"1","playlist_id":"p"}])"));
 }
+
+TEST_F(PendingDeletionsTest, OnlyHiddenAndGroupRemovalsMayNameNoPlaylist)
+{
+    const struct
+    {
+        const char *kind;
+        const char *playlistId;
+        bool queued;
+    } cases[] = {
+        {"hidden", "", true},       {"group", "", true},         {"favourite", "", false},
+        {"group_member", "", false}, {"history", "", false},     {"hidden", "p", true},
+    };
+    for (const auto &c : cases) {
+        prefs.remove(PendingDeletions::kPreferenceKey);
+        runTask(queue.add(c.kind, "live_cat", "3", c.playlistId));
+        EXPECT_EQ(prefs.contains(PendingDeletions::kPreferenceKey), c.queued) << c.kind << "/" << c.playlistId;
+    }
+    prefs.remove(PendingDeletions::kPreferenceKey);
+    runTask(queue.add("group", "channel", "Sports", ""));
+    runTask(queue.add("group", "channel", "", ""));
+    EXPECT_EQ(stored(), QStringLiteral(R"([{"kind":"group","content_type":"channel","content_id":"Sports","playlist_id":""}])"));
+}
+
+TEST_F(PendingDeletionsTest, ClearingDeliveredKindsKeepsAKindThatGrewMeanwhile)
+{
+    runTask(queue.add("favourite", "movie", "1", "p"));
+    runTask(queue.add("hidden", "channel", "5", "p"));
+    runTask(queue.add("group_member", "series", "9", "p", "Shows"));
+    const QList<PendingKind> sent = runTask(queue.peek());
+
+    // While the first ones are on their way: a new favourite removal, the hidden one again
+    // (moved to the end, the same record) and a removal of a kind not yet delivered.
+    runTask(queue.add("favourite", "movie", "2", "p"));
+    runTask(queue.add("hidden", "channel", "5", "p"));
+    runTask(queue.add("history", "movie", "4", "p"));
+
+    const QSet<QString> stayed = runTask(queue.clearDelivered({"favourite", "hidden", "group_member"}, sent));
+    EXPECT_EQ(stayed, QSet<QString>{QStringLiteral("favourite")});
+    EXPECT_EQ(stored(), QStringLiteral(R"([{"kind":"favourite","content_type":"movie","content_id":"1","playlist_id":"p"},)"
+                                       R"({"kind":"favourite","content_type":"movie","content_id":"2","playlist_id":"p"},)"
+                                       R"({"kind":"history","content_type":"movie","content_id":"4","playlist_id":"p"}])"));
+
+    // Delivered again with nothing new, the kinds go; an empty queue removes the preference.
+    const QList<PendingKind> resent = runTask(queue.peek());
+    EXPECT_TRUE(runTask(queue.clearDelivered({"favourite", "history"}, resent)).isEmpty());
+    EXPECT_EQ(stored(), QStringLiteral("<absent>"));
+    EXPECT_TRUE(runTask(queue.clearDelivered({}, {})).isEmpty());
+}

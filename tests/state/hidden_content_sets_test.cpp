@@ -101,10 +101,15 @@ TEST_F(HiddenContentSetsTest, WithoutAPlaylistTheBareKeyIsWrittenAndBecomesEvery
     EXPECT_EQ(stored(QStringLiteral("hidden_live_categories")), ids({"7"}));
     EXPECT_EQ(scope({playlist("3", true)}).read(hiddenLiveCategoriesProvider).ids(), ids({"7"}));
 
-    // Showing it again on the bare key announces the removal but queues no deletion.
+    // Showing it again on the bare key announces the removal and queues it without a playlist,
+    // or other devices would keep it hidden and hand it back with the next pull.
     runTask(c.read(hiddenLiveCategoriesProvider.notifier()).show(QStringLiteral("7")));
     EXPECT_TRUE(m_sync.wasUserRemoved(QStringLiteral("hidden|live_cat|7|")));
-    EXPECT_TRUE(runTask(m_deletions->peek()).isEmpty());
+    const auto pending = runTask(m_deletions->peek());
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending[0].kind, QStringLiteral("hidden"));
+    ASSERT_EQ(pending[0].tombstones.size(), 1);
+    EXPECT_EQ(pending[0].tombstones[0].toJson(), QByteArray(R"({"content_type":"live_cat","content_id":"7","playlist_id":""})"));
 }
 
 TEST_F(HiddenContentSetsTest, HideAndShowKeepTheListTheStampsAndTheRemovalRecords)
@@ -143,6 +148,29 @@ TEST_F(HiddenContentSetsTest, HideAndShowKeepTheListTheStampsAndTheRemovalRecord
     // Showing what is not hidden changes nothing.
     runTask(channels.show(QStringLiteral("5")));
     EXPECT_EQ(m_syncMarks, 3);
+}
+
+TEST_F(HiddenContentSetsTest, AShownSetTakesWhatTheSyncMergeAndUnhideWroteWithoutMarkingAChange)
+{
+    auto &c = scope({playlist("42", true)});
+    const auto live = keep(c, hiddenChannelsProvider);
+    auto &channels = c.read(hiddenChannelsProvider.notifier());
+    runTask(channels.hide(QStringLiteral("1")));
+    const int marks = m_syncMarks;
+
+    const QList<QJsonObject> pulled{{{"content_type", "channel"}, {"content_id", "1001"}, {"playlist_id", "42"}, {"added_at", 5}}};
+    EXPECT_EQ(runTask(HiddenSync::apply(*m_prefs, m_clock, *m_deletions, pulled)), 1);
+    EXPECT_EQ(c.read(hiddenChannelsProvider).ids(), ids({"1", "1001"}));
+
+    // The user's next change keeps the pulled id.
+    runTask(channels.hide(QStringLiteral("2")));
+    EXPECT_EQ(stored(QStringLiteral("hidden_channels::42")), ids({"1", "1001", "2"}));
+    EXPECT_EQ(m_syncMarks, marks + 1) << "only the user's hide counts as a local change";
+
+    EXPECT_TRUE(runTask(HiddenSync::unhide(*m_prefs, m_clock, QStringLiteral("channel"), QStringLiteral("1"), QStringLiteral("42"))));
+    EXPECT_EQ(c.read(hiddenChannelsProvider).ids(), ids({"1001", "2"}));
+    EXPECT_EQ(m_syncMarks, marks + 1);
+    EXPECT_TRUE(runTask(m_deletions->peek()).isEmpty());
 }
 
 TEST_F(HiddenContentSetsTest, HideAllStampsEveryGivenIdAndClearDropsEveryStamp)
