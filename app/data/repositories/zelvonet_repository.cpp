@@ -27,6 +27,9 @@
 #include <QSet>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 Q_DECLARE_LOGGING_CATEGORY(zvZelvonet)
@@ -463,13 +466,6 @@ QCoro::Task<bool> ZelvonetRepository::waitForRecordersToStop(QString playlistId)
         co_await std::move(pausing);
     }
     co_return false;
-}
-
-QCoro::Task<std::optional<int>> ZelvonetRepository::syncRemove(QString, QList<QVariantMap> entries)
-{
-    if (entries.isEmpty())
-        co_return 0;
-    co_return std::nullopt;
 }
 
 std::optional<QString> ZelvonetRepository::connType()
@@ -1194,6 +1190,159 @@ QCoro::Task<void> ZelvonetRepository::reportShareOpened(qint64 id)
     fields.append({QStringLiteral("id"), id});
     auto asking = friendsCall(m_shared, std::move(fields));
     co_await std::move(asking);
+}
+
+// --- Cross-device sync ----------------------------------------------------------------------------
+
+namespace {
+
+// A sync failure as it is reported: no message, which may carry a body.
+class SyncFailure : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+void reportSyncFailure(std::exception_ptr error, const char *operation)
+{
+    const QString shape = failureShape(error);
+    captureSilent(SyncFailure(shape.toStdString()), {}, QStringLiteral("zelvonet ") + QLatin1String(operation));
+}
+
+} // namespace
+
+QCoro::Task<std::optional<RemoteSyncState>> ZelvonetRepository::syncPullState()
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    try {
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
+            co_return std::nullopt;
+        auto pulling = s->api->syncPull(link->deviceId, link->deviceKey);
+        co_return co_await std::move(pulling);
+    } catch (...) {
+        reportSyncFailure(std::current_exception(), "syncPull");
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> ZelvonetRepository::syncPushState(SyncPushState state)
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    try {
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
+            co_return false;
+        auto pushing = s->api->syncPushState(link->deviceId, link->deviceKey, std::move(state));
+        co_return co_await std::move(pushing);
+    } catch (...) {
+        reportSyncFailure(std::current_exception(), "syncPushState");
+    }
+    co_return false;
+}
+
+QCoro::Task<int> ZelvonetRepository::pushPlaylistStyles(PlaylistStyleList styles)
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    if (styles.isEmpty())
+        co_return 0;
+    try {
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
+            co_return 0;
+        auto pushing = s->api->pushPlaylistStyles(link->deviceId, link->deviceKey, std::move(styles));
+        co_return co_await std::move(pushing);
+    } catch (...) {
+        reportSyncFailure(std::current_exception(), "pushPlaylistStyles");
+    }
+    co_return 0;
+}
+
+QCoro::Task<QStringList> ZelvonetRepository::syncPlaylistsFromLinked()
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    try {
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
+            co_return QStringList{};
+        auto asking = s->api->syncPlaylistsFromLinked(link->deviceId, link->deviceKey);
+        const QStringList added = co_await std::move(asking);
+        if (!added.isEmpty()) {
+            auto syncing = syncNow();
+            co_await std::move(syncing);
+        }
+        co_return added;
+    } catch (...) {
+        reportSyncFailure(std::current_exception(), "syncPlaylistsFromLinked");
+    }
+    co_return QStringList{};
+}
+
+QCoro::Task<std::optional<qint64>> ZelvonetRepository::syncStamp()
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    try {
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
+            co_return std::nullopt;
+        auto asking = s->api->syncStamp(link->deviceId, link->deviceKey);
+        co_return co_await std::move(asking);
+    } catch (...) {
+        reportSyncFailure(std::current_exception(), "syncStamp");
+    }
+    co_return std::nullopt;
+}
+
+QList<QList<Tombstone>> ZelvonetRepository::removeBatches(QList<Tombstone> items)
+{
+    QList<QList<Tombstone>> batches;
+    for (qsizetype from = 0; from < items.size(); from += kRemoveBatch)
+        batches.append(items.mid(from, kRemoveBatch));
+    return batches;
+}
+
+QCoro::Task<std::optional<int>> ZelvonetRepository::syncRemove(QString kind, QList<Tombstone> items)
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    if (items.isEmpty())
+        co_return 0;
+    try {
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
+            co_return std::nullopt;
+        QList<QList<Tombstone>> batches = removeBatches(std::move(items));
+        qint64 removed = 0;
+        for (QList<Tombstone> &batch : batches) {
+            auto removing = s->api->syncRemove(link->deviceId, link->deviceKey, kind, std::move(batch));
+            removed = std::min<qint64>(removed + co_await std::move(removing), std::numeric_limits<int>::max());
+        }
+        co_return int(removed);
+    } catch (...) {
+        reportSyncFailure(std::current_exception(), "syncRemove");
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<SyncDeletions>> ZelvonetRepository::syncDeletions(qint64 cursor)
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    try {
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
+            co_return std::nullopt;
+        auto asking = s->api->syncDeletions(link->deviceId, link->deviceKey, cursor);
+        co_return co_await std::move(asking);
+    } catch (...) {
+        reportSyncFailure(std::current_exception(), "syncDeletions");
+    }
+    co_return std::nullopt;
 }
 
 } // namespace zv

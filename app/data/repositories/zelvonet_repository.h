@@ -122,10 +122,30 @@ public:
     virtual QCoro::Task<bool> waitForRecordersToStop(QString playlistId);
     static constexpr std::chrono::seconds kRecordersStopLimit{14};
     static constexpr std::chrono::milliseconds kRecordersAskEvery{700};
-    // Publishes removals of one kind ("group": entries {"content_type", "content_id" = the
-    // group's name}) to the account's other devices; how many the service removed, 0 for no
-    // entries, none while the device is not linked or on any failure. Never fails.
-    virtual QCoro::Task<std::optional<int>> syncRemove(QString kind, QList<QVariantMap> entries);
+    // Cross-device sync. None of these fails: an unregistered device sends nothing, and a
+    // failure (reported silently with only its kind and status: bodies hold the user's titles
+    // and ids) answers the neutral value named.
+    // The other devices' synced state; none when unregistered or on any failure.
+    virtual QCoro::Task<std::optional<RemoteSyncState>> syncPullState();
+    // Whether the service took this device's state; false otherwise.
+    virtual QCoro::Task<bool> syncPushState(SyncPushState state);
+    // How many styles the service saved; 0 (nothing sent) for an empty list, and on failure.
+    virtual QCoro::Task<int> pushPlaylistStyles(PlaylistStyleList styles);
+    // Names of playlists other devices added for this one. When there are any, the account
+    // playlists are synced at once (syncNow) before they are answered; empty on any failure,
+    // that sync's included.
+    virtual QCoro::Task<QStringList> syncPlaylistsFromLinked();
+    // The account's change stamp; none when unregistered, on failure or when it is no number.
+    virtual QCoro::Task<std::optional<qint64>> syncStamp();
+    // Publishes removals of one kind to the account's other devices in batches of
+    // kRemoveBatch, in order: the sum of what the service removed. 0 for no items, without
+    // registering; none while unregistered or when any batch fails (those before it stay
+    // applied on the service).
+    virtual QCoro::Task<std::optional<int>> syncRemove(QString kind, QList<Tombstone> items);
+    static constexpr int kRemoveBatch = 200;
+    static QList<QList<Tombstone>> removeBatches(QList<Tombstone> items);
+    // The deletions other devices logged after `cursor`; none when unregistered or on failure.
+    virtual QCoro::Task<std::optional<SyncDeletions>> syncDeletions(qint64 cursor);
 
     // The database of the account playlists, asked for on first use (the repository is made
     // before the database opens). Without one, the playlist operations fail.

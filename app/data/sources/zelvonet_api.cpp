@@ -55,6 +55,14 @@ ordered_json devicePair(const QString &deviceId, const QString &deviceKey)
     return body;
 }
 
+// Qt's writer keeps numbers and texts exactly; the ordered form keeps the fields in turn.
+ordered_json orderedValue(const QJsonValue &value)
+{
+    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    const ordered_json wrapped = ordered_json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+    return wrapped.is_array() && wrapped.size() == 1 ? wrapped.front() : ordered_json();
+}
+
 QString jsonTextOf(const QJsonValue &value)
 {
     return jsonTextForm(value).value_or(QString());
@@ -594,7 +602,7 @@ void putIfNonEmpty(ordered_json &body, const char *name, const QString &value)
         body[name] = utf8(value);
 }
 
-ordered_json linkBody(const QString &deviceId, const QString &deviceKey, const char *action)
+ordered_json actionBody(const QString &deviceId, const QString &deviceKey, const char *action)
 {
     ordered_json body = devicePair(deviceId, deviceKey);
     body["action"] = action;
@@ -702,14 +710,14 @@ QCoro::Task<PlaylistPinCheck> ZelvonetApi::checkPlaylistPin(QString deviceId, QS
 
 QCoro::Task<QList<LinkedDevice>> ZelvonetApi::linkList(QString deviceId, QString deviceKey)
 {
-    auto calling = call(QStringLiteral("/api/device-link.php"), HttpMethod::Post, dumped(linkBody(deviceId, deviceKey, "list")));
+    auto calling = call(QStringLiteral("/api/device-link.php"), HttpMethod::Post, dumped(actionBody(deviceId, deviceKey, "list")));
     co_return LinkedDevice::listFrom(asMap(co_await std::move(calling)));
 }
 
 QCoro::Task<std::optional<LinkCode>> ZelvonetApi::linkCode(QString deviceId, QString deviceKey, bool renew)
 {
     auto calling = call(QStringLiteral("/api/device-link.php"), HttpMethod::Post,
-                        dumped(linkBody(deviceId, deviceKey, renew ? "code_new" : "code_get")));
+                        dumped(actionBody(deviceId, deviceKey, renew ? "code_new" : "code_get")));
     co_return LinkCode::fromAnswer(asMap(co_await std::move(calling)));
 }
 
@@ -729,7 +737,7 @@ LinkError ZelvonetApi::claimFailure(int status, const QByteArray &body)
 
 QCoro::Task<QString> ZelvonetApi::linkClaim(QString deviceId, QString deviceKey, QString code, QString pin)
 {
-    ordered_json body = linkBody(deviceId, deviceKey, "claim");
+    ordered_json body = actionBody(deviceId, deviceKey, "claim");
     body["code"] = utf8(code);
     body["pin"] = utf8(pin);
     QByteArray answer;
@@ -752,23 +760,11 @@ QCoro::Task<QString> ZelvonetApi::linkClaim(QString deviceId, QString deviceKey,
 
 QCoro::Task<bool> ZelvonetApi::linkRemove(QString deviceId, QString deviceKey, QString otherDeviceId)
 {
-    ordered_json body = linkBody(deviceId, deviceKey, "unlink");
+    ordered_json body = actionBody(deviceId, deviceKey, "unlink");
     body["other_device"] = utf8(otherDeviceId);
     auto calling = call(QStringLiteral("/api/device-link.php"), HttpMethod::Post, dumped(body));
     co_return isTrue(asMap(co_await std::move(calling)), QLatin1String("ok"));
 }
-
-namespace {
-
-// Qt's writer keeps numbers and texts exactly; the ordered form keeps the fields in turn.
-ordered_json orderedValue(const QJsonValue &value)
-{
-    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    const ordered_json wrapped = ordered_json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
-    return wrapped.is_array() && wrapped.size() == 1 ? wrapped.front() : ordered_json();
-}
-
-} // namespace
 
 QCoro::Task<QJsonObject> ZelvonetApi::friends(QString deviceId, QString deviceKey, FriendsFields fields)
 {
@@ -777,6 +773,181 @@ QCoro::Task<QJsonObject> ZelvonetApi::friends(QString deviceId, QString deviceKe
         body[utf8(name)] = orderedValue(value);
     auto calling = call(QStringLiteral("/api/friends.php"), HttpMethod::Post, dumped(body));
     co_return asMap(co_await std::move(calling));
+}
+
+// --- Cross-device sync ----------------------------------------------------------------------------
+
+namespace {
+
+const QString kDeviceSyncPath = QStringLiteral("/api/device-sync.php");
+const QString kDeviceRemovePath = QStringLiteral("/api/device-remove.php");
+
+void putOptionalTexts(ordered_json &row, const OptText &title, const OptText &imageUrl, const OptText &year,
+                      const OptText &containerExt, const OptText &categoryId)
+{
+    putIfGiven(row, "title", title);
+    putIfGiven(row, "image_url", imageUrl);
+    putIfGiven(row, "year", year);
+    putIfGiven(row, "container_ext", containerExt);
+    putIfGiven(row, "category_id", categoryId);
+}
+
+ordered_json favouriteRow(const Favourite &f)
+{
+    ordered_json row = ordered_json::object();
+    row["profile_id"] = utf8(f.profileId);
+    row["content_type"] = utf8(f.contentType);
+    row["content_id"] = utf8(f.contentId);
+    row["playlist_id"] = utf8(f.playlistId);
+    row["added_at"] = f.addedAt;
+    row["is_adult"] = f.isAdult;
+    row["position"] = f.position;
+    putOptionalTexts(row, f.title, f.imageUrl, f.year, f.containerExt, f.categoryId);
+    return row;
+}
+
+ordered_json groupRow(const MediaGroup &g)
+{
+    ordered_json row = ordered_json::object();
+    row["id"] = utf8(g.id);
+    row["profile_id"] = utf8(g.profileId);
+    row["content_type"] = utf8(g.contentType);
+    row["name"] = utf8(g.name);
+    row["position"] = g.position;
+    row["created_at"] = g.createdAt;
+    return row;
+}
+
+ordered_json memberRow(const MediaGroupMember &m)
+{
+    ordered_json row = ordered_json::object();
+    row["group_id"] = utf8(m.groupId);
+    row["content_id"] = utf8(m.contentId);
+    row["playlist_id"] = utf8(m.playlistId);
+    row["added_at"] = m.addedAt;
+    row["is_adult"] = m.isAdult;
+    row["position"] = m.position;
+    putOptionalTexts(row, m.title, m.imageUrl, m.year, m.containerExt, m.categoryId);
+    return row;
+}
+
+ordered_json hiddenRow(const HiddenPushRow &h)
+{
+    ordered_json row = ordered_json::object();
+    row["content_type"] = utf8(h.contentType);
+    row["content_id"] = utf8(h.contentId);
+    row["playlist_id"] = utf8(h.playlistId);
+    if (h.addedAt)
+        row["added_at"] = *h.addedAt;
+    return row;
+}
+
+template <typename Row>
+ordered_json rowsOf(const QList<Row> &rows, ordered_json (*write)(const Row &))
+{
+    ordered_json list = ordered_json::array();
+    for (const Row &row : rows)
+        list.push_back(write(row));
+    return list;
+}
+
+} // namespace
+
+QByteArray ZelvonetApi::syncPushBody(const QString &deviceId, const QString &deviceKey, const SyncPushState &state)
+{
+    ordered_json rows = ordered_json::object();
+    rows["favourites"] = rowsOf(state.favourites, &favouriteRow);
+    rows["groups"] = rowsOf(state.groups, &groupRow);
+    rows["group_members"] = rowsOf(state.members, &memberRow);
+    rows["hidden"] = rowsOf(state.hidden, &hiddenRow);
+    ordered_json body = actionBody(deviceId, deviceKey, "push");
+    body["state"] = std::move(rows);
+    return dumped(body);
+}
+
+QByteArray ZelvonetApi::playlistStylesBody(const QString &deviceId, const QString &deviceKey, const PlaylistStyleList &styles)
+{
+    ordered_json map = ordered_json::object();
+    for (const auto &[playlistId, style] : styles) {
+        ordered_json entry = ordered_json::object();
+        entry["colour"] = style.colour ? ordered_json(*style.colour) : ordered_json(nullptr);
+        entry["icon"] = style.icon ? ordered_json(*style.icon) : ordered_json(nullptr);
+        if (style.name && !style.name->isEmpty())
+            entry["name"] = utf8(*style.name);
+        map[utf8(playlistId)] = std::move(entry);
+    }
+    ordered_json body = actionBody(deviceId, deviceKey, "playlist_style");
+    body["styles"] = std::move(map);
+    return dumped(body);
+}
+
+QByteArray ZelvonetApi::syncRemoveBody(const QString &deviceId, const QString &deviceKey, const QString &kind,
+                                       const QList<Tombstone> &items)
+{
+    ordered_json list = ordered_json::array();
+    for (const Tombstone &item : items) {
+        ordered_json entry = ordered_json::object();
+        for (const auto &[name, value] : item.fields)
+            entry[utf8(name)] = orderedValue(value);
+        list.push_back(std::move(entry));
+    }
+    ordered_json body = actionBody(deviceId, deviceKey, "remove");
+    body["kind"] = utf8(kind);
+    body["items"] = std::move(list);
+    return dumped(body);
+}
+
+QCoro::Task<RemoteSyncState> ZelvonetApi::syncPull(QString deviceId, QString deviceKey)
+{
+    auto calling = call(kDeviceSyncPath, HttpMethod::Post, dumped(actionBody(deviceId, deviceKey, "pull")));
+    const QByteArray answer = co_await std::move(calling);
+    // Four thousand rows each way are a few megabytes of JSON; they are read beside the UI thread.
+    QFuture<RemoteSyncState> decoding = QtConcurrent::run([answer] { return RemoteSyncState::fromJson(asMap(answer)); });
+    co_return co_await decoding;
+}
+
+QCoro::Task<bool> ZelvonetApi::syncPushState(QString deviceId, QString deviceKey, SyncPushState state)
+{
+    auto calling = call(kDeviceSyncPath, HttpMethod::Post, syncPushBody(deviceId, deviceKey, state));
+    co_return syncConfirmedFrom(asMap(co_await std::move(calling)));
+}
+
+QCoro::Task<int> ZelvonetApi::pushPlaylistStyles(QString deviceId, QString deviceKey, PlaylistStyleList styles)
+{
+    auto calling = call(kDeviceSyncPath, HttpMethod::Post, playlistStylesBody(deviceId, deviceKey, styles));
+    co_return savedStylesFrom(asMap(co_await std::move(calling)));
+}
+
+QCoro::Task<QStringList> ZelvonetApi::syncPlaylistsFromLinked(QString deviceId, QString deviceKey)
+{
+    auto calling = call(kDeviceSyncPath, HttpMethod::Post, dumped(actionBody(deviceId, deviceKey, "playlists")));
+    co_return addedPlaylistsFrom(asMap(co_await std::move(calling)));
+}
+
+QCoro::Task<std::optional<qint64>> ZelvonetApi::syncStamp(QString deviceId, QString deviceKey)
+{
+    auto calling = call(kDeviceSyncPath, HttpMethod::Post, dumped(actionBody(deviceId, deviceKey, "stamp")));
+    co_return syncStampFrom(asMap(co_await std::move(calling)));
+}
+
+QCoro::Task<int> ZelvonetApi::syncRemove(QString deviceId, QString deviceKey, QString kind, QList<Tombstone> items)
+{
+    auto calling = call(kDeviceRemovePath, HttpMethod::Post, syncRemoveBody(deviceId, deviceKey, kind, items));
+    const std::optional<int> removed = removedCountFrom(asMap(co_await std::move(calling)));
+    if (!removed)
+        throw HttpError(HttpErrorKind::Other, QStringLiteral("/api/device-remove.php answered a count that is not a number"));
+    co_return *removed;
+}
+
+QCoro::Task<SyncDeletions> ZelvonetApi::syncDeletions(QString deviceId, QString deviceKey, qint64 cursor)
+{
+    ordered_json body = actionBody(deviceId, deviceKey, "since");
+    body["cursor"] = cursor;
+    auto calling = call(kDeviceRemovePath, HttpMethod::Post, dumped(body));
+    const std::optional<SyncDeletions> answer = syncDeletionsFrom(asMap(co_await std::move(calling)), cursor);
+    if (!answer)
+        throw HttpError(HttpErrorKind::Other, QStringLiteral("/api/device-remove.php answered a cursor that is not a number"));
+    co_return *answer;
 }
 
 } // namespace zv

@@ -4,10 +4,13 @@
 #include "core/http/http_client.h"
 #include "core/http/http_error.h"
 #include "data/models/linked_device.h"
+#include "data/models/remote_sync_state.h"
 #include "data/models/zelvonet_playlist.h"
+#include "data/pending_deletions.h"
 #include "data/repositories/content_source.h"
 #include "data/sources/line_answers.h"
 #include "data/sources/recording_orders.h"
+#include "data/sources/sync_answers.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -247,6 +250,30 @@ public:
     // POST /api/friends.php: the device pair, then `fields` in the order given (the first is
     // "method"); the answer as a map.
     QCoro::Task<QJsonObject> friends(QString deviceId, QString deviceKey, FriendsFields fields);
+
+    // POST /api/device-sync.php: the device pair, "action", then the action's fields.
+    // "pull": the account's synced state from the other devices, decoded off the UI thread.
+    QCoro::Task<RemoteSyncState> syncPull(QString deviceId, QString deviceKey);
+    // "push": whether the service took the state (`ok` true).
+    QCoro::Task<bool> syncPushState(QString deviceId, QString deviceKey, SyncPushState state);
+    // "playlist_style": how many styles the service saved.
+    QCoro::Task<int> pushPlaylistStyles(QString deviceId, QString deviceKey, PlaylistStyleList styles);
+    // "playlists": names of the playlists other devices added for this one.
+    QCoro::Task<QStringList> syncPlaylistsFromLinked(QString deviceId, QString deviceKey);
+    // "stamp": the account's change stamp; none when the answer holds no number.
+    QCoro::Task<std::optional<qint64>> syncStamp(QString deviceId, QString deviceKey);
+    // POST /api/device-remove.php "remove", one batch: how many rows the service removed. A
+    // `removed` that is not a number fails like the request.
+    QCoro::Task<int> syncRemove(QString deviceId, QString deviceKey, QString kind, QList<Tombstone> items);
+    // "since": the deletions logged after `cursor`. A cursor that is not a number fails like
+    // the request.
+    QCoro::Task<SyncDeletions> syncDeletions(QString deviceId, QString deviceKey, qint64 cursor);
+
+    // Request bodies, for the calls above and their tests.
+    static QByteArray syncPushBody(const QString &deviceId, const QString &deviceKey, const SyncPushState &state);
+    static QByteArray playlistStylesBody(const QString &deviceId, const QString &deviceKey, const PlaylistStyleList &styles);
+    static QByteArray syncRemoveBody(const QString &deviceId, const QString &deviceKey, const QString &kind,
+                                     const QList<Tombstone> &items);
 
     // The pooled guide's answer decoded: programme objects of every entry that holds any, in
     // order. Pure; safe on any thread.

@@ -66,7 +66,7 @@ QCoro::Task<void> groupsPublishRemoval(std::shared_ptr<ZelvonetRepository> servi
 {
     if (!service)
         co_return;
-    const QList<QVariantMap> entries{{{QStringLiteral("content_type"), kind}, {QStringLiteral("content_id"), name}}};
+    const QList<Tombstone> entries{{{{QStringLiteral("content_type"), kind}, {QStringLiteral("content_id"), name}}}};
     try {
         auto publishing = service->syncRemove(QStringLiteral("group"), entries);
         co_await std::move(publishing);

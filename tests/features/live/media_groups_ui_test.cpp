@@ -22,7 +22,7 @@ namespace {
 struct Publication
 {
     QString kind;
-    QList<QVariantMap> entries;
+    QList<Tombstone> entries;
     bool groupStillThere = false;
     bool looked = false;
 };
@@ -36,7 +36,7 @@ public:
                      std::shared_ptr<std::function<AppDatabase *()>> db)
         : m_log(std::move(log)), m_watched(std::move(watched)), m_db(std::move(db)) {}
 
-    QCoro::Task<std::optional<int>> syncRemove(QString kind, QList<QVariantMap> entries) override
+    QCoro::Task<std::optional<int>> syncRemove(QString kind, QList<Tombstone> entries) override
     {
         m_log->append({kind, entries, false, false});
         const qsizetype at = m_log->size() - 1;
@@ -200,8 +200,8 @@ TEST_F(MediaGroupFlows, ARenamePublishesTheOldNameOnlyWhenMoreThanTheLetterCaseC
         ASSERT_EQ(m_published->size(), 1);
         EXPECT_EQ(m_published->first().kind, QStringLiteral("group"));
         EXPECT_EQ(m_published->first().entries,
-                  (QList<QVariantMap>{{{QStringLiteral("content_type"), QStringLiteral("channel")},
-                                       {QStringLiteral("content_id"), test.oldName}}}));
+                  (QList<Tombstone>{{{{QStringLiteral("content_type"), QStringLiteral("channel")},
+                                      {QStringLiteral("content_id"), test.oldName}}}}));
     }
 }
 
@@ -226,8 +226,8 @@ TEST_F(MediaGroupFlows, DeletingPublishesBeforeTheRowsGoAndCancellingChangesNoth
     ASSERT_TRUE(waitUntil([&] { return m_published->size() == 1 && m_published->first().looked; }));
     const Publication sent = m_published->first();
     EXPECT_EQ(sent.kind, QStringLiteral("group"));
-    EXPECT_EQ(sent.entries, (QList<QVariantMap>{{{QStringLiteral("content_type"), QStringLiteral("movie")},
-                                                 {QStringLiteral("content_id"), QStringLiteral("Night")}}}));
+    EXPECT_EQ(sent.entries, (QList<Tombstone>{{{{QStringLiteral("content_type"), QStringLiteral("movie")},
+                                                {QStringLiteral("content_id"), QStringLiteral("Night")}}}}));
     EXPECT_TRUE(sent.groupStillThere) << "the removal goes out before the local delete";
 }
 
