@@ -5,7 +5,9 @@
 #include "data/database/app_database.h"
 #include "data/pending_deletions.h"
 #include "data/sync_signal.h"
+#include "data/repositories/zelvonet_repository.h"
 #include "features/sync/pulled_row.h"
+#include "state/hidden_sync.h"
 #include "state/playlist_style.h"
 
 #include <QHash>
@@ -331,13 +333,6 @@ QCoro::Task<void> applyMemberOrder(AppDatabase &db, QHash<QString, QString> idMa
     }
 }
 
-// The seam of the hidden sets: HiddenSync's merge of pulled ids is not on this branch yet, so
-// nothing is hidden by a pull.
-QCoro::Task<int> hiddenSyncApply(SyncPullStores, Clock &, QList<QJsonObject>)
-{
-    co_return 0;
-}
-
 QList<QJsonObject> hiddenRowsToApply(const SyncSignal &sync, const QList<QJsonObject> &rows)
 {
     QList<QJsonObject> kept;
@@ -352,6 +347,19 @@ QList<QJsonObject> hiddenRowsToApply(const SyncSignal &sync, const QList<QJsonOb
 }
 
 } // namespace
+
+QCoro::Task<SyncOutcome> SyncPull::pull(std::shared_ptr<AppDatabase> database, std::shared_ptr<ZelvonetRepository> repository,
+                                         SyncPullStores stores)
+{
+    if (!database || !repository)
+        co_return SyncOutcome{};
+    auto fetching = repository->syncPullState();
+    std::optional<RemoteSyncState> state = co_await std::move(fetching);
+    if (!state)
+        co_return SyncOutcome{};
+    auto merging = merge(std::move(database), std::move(*state), stores);
+    co_return co_await std::move(merging);
+}
 
 QCoro::Task<SyncOutcome> SyncPull::merge(std::shared_ptr<AppDatabase> database, RemoteSyncState state, SyncPullStores stores)
 {
@@ -371,7 +379,7 @@ QCoro::Task<SyncOutcome> SyncPull::merge(std::shared_ptr<AppDatabase> database, 
     MergeCounts counts;
 
     const QList<QJsonObject> hidden = hiddenRowsToApply(db.syncSignal(), state.hidden);
-    auto hiding = hiddenSyncApply(stores, db.clock(), hidden);
+    auto hiding = HiddenSync::apply(stores.prefs, db.clock(), stores.pending, hidden);
     const int hiddenAdded = co_await std::move(hiding);
     if (hiddenAdded > 0)
         qCInfo(lcSyncPull).nospace() << "XSYNC hidden — " << hiddenAdded << " newly hidden";

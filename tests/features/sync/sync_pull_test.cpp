@@ -9,6 +9,8 @@
 #include "state/category_order.h"
 #include "state/pinned_live_categories.h"
 #include "state/playlist_style.h"
+#include "support/maker_service_standin.h"
+#include "support/service_device.h"
 #include "support/warning_log.h"
 
 #include <QJsonDocument>
@@ -158,7 +160,7 @@ const QList<MergeCase> &mergeCases()
              t.group("g1", "Sports");
              t.queue("favourite", "channel", "2", "p");
              t.queue("group_member", "channel", "3", "p", "SPORTS");
-             t.queue("group", "channel", "Kids", "p");
+             t.queue("group", "channel", "Kids", "");
          },
          R"({"favourites":[{"content_type":"channel","content_id":"2","playlist_id":"p","playlist_matched":true},
                            {"content_type":"channel","content_id":"4","playlist_id":"p","playlist_matched":true,"added_at":7}],
@@ -280,6 +282,21 @@ TEST_F(SyncPullTest, MembersOfPulledGroupsAreRewrittenIntoAddedAtOrder)
     for (const MediaGroupMember &m : runTask(db().groupMembersFor(QStringLiteral("g1"))))
         positions << m.position;
     EXPECT_EQ(positions, (QList<qint64>{0, 1, 2, 3}));
+}
+
+TEST_F(SyncPullTest, PulledHiddenIdsJoinTheirListWithTheirStampUnlessTheUserShowedThemMeanwhile)
+{
+    m_sync.userRemoving(SyncSignal::hiddenKey(QStringLiteral("channel"), QStringLiteral("8"), QStringLiteral("42")));
+    const SyncOutcome outcome = merge(R"({"hidden":[
+        {"content_type":"channel","content_id":"7","playlist_id":"42","playlist_matched":true,"added_at":1234},
+        {"content_type":"channel","content_id":"8","playlist_id":"42","playlist_matched":true,"added_at":1235}]})");
+    EXPECT_EQ(outcome.hiddenAdded, 1);
+    EXPECT_EQ(m_prefs->getStringList(QStringLiteral("hidden_channels::42")), QStringList{QStringLiteral("7")});
+    const QJsonObject stamps =
+        QJsonDocument::fromJson(m_prefs->getString(QStringLiteral("hidden_at::hidden_channels::42")).value_or(QString()).toUtf8())
+            .object();
+    EXPECT_EQ(stamps.value(QStringLiteral("7")).toInteger(), 1234);
+    EXPECT_FALSE(stamps.contains(QStringLiteral("8")));
 }
 
 struct OrderCase
@@ -466,6 +483,27 @@ TEST_F(SyncPullTest, PlaylistStylesAndNamesFromTheAccountWin)
     EXPECT_EQ(localHooks, 0);
     setPlaylistStyleChangedHook({});
     EXPECT_TRUE(log.warnings().isEmpty());
+}
+
+class SyncPullOverService : public ServiceDeviceTest
+{
+};
+
+TEST_F(SyncPullOverService, AServiceThatDoesNotAnswerPullsNothingAndChangesNothing)
+{
+    ServiceDevice device(m_clock, hardware('3'));
+    runTask(device.db->addFavourite({.profileId = kMe, .contentType = QStringLiteral("channel"), .contentId = QStringLiteral("1"),
+                                     .playlistId = QStringLiteral("p"), .addedAt = qint64(10), .position = qint64(4)}));
+    PendingDeletions pending(*m_prefs);
+    // The repository is the device's; the pull only borrows it.
+    const std::shared_ptr<ZelvonetRepository> repository(device.repo.get(), [](ZelvonetRepository *) {});
+    m_service.setFault(QStringLiteral("device-sync"), ServiceFault{.status = 500});
+    const SyncOutcome outcome = runTask(SyncPull::pull(device.db, repository, {*m_prefs, pending}));
+    EXPECT_EQ(outcome, SyncOutcome{});
+    const QList<Favourite> favourites = runTask(device.db->favouritesFor(kMe, QStringLiteral("channel")));
+    ASSERT_EQ(favourites.size(), 1);
+    EXPECT_EQ(favourites[0].position, 4);
+    runTask(device.db->closeOnce());
 }
 
 } // namespace
