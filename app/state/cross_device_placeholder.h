@@ -2,6 +2,7 @@
 
 #include "core/reactive/observable.h"
 #include "core/reactive/provider.h"
+#include "state/sync_outcome.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -75,39 +76,6 @@ QCoro::Task<int> removeHistoryRows(ProviderContainer &ref, QList<HistoryRemoval>
 // Raised by one after every removal of history rows. The series pages' next episode watches
 // it: those entries are kept until invalidated, and the state layer cannot name them.
 extern const SettableProvider<int> historyRemovalRevisionProvider;
-
-// What one sync pass did. The empty outcome (every count 0, nothing pulled) stands for a pass
-// that did not run or failed.
-struct SyncOutcome
-{
-    int favouritesAdded = 0;
-    int groupsAdded = 0;
-    int membersAdded = 0;
-    // Pulled favourites and members left out: the service matched no playlist of this device.
-    int skipped = 0;
-    // The pull reached the service and its answer was applied.
-    bool pulled = false;
-    int removed = 0;
-    // Names of the playlists other devices added for this one.
-    QStringList playlistsAdded;
-    int hiddenAdded = 0;
-    int ordersChanged = 0;
-
-    // What a pass brought in or took away; skipped and pulled count for nothing.
-    bool changedAnything() const
-    {
-        return favouritesAdded + groupsAdded + membersAdded > 0 || removed > 0 || hiddenAdded > 0 || ordersChanged > 0
-            || !playlistsAdded.isEmpty();
-    }
-    SyncOutcome withRemoved(int removedCount, QStringList playlistNames) const
-    {
-        SyncOutcome copy = *this;
-        copy.removed = removedCount;
-        copy.playlistsAdded = std::move(playlistNames);
-        return copy;
-    }
-    bool operator==(const SyncOutcome &) const = default;
-};
 
 // Cross-device sync as its starter sees it. The service is not there, so watching installs
 // nothing and a pass changes nothing; `changed` is raised only by whoever announces a change.
