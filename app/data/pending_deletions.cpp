@@ -70,25 +70,6 @@ QList<PendingKind> byKind(const ordered_json &queue)
     return out;
 }
 
-// Kinds of `now` holding a tombstone whose text is not among those of its kind in `before`.
-QSet<QString> kindsGrown(const QList<PendingKind> &before, const QList<PendingKind> &now)
-{
-    QSet<QString> grown;
-    for (const PendingKind &kind : now) {
-        QSet<QByteArray> known;
-        for (const PendingKind &old : before)
-            if (old.kind == kind.kind)
-                for (const Tombstone &stone : old.tombstones)
-                    known.insert(stone.toJson());
-        for (const Tombstone &stone : kind.tombstones)
-            if (!known.contains(stone.toJson())) {
-                grown.insert(kind.kind);
-                break;
-            }
-    }
-    return grown;
-}
-
 void writeQueue(PreferencesStore &prefs, const ordered_json &queue)
 {
     if (queue.empty())
@@ -115,6 +96,24 @@ QByteArray Tombstone::toJson() const
         object[k.toStdString()] = ordered_json::parse(wrapped.toStdString()).at(0);
     }
     return QByteArray::fromStdString(object.dump());
+}
+
+QSet<QString> PendingDeletions::kindsThatGrew(const QList<PendingKind> &before, const QList<PendingKind> &now)
+{
+    QSet<QString> grown;
+    for (const PendingKind &kind : now) {
+        QSet<QByteArray> known;
+        for (const PendingKind &old : before)
+            if (old.kind == kind.kind)
+                for (const Tombstone &stone : old.tombstones)
+                    known.insert(stone.toJson());
+        for (const Tombstone &stone : kind.tombstones)
+            if (!known.contains(stone.toJson())) {
+                grown.insert(kind.kind);
+                break;
+            }
+    }
+    return grown;
 }
 
 PendingDeletions &PendingDeletions::instance()
@@ -187,7 +186,7 @@ QCoro::Task<QSet<QString>> PendingDeletions::clearDelivered(QSet<QString> delive
     QSet<QString> stayed;
     try {
         const ordered_json queue = readQueue(m_prefs);
-        const QSet<QString> grown = kindsGrown(sent, byKind(queue));
+        const QSet<QString> grown = kindsThatGrew(sent, byKind(queue));
         stayed = delivered & grown;
         const QSet<QString> cleared = delivered - grown;
         if (!cleared.isEmpty()) {

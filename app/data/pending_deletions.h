@@ -58,6 +58,10 @@ public:
     // that stayed.
     QCoro::Task<QSet<QString>> clearDelivered(QSet<QString> delivered, QList<PendingKind> sent);
 
+    // Kinds of `now` holding a tombstone whose text is not among those of its kind in `before`;
+    // a kind missing from `before` counts as empty. Pure.
+    static QSet<QString> kindsThatGrew(const QList<PendingKind> &before, const QList<PendingKind> &now);
+
 private:
     PreferencesStore &m_prefs;
     QMutex m_mutex;

@@ -21,10 +21,14 @@
 #include "features/recordings/pc/pc_recorder.h"
 #include "features/recordings/schedule_service.h"
 #include "features/recordings/timeshift_relay.h"
+#include "features/sync/sync_engine.h"
 #include "player/playback_diag.h"
 #include "startup/shell_services.h"
 #include "state/app_container.h"
 #include "state/catalog/catalogue_state.h"
+#include "state/maker_service.h"
+#include "state/memory_services.h"
+#include "state/active_content.h"
 #include "state/catalog/catalogue_statistics.h"
 #include "state/channel_logo_state.h"
 #include "state/line_arbiter.h"
@@ -154,6 +158,13 @@ QCoro::Task<void> startApp(QQmlEngine &engine)
         auto relay = std::make_shared<TimeshiftRelay>(systemClock());
         ref.onDispose([relay] { relay->stop(); });
         return relay;
+    }));
+    // One engine per container: a soft restart's new container starts its own, and the old
+    // one goes with its container, timers, hooks and database with it.
+    overrides.push_back(crossDeviceSyncProvider.overrideWith([](Ref &ref) -> std::shared_ptr<CrossDeviceSync> {
+        return std::make_shared<SyncEngine>(SyncEngineParts{.prefs = ref.read(preferencesStoreProvider),
+                                                            .pending = ref.read(pendingDeletionsProvider),
+                                                            .clock = ref.read(makerServiceClockProvider)});
     }));
     ProviderContainer &container = makeAppContainer(std::move(overrides));
     initLineArbiter(container);

@@ -42,28 +42,4 @@ QCoro::Task<int> removeHistoryRows(ProviderContainer &ref, QList<HistoryRemoval>
     co_return removed;
 }
 
-void CrossDeviceSync::startWatching(std::shared_ptr<AppDatabase>, std::shared_ptr<ZelvonetRepository>) {}
-
-QCoro::Task<SyncOutcome> CrossDeviceSync::run(std::shared_ptr<AppDatabase>, std::shared_ptr<ZelvonetRepository>, bool)
-{
-    // No service to pull from: the empty outcome, nothing pulled.
-    co_return SyncOutcome{};
-}
-
-bool CrossDeviceSync::running()
-{
-    return false;
-}
-
-Observable<int> &CrossDeviceSync::changed()
-{
-    static Observable<int> revision(0);
-    return revision;
-}
-
-int CrossDeviceSync::lastRemovedCount()
-{
-    return 0;
-}
-
 } // namespace zv

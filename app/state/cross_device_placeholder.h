@@ -2,7 +2,6 @@
 
 #include "core/reactive/observable.h"
 #include "core/reactive/provider.h"
-#include "state/sync_outcome.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -14,13 +13,10 @@
 
 namespace zv {
 
-class AppDatabase;
-class PreferencesStore;
 class ProviderContainer;
-class ZelvonetRepository;
 
-// Cross-device sync and history as their callers see them, answered neutrally until they are
-// built: nothing comes from other devices, removals stay on this one.
+// Cross-device history as its callers see it, answered neutrally until it is built: nothing
+// comes from other devices, removals stay on this one.
 
 // Pushes new watch history to the account; paces itself unless forced.
 class CrossDeviceHistory
@@ -76,30 +72,5 @@ QCoro::Task<int> removeHistoryRows(ProviderContainer &ref, QList<HistoryRemoval>
 // Raised by one after every removal of history rows. The series pages' next episode watches
 // it: those entries are kept until invalidated, and the state layer cannot name them.
 extern const SettableProvider<int> historyRemovalRevisionProvider;
-
-// Cross-device sync as its starter sees it. The service is not there, so watching installs
-// nothing and a pass changes nothing; `changed` is raised only by whoever announces a change.
-class CrossDeviceSync
-{
-public:
-    CrossDeviceSync() = delete;
-
-    static void startWatching(std::shared_ptr<AppDatabase> database, std::shared_ptr<ZelvonetRepository> repository);
-    static QCoro::Task<SyncOutcome> run(std::shared_ptr<AppDatabase> database, std::shared_ptr<ZelvonetRepository> repository,
-                                        bool automatic);
-    // A pass is in progress.
-    static bool running();
-    // Raised after every pass that changed anything.
-    static Observable<int> &changed();
-    // Items removed by the latest pass that changed anything.
-    static int lastRemovedCount();
-
-    // The rows sync carries for the current profile (the settings' one, else "default"): its
-    // favourites of the synced kinds, each media group of the synced kinds and its members,
-    // and every hidden id. Any failure answers the whole budget, kSyncRowBudget, so callers
-    // that compare against what is left refuse rather than overrun it.
-    static QCoro::Task<int> rowsInUse(std::shared_ptr<AppDatabase> database, PreferencesStore &prefs);
-    static constexpr int kSyncRowBudget = 4000;
-};
 
 } // namespace zv

@@ -135,16 +135,6 @@ QString textOf(const QJsonObject &row, QLatin1StringView field)
 
 } // namespace
 
-QJsonObject HiddenSync::Row::toJson() const
-{
-    QJsonObject object{{QStringLiteral("content_type"), contentType},
-                       {QStringLiteral("content_id"), contentId},
-                       {QStringLiteral("playlist_id"), playlistId}};
-    if (addedAt)
-        object.insert(QStringLiteral("added_at"), double(*addedAt));
-    return object;
-}
-
 bool HiddenSync::isHiddenKey(const QString &key)
 {
     return splitKey(key).has_value();

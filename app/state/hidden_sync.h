@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/models/remote_sync_state.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
@@ -37,17 +39,7 @@ public:
     };
 
     // One hidden id as the push sends it.
-    struct Row
-    {
-        QString contentType;
-        QString contentId;
-        QString playlistId; // empty for a bare base key
-        std::optional<qint64> addedAt; // epoch milliseconds, when the id has a stamp
-
-        // {"content_type", "content_id", "playlist_id"} and "added_at" when known.
-        QJsonObject toJson() const;
-        bool operator==(const Row &) const = default;
-    };
+    using Row = HiddenPushRow;
 
     struct StampOptions
     {

@@ -1,4 +1,4 @@
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_sync.h"
 
 #include "core/prefs/preferences_store.h"
 #include "data/database/app_database.h"
@@ -12,33 +12,18 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSyncRows, "zv.sync.rows")
 
-const QStringList &syncedFavouriteKinds()
-{
-    static const QStringList kinds{QStringLiteral("channel"), QStringLiteral("movie"), QStringLiteral("series"),
-                                   QStringLiteral("watchlist_movie"), QStringLiteral("watchlist_series")};
-    return kinds;
-}
-
-const QStringList &syncedGroupKinds()
-{
-    static const QStringList kinds{QStringLiteral("channel"), QStringLiteral("movie"), QStringLiteral("series")};
-    return kinds;
-}
-
 QCoro::Task<int> countRows(std::shared_ptr<AppDatabase> database, PreferencesStore &prefs)
 {
     if (!database)
         throw std::runtime_error("no database");
-    auto reading = database->getSettings();
-    const AppSetting settings = co_await std::move(reading);
-    const QString profileId = settings.currentProfileId && !settings.currentProfileId->isEmpty() ? *settings.currentProfileId
-                                                                                                 : QStringLiteral("default");
+    auto reading = CrossDeviceSync::syncProfile(*database);
+    const QString profileId = co_await std::move(reading);
     int rows = 0;
-    for (const QString &kind : syncedFavouriteKinds()) {
+    for (const QString &kind : CrossDeviceSync::favouriteKinds()) {
         auto favourites = database->favouritesFor(profileId, kind);
         rows += int((co_await std::move(favourites)).size());
     }
-    for (const QString &kind : syncedGroupKinds()) {
+    for (const QString &kind : CrossDeviceSync::groupKinds()) {
         auto groupsReading = database->mediaGroupsFor(profileId, kind);
         const QList<MediaGroup> groups = co_await std::move(groupsReading);
         for (const MediaGroup &group : groups) {

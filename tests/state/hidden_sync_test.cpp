@@ -18,9 +18,10 @@ void PrintTo(const HiddenSync::Tombstone &t, std::ostream *os)
 {
     *os << "{" << t.contentType.toStdString() << ", " << t.contentId.toStdString() << ", " << t.playlistId.toStdString() << "}";
 }
-void PrintTo(const HiddenSync::Row &r, std::ostream *os)
+void PrintTo(const HiddenPushRow &r, std::ostream *os)
 {
-    *os << QJsonDocument(r.toJson()).toJson(QJsonDocument::Compact).toStdString();
+    *os << "{" << r.contentType.toStdString() << ", " << r.contentId.toStdString() << ", " << r.playlistId.toStdString() << ", "
+        << (r.addedAt ? std::to_string(*r.addedAt) : std::string("none")) << "}";
 }
 } // namespace zv
 
@@ -149,9 +150,6 @@ TEST_F(HiddenSyncTest, CollectGivesARowPerHiddenIdAndDropsLeftoverStampKeys)
     EXPECT_EQ(HiddenSync::collect(*m_prefs), expected);
     EXPECT_FALSE(m_prefs->contains(QStringLiteral("hidden_channels::42::at")));
     EXPECT_TRUE(m_prefs->contains(QStringLiteral("hidden_home_belts")));
-    EXPECT_EQ(expected[0].toJson(),
-              (QJsonObject{{"content_type", "channel"}, {"content_id", "1001"}, {"playlist_id", "42"}, {"added_at", 1234}}));
-    EXPECT_FALSE(expected[1].toJson().contains(QStringLiteral("added_at")));
 
     m_prefs->setString(QStringLiteral("hidden_series_categories::9"), QStringLiteral("not a list"));
     EXPECT_THROW(HiddenSync::collect(*m_prefs), std::runtime_error);

@@ -1,6 +1,6 @@
 // The synced-row count over a real database and preferences file.
 
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_sync.h"
 
 #include "state/app_scope_fixture.h"
 

@@ -10,7 +10,7 @@
 #include "features/settings/settings_confirm.h"
 #include "features/settings/visibility_rows_model.h"
 #include "state/active_content.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_sync.h"
 #include "state/hidden_content_sets.h"
 #include "state/live/live_lists.h"
 #include "state/state_spine.h"

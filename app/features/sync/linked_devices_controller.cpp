@@ -9,6 +9,7 @@
 #include "data/sources/zelvonet_api.h"
 #include "data/sync_signal.h"
 #include "state/maker_service.h"
+#include "state/cross_device_sync.h"
 #include "state/memory_services.h"
 #include "state/parental/adult_filter.h"
 #include "state/state_spine.h"
@@ -366,9 +367,10 @@ QCoro::Task<void> LinkedDevicesController::syncNowPass()
     Clock *clock = scope->read(linkedDevicesClockProvider);
     const std::shared_ptr<AppDatabase> db = scope->read(appDatabaseProvider);
     const std::shared_ptr<ZelvonetRepository> repo = scope->read(zelvonetRepositoryProvider);
+    const std::shared_ptr<CrossDeviceSync> engine = scope->read(crossDeviceSyncProvider);
     setBusy(true);
     // An automatic pass still running is waited for, at most 30 s.
-    for (int i = 0; i < kSyncRunningPolls && CrossDeviceSync::running(); ++i) {
+    for (int i = 0; i < kSyncRunningPolls && engine->running(); ++i) {
         auto waiting = clock->sleepMs(kSyncRunningPollMs);
         co_await std::move(waiting);
         if (!alive)
@@ -378,7 +380,7 @@ QCoro::Task<void> LinkedDevicesController::syncNowPass()
         co_return;
     SyncOutcome outcome;
     try {
-        auto running = CrossDeviceSync::run(db, repo, false);
+        auto running = engine->run(db, repo, false);
         outcome = co_await std::move(running);
     } catch (...) {
         outcome = SyncOutcome{};

@@ -6,7 +6,7 @@
 
 namespace zv {
 
-Q_LOGGING_CATEGORY(lcSyncPull, "zv.sync.pull")
+Q_LOGGING_CATEGORY(lcSync, "zv.sync")
 
 namespace {
 
@@ -56,8 +56,19 @@ std::optional<qint64> PulledRow::number(const QString &key)
 void SpoiledRows::log() const
 {
     for (auto it = m_counts.constBegin(); it != m_counts.constEnd(); ++it)
-        qCWarning(lcSyncPull).nospace().noquote() << "XSYNC " << it.key().first << " row(s) skipped — \"" << it.key().second
+        qCWarning(lcSync).nospace().noquote() << "XSYNC " << it.key().first << " row(s) skipped — \"" << it.key().second
                                         << "\" is not a number (" << it.value() << ")";
+}
+
+QString syncErrorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
 }
 
 } // namespace zv

@@ -5,12 +5,13 @@
 #include <QMap>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 namespace zv {
 
-// The lines of the pull and merge ("XSYNC").
-Q_DECLARE_LOGGING_CATEGORY(lcSyncPull)
+// The lines of the sync passes ("XSYNC").
+Q_DECLARE_LOGGING_CATEGORY(lcSync)
 
 // The fields of one row of the pull answer, read the way the merge needs them. A number field
 // holding anything other than a number spoils the row: the merge leaves it out and goes on, so
@@ -49,5 +50,8 @@ public:
 private:
     QMap<std::pair<QString, QString>, int> m_counts;
 };
+
+// The text of a failure for a log line: the error's own message.
+QString syncErrorText(std::exception_ptr error);
 
 } // namespace zv

@@ -7,6 +7,7 @@
 #include "data/sync_signal.h"
 #include "data/repositories/zelvonet_repository.h"
 #include "features/sync/pulled_row.h"
+#include "state/cross_device_sync.h"
 #include "state/hidden_sync.h"
 #include "state/playlist_style.h"
 
@@ -22,15 +23,12 @@ namespace {
 
 const QStringList &favouriteKinds()
 {
-    static const QStringList kinds{QStringLiteral("channel"), QStringLiteral("movie"), QStringLiteral("series"),
-                                   QStringLiteral("watchlist_movie"), QStringLiteral("watchlist_series")};
-    return kinds;
+    return CrossDeviceSync::favouriteKinds();
 }
 
 const QStringList &groupKinds()
 {
-    static const QStringList kinds{QStringLiteral("channel"), QStringLiteral("movie"), QStringLiteral("series")};
-    return kinds;
+    return CrossDeviceSync::groupKinds();
 }
 
 QString pullKey(std::initializer_list<QString> parts)
@@ -87,14 +85,6 @@ struct QueuedRemovals
         co_return out;
     }
 };
-
-QCoro::Task<QString> pullProfile(AppDatabase &db)
-{
-    auto reading = db.getSettings();
-    const AppSetting settings = co_await std::move(reading);
-    co_return settings.currentProfileId && !settings.currentProfileId->isEmpty() ? *settings.currentProfileId
-                                                                                  : QStringLiteral("default");
-}
 
 // Added-at ascending, ties by content id and playlist id: the order every device shows.
 template<typename Row>
@@ -365,7 +355,7 @@ QCoro::Task<SyncOutcome> SyncPull::merge(std::shared_ptr<AppDatabase> database, 
 {
     AppDatabase &db = *database;
     const ApplyingScope applying(db.syncSignal());
-    auto reading = pullProfile(db);
+    auto reading = CrossDeviceSync::syncProfile(db);
     const QString profile = co_await std::move(reading);
 
     auto canonicalising = canonicalise(db, profile, state.playlistCanonical);
@@ -382,7 +372,7 @@ QCoro::Task<SyncOutcome> SyncPull::merge(std::shared_ptr<AppDatabase> database, 
     auto hiding = HiddenSync::apply(stores.prefs, db.clock(), stores.pending, hidden);
     const int hiddenAdded = co_await std::move(hiding);
     if (hiddenAdded > 0)
-        qCInfo(lcSyncPull).nospace() << "XSYNC hidden — " << hiddenAdded << " newly hidden";
+        qCInfo(lcSync).nospace() << "XSYNC hidden — " << hiddenAdded << " newly hidden";
 
     auto favourites = mergeFavourites(db, profile, state.favourites, queued, counts, spoiled);
     co_await std::move(favourites);
@@ -397,12 +387,12 @@ QCoro::Task<SyncOutcome> SyncPull::merge(std::shared_ptr<AppDatabase> database, 
     auto ordering = applyOrders(db, profile, state.orders, stores.prefs);
     const int ordersChanged = co_await std::move(ordering);
     if (ordersChanged > 0)
-        qCInfo(lcSyncPull).nospace() << "XSYNC order — " << ordersChanged << " list(s) rearranged";
+        qCInfo(lcSync).nospace() << "XSYNC order — " << ordersChanged << " list(s) rearranged";
     auto sharing = applySharedOrder(db, profile);
     co_await std::move(sharing);
 
     spoiled.log();
-    qCInfo(lcSyncPull).nospace() << "XSYNC merged — " << counts.favouritesAdded << " fav, " << counts.groupsAdded << " groups, "
+    qCInfo(lcSync).nospace() << "XSYNC merged — " << counts.favouritesAdded << " fav, " << counts.groupsAdded << " groups, "
                                  << counts.membersAdded << " members, " << counts.skipped << " skipped";
     SyncOutcome outcome;
     outcome.favouritesAdded = counts.favouritesAdded;
@@ -452,7 +442,7 @@ QCoro::Task<int> SyncPull::canonicalise(AppDatabase &db, QString profileId, QMap
         }
     }
     if (changed > 0)
-        qCInfo(lcSyncPull).nospace() << "XSYNC canonicalised — " << changed << " row(s)";
+        qCInfo(lcSync).nospace() << "XSYNC canonicalised — " << changed << " row(s)";
     co_return changed;
 }
 
@@ -496,7 +486,7 @@ QCoro::Task<int> SyncPull::applyPlaylistStyles(AppDatabase &db, QMap<QString, Pl
         ++changed;
     }
     if (changed > 0)
-        qCInfo(lcSyncPull).nospace() << "XSYNC playlist identity applied — " << changed;
+        qCInfo(lcSync).nospace() << "XSYNC playlist identity applied — " << changed;
     co_return changed;
 }
 

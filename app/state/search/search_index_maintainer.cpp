@@ -15,6 +15,7 @@
 #include "state/category_order.h"
 #include "state/content_actions/item_actions.h"
 #include "state/cross_device_placeholder.h"
+#include "state/cross_device_sync.h"
 #include "state/favourites/favourite_channels.h"
 #include "state/favourites_repair_placeholder.h"
 #include "state/hidden_content_sets.h"
@@ -50,7 +51,6 @@ struct MaintainerState
     std::optional<qint64> resumePlannedMicros;
     QSet<QString> refusedLines;
     QSet<QString> ensuring;
-    bool syncStarted = false;
     int syncInvalidationRuns = 0;
 };
 
@@ -270,7 +270,7 @@ QCoro::Task<void> ensureTask(Ref ref, QString playlistId)
     state().ensuring.remove(playlistId);
 }
 
-void invalidateAfterSync(const Ref &ref)
+void invalidateAfterSync(const Ref &ref, const CrossDeviceSync &engine)
 {
     ++state().syncInvalidationRuns;
     const auto attempt = [](auto &&step) {
@@ -279,7 +279,7 @@ void invalidateAfterSync(const Ref &ref)
         } catch (...) {
         }
     };
-    if (CrossDeviceSync::lastRemovedCount() > 0)
+    if (engine.lastRemovedCount() > 0)
         attempt([&] { ref.invalidate(crossDeviceHistoryProvider); });
     // The home rows and the film and series favourites join this list when they exist.
     attempt([&] { ref.invalidate(favouriteChannelsProvider); });
@@ -294,10 +294,11 @@ void invalidateAfterSync(const Ref &ref)
     attempt([&] { ref.invalidate(isFavouriteProvider); });
 }
 
-QCoro::Task<void> firstSyncPass(std::shared_ptr<AppDatabase> db, std::shared_ptr<ZelvonetRepository> service)
+QCoro::Task<void> firstSyncPass(std::shared_ptr<CrossDeviceSync> engine, std::shared_ptr<AppDatabase> db,
+                                std::shared_ptr<ZelvonetRepository> service)
 {
     try {
-        auto running = CrossDeviceSync::run(db, service, true);
+        auto running = engine->run(db, service, true);
         const SyncOutcome outcome = co_await std::move(running);
         Q_UNUSED(outcome) // the home rows it would refresh do not exist yet
     } catch (...) {
@@ -318,18 +319,20 @@ void startSync(const Ref &ref, BodyRun &run)
     try {
         const std::shared_ptr<AppDatabase> db = ref.read(appDatabaseProvider);
         const std::shared_ptr<ZelvonetRepository> service = ref.read(zelvonetRepositoryProvider);
-        // Once per process; each run of the body keeps one listener of its own, so they
-        // never pile up.
-        const bool first = !state().syncStarted;
-        if (first) {
-            state().syncStarted = true;
-            CrossDeviceSync::startWatching(db, service);
-        }
-        QObject::disconnect(run.syncListener);
-        run.syncListener = QObject::connect(&CrossDeviceSync::changed(), &ObservableBase::changed, &CrossDeviceSync::changed(),
-                                            [ref] { invalidateAfterSync(ref); });
+        const std::shared_ptr<CrossDeviceSync> engine = ref.read(crossDeviceSyncProvider);
+        // Once per container's engine; each run of the body keeps one listener of its own, so
+        // they never pile up.
+        const bool first = !engine->watching();
         if (first)
-            detail::detachTask(firstSyncPass(db, service), "first sync pass");
+            engine->startWatching(db, service);
+        QObject::disconnect(run.syncListener);
+        const std::weak_ptr<CrossDeviceSync> weak = engine;
+        run.syncListener = QObject::connect(&engine->changed(), &ObservableBase::changed, &engine->changed(), [ref, weak] {
+            if (const std::shared_ptr<CrossDeviceSync> live = weak.lock())
+                invalidateAfterSync(ref, *live);
+        });
+        if (first)
+            detail::detachTask(firstSyncPass(engine, db, service), "first sync pass");
     } catch (...) {
     }
 }
@@ -377,7 +380,6 @@ void resetSearchIndexMaintainerForTests()
     s.resumePlannedMicros.reset();
     s.refusedLines.clear();
     s.ensuring.clear();
-    s.syncStarted = false;
     s.syncInvalidationRuns = 0;
 }
 

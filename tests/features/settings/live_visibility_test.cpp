@@ -10,7 +10,7 @@
 #include "features/settings/bulk_selection.h"
 #include "features/settings/visibility_rows_model.h"
 #include "state/category_order.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_sync.h"
 
 namespace zv::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/reactive/view_ref.h"
 #include "data/sources/xtream_errors.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_sync.h"
 
 namespace zv::test {
 namespace {
@@ -182,19 +182,19 @@ TEST_F(SearchIndexMaintainerTest, SyncChangeAfterFiveReRunsInvalidatesOnce)
     }
     m_fake.advance(40s);
     spin(50);
-    CrossDeviceSync::changed().notify();
+    c().read(crossDeviceSyncProvider)->changed().notify();
     spin(20);
     EXPECT_EQ(searchIndexSyncInvalidationRuns(), 1);
 
     // Another re-run drops its listener with it and sets up its own after 40 s.
     runTask(db().setActivePlaylist(QStringLiteral("A")));
     ASSERT_TRUE(waitUntil([&] { return sweepsStarted() == 7; }));
-    CrossDeviceSync::changed().notify();
+    c().read(crossDeviceSyncProvider)->changed().notify();
     spin(20);
     EXPECT_EQ(searchIndexSyncInvalidationRuns(), 1);
     m_fake.advance(40s);
     spin(50);
-    CrossDeviceSync::changed().notify();
+    c().read(crossDeviceSyncProvider)->changed().notify();
     spin(20);
     EXPECT_EQ(searchIndexSyncInvalidationRuns(), 2);
 }
