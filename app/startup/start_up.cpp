@@ -120,6 +120,21 @@ void startRecorder()
 
 } // namespace
 
+namespace {
+
+std::vector<Override> &hostOverrides()
+{
+    static std::vector<Override> overrides;
+    return overrides;
+}
+
+} // namespace
+
+void addStartUpOverride(Override override)
+{
+    hostOverrides().push_back(std::move(override));
+}
+
 QCoro::Task<void> startApp(QQmlEngine &engine)
 {
     PreferencesStore &prefs = PreferencesStore::instance();
@@ -166,6 +181,8 @@ QCoro::Task<void> startApp(QQmlEngine &engine)
                                                             .pending = ref.read(pendingDeletionsProvider),
                                                             .clock = ref.read(makerServiceClockProvider)});
     }));
+    for (const Override &added : hostOverrides())
+        overrides.push_back(added);
     ProviderContainer &container = makeAppContainer(std::move(overrides));
     initLineArbiter(container);
     QmlContainerLink::attach(engine, &container);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/reactive/provider.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -19,5 +21,9 @@ int parseBuildNumber(const QString &text);
 // the root view when it has finished. A failing step keeps its defaults and never stops the
 // sequence.
 QCoro::Task<void> startApp(QQmlEngine &engine);
+
+// Holders a test host puts in place of the program's own (its answers to dialogs, say); they
+// join the container that startApp builds. Call before startApp.
+void addStartUpOverride(Override override);
 
 } // namespace zv

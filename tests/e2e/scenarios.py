@@ -3670,13 +3670,234 @@ def line_takeover_arabic(ctx):
         app.stop()
 
 
+# --- two devices' sync, through the sync peer (zv_sync_peer) ---------------------------------
+
+
+def start_sync_peer(ctx, s, standins, label):
+    """The sync peer in session `s` with a device id of its own (both peers run on one machine,
+    whose machine id would name them alike), registered at the service stand-in. It stays on the
+    disclaimer, so nothing but its commands runs a sync pass."""
+    device = uuid.uuid4().hex[:12].upper()
+    s.secret_store("zelvoview_device_id", device)
+    peer = s.start_peer(ctx.sync_peer, label, env={"ZV_SERVICE_BASE": standins["service"]})
+    ready = peer("ready", timeout=120)
+    if ready.get("device") != device or not ready.get("registered"):
+        raise DriverError(f"{label} started as {ready}, not as registered device {device}")
+    peer.device = device
+    return peer
+
+
+def link_peers(standins, a, b, add_playlist):
+    """`add_playlist` adds A's playlist; A's account sync uploads it, B claims A's link code and
+    its account sync adopts it. Answers (A's playlist id, B's, the server's)."""
+    own = add_playlist(a)
+    a("account_sync", push=True)
+    wait_calls_of(standins, "playlists", a.device, lambda c: c["body"].get("method") == "push" and c["status"] == 200)
+    code = a("link_code")
+    b("link_claim", code=code["code"], pin=code["pin"])
+    theirs = b("account_sync", push=True)["playlists"]
+    mine = a("account_sync", push=False)["playlists"]
+    if len(theirs) != 1 or len(mine) != 1 or mine[0]["id"] != own or theirs[0]["server"] != mine[0]["server"]:
+        raise DriverError(f"A's playlists {mine} and B's {theirs} are not one account playlist")
+    return own, theirs[0]["id"], mine[0]["server"]
+
+
+def expect_outcome(what, outcome, **expected):
+    got = {k: outcome.get(k) for k in expected}
+    if got != expected:
+        raise DriverError(f"{what}: the pass answered {outcome}, expected {expected}")
+    return outcome
+
+
+def favourite_keys(dump, kind="channel"):
+    return sorted((f["id"], f["playlist"]) for f in dump["favourites"] if f["kind"] == kind)
+
+
+def snapshot_holds(standins, device, content_id):
+    return any(f.get("content_id") == content_id for f in standins.sync_snapshot(device).get("favourites", []))
+
+
+def expect_same_dumps(a, b, what):
+    da, db = a("dump"), b("dump")
+    da.pop("ok"), db.pop("ok")
+    if da != db:
+        lines = [f"{what}: the two devices differ"]
+        for key in sorted(set(da) | set(db)):
+            if da.get(key) != db.get(key):
+                lines.append(f"  {key}:\n    A {json.dumps(da.get(key), sort_keys=True)}\n    B {json.dumps(db.get(key), sort_keys=True)}")
+        raise DriverError("\n".join(lines))
+    return da
+
+
+def quiet_rounds(a, b, count):
+    for _ in range(count):
+        a("pass")
+        b("pass")
+
+
+def sync_removals(standins, a, b, pa, pb):
+    """(a) to (c): a favourite made on A reaches B once; B's removal reaches A a pass late when
+    A's "since" fails once, and comes back from nowhere; B's removal held by a failing
+    device-remove is not undone by the seventh pass."""
+    # (a) F reaches B, once.
+    a("fav_add", kind="channel", id="101", playlist=pa, title="F")
+    a("pass")
+    expect_outcome("B's first pass", b("pass"), favouritesAdded=1, pulled=True, skipped=0)
+    expect_outcome("B's second pass", b("pass"), favouritesAdded=0, pulled=True)
+    server = favourite_keys(a("dump"))[0][1]
+    if favourite_keys(b("dump")) != [("101", server)]:
+        raise DriverError(f"B's channel favourites: {favourite_keys(b('dump'))}")
+
+    # (b) B removes F; A's next "since" fails, so A learns of it one pass late.
+    b("fav_remove", kind="channel", id="101", playlist=pb)
+    b("pass")
+    if snapshot_holds(standins, a.device, "101"):
+        raise DriverError("B's removal left F in A's snapshot at the service")
+    standins.set_fault("device-remove", status=500, device=a.device, action="since", times=1)
+    expect_outcome("A's pass with its since failing", a("pass"), removed=0, pulled=True)
+    if snapshot_holds(standins, a.device, "101"):
+        raise DriverError("A's push put F back into its snapshot")
+    if favourite_keys(a("dump")) != [("101", server)] or favourite_keys(b("dump")):
+        raise DriverError("F is not yet removed on A alone")
+    expect_outcome("A's next pass", a("pass"), removed=1, favouritesAdded=0)
+    quiet_rounds(a, b, 2)
+    for peer in (a, b):
+        if favourite_keys(peer("dump")):
+            raise DriverError(f"{peer.label} still has {favourite_keys(peer('dump'))}")
+        if snapshot_holds(standins, peer.device, "101"):
+            raise DriverError(f"{peer.label}'s snapshot still holds F: {standins.sync_snapshot(peer.device)}")
+
+    # (c) G on both; B removes it while its device-remove fails.
+    a("fav_add", kind="channel", id="102", playlist=pa, title="G")
+    a("pass")
+    expect_outcome("B's pass bringing G", b("pass"), favouritesAdded=1)
+    standins.set_fault("device-remove", status=500, device=b.device)
+    b("fav_remove", kind="channel", id="102", playlist=pb)
+    for held in range(1, 7):
+        expect_outcome(f"B's held pass {held}", b("pass"), pulled=False, favouritesAdded=0)
+    if not re.search(r"XSYNC pull held — tombstones undelivered \(6/6\)", "\n".join(b.log_lines())):
+        raise DriverError("B's log has no sixth held pass")
+    expect_outcome("B's seventh pass", b("pass"), pulled=True, favouritesAdded=0)
+    if favourite_keys(b("dump")):
+        raise DriverError(f"the seventh pass brought G back on B: {favourite_keys(b('dump'))}")
+    standins.clear_fault("device-remove")
+    b("pass")
+    expect_outcome("A's pass after B's delivery", a("pass"), removed=1)
+    if favourite_keys(a("dump")) or favourite_keys(b("dump")):
+        raise DriverError("G outlived B's delivered removal")
+
+
+def sync_edit_script(standins, a, b, pa, pb, server):
+    """(d) Some forty edits on both devices with passes in between, one of A's passes running
+    while A's edits land; after three quiet rounds both hold what the merge rules give."""
+    def fav(peer, playlist, kind, item, title=None):
+        peer("fav_add", kind=kind, id=item, playlist=playlist, title=title or item)
+
+    # Round 1: each side builds its own; "Sports" here and "sports" there are one group.
+    for item in ("c1", "c2", "c3"):
+        fav(a, pa, "channel", item)
+    fav(a, pa, "movie", "m1")
+    a("group_add", kind="channel", name="Sports")
+    for item in ("c1", "c2"):
+        a("member_add", kind="channel", group="Sports", id=item, playlist=pa, title=item)
+    a("hide", set="channel", id="ch9", playlist=pa)
+    a("hide", set="live_cat", id="5", playlist=pa)
+    a("hide", set="vod_cat", id="7")
+    fav(b, pb, "channel", "c4")
+    fav(b, pb, "series", "s1")
+    b("group_add", kind="channel", name="sports")
+    b("member_add", kind="channel", group="sports", id="c4", playlist=pb, title="c4")
+    b("group_add", kind="movie", name="Kids")
+    for item in ("m2", "m3"):
+        b("member_add", kind="movie", group="Kids", id=item, playlist=pb, title=item)
+    b("hide", set="channel", id="ch8", playlist=pb)
+    b("hide", set="series_cat", id="3")
+    a("pass")
+    expect_outcome("B's pass of round 1", b("pass"), favouritesAdded=4, groupsAdded=0, membersAdded=2)
+    expect_outcome("A's pass of round 1", a("pass"), favouritesAdded=2, groupsAdded=1, membersAdded=3)
+    merged = expect_same_dumps(a, b, "after round 1")
+    if [g for g in merged["groups"] if g["kind"] == "channel"] != [{"kind": "channel", "name": "sports"}]:
+        raise DriverError(f"Sports and sports are not one group: {merged['groups']}")
+
+    # Round 2: A's edits land while its pass waits for the service's pull answer.
+    standins.set_fault("device-sync", device=a.device, action="pull", delay=1500, times=1)
+    a("pass_start")
+    during = [a("fav_remove", kind="channel", id="c2", playlist=pa),
+              a("member_remove", kind="channel", group="Sports", id="c1", playlist=pa, title="c1"),
+              a("unhide", set="channel", id="ch9", playlist=pa),
+              a("unhide", set="vod_cat", id="7")]
+    fav(a, pa, "channel", "c5")
+    if not all(d["passRunning"] for d in during):
+        raise DriverError(f"A's edits did not land while its pass ran: {during}")
+    a("pass_wait")
+    b("group_rename", kind="movie", name="Kids", to="Family")
+    b("member_add", kind="movie", group="Family", id="m4", playlist=pb, title="m4")
+    fav(b, pb, "channel", "c6")
+    b("hide", set="channel", id="ch10", playlist=pb)
+    b("unhide", set="channel", id="ch8", playlist=pb)
+    b("pass")
+    a("pass")
+    b("pass")
+
+    # Round 3: a group deleted here, favourites and members removed on both sides.
+    a("group_delete", kind="channel", name="Sports")
+    a("fav_remove", kind="movie", id="m1", playlist=pa)
+    fav(a, pa, "movie", "m5")
+    b("fav_remove", kind="channel", id="c1", playlist=pb)
+    b("member_remove", kind="movie", group="Family", id="m2", playlist=pb, title="m2")
+    b("hide", set="live_cat", id="6", playlist=pb)
+    a("pass")
+    b("pass")
+
+    quiet_rounds(a, b, 3)
+    final = expect_same_dumps(a, b, "after three quiet rounds")
+    favourites = sorted((f["kind"], f["id"]) for f in final["favourites"])
+    expected = sorted([("channel", "c3"), ("channel", "c4"), ("channel", "c5"), ("channel", "c6"),
+                       ("movie", "m5"), ("series", "s1")])
+    if favourites != expected or {f["playlist"] for f in final["favourites"]} != {server}:
+        raise DriverError(f"the favourites are {final['favourites']}, expected {expected} on playlist {server}")
+    for kind in ("channel", "movie", "series"):
+        ordered = sorted((f for f in final["favourites"] if f["kind"] == kind), key=lambda f: (f["added_at"], f["id"]))
+        if [f["order"] for f in ordered] != list(range(len(ordered))):
+            raise DriverError(f"the {kind} favourites are not in added-at order: {ordered}")
+    if final["groups"] != [{"kind": "movie", "name": "family"}]:
+        raise DriverError(f"the groups are {final['groups']}, expected the renamed Family alone")
+    members = sorted((m["group"], m["id"]) for m in final["members"])
+    if members != [("family", "m3"), ("family", "m4")]:
+        raise DriverError(f"the members are {final['members']}")
+    # Showing an unscoped id again also travels as a "hidden" record: vod_cat 7 is gone on both.
+    hidden = {"channel|" + server: ["ch10"], "live_cat|" + server: ["5", "6"], "series_cat|": ["3"]}
+    if final["hidden"] != hidden:
+        raise DriverError(f"the hidden sets are {final['hidden']}, expected {hidden}")
+
+
+def sync_peers(ctx):
+    """Two sync peers of one account on one stand-in service, each in its own session: the
+    removal cases, then the edit script."""
+    artefacts = os.path.join(ctx.artefacts, "sync_peers")
+    os.makedirs(artefacts, exist_ok=True)
+    started = time.monotonic()
+    with Standins(ctx.standins, artefacts) as standins, \
+            Session("peer-a", artefacts) as sa, Session("peer-b", artefacts) as sb:
+        a = start_sync_peer(ctx, sa, standins, "A")
+        b = start_sync_peer(ctx, sb, standins, "B")
+        pa, pb, server = link_peers(standins, a, b,
+                                    lambda peer: peer("add_m3u", name="Shared", url=standins["m3u"])["id"])
+        linked = time.monotonic()
+        sync_removals(standins, a, b, pa, pb)
+        removals = time.monotonic()
+        sync_edit_script(standins, a, b, pa, pb, server)
+        print(f"sync_peers: started and linked in {linked - started:.0f} s, removals {removals - linked:.0f} s,"
+              f" edit script {time.monotonic() - removals:.0f} s")
+
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
                                      search_tab, movies_tab, detail_pages, home_screen, maker_service,
                                      settings_pages, visibility_pages, trailer, continue_watching, hub_tab, shorts,
                                      recorder, recordings, player_recording, multi_view, casting,
                                      casting_relay, account_linking, line_takeover,
-                                     line_takeover_arabic)}
+                                     line_takeover_arabic, sync_peers)}
 
 
 class Context:
@@ -3684,6 +3905,7 @@ class Context:
         self.zelvoview = args.zelvoview
         self.standins = args.standins
         self.artefacts = args.artefacts
+        self.sync_peer = args.sync_peer
 
 
 def main():
@@ -3692,6 +3914,7 @@ def main():
     parser.add_argument("--zelvoview", required=True)
     parser.add_argument("--standins", required=True)
     parser.add_argument("--artefacts", required=True)
+    parser.add_argument("--sync-peer", help="zv_sync_peer, for the sync scenarios")
     args = parser.parse_args()
     os.makedirs(args.artefacts, exist_ok=True)
     SCENARIOS[args.scenario](Context(args))

@@ -313,19 +313,24 @@ int main(int argc, char **argv)
                                   "application/json");
     });
 
-    // A fault on one service path (status 0 clears it), for every caller or one device.
+    // A fault on one service path (status 0 clears it), for every caller or one device, past
+    // `skip` calls, to calls of one body "action" when named; with `delay` (ms) the answer is
+    // made at once and held back that long, with status 0 meaning the normal answer.
     control.route("POST", QStringLiteral("/service/fault"), [&service](const StandInRequest &request) {
         const QString path = request.queryValue(QStringLiteral("path"));
         if (path.isEmpty())
             return StandInReply::withStatus(400);
         const int status = request.queryValue(QStringLiteral("status")).toInt();
-        if (status == 0) {
+        const int delayMs = request.queryValue(QStringLiteral("delay")).toInt();
+        if (status == 0 && delayMs == 0) {
             service.clearFault(path);
         } else {
             bool counted = false;
             const int times = request.queryValue(QStringLiteral("times")).toInt(&counted);
-            service.setFault(path, ServiceFault{.status = status, .times = counted ? times : -1,
-                                                .deviceId = request.queryValue(QStringLiteral("device"))});
+            service.setFault(path, ServiceFault{.status = status, .delayMs = delayMs, .times = counted ? times : -1,
+                                                .deviceId = request.queryValue(QStringLiteral("device")),
+                                                .skip = request.queryValue(QStringLiteral("skip")).toInt(),
+                                                .action = request.queryValue(QStringLiteral("action"))});
         }
         return StandInReply::text(R"({"ok":true})", "application/json");
     });

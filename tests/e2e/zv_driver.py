@@ -255,6 +255,12 @@ class Session:
         self._apps.append(app)
         return app
 
+    def start_peer(self, program, label, env=None):
+        """The sync peer (zv_sync_peer) in this session, driven by commands: a Peer."""
+        peer = Peer(self, program, f"{label}-{len(self._apps) + 1}", env or {})
+        self._apps.append(peer)
+        return peer
+
     def next_shot(self, label):
         self._shots += 1
         return os.path.join(self.artefacts, f"{self._shots:02d}-{label}.png")
@@ -490,6 +496,51 @@ class App:
             self._stdout.close()
 
 
+class Peer:
+    """The host program that takes one JSON command per line on standard input and answers
+    each with one line "PEER <JSON>" on standard output; its log goes to <label>.log.
+
+        peer("fav_add", kind="channel", id="101", playlist=playlist_id)
+    """
+
+    def __init__(self, session, program, label, extra_env):
+        self.label = label
+        self.log_path = os.path.join(session.artefacts, f"{label}.log")
+        self._log = open(self.log_path, "wb")
+        env = session.env()
+        env.update(extra_env)
+        self.proc = subprocess.Popen([os.path.abspath(program)], env=env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=self._log, cwd=session.home)
+
+    def send(self, cmd, **fields):
+        """Sends a command without waiting for its answer (answer() reads it)."""
+        self.proc.stdin.write((json.dumps({"cmd": cmd, **fields}) + "\n").encode())
+        self.proc.stdin.flush()
+
+    def answer(self, what="an answer", timeout=60):
+        """The next answer; DriverError when it says the command failed."""
+        while True:
+            line = _read_line(self.proc.stdout, timeout, f"{self.label}: {what}")
+            if line.startswith("PEER "):
+                break
+        reply = json.loads(line[len("PEER "):])
+        if not reply.get("ok"):
+            raise DriverError(f"{self.label}: {what} failed: {reply.get('error')}")
+        return reply
+
+    def __call__(self, cmd, timeout=60, **fields):
+        self.send(cmd, **fields)
+        return self.answer(cmd, timeout)
+
+    def log_lines(self):
+        with open(self.log_path, "rb") as f:
+            return f.read().decode(errors="replace").splitlines()
+
+    def kill(self):
+        _end(self.proc)
+        self._log.close()
+
+
 class Standins:
     """The stand-in panels and M3U host (zv_standins) on loopback."""
 
@@ -543,6 +594,30 @@ class Standins:
         """The link code and PIN the service stand-in holds for `device`: {"code", "pin"}."""
         import urllib.parse
         return self._control("service/link-code?" + urllib.parse.urlencode({"device": device}))
+
+    def set_fault(self, path, status=0, device=None, times=None, skip=None, action=None, delay=None):
+        """What the service stand-in does at `path` ("device-remove") instead of answering:
+        `status` with an empty body, or with only `delay` (ms) the normal answer held back;
+        for one device, one body "action", past `skip` calls, `times` calls (else until
+        cleared)."""
+        import urllib.parse
+        query = {"path": path, "status": status}
+        for key, value in (("device", device), ("times", times), ("skip", skip), ("action", action), ("delay", delay)):
+            if value is not None:
+                query[key] = value
+        self._control("service/fault?" + urllib.parse.urlencode(query), method="POST")
+
+    def clear_fault(self, path):
+        self.set_fault(path)
+
+    def sync_snapshot(self, device):
+        """The sync state the service stand-in holds for `device` (its last push, less removals)."""
+        import urllib.parse
+        return self._control("service/snapshot?" + urllib.parse.urlencode({"device": device}))
+
+    def deletion_log(self):
+        """Every deletion the account's devices published, oldest first, with kind, cursor, by."""
+        return self._control("service/deletions")
 
     def live_requests(self):
         """The panel's live stream requests, oldest first: {"user", "stream", "at"}."""

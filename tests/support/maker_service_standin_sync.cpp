@@ -378,8 +378,16 @@ QByteArray MakerServiceStandIn::deviceRemoveAnswer(const QJsonObject &body, cons
             if (d.cursor <= after || !account.contains(d.by))
                 continue;
             cursor = std::max(cursor, d.cursor);
-            if (d.by != deviceId)
-                deletions.append(d.item);
+            if (d.by == deviceId)
+                continue;
+            // In the asker's terms, as the pull names playlists: the remover's own id names
+            // nothing here.
+            QJsonObject item = d.item;
+            if (const QString playlist = text(item, "playlist_id"); !playlist.isEmpty()) {
+                if (const std::optional<QString> here = playlistIdFor(deviceId, accountPlaylistKey(d.by, playlist)))
+                    item.insert(QStringLiteral("playlist_id"), *here);
+            }
+            deletions.append(item);
         }
         sync.sinceCursor.insert(deviceId, cursor);
         return compactJson({{QStringLiteral("ok"), true}, {QStringLiteral("cursor"), cursor}, {QStringLiteral("deletions"), deletions}});

@@ -438,7 +438,8 @@ TEST_F(ZelvonetSyncTest, ARemovalReachesEverySnapshotAndTheOtherDevicesDeletions
     const std::optional<SyncDeletions> onA = runTask(a->repo->syncDeletions(0));
     ASSERT_TRUE(onA);
     ASSERT_EQ(onA->deletions.size(), 2);
-    EXPECT_EQ(onA->deletions[0], (QJsonObject{{"kind", "favourite"}, {"content_type", "channel"}, {"content_id", "1"}, {"playlist_id", adopted}}));
+    // In A's own terms: B's id for the playlist names nothing on A.
+    EXPECT_EQ(onA->deletions[0], (QJsonObject{{"kind", "favourite"}, {"content_type", "channel"}, {"content_id", "1"}, {"playlist_id", "a-list"}}));
     EXPECT_EQ(onA->deletions[1].value("kind").toString(), "group");
     EXPECT_EQ(runTask(a->repo->syncDeletions(onA->cursor)), (SyncDeletions{onA->cursor, {}}));
     const std::optional<SyncDeletions> onB = runTask(b->repo->syncDeletions(0));
@@ -480,6 +481,15 @@ TEST_F(ZelvonetSyncTest, AFaultCanHoldToOneDevice)
     m_service.setFault(QStringLiteral("device-remove"), ServiceFault{.status = 500, .deviceId = b->id()});
     EXPECT_TRUE(runTask(a->repo->syncDeletions(0)));
     EXPECT_EQ(runTask(b->repo->syncDeletions(0)), std::nullopt);
+}
+
+TEST_F(ZelvonetSyncTest, AFaultCanHoldToOneAction)
+{
+    auto a = device('a');
+    m_service.setFault(QStringLiteral("device-remove"), ServiceFault{.status = 500, .times = 1, .action = QStringLiteral("since")});
+    EXPECT_EQ(runTask(a->repo->syncRemove("favourite", {favouriteTombstone("F", "p")})), 0) << "a removal is no since";
+    EXPECT_EQ(runTask(a->repo->syncDeletions(0)), std::nullopt);
+    EXPECT_TRUE(runTask(a->repo->syncDeletions(0))) << "the fault applied once";
 }
 
 } // namespace
