@@ -3676,7 +3676,7 @@ def line_takeover_arabic(ctx):
 def start_sync_peer(ctx, s, standins, label):
     """The sync peer in session `s` with a device id of its own (both peers run on one machine,
     whose machine id would name them alike), registered at the service stand-in. It stays on the
-    disclaimer, so nothing but its commands runs a sync pass."""
+    disclaimer and runs no automatic sync: only its commands run passes."""
     device = uuid.uuid4().hex[:12].upper()
     s.secret_store("zelvoview_device_id", device)
     peer = s.start_peer(ctx.sync_peer, label, env={"ZV_SERVICE_BASE": standins["service"]})
@@ -3819,16 +3819,19 @@ def sync_edit_script(standins, a, b, pa, pb, server):
     if [g for g in merged["groups"] if g["kind"] == "channel"] != [{"kind": "channel", "name": "sports"}]:
         raise DriverError(f"Sports and sports are not one group: {merged['groups']}")
 
-    # Round 2: A's edits land while its pass waits for the service's pull answer.
-    standins.set_fault("device-sync", device=a.device, action="pull", delay=1500, times=1)
+    # Round 2: A's edits land while its pass waits for the service's pull answer, which was
+    # made when the pull came (the outcome of the merge does not hang on how many land in time).
+    pulls = len(service_calls_of(standins, "device-sync", a.device))
+    standins.set_fault("device-sync", device=a.device, action="pull", delay=2000, times=1)
     a("pass_start")
+    wait_calls_of(standins, "device-sync", a.device, lambda c: c["body"].get("action") == "pull", after=pulls)
     during = [a("fav_remove", kind="channel", id="c2", playlist=pa),
               a("member_remove", kind="channel", group="Sports", id="c1", playlist=pa, title="c1"),
               a("unhide", set="channel", id="ch9", playlist=pa),
               a("unhide", set="vod_cat", id="7")]
     fav(a, pa, "channel", "c5")
-    if not all(d["passRunning"] for d in during):
-        raise DriverError(f"A's edits did not land while its pass ran: {during}")
+    if not during[0]["passRunning"]:
+        raise DriverError(f"A's first edit did not land while its pass ran: {during}")
     a("pass_wait")
     b("group_rename", kind="movie", name="Kids", to="Family")
     b("member_add", kind="movie", group="Family", id="m4", playlist=pb, title="m4")
@@ -3891,13 +3894,94 @@ def sync_peers(ctx):
               f" edit script {time.monotonic() - removals:.0f} s")
 
 
+def panel_channels(standins):
+    """The stand-in panel's live channels as its player_api lists them: (stream id, name)."""
+    query = urllib.parse.urlencode({"username": standins["user"], "password": standins["password"],
+                                    "action": "get_live_streams"})
+    with urllib.request.urlopen(f"{standins['xtream']}/player_api.php?{query}", timeout=10) as reply:
+        return [(str(c["stream_id"]), c["name"]) for c in json.loads(reply.read().decode())]
+
+
+def sync_now(ctx):
+    """The whole program as a new user tries it, linked to a sync peer that holds the panel's
+    line: B takes the free content and, on its "Link another device" page, types A's code and
+    PIN. A adds the panel's first channel to its favourites and passes. Without a playlist B
+    runs no sync of its own, so "Sync now" is its first pass: it adopts A's playlist, reads
+    "Synced — 1 added" with the playlist's name, and the channel is among the favourites of
+    B's Live tab."""
+    artefacts = os.path.join(ctx.artefacts, "sync_now")
+    os.makedirs(artefacts, exist_ok=True)
+    started = time.monotonic()
+    with Standins(ctx.standins, artefacts) as standins, \
+            Session("peer-a", artefacts) as sa, Session("program-b", artefacts) as sb:
+        a = start_sync_peer(ctx, sa, standins, "A")
+        pa = a("add_xtream", name="E2E panel", server=standins["xtream"], user=standins["user"],
+               password=standins["password"], timeout=90)["id"]
+        a("account_sync", push=True)
+        wait_calls_of(standins, "playlists", a.device, lambda c: c["body"].get("method") == "push" and c["status"] == 200)
+        code = a("link_code")
+        channel_id, channel = panel_channels(standins)[0]
+
+        b_id = next(i for i in (uuid.uuid4().hex[:12].upper() for _ in range(10)) if i != a.device)
+        sb.secret_store("zelvoview_device_id", b_id)
+        b = sb.start(ctx.zelvoview, env={"ZV_SERVICE_BASE": standins["service"]})
+        take_free_content(b, standins)
+        open_settings(b)
+        open_settings_row(b, "settingsLinkDevicesRow", "to Link another device")
+        b.wait_screen("linked_devices", 15)
+        wait_for("B's page loaded", lambda: focus_name(b) == "linkCopyButton", 30)
+        step_focus(b, ["Down"] * 3, lambda n: n == "inlineInput", "down to the code field")
+        b.type_text(code["code"])
+        if move_focus(b, "Down", "from the code field") != "inlineInput":
+            raise DriverError(f"Down from the code field went to {focus_name(b)!r}")
+        b.type_text(code["pin"])
+        step_focus(b, ["Down"] * 3, lambda n: n == "linkDeviceButton", "down to Link device")
+        b.keys("Return", pause=0)
+        notice = b.wait_screen("snack", 30)
+        if not notice.startswith("Linked to "):
+            raise DriverError(f"the claim's notice reads {notice!r}")
+        linked = time.monotonic()
+
+        a("fav_add", kind="channel", id=channel_id, playlist=pa, title=channel)
+        a("pass")
+        if service_calls_of(standins, "device-sync", b_id) or db_rows(sb, "SELECT id FROM playlists"):
+            raise DriverError("B synced before Sync now")
+        step_focus(b, ["Down"] * 15, lambda n: n == "linkSyncNowButton", "down to Sync now")
+        b.park_pointer()
+        b.keys("Return", pause=0)
+        notice = b.wait_screen("snack", 60)
+        b.screenshot("synced")
+        if notice != "Synced — 1 added  Added playlist: E2E panel":
+            raise DriverError(f"Sync now reads {notice!r}")
+        adopted = db_rows(sb, "SELECT id FROM playlists")
+        rows = db_rows(sb, "SELECT content_id, playlist_id FROM favourites WHERE content_type = 'channel'")
+        if len(adopted) != 1 or rows != [(channel_id, adopted[0][0])]:
+            raise DriverError(f"B's playlists {adopted}, its channel favourites {rows}")
+
+        back_to(b, "settingsLinkDevicesRow")
+        live_tab_from_settings(b)
+        b.wait_screen("live", 30)
+        wait_for_rail(b)
+        step_focus(b, ["Down"] * 4, lambda n: n == "railEntry", "down to the rail")
+        step_focus(b, ["Down"] * 6, lambda n: n == "railEntry" and "Favourites" in (b.last_log(r"SCREEN liveRailFocus: (.+)$") or ""),
+                   "down to the favourites")
+        b.keys("Return", pause=0)
+        step_focus(b, ["Right"] * 2, lambda n: n == "channelRow", "into the favourites")
+        shown = wait_for("the focused channel's name", lambda: b.last_log(r"SCREEN liveFocus: (.+)$"), 10)
+        b.screenshot("live-favourites")
+        if shown != channel:
+            raise DriverError(f"the Live tab's favourites show {shown!r} first, not {channel!r}")
+        print(f"sync_now: B linked {linked - started:.0f} s after the start; the whole run took"
+              f" {time.monotonic() - started:.0f} s")
+        b.stop()
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
                                      search_tab, movies_tab, detail_pages, home_screen, maker_service,
                                      settings_pages, visibility_pages, trailer, continue_watching, hub_tab, shorts,
                                      recorder, recordings, player_recording, multi_view, casting,
                                      casting_relay, account_linking, line_takeover,
-                                     line_takeover_arabic, sync_peers)}
+                                     line_takeover_arabic, sync_peers, sync_now)}
 
 
 class Context:

@@ -3,7 +3,8 @@
 // standard output after "PEER " ({"ok": true, ...} or {"ok": false, "error": ...}), in the
 // order of the commands. Edits go through the repositories, the media-group actions and the
 // hidden-set stores, so tombstones are queued and the change signal marked as in real use; the
-// group dialogs answer what the command says. The log stays on standard error.
+// group dialogs answer what the command says. No index maintainer runs, so nothing starts a
+// sync pass but the commands. The log stays on standard error.
 //
 // Commands: ready; add_m3u {name, url}; add_xtream {name, server, user, password};
 // account_sync {push}; link_code; link_claim {code, pin}; fav_add / fav_remove {kind, id,
@@ -35,6 +36,7 @@
 #include "state/live/media_groups_state.h"
 #include "state/maker_service.h"
 #include "state/memory_services.h"
+#include "state/search/search_index_maintainer.h"
 #include "state/state_spine.h"
 
 #include <QCoroTask>
@@ -55,6 +57,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <variant>
 
 using namespace std::chrono_literals;
 
@@ -496,6 +499,9 @@ QCoro::Task<bool> confirmMemberRemoval(QObject *, QString, QString)
 
 int main(int argc, char *argv[])
 {
+    // No index maintainer, so no automatic sync: only the commands run passes, and their
+    // outcomes are theirs alone.
+    zv::addStartUpOverride(zv::searchIndexMaintainerProvider.overrideWithValue(std::monostate{}));
     zv::addStartUpOverride(zv::mediaGroupDialogsProvider.overrideWithValue(
         zv::MediaGroupDialogs{&zv::answerName, &zv::confirmDelete, &zv::confirmMemberRemoval}));
     return zv::host::runHost(argc, argv, [](QQuickView &window) {
