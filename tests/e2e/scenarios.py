@@ -3754,9 +3754,12 @@ def sync_removals(standins, a, b, pa, pb):
     if snapshot_holds(standins, a.device, "101"):
         raise DriverError("B's removal left F in A's snapshot at the service")
     standins.set_fault("device-remove", status=500, device=a.device, action="since", times=1)
+    pushes = len([c for c in service_calls_of(standins, "device-sync", a.device) if c["body"].get("action") == "push"])
     expect_outcome("A's pass with its since failing", a("pass"), removed=0, pulled=True)
+    if len([c for c in service_calls_of(standins, "device-sync", a.device) if c["body"].get("action") == "push"]) != pushes:
+        raise DriverError("A pushed its state without having fetched the deletions")
     if snapshot_holds(standins, a.device, "101"):
-        raise DriverError("A's push put F back into its snapshot")
+        raise DriverError("F is back in A's snapshot")
     if favourite_keys(a("dump")) != [("101", server)] or favourite_keys(b("dump")):
         raise DriverError("F is not yet removed on A alone")
     expect_outcome("A's next pass", a("pass"), removed=1, favouritesAdded=0)
