@@ -313,7 +313,8 @@ int main(int argc, char **argv)
                                   "application/json");
     });
 
-    // A fault on one service path (status 0 clears it), for every caller or one device.
+    // A fault on one service path (status 0 clears it), for every caller or one device, every
+    // action or one.
     control.route("POST", QStringLiteral("/service/fault"), [&service](const StandInRequest &request) {
         const QString path = request.queryValue(QStringLiteral("path"));
         if (path.isEmpty())
@@ -325,7 +326,8 @@ int main(int argc, char **argv)
             bool counted = false;
             const int times = request.queryValue(QStringLiteral("times")).toInt(&counted);
             service.setFault(path, ServiceFault{.status = status, .times = counted ? times : -1,
-                                                .deviceId = request.queryValue(QStringLiteral("device"))});
+                                                .deviceId = request.queryValue(QStringLiteral("device")),
+                                                .action = request.queryValue(QStringLiteral("action"))});
         }
         return StandInReply::text(R"({"ok":true})", "application/json");
     });

@@ -367,6 +367,8 @@ StandInReply MakerServiceStandIn::respond(const StandInRequest &request)
 
     int delayMs = 0;
     const auto faultApplies = [&](const ServiceFault &fault) {
+        if (!fault.action.isEmpty() && call.json().value(QLatin1String("action")).toString() != fault.action)
+            return false;
         if (fault.deviceId.isEmpty())
             return true;
         const QString caller = path == QLatin1String("/api/epg.php") || path == QLatin1String("/api/sync.php")

@@ -54,6 +54,7 @@ struct ServiceFault
     bool drop = false;    // close the connection without an answer, as a service that is down
     QString deviceId{};   // only that device's calls (empty: every caller's)
     int skip = 0;         // calls it lets through untouched before it applies
+    QString action{};     // only calls whose body's "action" is this (empty: every action)
 };
 
 // The free hub that hub.php serves when no answer is scripted: its categories answer, each
