@@ -210,7 +210,8 @@ public:
     // device-remove.php: "remove" deletes the matching rows from every snapshot of the
     // account (kinds favourite, group_member, hidden, group; history is only logged), logs
     // each item with its kind under a rising cursor and answers `removed` (rows deleted);
-    // "since" answers the other devices' entries after the cursor given and the newest cursor.
+    // "since" answers the other devices' entries after the cursor given, each playlist_id in
+    // the asker's terms as the pull gives them, and the newest cursor.
     static constexpr int kSyncRowCeiling = 4000;
     // Adds a playlist to the owner's account as an upload of `localId` would: its server id.
     qint64 addAccountPlaylist(const QString &owner, const QString &localId, const QString &name);

@@ -378,8 +378,17 @@ QByteArray MakerServiceStandIn::deviceRemoveAnswer(const QJsonObject &body, cons
             if (d.cursor <= after || !account.contains(d.by))
                 continue;
             cursor = std::max(cursor, d.cursor);
-            if (d.by != deviceId)
-                deletions.append(d.item);
+            if (d.by == deviceId)
+                continue;
+            // In the asker's playlist ids, as the pull gives rows; a playlist it does not
+            // know keeps the sender's id, which names nothing there.
+            QJsonObject item = d.item;
+            const QString sent = text(item, "playlist_id");
+            if (!sent.isEmpty()) {
+                if (const std::optional<QString> here = playlistIdFor(deviceId, accountPlaylistKey(d.by, sent)))
+                    item.insert(QStringLiteral("playlist_id"), *here);
+            }
+            deletions.append(item);
         }
         sync.sinceCursor.insert(deviceId, cursor);
         return compactJson({{QStringLiteral("ok"), true}, {QStringLiteral("cursor"), cursor}, {QStringLiteral("deletions"), deletions}});

@@ -33,6 +33,7 @@ struct SyncEngine::State
     std::optional<qint64> lastStamp;
     bool refreshFailed = false;
     int lastRemoved = 0;
+    int ticksFinished = 0;
 
     bool watching = false;
     // What the ticks run on; dropped with the engine, so a soft restart's old database closes.
@@ -220,6 +221,7 @@ QCoro::Task<void> tickDetached(std::weak_ptr<SyncEngine::State> weak)
         co_return;
     auto ticking = runTick(state, state->database, state->repository);
     co_await std::move(ticking);
+    ++state->ticksFinished;
 }
 
 void startTick(const std::weak_ptr<SyncEngine::State> &weak)
@@ -316,6 +318,11 @@ bool SyncEngine::running() const
 int SyncEngine::lastRemovedCount() const
 {
     return m_state->lastRemoved;
+}
+
+int SyncEngine::ticksFinished() const
+{
+    return m_state->ticksFinished;
 }
 
 int SyncEngine::heldPasses() const
