@@ -11,12 +11,15 @@
 //   statement trace), with their split by first word on stderr;
 // - push_bytes: the body of B's push of its 4,000 rows;
 // - tombstones_450_ms: delivering 450 queued favourite tombstones (200, 200, 50 a request);
+//   tombstones_450_quick_ms the same to a stand-in that answers each request at once, without
+//   the removals it makes in every device's snapshot (the client's own share);
 // - deletions_1000_ms: applying 1,000 deletions A made (700 favourites, 200 group members,
 //   100 hidden ids) on B;
 // - hidden_collect_10k_ms: HiddenSync::collect over 10,000 hidden ids in four sets (with their
 //   stamps and 200 other preferences), the median of 9 calls;
 // - ui_stall_max_ms: the longest the UI thread's loop was kept from turning during the identical
 //   pass, past a 1 ms timer's period.
+// On stderr, each round also times the identical pass's steps one by one.
 // Median over the rounds (--rounds N, default 5), the spread on stderr.
 
 #include "bench_panel.h"
@@ -34,6 +37,7 @@
 #include "data/sources/zelvonet_api.h"
 #include "data/sync_signal.h"
 #include "features/sync/sync_engine.h"
+#include "features/sync/sync_pull.h"
 #include "features/sync/sync_push.h"
 #include "state/hidden_sync.h"
 #include "support/maker_service_standin.h"
@@ -52,6 +56,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -280,6 +285,51 @@ QList<Tombstone> tombstones(const QList<QList<std::pair<QString, QString>>> &ite
     return out;
 }
 
+// What one step of the identical pass takes, and the UI loop's longest wait within it.
+struct Step
+{
+    const char *name;
+    double ms = 0;
+    double stallMs = 0;
+};
+
+Step timed(const char *name, const std::function<void()> &work)
+{
+    bench::UiStallMeter ui(1);
+    ui.start();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    const double ms = msSince(timer);
+    ui.stop();
+    return Step{name, ms, ui.maxMs()};
+}
+
+// The identical pass's steps one by one, for where its time and its stall go.
+std::string identicalSteps(Device &b)
+{
+    std::vector<Step> steps;
+    SyncPushState state;
+    steps.push_back(timed("deletions", [&] { test::runTask(SyncPush::applyDeletions(b.db, b.repo, b.prefs)); }));
+    steps.push_back(timed("collect", [&] { state = test::runTask(SyncPush::collect(*b.db, b.prefs)); }));
+    const LinkInfo link = test::runTask(b.repo->ensureRegistered());
+    steps.push_back(timed("push body (UI thread)", [&] { ZelvonetApi::syncPushBody(link.deviceId, link.deviceKey, state); }));
+    steps.push_back(timed("push request", [&] { test::runTask(b.repo->syncPushState(state)); }));
+    steps.push_back(timed("styles", [&] { test::runTask(SyncPush::pushPlaylistStyles(b.db, b.repo, b.prefs)); }));
+    std::optional<RemoteSyncState> pulled;
+    steps.push_back(timed("pull request", [&] { pulled = test::runTask(b.repo->syncPullState()); }));
+    steps.push_back(timed("merge", [&] {
+        test::runTask(SyncPull::merge(b.db, std::move(*pulled), {b.prefs, b.pending}), std::chrono::seconds(120));
+    }));
+    std::string out;
+    for (const Step &step : steps) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%s%s %.1f (%.1f)", out.empty() ? "" : ", ", step.name, step.ms, step.stallMs);
+        out += line;
+    }
+    return out;
+}
+
 struct Round
 {
     double intoEmptyMs = 0;
@@ -287,12 +337,13 @@ struct Round
     double statements = 0;
     double pushBytes = 0;
     double tombstonesMs = 0;
+    double tombstonesQuickMs = 0;
     double deletionsMs = 0;
     double uiStallMs = 0;
 };
 
 // One round on a fresh stand-in and fresh devices; a message when a step did not do its work.
-QString runRound(Round &round, std::string &split)
+QString runRound(Round &round, std::string &split, std::string &steps)
 {
     test::MakerServiceStandIn service;
     setMakerServiceBase(service.base());
@@ -361,20 +412,32 @@ QString runRound(Round &round, std::string &split)
             return QStringLiteral("the counted pass changed something or did not pull");
     }
 
-    // Tombstones of favourites B removed, the oldest of each kind.
-    for (int i = 0; i < kTombstones; ++i) {
-        const QString kind = kFavouriteKinds.at(i % kFavouriteKinds.size());
-        test::runTask(b.pending.add(QStringLiteral("favourite"), kind, favouriteId(kind, i / int(kFavouriteKinds.size())), playlist));
+    steps = identicalSteps(b);
+
+    // Tombstones of favourites B removed, the oldest of each kind: delivered once to the stand-in
+    // doing the removals, then again to one that answers at once, the client's own share.
+    for (const bool quick : {false, true}) {
+        for (int i = 0; i < kTombstones; ++i) {
+            const QString kind = kFavouriteKinds.at(i % kFavouriteKinds.size());
+            test::runTask(b.pending.add(QStringLiteral("favourite"), kind, favouriteId(kind, i / int(kFavouriteKinds.size())), playlist));
+        }
+        service.clearCalls();
+        if (quick) {
+            service.setRule(QStringLiteral("device-remove"), [](const test::ServiceCall &call) {
+                return QJsonObject{{QStringLiteral("ok"), true},
+                                   {QStringLiteral("removed"), call.json().value(QLatin1String("items")).toArray().size()}};
+            });
+        }
+        timer.restart();
+        const bool delivered = test::runTask(SyncPush::flushPendingDeletions(b.repo, b.pending), std::chrono::seconds(120));
+        (quick ? round.tombstonesQuickMs : round.tombstonesMs) = msSince(timer);
+        service.clearAnswer(QStringLiteral("device-remove"));
+        QList<qsizetype> batches;
+        for (const test::ServiceCall &call : service.calls(QStringLiteral("device-remove")))
+            batches.append(call.json().value(QLatin1String("items")).toArray().size());
+        if (!delivered || batches != QList<qsizetype>{200, 200, 50} || !test::runTask(b.pending.peek()).isEmpty())
+            return QStringLiteral("the tombstones were not delivered in three requests");
     }
-    service.clearCalls();
-    timer.restart();
-    const bool delivered = test::runTask(SyncPush::flushPendingDeletions(b.repo, b.pending), std::chrono::seconds(120));
-    round.tombstonesMs = msSince(timer);
-    QList<qsizetype> batches;
-    for (const test::ServiceCall &call : service.calls(QStringLiteral("device-remove")))
-        batches.append(call.json().value(QLatin1String("items")).toArray().size());
-    if (!delivered || batches != QList<qsizetype>{200, 200, 50} || !test::runTask(b.pending.peek()).isEmpty())
-        return QStringLiteral("the tombstones were not delivered in three requests");
 
     // A's deletions of rows B still holds: favourites past the ones B removed, members of the
     // channel groups, hidden channels.
@@ -486,14 +549,16 @@ int main(int argc, char **argv)
 
     std::vector<Round> rounds;
     std::string split;
+    std::string steps;
     for (int r = 0; r < roundCount; ++r) {
         Round round;
-        if (const QString fault = runRound(round, split); !fault.isEmpty()) {
+        if (const QString fault = runRound(round, split, steps); !fault.isEmpty()) {
             std::fprintf(stderr, "round %d: %s\n", r + 1, qPrintable(fault));
             return 1;
         }
         std::fprintf(stderr, "round %d: into empty %.1f ms, identical %.1f ms, tombstones %.1f ms, deletions %.1f ms\n", r + 1,
                      round.intoEmptyMs, round.intoIdenticalMs, round.tombstonesMs, round.deletionsMs);
+        std::fprintf(stderr, "round %d: identical pass steps, ms (longest UI wait): %s\n", r + 1, steps.c_str());
         rounds.push_back(round);
     }
     const double collectMs = hiddenCollectMs();
@@ -506,6 +571,7 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "sql_statements by first word: %s\n", split.c_str());
     print("push_bytes", rounds, &Round::pushBytes, "%.0f");
     print("tombstones_450_ms", rounds, &Round::tombstonesMs);
+    print("tombstones_450_quick_ms", rounds, &Round::tombstonesQuickMs);
     print("deletions_1000_ms", rounds, &Round::deletionsMs);
     std::printf("hidden_collect_10k_ms: %.2f\n", collectMs);
     print("ui_stall_max_ms", rounds, &Round::uiStallMs);
