@@ -20,7 +20,7 @@
 // - ui_stall_max_ms: the longest the UI thread's loop was kept from turning during the identical
 //   pass, past a 1 ms timer's period.
 // On stderr, each round also times the identical pass's steps one by one.
-// Median over the rounds (--rounds N, default 5), the spread on stderr.
+// Median over the rounds (--rounds N, default 3), the spread on stderr.
 
 #include "bench_panel.h"
 #include "bench_stats.h"
@@ -417,10 +417,17 @@ QString runRound(Round &round, std::string &split, std::string &steps)
     // Tombstones of favourites B removed, the oldest of each kind: delivered once to the stand-in
     // doing the removals, then again to one that answers at once, the client's own share.
     for (const bool quick : {false, true}) {
+        // The queue as 450 removals leave it, written at once (each add reads and writes it whole).
+        QStringList queued;
         for (int i = 0; i < kTombstones; ++i) {
             const QString kind = kFavouriteKinds.at(i % kFavouriteKinds.size());
-            test::runTask(b.pending.add(QStringLiteral("favourite"), kind, favouriteId(kind, i / int(kFavouriteKinds.size())), playlist));
+            queued.append(QStringLiteral(R"({"kind":"favourite","content_type":"%1","content_id":"%2","playlist_id":"%3"})")
+                              .arg(kind, favouriteId(kind, i / int(kFavouriteKinds.size())), playlist));
         }
+        b.prefs.setString(PendingDeletions::kPreferenceKey, QLatin1Char('[') + queued.join(QLatin1Char(',')) + QLatin1Char(']'));
+        const QList<PendingKind> peeked = test::runTask(b.pending.peek());
+        if (peeked.size() != 1 || peeked.first().tombstones.size() != kTombstones)
+            return QStringLiteral("the queue holds no %1 favourite tombstones").arg(kTombstones);
         service.clearCalls();
         if (quick) {
             service.setRule(QStringLiteral("device-remove"), [](const test::ServiceCall &call) {
@@ -540,7 +547,7 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
     QCoreApplication app(argc, argv);
-    int roundCount = 5;
+    int roundCount = 3;
     const QStringList args = app.arguments();
     if (const qsizetype at = args.indexOf(QStringLiteral("--rounds")); at >= 0 && at + 1 < args.size())
         roundCount = std::max(1, args.at(at + 1).toInt());
