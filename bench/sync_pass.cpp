@@ -318,6 +318,8 @@ std::string identicalSteps(Device &b)
     steps.push_back(timed("styles", [&] { test::runTask(SyncPush::pushPlaylistStyles(b.db, b.repo, b.prefs)); }));
     std::optional<RemoteSyncState> pulled;
     steps.push_back(timed("pull request", [&] { pulled = test::runTask(b.repo->syncPullState()); }));
+    if (!pulled)
+        return "the pull answered nothing";
     steps.push_back(timed("merge", [&] {
         test::runTask(SyncPull::merge(b.db, std::move(*pulled), {b.prefs, b.pending}), std::chrono::seconds(120));
     }));
