@@ -1,6 +1,7 @@
 #include "features/sync/sync_engine.h"
 
 #include "core/async/clock.h"
+#include "core/reactive/async_value.h"
 #include "core/reactive/holder_engine.h"
 #include "data/database/app_database.h"
 #include "data/pending_deletions.h"
@@ -159,7 +160,7 @@ QCoro::Task<SyncOutcome> runPass(std::shared_ptr<SyncEngine::State> state, std::
             announce(s, outcome);
         }
     } catch (...) {
-        qCWarning(lcSync).noquote() << QStringLiteral("XSYNC skipped: ") + syncErrorText(std::current_exception());
+        qCWarning(lcSync).noquote() << QStringLiteral("XSYNC skipped: ") + describeError(std::current_exception());
         outcome = SyncOutcome{};
     }
     signal.setApplying(false);
@@ -209,7 +210,7 @@ QCoro::Task<SyncTickPlan> runTick(std::shared_ptr<SyncEngine::State> state, std:
             s.lastStamp = co_await std::move(asking);
         }
     } catch (...) {
-        qCWarning(lcSync).noquote() << QStringLiteral("XSYNC tick skipped: ") + syncErrorText(std::current_exception());
+        qCWarning(lcSync).noquote() << QStringLiteral("XSYNC tick skipped: ") + describeError(std::current_exception());
     }
     co_return plan;
 }

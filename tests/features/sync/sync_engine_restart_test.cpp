@@ -4,16 +4,14 @@
 
 #include "features/sync/sync_engine.h"
 
-#include "../../state/app_scope_fixture.h"
+#include "../../state/app_scope_service_fixture.h"
 
-#include "core/crash/maker_service_base.h"
 #include "core/reactive/qml_container_link.h"
 #include "data/repositories/zelvonet_repository.h"
 #include "state/app_container.h"
 #include "state/maker_service.h"
 #include "state/memory_services.h"
 #include "support/category_log.h"
-#include "support/maker_service_standin.h"
 
 #include <QJsonArray>
 #include <QQmlEngine>
@@ -21,19 +19,9 @@
 namespace zv::test {
 namespace {
 
-class SyncEngineRestartTest : public AppScopeTest
+class SyncEngineRestartTest : public AppScopeServiceTest
 {
 protected:
-    void SetUp() override
-    {
-        setMakerServiceBase(m_service.base());
-        AppScopeTest::SetUp();
-    }
-    void TearDown() override
-    {
-        AppScopeTest::TearDown();
-        setMakerServiceBase(QUrl());
-    }
     std::vector<Override> extraOverrides() override
     {
         std::vector<Override> extra;
@@ -47,7 +35,6 @@ protected:
     }
 
     FakeClock m_clock;
-    MakerServiceStandIn m_service;
     QQmlEngine m_engine;
 };
 
