@@ -48,10 +48,11 @@ struct SyncEngine::State
 namespace {
 
 // Which engine's hooks are installed: a later engine's must survive an earlier one going.
+// Never destroyed, as the app's container may end after function statics at exit.
 QHash<const SyncSignal *, const void *> &listenerOwners()
 {
-    static QHash<const SyncSignal *, const void *> owners;
-    return owners;
+    static auto *owners = new QHash<const SyncSignal *, const void *>();
+    return *owners;
 }
 
 const void *&styleHookOwner()
