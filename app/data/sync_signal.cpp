@@ -4,8 +4,10 @@ namespace zv {
 
 SyncSignal &SyncSignal::instance()
 {
-    static SyncSignal signal;
-    return signal;
+    // Never destroyed: the app's state container, whose sync engine unhooks from it, may be
+    // destroyed after function statics during the process' exit.
+    static auto *signal = new SyncSignal;
+    return *signal;
 }
 
 void SyncSignal::mark()

@@ -45,10 +45,12 @@ QStringList iconTable()
     return names;
 }
 
+// Never destroyed: the sync engine that installed it may let it go during the process' exit,
+// after function statics are gone.
 std::function<void()> &styleChangedHook()
 {
-    static std::function<void()> hook;
-    return hook;
+    static auto *hook = new std::function<void()>();
+    return *hook;
 }
 
 std::function<void()> &remoteStyleAppliedHook()

@@ -54,7 +54,7 @@ struct ServiceFault
     bool drop = false;    // close the connection without an answer, as a service that is down
     QString deviceId{};   // only that device's calls (empty: every caller's)
     int skip = 0;         // calls it lets through untouched before it applies
-    QString action{};     // only calls whose body's "action" is this (empty: any)
+    QString action{};     // only calls whose body's "action" is this (empty: every action)
 };
 
 // The free hub that hub.php serves when no answer is scripted: its categories answer, each
@@ -210,8 +210,8 @@ public:
     // device-remove.php: "remove" deletes the matching rows from every snapshot of the
     // account (kinds favourite, group_member, hidden, group; history is only logged), logs
     // each item with its kind under a rising cursor and answers `removed` (rows deleted);
-    // "since" answers the other devices' entries after the cursor given, each playlist_id in the
-    // asker's terms as the pull gives them, and the newest cursor.
+    // "since" answers the other devices' entries after the cursor given, each playlist_id in
+    // the asker's terms as the pull gives them, and the newest cursor.
     static constexpr int kSyncRowCeiling = 4000;
     // Adds a playlist to the owner's account as an upload of `localId` would: its server id.
     qint64 addAccountPlaylist(const QString &owner, const QString &localId, const QString &name);

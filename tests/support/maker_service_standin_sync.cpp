@@ -380,11 +380,12 @@ QByteArray MakerServiceStandIn::deviceRemoveAnswer(const QJsonObject &body, cons
             cursor = std::max(cursor, d.cursor);
             if (d.by == deviceId)
                 continue;
-            // In the asker's terms, as the pull names playlists: the remover's own id names
-            // nothing here.
+            // In the asker's playlist ids, as the pull gives rows; a playlist it does not
+            // know keeps the sender's id, which names nothing there.
             QJsonObject item = d.item;
-            if (const QString playlist = text(item, "playlist_id"); !playlist.isEmpty()) {
-                if (const std::optional<QString> here = playlistIdFor(deviceId, accountPlaylistKey(d.by, playlist)))
+            const QString sent = text(item, "playlist_id");
+            if (!sent.isEmpty()) {
+                if (const std::optional<QString> here = playlistIdFor(deviceId, accountPlaylistKey(d.by, sent)))
                     item.insert(QStringLiteral("playlist_id"), *here);
             }
             deletions.append(item);

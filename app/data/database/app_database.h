@@ -161,6 +161,8 @@ public:
 
     // --- Favourites --------------------------------------------------------------------
     QCoro::Task<void> addFavourite(FavouritesCompanion row);
+    // Many at once: one job and one transaction, so a sync pull of thousands stays quick.
+    QCoro::Task<void> addFavourites(QList<FavouritesCompanion> rows);
     QCoro::Task<void> removeFavourite(QString profileId, QString contentType, QString contentId, QString playlistId);
     QCoro::Task<bool> isFavourite(QString profileId, QString contentType, QString contentId, QString playlistId);
     QCoro::Task<QList<Favourite>> favouritesFor(QString profileId, QString contentType);
@@ -193,6 +195,7 @@ public:
     QCoro::Task<QList<MediaGroupMember>> groupMembersFor(QString groupId);
     QueryStream<QList<MediaGroupMember>> watchGroupMembers(QString groupId);
     QCoro::Task<void> addGroupMember(MediaGroupMembersCompanion row);
+    QCoro::Task<void> addGroupMembers(QList<MediaGroupMembersCompanion> rows);
     QCoro::Task<void> removeGroupMember(QString groupId, QString contentId, QString playlistId);
     QCoro::Task<void> writeGroupMemberPositions(QList<MediaGroupMember> members, Restamp restamp = Restamp::No);
     QCoro::Task<QStringList> groupIdsForItem(QString contentId, QString playlistId);

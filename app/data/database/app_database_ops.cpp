@@ -410,6 +410,24 @@ QCoro::Task<void> AppDatabase::addFavourite(FavouritesCompanion row)
     m_sync->mark();
 }
 
+QCoro::Task<void> AppDatabase::addFavourites(QList<FavouritesCompanion> rows)
+{
+    if (rows.isEmpty())
+        co_return;
+    QList<ColumnValues> values;
+    values.reserve(rows.size());
+    for (const FavouritesCompanion &row : rows)
+        values.append(row.toColumns());
+    auto work = run([values = std::move(values)](SqlConnection &c) {
+        c.transaction([&] {
+            for (const ColumnValues &row : values)
+                insertRow(c, tables::favourites(), row, InsertMode::OrUpdate);
+        });
+    });
+    co_await std::move(work);
+    m_sync->mark();
+}
+
 QCoro::Task<void> AppDatabase::removeFavourite(QString profileId, QString contentType, QString contentId, QString playlistId)
 {
     auto work4 = run([=](SqlConnection &c) {
@@ -630,6 +648,24 @@ QCoro::Task<void> AppDatabase::addGroupMember(MediaGroupMembersCompanion row)
         insertRow(c, tables::mediaGroupMembers(), values, InsertMode::OrUpdate);
     });
     co_await std::move(work11);
+    m_sync->mark();
+}
+
+QCoro::Task<void> AppDatabase::addGroupMembers(QList<MediaGroupMembersCompanion> rows)
+{
+    if (rows.isEmpty())
+        co_return;
+    QList<ColumnValues> values;
+    values.reserve(rows.size());
+    for (const MediaGroupMembersCompanion &row : rows)
+        values.append(row.toColumns());
+    auto work = run([values = std::move(values)](SqlConnection &c) {
+        c.transaction([&] {
+            for (const ColumnValues &row : values)
+                insertRow(c, tables::mediaGroupMembers(), row, InsertMode::OrUpdate);
+        });
+    });
+    co_await std::move(work);
     m_sync->mark();
 }
 

@@ -60,15 +60,4 @@ void SpoiledRows::log() const
                                         << "\" is not a number (" << it.value() << ")";
 }
 
-QString syncErrorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 } // namespace zv

@@ -5,7 +5,6 @@
 #include <QMap>
 #include <QString>
 
-#include <exception>
 #include <optional>
 
 namespace zv {
@@ -50,8 +49,5 @@ public:
 private:
     QMap<std::pair<QString, QString>, int> m_counts;
 };
-
-// The text of a failure for a log line: the error's own message.
-QString syncErrorText(std::exception_ptr error);
 
 } // namespace zv

@@ -1,6 +1,7 @@
 #include "features/sync/sync_engine.h"
 
 #include "core/async/clock.h"
+#include "core/reactive/async_value.h"
 #include "core/reactive/holder_engine.h"
 #include "data/database/app_database.h"
 #include "data/pending_deletions.h"
@@ -33,6 +34,7 @@ struct SyncEngine::State
     std::optional<qint64> lastStamp;
     bool refreshFailed = false;
     int lastRemoved = 0;
+    int ticksFinished = 0;
 
     bool watching = false;
     // What the ticks run on; dropped with the engine, so a soft restart's old database closes.
@@ -46,10 +48,11 @@ struct SyncEngine::State
 namespace {
 
 // Which engine's hooks are installed: a later engine's must survive an earlier one going.
+// Never destroyed, as the app's container may end after function statics at exit.
 QHash<const SyncSignal *, const void *> &listenerOwners()
 {
-    static QHash<const SyncSignal *, const void *> owners;
-    return owners;
+    static auto *owners = new QHash<const SyncSignal *, const void *>();
+    return *owners;
 }
 
 const void *&styleHookOwner()
@@ -158,7 +161,7 @@ QCoro::Task<SyncOutcome> runPass(std::shared_ptr<SyncEngine::State> state, std::
             announce(s, outcome);
         }
     } catch (...) {
-        qCWarning(lcSync).noquote() << QStringLiteral("XSYNC skipped: ") + syncErrorText(std::current_exception());
+        qCWarning(lcSync).noquote() << QStringLiteral("XSYNC skipped: ") + describeError(std::current_exception());
         outcome = SyncOutcome{};
     }
     signal.setApplying(false);
@@ -208,7 +211,7 @@ QCoro::Task<SyncTickPlan> runTick(std::shared_ptr<SyncEngine::State> state, std:
             s.lastStamp = co_await std::move(asking);
         }
     } catch (...) {
-        qCWarning(lcSync).noquote() << QStringLiteral("XSYNC tick skipped: ") + syncErrorText(std::current_exception());
+        qCWarning(lcSync).noquote() << QStringLiteral("XSYNC tick skipped: ") + describeError(std::current_exception());
     }
     co_return plan;
 }
@@ -220,6 +223,7 @@ QCoro::Task<void> tickDetached(std::weak_ptr<SyncEngine::State> weak)
         co_return;
     auto ticking = runTick(state, state->database, state->repository);
     co_await std::move(ticking);
+    ++state->ticksFinished;
 }
 
 void startTick(const std::weak_ptr<SyncEngine::State> &weak)
@@ -316,6 +320,11 @@ bool SyncEngine::running() const
 int SyncEngine::lastRemovedCount() const
 {
     return m_state->lastRemoved;
+}
+
+int SyncEngine::ticksFinished() const
+{
+    return m_state->ticksFinished;
 }
 
 int SyncEngine::heldPasses() const

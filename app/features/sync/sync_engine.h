@@ -51,6 +51,8 @@ public:
     // One tick, as the timers run it; answers the plan it chose.
     QCoro::Task<SyncTickPlan> tick(std::shared_ptr<AppDatabase> database, std::shared_ptr<ZelvonetRepository> repository);
 
+    // Ticks the timers ran to their end.
+    int ticksFinished() const;
     int heldPasses() const;
     int pushFailures() const;
     bool pushOwed() const;

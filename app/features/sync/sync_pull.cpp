@@ -158,6 +158,7 @@ QCoro::Task<void> mergeFavourites(AppDatabase &db, QString profile, QList<QJsonO
     std::stable_sort(pulled.begin(), pulled.end(), [](const Pulled &a, const Pulled &b) { return a.position < b.position; });
 
     SyncSignal &sync = db.syncSignal();
+    QList<FavouritesCompanion> adding;
     for (const Pulled &p : pulled) {
         const PulledRow fields(p.row);
         const QString type = fields.text(QStringLiteral("content_type"));
@@ -179,21 +180,22 @@ QCoro::Task<void> mergeFavourites(AppDatabase &db, QString profile, QList<QJsonO
         known.insert(key);
         const qint64 position = nextPosition.value(type) + 1;
         nextPosition.insert(type, position);
-        auto adding = db.addFavourite({.profileId = profile,
-                                       .contentType = type,
-                                       .contentId = contentId,
-                                       .playlistId = playlistId,
-                                       .addedAt = p.addedAt,
-                                       .isAdult = fields.flag(QStringLiteral("is_adult")),
-                                       .title = fields.optionalText(QStringLiteral("title")),
-                                       .imageUrl = fields.optionalText(QStringLiteral("image_url")),
-                                       .year = fields.optionalText(QStringLiteral("year")),
-                                       .containerExt = fields.optionalText(QStringLiteral("container_ext")),
-                                       .categoryId = fields.optionalText(QStringLiteral("category_id")),
-                                       .position = position});
-        co_await std::move(adding);
-        ++counts.favouritesAdded;
+        adding.append({.profileId = profile,
+                       .contentType = type,
+                       .contentId = contentId,
+                       .playlistId = playlistId,
+                       .addedAt = p.addedAt,
+                       .isAdult = fields.flag(QStringLiteral("is_adult")),
+                       .title = fields.optionalText(QStringLiteral("title")),
+                       .imageUrl = fields.optionalText(QStringLiteral("image_url")),
+                       .year = fields.optionalText(QStringLiteral("year")),
+                       .containerExt = fields.optionalText(QStringLiteral("container_ext")),
+                       .categoryId = fields.optionalText(QStringLiteral("category_id")),
+                       .position = position});
     }
+    auto writing = db.addFavourites(adding);
+    co_await std::move(writing);
+    counts.favouritesAdded += int(adding.size());
 }
 
 // Answers the pulled group ids mapped to local ones; every local group they name is in `local`.
@@ -265,6 +267,7 @@ QCoro::Task<void> mergeMembers(AppDatabase &db, QList<QJsonObject> rows, QHash<Q
 
     SyncSignal &sync = db.syncSignal();
     const qint64 now = db.clock().nowMs();
+    QList<MediaGroupMembersCompanion> adding;
     for (const QJsonObject &row : rows) {
         PulledRow fields(row);
         const qint64 position = fields.number(QStringLiteral("position")).value_or(0);
@@ -291,20 +294,21 @@ QCoro::Task<void> mergeMembers(AppDatabase &db, QList<QJsonObject> rows, QHash<Q
         if (known.contains(key))
             continue;
         known.insert(key);
-        auto adding = db.addGroupMember({.groupId = groupId,
-                                         .contentId = contentId,
-                                         .playlistId = playlistId,
-                                         .addedAt = addedAt,
-                                         .isAdult = fields.flag(QStringLiteral("is_adult")),
-                                         .position = position,
-                                         .title = fields.optionalText(QStringLiteral("title")),
-                                         .imageUrl = fields.optionalText(QStringLiteral("image_url")),
-                                         .year = fields.optionalText(QStringLiteral("year")),
-                                         .containerExt = fields.optionalText(QStringLiteral("container_ext")),
-                                         .categoryId = fields.optionalText(QStringLiteral("category_id"))});
-        co_await std::move(adding);
-        ++counts.membersAdded;
+        adding.append({.groupId = groupId,
+                       .contentId = contentId,
+                       .playlistId = playlistId,
+                       .addedAt = addedAt,
+                       .isAdult = fields.flag(QStringLiteral("is_adult")),
+                       .position = position,
+                       .title = fields.optionalText(QStringLiteral("title")),
+                       .imageUrl = fields.optionalText(QStringLiteral("image_url")),
+                       .year = fields.optionalText(QStringLiteral("year")),
+                       .containerExt = fields.optionalText(QStringLiteral("container_ext")),
+                       .categoryId = fields.optionalText(QStringLiteral("category_id"))});
     }
+    auto writing = db.addGroupMembers(adding);
+    co_await std::move(writing);
+    counts.membersAdded += int(adding.size());
 }
 
 QCoro::Task<void> applyMemberOrder(AppDatabase &db, QHash<QString, QString> idMap)

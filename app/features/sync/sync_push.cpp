@@ -1,6 +1,7 @@
 #include "features/sync/sync_push.h"
 
 #include "core/prefs/preferences_store.h"
+#include "core/reactive/async_value.h"
 #include "data/database/app_database.h"
 #include "data/pending_deletions.h"
 #include "data/repositories/zelvonet_repository.h"
@@ -204,7 +205,7 @@ QCoro::Task<void> SyncPush::pushPlaylistStyles(std::shared_ptr<AppDatabase> data
         if (saved > 0)
             prefs.setString(kSavedStylesKey, text);
     } catch (...) {
-        qCWarning(lcSync).noquote() << QStringLiteral("XSYNC styles not published: ") + syncErrorText(std::current_exception());
+        qCWarning(lcSync).noquote() << QStringLiteral("XSYNC styles not published: ") + describeError(std::current_exception());
     }
 }
 
@@ -250,7 +251,7 @@ QCoro::Task<bool> SyncPush::flushPendingDeletions(std::shared_ptr<ZelvonetReposi
         qCInfo(lcSync).nospace() << "XSYNC tombstones published — " << entries << " (removed " << removed << ")";
         co_return true;
     } catch (...) {
-        qCWarning(lcSync).noquote() << QStringLiteral("XSYNC tombstones kept for next pass: ") + syncErrorText(std::current_exception());
+        qCWarning(lcSync).noquote() << QStringLiteral("XSYNC tombstones kept for next pass: ") + describeError(std::current_exception());
         co_return false;
     }
 }
@@ -281,7 +282,7 @@ QCoro::Task<std::optional<int>> SyncPush::applyDeletions(std::shared_ptr<AppData
         qCInfo(lcSync).nospace() << "XSYNC deletions applied — " << count;
         co_return count;
     } catch (...) {
-        qCWarning(lcSync).noquote() << QStringLiteral("XSYNC deletions skipped: ") + syncErrorText(std::current_exception());
+        qCWarning(lcSync).noquote() << QStringLiteral("XSYNC deletions skipped: ") + describeError(std::current_exception());
         co_return std::nullopt;
     }
 }

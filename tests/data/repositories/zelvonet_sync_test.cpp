@@ -438,8 +438,8 @@ TEST_F(ZelvonetSyncTest, ARemovalReachesEverySnapshotAndTheOtherDevicesDeletions
     const std::optional<SyncDeletions> onA = runTask(a->repo->syncDeletions(0));
     ASSERT_TRUE(onA);
     ASSERT_EQ(onA->deletions.size(), 2);
-    // In A's own terms: B's id for the playlist names nothing on A.
-    EXPECT_EQ(onA->deletions[0], (QJsonObject{{"kind", "favourite"}, {"content_type", "channel"}, {"content_id", "1"}, {"playlist_id", "a-list"}}));
+    EXPECT_EQ(onA->deletions[0], (QJsonObject{{"kind", "favourite"}, {"content_type", "channel"}, {"content_id", "1"}, {"playlist_id", "a-list"}}))
+        << "in A's own terms, as the pull gives rows";
     EXPECT_EQ(onA->deletions[1].value("kind").toString(), "group");
     EXPECT_EQ(runTask(a->repo->syncDeletions(onA->cursor)), (SyncDeletions{onA->cursor, {}}));
     const std::optional<SyncDeletions> onB = runTask(b->repo->syncDeletions(0));
