@@ -3808,6 +3808,7 @@ def sync_edit_script(standins, a, b, pa, pb, server):
     a("hide", set="vod_cat", id="7")
     fav(b, pb, "channel", "c4")
     fav(b, pb, "series", "s1")
+    fav(b, pb, "watchlist_movie", "w1")
     b("group_add", kind="channel", name="sports")
     b("member_add", kind="channel", group="sports", id="c4", playlist=pb, title="c4")
     b("group_add", kind="movie", name="Kids")
@@ -3817,7 +3818,7 @@ def sync_edit_script(standins, a, b, pa, pb, server):
     b("hide", set="series_cat", id="3")
     a("pass")
     expect_outcome("B's pass of round 1", b("pass"), favouritesAdded=4, groupsAdded=0, membersAdded=2)
-    expect_outcome("A's pass of round 1", a("pass"), favouritesAdded=2, groupsAdded=1, membersAdded=3)
+    expect_outcome("A's pass of round 1", a("pass"), favouritesAdded=3, groupsAdded=1, membersAdded=3)
     merged = expect_same_dumps(a, b, "after round 1")
     if [g for g in merged["groups"] if g["kind"] == "channel"] != [{"kind": "channel", "name": "sports"}]:
         raise DriverError(f"Sports and sports are not one group: {merged['groups']}")
@@ -3833,6 +3834,7 @@ def sync_edit_script(standins, a, b, pa, pb, server):
               a("unhide", set="channel", id="ch9", playlist=pa),
               a("unhide", set="vod_cat", id="7")]
     fav(a, pa, "channel", "c5")
+    fav(a, pa, "series", "s2")
     if not during[0]["passRunning"]:
         raise DriverError(f"A's first edit did not land while its pass ran: {during}")
     a("pass_wait")
@@ -3852,6 +3854,9 @@ def sync_edit_script(standins, a, b, pa, pb, server):
     b("fav_remove", kind="channel", id="c1", playlist=pb)
     b("member_remove", kind="movie", group="Family", id="m2", playlist=pb, title="m2")
     b("hide", set="live_cat", id="6", playlist=pb)
+    a("hide", set="channel", id="ch11")
+    b("group_add", kind="series", name="Docs")
+    b("member_add", kind="series", group="Docs", id="s1", playlist=pb, title="s1")
     a("pass")
     b("pass")
 
@@ -3859,20 +3864,20 @@ def sync_edit_script(standins, a, b, pa, pb, server):
     final = expect_same_dumps(a, b, "after three quiet rounds")
     favourites = sorted((f["kind"], f["id"]) for f in final["favourites"])
     expected = sorted([("channel", "c3"), ("channel", "c4"), ("channel", "c5"), ("channel", "c6"),
-                       ("movie", "m5"), ("series", "s1")])
+                       ("movie", "m5"), ("series", "s1"), ("series", "s2"), ("watchlist_movie", "w1")])
     if favourites != expected or {f["playlist"] for f in final["favourites"]} != {server}:
         raise DriverError(f"the favourites are {final['favourites']}, expected {expected} on playlist {server}")
-    for kind in ("channel", "movie", "series"):
+    for kind in ("channel", "movie", "series", "watchlist_movie"):
         ordered = sorted((f for f in final["favourites"] if f["kind"] == kind), key=lambda f: (f["added_at"], f["id"]))
         if [f["order"] for f in ordered] != list(range(len(ordered))):
             raise DriverError(f"the {kind} favourites are not in added-at order: {ordered}")
-    if final["groups"] != [{"kind": "movie", "name": "family"}]:
-        raise DriverError(f"the groups are {final['groups']}, expected the renamed Family alone")
+    if final["groups"] != [{"kind": "movie", "name": "family"}, {"kind": "series", "name": "docs"}]:
+        raise DriverError(f"the groups are {final['groups']}, expected the renamed Family and Docs")
     members = sorted((m["group"], m["id"]) for m in final["members"])
-    if members != [("family", "m3"), ("family", "m4")]:
+    if members != [("docs", "s1"), ("family", "m3"), ("family", "m4")]:
         raise DriverError(f"the members are {final['members']}")
     # Showing an unscoped id again also travels as a "hidden" record: vod_cat 7 is gone on both.
-    hidden = {"channel|" + server: ["ch10"], "live_cat|" + server: ["5", "6"], "series_cat|": ["3"]}
+    hidden = {"channel|" + server: ["ch10"], "channel|": ["ch11"], "live_cat|" + server: ["5", "6"], "series_cat|": ["3"]}
     if final["hidden"] != hidden:
         raise DriverError(f"the hidden sets are {final['hidden']}, expected {hidden}")
 
