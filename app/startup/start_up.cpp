@@ -21,6 +21,7 @@
 #include "features/recordings/pc/pc_recorder.h"
 #include "features/recordings/schedule_service.h"
 #include "features/recordings/timeshift_relay.h"
+#include "features/sync/cross_device_history.h"
 #include "features/sync/sync_engine.h"
 #include "player/playback_diag.h"
 #include "startup/shell_services.h"
@@ -34,6 +35,7 @@
 #include "state/line_arbiter.h"
 #include "state/live/live_list_holders.h"
 #include "state/preference_switches.h"
+#include "state/state_spine.h"
 #include "widgets/playlist_screens.h"
 
 #include <QLoggingCategory>
@@ -165,6 +167,15 @@ QCoro::Task<void> startApp(QQmlEngine &engine)
         return std::make_shared<SyncEngine>(SyncEngineParts{.prefs = ref.read(preferencesStoreProvider),
                                                             .pending = ref.read(pendingDeletionsProvider),
                                                             .clock = ref.read(makerServiceClockProvider)});
+    }));
+    // The history's throttle, deferred push and pull time are the container's too.
+    overrides.push_back(crossDeviceHistoryPusherProvider.overrideWith([](Ref &ref) -> std::shared_ptr<CrossDeviceHistory> {
+        return std::make_shared<HistorySync>(
+            CrossDeviceHistoryParts{.prefs = ref.read(preferencesStoreProvider),
+                                    .pending = ref.read(pendingDeletionsProvider),
+                                    .clock = ref.read(makerServiceClockProvider),
+                                    .database = [ref] { return ref.read(appDatabaseProvider); },
+                                    .repository = [ref] { return ref.read(zelvonetRepositoryProvider); }});
     }));
     ProviderContainer &container = makeAppContainer(std::move(overrides));
     initLineArbiter(container);
