@@ -3,6 +3,7 @@
 #include "core/async/clock.h"
 #include "core/async/clock_timer.h"
 #include "core/prefs/preferences_store.h"
+#include "core/reactive/async_value.h"
 #include "data/database/app_database.h"
 #include "data/pending_deletions.h"
 #include "data/repositories/zelvonet_repository.h"
@@ -86,7 +87,7 @@ QCoro::Task<int> sendNewRows(std::shared_ptr<HistorySync::State> s)
         qCInfo(lcSync).nospace() << "XDEV push — " << saved << " row(s)";
         co_return saved;
     } catch (...) {
-        qCWarning(lcSync).noquote() << QStringLiteral("XDEV push skipped: ") + syncErrorText(std::current_exception());
+        qCWarning(lcSync).noquote() << QStringLiteral("XDEV push skipped: ") + describeError(std::current_exception());
     }
     co_return 0;
 }
@@ -157,7 +158,7 @@ QCoro::Task<QList<RemoteHistoryRow>> HistorySync::pull()
         s->lastPullMicros = s->nowMicros();
         co_return rows;
     } catch (...) {
-        qCWarning(lcSync).noquote() << QStringLiteral("XHIST pull FAILED: ") + syncErrorText(std::current_exception());
+        qCWarning(lcSync).noquote() << QStringLiteral("XHIST pull FAILED: ") + describeError(std::current_exception());
     }
     co_return QList<RemoteHistoryRow>{};
 }

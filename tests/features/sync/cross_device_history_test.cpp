@@ -250,9 +250,10 @@ TEST_F(CrossDeviceHistoryTest, ARowWithANumberThatIsNoNumberFailsTheWholePull)
                             R"({"ok":true,"rows":[{"content_id":"1","watched_at":5},{"content_id":"2","watched_at":"x"}]})");
     CategoryLog log("zv.service");
     EXPECT_TRUE(runTask(a->history->pull()).isEmpty());
-    EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
+    const QStringList lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                             [](const QString &line) { return line.startsWith(QStringLiteral("XHIST pull FAILED: ")); }))
-        << log.lines().join(QLatin1Char('\n')).toStdString();
+        << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(CrossDeviceHistoryTest, RenewalsFollowThePullsAge)
