@@ -35,7 +35,6 @@
 #include "state/line_arbiter.h"
 #include "state/live/live_list_holders.h"
 #include "state/preference_switches.h"
-#include "state/state_spine.h"
 #include "widgets/playlist_screens.h"
 
 #include <QLoggingCategory>
@@ -169,14 +168,7 @@ QCoro::Task<void> startApp(QQmlEngine &engine)
                                                             .clock = ref.read(makerServiceClockProvider)});
     }));
     // The history's throttle, deferred push and pull time are the container's too.
-    overrides.push_back(crossDeviceHistoryPusherProvider.overrideWith([](Ref &ref) -> std::shared_ptr<CrossDeviceHistory> {
-        return std::make_shared<HistorySync>(
-            CrossDeviceHistoryParts{.prefs = ref.read(preferencesStoreProvider),
-                                    .pending = ref.read(pendingDeletionsProvider),
-                                    .clock = ref.read(makerServiceClockProvider),
-                                    .database = [ref] { return ref.read(appDatabaseProvider); },
-                                    .repository = [ref] { return ref.read(zelvonetRepositoryProvider); }});
-    }));
+    overrides.push_back(crossDeviceHistoryPusherProvider.overrideWith(&containerHistorySync));
     ProviderContainer &container = makeAppContainer(std::move(overrides));
     initLineArbiter(container);
     QmlContainerLink::attach(engine, &container);

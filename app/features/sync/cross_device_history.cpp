@@ -4,12 +4,17 @@
 #include "core/async/clock_timer.h"
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/async_value.h"
+#include "core/reactive/ref.h"
 #include "data/database/app_database.h"
 #include "data/pending_deletions.h"
 #include "data/repositories/zelvonet_repository.h"
 #include "data/sources/shared_outcome.h"
 #include "features/sync/pulled_row.h"
+#include "state/active_content.h"
 #include "state/cross_device_sync.h"
+#include "state/maker_service.h"
+#include "state/memory_services.h"
+#include "state/state_spine.h"
 
 #include <QMap>
 #include <QStringList>
@@ -226,6 +231,15 @@ bool HistorySync::pushRunning() const
 bool HistorySync::deferredPushWaiting() const
 {
     return m_state->deferred.isActive();
+}
+
+std::shared_ptr<CrossDeviceHistory> containerHistorySync(Ref &ref)
+{
+    return std::make_shared<HistorySync>(CrossDeviceHistoryParts{.prefs = ref.read(preferencesStoreProvider),
+                                                                 .pending = ref.read(pendingDeletionsProvider),
+                                                                 .clock = ref.read(makerServiceClockProvider),
+                                                                 .database = [ref] { return ref.read(appDatabaseProvider); },
+                                                                 .repository = [ref] { return ref.read(zelvonetRepositoryProvider); }});
 }
 
 } // namespace zv

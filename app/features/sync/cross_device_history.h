@@ -14,6 +14,7 @@ class AppDatabase;
 class Clock;
 class PendingDeletions;
 class PreferencesStore;
+class Ref;
 class ZelvonetRepository;
 
 // What the history of one container keeps its watermark and queue in, the clock its throttle
@@ -61,5 +62,9 @@ public:
 private:
     std::shared_ptr<State> m_state;
 };
+
+// The history of the container `ref` builds in: its preferences, tombstone queue and service
+// clock, and its database and service when a push or pull needs them.
+std::shared_ptr<CrossDeviceHistory> containerHistorySync(Ref &ref);
 
 } // namespace zv
