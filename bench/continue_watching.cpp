@@ -12,7 +12,7 @@
 #include "features/home/hero_slides.h"
 #include "data/database/app_database.h"
 #include "state/active_content.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 #include "state/home/continue_watching.h"
 #include "state/home/home_feeds.h"
 #include "state/parental/adult_filter.h"

@@ -11,7 +11,7 @@
 #include "data/playlist_secret_key.h"
 #include "state/active_content.h"
 #include "state/category_order.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 #include "state/hidden_content_sets.h"
 #include "state/live/live_lists.h"
 #include "state/live/live_recents.h"

@@ -123,7 +123,7 @@ PendingDeletions &PendingDeletions::instance()
 }
 
 QCoro::Task<void> PendingDeletions::add(QString kind, QString contentType, QString contentId, QString playlistId,
-                                        QString groupKey)
+                                        QString groupKey, std::optional<QString> seriesId)
 {
     const bool namesNoPlaylist = kind == QLatin1String("hidden") || kind == QLatin1String("group");
     if (contentId.isEmpty() || (playlistId.isEmpty() && !namesNoPlaylist))
@@ -138,6 +138,8 @@ QCoro::Task<void> PendingDeletions::add(QString kind, QString contentType, QStri
         tombstone["playlist_id"] = playlistId.toStdString();
         if (!groupKey.isEmpty())
             tombstone["group_key"] = groupKey.toStdString();
+        if (seriesId && !seriesId->isEmpty())
+            tombstone["series_id"] = seriesId->toStdString();
 
         ordered_json kept = ordered_json::array();
         for (const auto &t : queue)

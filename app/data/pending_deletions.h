@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 namespace zv {
 
 class PreferencesStore;
@@ -47,8 +49,10 @@ public:
 
     // Queues nothing when the content id is empty, nor when the playlist id is, except for a
     // "hidden" removal from an unscoped list and a "group" removal, which name no playlist.
-    // A repeated tombstone moves to the end instead of standing twice.
-    QCoro::Task<void> add(QString kind, QString contentType, QString contentId, QString playlistId, QString groupKey = {});
+    // A repeated tombstone moves to the end instead of standing twice. A "history" removal
+    // keeps its series id, when it has one, so the other devices remove the whole series.
+    QCoro::Task<void> add(QString kind, QString contentType, QString contentId, QString playlistId, QString groupKey = {},
+                          std::optional<QString> seriesId = std::nullopt);
     // Kinds in the order of their first tombstone, each without its "kind" key.
     QCoro::Task<QList<PendingKind>> peek();
     QCoro::Task<void> clearKinds(QSet<QString> kinds);

@@ -21,6 +21,7 @@
 #include "features/recordings/pc/pc_recorder.h"
 #include "features/recordings/schedule_service.h"
 #include "features/recordings/timeshift_relay.h"
+#include "features/sync/cross_device_history.h"
 #include "features/sync/sync_engine.h"
 #include "player/playback_diag.h"
 #include "startup/shell_services.h"
@@ -181,6 +182,8 @@ QCoro::Task<void> startApp(QQmlEngine &engine)
                                                             .pending = ref.read(pendingDeletionsProvider),
                                                             .clock = ref.read(makerServiceClockProvider)});
     }));
+    // The history's throttle, deferred push and pull time are the container's too.
+    overrides.push_back(crossDeviceHistoryPusherProvider.overrideWith(&containerHistorySync));
     for (const Override &added : hostOverrides())
         overrides.push_back(added);
     ProviderContainer &container = makeAppContainer(std::move(overrides));

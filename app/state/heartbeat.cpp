@@ -9,7 +9,7 @@
 #include "data/line_id.h"
 #include "data/repositories/playlist_repository.h"
 #include "data/repositories/zelvonet_repository.h"
-#include "state/account_library_placeholder.h"
+#include "state/cross_device_history.h"
 #include "state/maker_service.h"
 #include "state/playlist_health.h"
 #include "state/recording_lines.h"

@@ -28,7 +28,8 @@ const QStringList kPairedPaths{QStringLiteral("/api/heartbeat.php"),     QString
                                QStringLiteral("/api/playlist-secret.php"), QStringLiteral("/api/device-link.php"),
                                QStringLiteral("/api/line-busy.php"),      QStringLiteral("/api/stop-recording.php"),
                                QStringLiteral("/api/switch-request.php"), QStringLiteral("/api/friends.php"),
-                               QStringLiteral("/api/device-sync.php"),    QStringLiteral("/api/device-remove.php")};
+                               QStringLiteral("/api/device-sync.php"),    QStringLiteral("/api/device-remove.php"),
+                               QStringLiteral("/api/history.php"),        QStringLiteral("/api/devices.php")};
 const QStringList kKnownPaths = QStringList{QStringLiteral("/api/register.php"), QStringLiteral("/api/logo.php"),
                                             QStringLiteral("/api/genres.php"), QStringLiteral("/api/crash.php")}
                                 + kGetPaths + kPairedPaths;
@@ -464,6 +465,10 @@ QByteArray MakerServiceStandIn::defaultAnswer(const QString &path, const Service
         return deviceSyncAnswer(body, deviceId, status);
     if (path == QLatin1String("/api/device-remove.php"))
         return deviceRemoveAnswer(body, deviceId, status);
+    if (path == QLatin1String("/api/history.php"))
+        return historyAnswer(body, deviceId, status);
+    if (path == QLatin1String("/api/devices.php"))
+        return devicesAnswer(deviceId);
     if (path == QLatin1String("/api/register.php")) {
         const QString id = body.value(QLatin1String("device_id")).toString();
         if (id.isEmpty())

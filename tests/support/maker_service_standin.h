@@ -208,7 +208,8 @@ public:
     // the account's change stamp, which rises with every push or style that changes what is
     // held and with every removal.
     // device-remove.php: "remove" deletes the matching rows from every snapshot of the
-    // account (kinds favourite, group_member, hidden, group; history is only logged), logs
+    // account (kinds favourite, group_member, hidden, group) and, for kind history, from
+    // every history of the account (see history.php), logs
     // each item with its kind under a rising cursor and answers `removed` (rows deleted);
     // "since" answers the other devices' entries after the cursor given, each playlist_id in
     // the asker's terms as the pull gives them, and the newest cursor.
@@ -222,6 +223,17 @@ public:
     qint64 syncStampOf(const QString &deviceId) const;
     // Every logged deletion, oldest first: its item with "kind", plus "cursor" and "by".
     QList<QJsonObject> deletionLog() const;
+
+    // Watch history (history.php) keeps rows per device, one per profile, content type,
+    // content id and playlist, a later push replacing the row it names. "push" answers
+    // `saved` (the rows taken); "pull" answers the account's other devices' rows, newest
+    // watched first, each with device_id, device_name (the device's name, left out while it
+    // has none) and playlist_id in the asker's terms as the sync pull gives them. A history
+    // deletion takes, on every device of the account, the rows of that content type ("movie"
+    // when empty), id and playlist, or with a series_id every row of that series there.
+    // devices.php lists the account's devices, the asker among them with is_self true.
+    QList<QJsonObject> historyOf(const QString &deviceId) const;
+    void setHistoryRows(const QString &deviceId, const QList<QJsonObject> &rows);
 
     StandInServer &server() { return m_server; }
 
@@ -254,6 +266,10 @@ private:
     SyncState &syncState();
     QByteArray deviceSyncAnswer(const QJsonObject &body, const QString &deviceId, int *status);
     QByteArray deviceRemoveAnswer(const QJsonObject &body, const QString &deviceId, int *status);
+    QByteArray historyAnswer(const QJsonObject &body, const QString &deviceId, int *status);
+    QByteArray devicesAnswer(const QString &deviceId) const;
+    // Deletes from every history of the account the rows a history deletion by `by` names.
+    int applyHistoryDeletion(const QString &by, const QJsonObject &item);
     // A playlist id of one device as the account knows it, and back in another device's terms
     // (none: that device has no such playlist).
     QString accountPlaylistKey(const QString &deviceId, const QString &playlistId) const;

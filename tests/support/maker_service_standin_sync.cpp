@@ -68,6 +68,7 @@ struct MakerServiceStandIn::SyncState
     QHash<QString, QJsonObject> canonical;
     QHash<QString, QJsonArray> orders;
     QSet<QString> announced; // "device|server id" of playlists already named to that device
+    QHash<QString, QList<QJsonObject>> history; // device id -> its pushed history rows
 
     void changedBy(const QString &deviceId) { changedAt.insert(deviceId, ++changes); }
 };
@@ -357,6 +358,8 @@ QByteArray MakerServiceStandIn::deviceRemoveAnswer(const QJsonObject &body, cons
             QJsonObject item = value.toObject();
             item.insert(QStringLiteral("kind"), kind);
             sync.log.append(SyncState::Deletion{sync.nextCursor++, deviceId, item});
+            if (kind == QLatin1String("history"))
+                removed += applyHistoryDeletion(deviceId, item);
             for (const QString &member : account) {
                 auto snapshot = sync.snapshots.find(member);
                 if (snapshot != sync.snapshots.end())
@@ -395,6 +398,124 @@ QByteArray MakerServiceStandIn::deviceRemoveAnswer(const QJsonObject &body, cons
     }
 
     return refusal(status, 400, "unknown_action");
+}
+
+// --- Watch history and the account's devices ----------------------------------------------------
+
+namespace {
+
+QString historyKey(const QJsonObject &row)
+{
+    return QStringList{text(row, "profile_id"), text(row, "content_type"), text(row, "content_id"), text(row, "playlist_id")}.join(
+        QLatin1Char('|'));
+}
+
+} // namespace
+
+QList<QJsonObject> MakerServiceStandIn::historyOf(const QString &deviceId) const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_sync ? m_sync->history.value(deviceId) : QList<QJsonObject>();
+}
+
+void MakerServiceStandIn::setHistoryRows(const QString &deviceId, const QList<QJsonObject> &rows)
+{
+    QMutexLocker locker(&m_mutex);
+    syncState().history.insert(deviceId, rows);
+}
+
+int MakerServiceStandIn::applyHistoryDeletion(const QString &by, const QJsonObject &item)
+{
+    SyncState &sync = syncState();
+    const QString type = text(item, "content_type").isEmpty() ? QStringLiteral("movie") : text(item, "content_type");
+    const QString id = text(item, "content_id");
+    const QString series = text(item, "series_id").trimmed();
+    const QString playlist = accountPlaylistKey(by, text(item, "playlist_id"));
+    int removed = 0;
+    for (const QString &member : accountOf(by)) {
+        auto rows = sync.history.find(member);
+        if (rows == sync.history.end())
+            continue;
+        removed += int(rows->removeIf([&](const QJsonObject &row) {
+            if (accountPlaylistKey(member, text(row, "playlist_id")) != playlist)
+                return false;
+            if (!series.isEmpty())
+                return text(row, "series_id") == series;
+            return text(row, "content_type") == type && text(row, "content_id") == id;
+        }));
+    }
+    return removed;
+}
+
+QByteArray MakerServiceStandIn::historyAnswer(const QJsonObject &body, const QString &deviceId, int *status)
+{
+    SyncState &sync = syncState();
+    const QString action = text(body, "action");
+    if (action == QLatin1String("push")) {
+        const QJsonValue rows = body.value(QLatin1String("rows"));
+        if (!rows.isArray())
+            return refusal(status, 400, "rows_missing");
+        QList<QJsonObject> &held = sync.history[deviceId];
+        int saved = 0;
+        for (const QJsonValue &value : rows.toArray()) {
+            if (!value.isObject())
+                continue;
+            const QJsonObject row = value.toObject();
+            const QString key = historyKey(row);
+            held.removeIf([&key](const QJsonObject &old) { return historyKey(old) == key; });
+            held.append(row);
+            ++saved;
+        }
+        return compactJson({{QStringLiteral("ok"), true}, {QStringLiteral("saved"), saved}});
+    }
+    if (action == QLatin1String("pull")) {
+        QList<QJsonObject> rows;
+        QStringList others = accountOf(deviceId).values();
+        others.sort();
+        for (const QString &other : std::as_const(others)) {
+            if (other == deviceId)
+                continue;
+            const QJsonValue name = deviceView(other).value(QLatin1String("name"));
+            for (QJsonObject row : sync.history.value(other)) {
+                row.insert(QStringLiteral("device_id"), other);
+                if (name.isString())
+                    row.insert(QStringLiteral("device_name"), name);
+                const QString sent = text(row, "playlist_id");
+                if (!sent.isEmpty()) {
+                    if (const std::optional<QString> here = playlistIdFor(deviceId, accountPlaylistKey(other, sent)))
+                        row.insert(QStringLiteral("playlist_id"), *here);
+                }
+                rows.append(row);
+            }
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const QJsonObject &a, const QJsonObject &b) {
+            return a.value(QLatin1String("watched_at")).toDouble() > b.value(QLatin1String("watched_at")).toDouble();
+        });
+        QJsonArray list;
+        for (const QJsonObject &row : std::as_const(rows))
+            list.append(row);
+        return compactJson({{QStringLiteral("ok"), true}, {QStringLiteral("rows"), list}});
+    }
+    return refusal(status, 400, "unknown_action");
+}
+
+QByteArray MakerServiceStandIn::devicesAnswer(const QString &deviceId) const
+{
+    QStringList members = accountOf(deviceId).values();
+    if (!members.contains(deviceId))
+        members.append(deviceId);
+    members.sort();
+    QJsonArray devices;
+    for (const QString &member : std::as_const(members)) {
+        const QJsonObject view = deviceView(member);
+        QJsonObject device{{QStringLiteral("device_id"), member}, {QStringLiteral("platform"), QStringLiteral("linux")},
+                           {QStringLiteral("is_self"), member == deviceId}};
+        for (const char *field : {"name", "now_watching"})
+            if (view.contains(QLatin1String(field)))
+                device.insert(QLatin1String(field), view.value(QLatin1String(field)));
+        devices.append(device);
+    }
+    return compactJson({{QStringLiteral("ok"), true}, {QStringLiteral("devices"), devices}});
 }
 
 } // namespace zv::test

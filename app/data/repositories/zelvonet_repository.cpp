@@ -1345,4 +1345,61 @@ QCoro::Task<std::optional<SyncDeletions>> ZelvonetRepository::syncDeletions(qint
     co_return std::nullopt;
 }
 
+// --- Cross-device history and the account's devices ---------------------------------------------
+
+QCoro::Task<int> ZelvonetRepository::pushHistory(QList<WatchHistoryData> rows)
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    if (rows.isEmpty())
+        co_return 0;
+    try {
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
+            co_return 0;
+        auto pushing = s->api->pushHistory(link->deviceId, link->deviceKey, std::move(rows));
+        co_return co_await std::move(pushing);
+    } catch (...) {
+        reportSyncFailure(std::current_exception(), "pushHistory");
+    }
+    co_return 0;
+}
+
+QCoro::Task<QList<RemoteHistoryRow>> ZelvonetRepository::pullHistory()
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    try {
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link) {
+            qCInfo(zvZelvonet).noquote() << "XHIST pull skipped - not registered (no device key)";
+            co_return QList<RemoteHistoryRow>{};
+        }
+        auto pulling = s->api->pullHistory(link->deviceId, link->deviceKey);
+        QList<RemoteHistoryRow> rows = co_await std::move(pulling);
+        qCInfo(zvZelvonet).nospace().noquote() << "XHIST pulled " << rows.size() << " row(s) as " << link->deviceId;
+        co_return rows;
+    } catch (...) {
+        // Only the failure's shape: an answer's body holds the account's titles.
+        qCWarning(zvZelvonet).noquote() << QStringLiteral("XHIST pull FAILED: ") + failureShape(std::current_exception());
+    }
+    co_return QList<RemoteHistoryRow>{};
+}
+
+QCoro::Task<QList<AccountDevice>> ZelvonetRepository::accountDevices()
+{
+    const std::shared_ptr<Shared> s = m_shared;
+    try {
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
+            co_return QList<AccountDevice>{};
+        auto listing = s->api->accountDevices(link->deviceId, link->deviceKey);
+        co_return co_await std::move(listing);
+    } catch (...) {
+        reportSyncFailure(std::current_exception(), "accountDevices");
+    }
+    co_return QList<AccountDevice>{};
+}
+
 } // namespace zv

@@ -147,6 +147,15 @@ public:
     // The deletions other devices logged after `cursor`; none when unregistered or on failure.
     virtual QCoro::Task<std::optional<SyncDeletions>> syncDeletions(qint64 cursor);
 
+    // Watch history between the account's devices; never fails.
+    // How many rows the service saved; 0 for no rows (nothing sent), while unregistered, and
+    // on failure (reported silently like the sync calls).
+    virtual QCoro::Task<int> pushHistory(QList<WatchHistoryData> rows);
+    // The other devices' rows; empty while unregistered or on failure, each logged ("XHIST").
+    virtual QCoro::Task<QList<RemoteHistoryRow>> pullHistory();
+    // The account's devices, this one among them; empty while unregistered or on failure.
+    virtual QCoro::Task<QList<AccountDevice>> accountDevices();
+
     // The database of the account playlists, asked for on first use (the repository is made
     // before the database opens). Without one, the playlist operations fail.
     void setDatabaseSource(std::function<std::shared_ptr<AppDatabase>()> source);

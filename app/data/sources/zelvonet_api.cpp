@@ -978,4 +978,68 @@ QCoro::Task<SyncDeletions> ZelvonetApi::syncDeletions(QString deviceId, QString 
     co_return *answer;
 }
 
+// --- Cross-device history and the account's devices ---------------------------------------------
+
+namespace {
+
+const QString kHistoryPath = QStringLiteral("/api/history.php");
+
+ordered_json historyRow(const WatchHistoryData &h)
+{
+    ordered_json row = ordered_json::object();
+    row["profile_id"] = utf8(h.profileId);
+    row["content_type"] = utf8(h.contentType);
+    row["content_id"] = utf8(h.contentId);
+    putIfGiven(row, "series_id", h.seriesId);
+    row["playlist_id"] = utf8(h.playlistId);
+    putIfGiven(row, "category_id", h.categoryId);
+    row["position_secs"] = h.positionSeconds;
+    if (h.durationSeconds)
+        row["duration_secs"] = *h.durationSeconds;
+    row["watched_at"] = h.watchedAt / 1000;
+    row["completed"] = h.completed;
+    row["is_adult"] = h.isAdult;
+    putIfGiven(row, "title", h.title);
+    putIfGiven(row, "image_url", h.imageUrl);
+    putIfGiven(row, "container_ext", h.containerExt);
+    putIfGiven(row, "year", h.year);
+    putIfGiven(row, "episode_label", h.episodeLabel);
+    return row;
+}
+
+} // namespace
+
+QByteArray ZelvonetApi::historyPushBody(const QString &deviceId, const QString &deviceKey, const QList<WatchHistoryData> &rows)
+{
+    ordered_json body = actionBody(deviceId, deviceKey, "push");
+    body["rows"] = rowsOf(rows, &historyRow);
+    return dumped(body);
+}
+
+QCoro::Task<int> ZelvonetApi::pushHistory(QString deviceId, QString deviceKey, QList<WatchHistoryData> rows)
+{
+    if (rows.isEmpty())
+        co_return 0;
+    auto calling = call(kHistoryPath, HttpMethod::Post, historyPushBody(deviceId, deviceKey, rows));
+    const std::optional<int> saved = historySavedFrom(asMap(co_await std::move(calling)));
+    if (!saved)
+        throw HttpError(HttpErrorKind::Other, QStringLiteral("/api/history.php answered a saved count that is not a number"));
+    co_return *saved;
+}
+
+QCoro::Task<QList<RemoteHistoryRow>> ZelvonetApi::pullHistory(QString deviceId, QString deviceKey)
+{
+    auto calling = call(kHistoryPath, HttpMethod::Post, dumped(actionBody(deviceId, deviceKey, "pull")));
+    std::optional<QList<RemoteHistoryRow>> rows = remoteHistoryFrom(asMap(co_await std::move(calling)));
+    if (!rows)
+        throw HttpError(HttpErrorKind::Other, QStringLiteral("/api/history.php answered a row whose number field is not a number"));
+    co_return *std::move(rows);
+}
+
+QCoro::Task<QList<AccountDevice>> ZelvonetApi::accountDevices(QString deviceId, QString deviceKey)
+{
+    auto calling = call(QStringLiteral("/api/devices.php"), HttpMethod::Post, dumped(devicePair(deviceId, deviceKey)));
+    co_return accountDevicesFrom(asMap(co_await std::move(calling)));
+}
+
 } // namespace zv

@@ -3,11 +3,13 @@
 #include "core/async/clock.h"
 #include "core/http/http_client.h"
 #include "core/http/http_error.h"
+#include "data/database/db_rows.h"
 #include "data/models/linked_device.h"
 #include "data/models/remote_sync_state.h"
 #include "data/models/zelvonet_playlist.h"
 #include "data/pending_deletions.h"
 #include "data/repositories/content_source.h"
+#include "data/sources/history_answers.h"
 #include "data/sources/line_answers.h"
 #include "data/sources/recording_orders.h"
 #include "data/sources/sync_answers.h"
@@ -270,7 +272,17 @@ public:
     // the request.
     QCoro::Task<SyncDeletions> syncDeletions(QString deviceId, QString deviceKey, qint64 cursor);
 
+    // POST /api/history.php "push": how many rows the service saved. No rows sends nothing and
+    // gives 0. A `saved` that is not a number fails like the request.
+    QCoro::Task<int> pushHistory(QString deviceId, QString deviceKey, QList<WatchHistoryData> rows);
+    // "pull": the other devices' history rows, in the service's order. A row holding a number
+    // field that is not a number fails like the request.
+    QCoro::Task<QList<RemoteHistoryRow>> pullHistory(QString deviceId, QString deviceKey);
+    // POST /api/devices.php: the account's devices, this one among them.
+    QCoro::Task<QList<AccountDevice>> accountDevices(QString deviceId, QString deviceKey);
+
     // Request bodies, for the calls above and their tests.
+    static QByteArray historyPushBody(const QString &deviceId, const QString &deviceKey, const QList<WatchHistoryData> &rows);
     static QByteArray syncPushBody(const QString &deviceId, const QString &deviceKey, const SyncPushState &state);
     static QByteArray playlistStylesBody(const QString &deviceId, const QString &deviceKey, const PlaylistStyleList &styles);
     static QByteArray syncRemoveBody(const QString &deviceId, const QString &deviceKey, const QString &kind,

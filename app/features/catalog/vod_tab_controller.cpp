@@ -10,7 +10,7 @@
 #include "state/catalog/catalogue_state.h"
 #include "state/catalog/catalogue_statistics.h"
 #include "state/content_actions/item_actions.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 #include "state/favourites/favourite_lists.h"
 #include "state/favourites/watchlist_lists.h"
 #include "state/live/media_groups_state.h"

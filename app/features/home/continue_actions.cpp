@@ -9,7 +9,7 @@
 #include "features/player/player_routes.h"
 #include "state/caller_alive.h"
 #include "state/content_actions/playable_builders.h"
-#include "state/maker_service_placeholder.h"
+#include "state/cross_device_history.h"
 #include "state/state_spine.h"
 #include "widgets/popup_stage.h"
 #include "widgets/snack_bar.h"

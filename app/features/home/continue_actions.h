@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/reactive/provider.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 #include "state/home/continue_watching.h"
 
 #include <QCoroTask>

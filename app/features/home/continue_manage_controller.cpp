@@ -5,7 +5,7 @@
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/view_ref.h"
 #include "features/home/continue_actions.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 #include "widgets/snack_bar.h"
 
 #include <QLoggingCategory>

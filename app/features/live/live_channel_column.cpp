@@ -16,7 +16,7 @@
 #include "features/live/live_recents_edit.h"
 #include "features/live/live_selection.h"
 #include "features/live/media_groups_ui.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 #include "state/line_ledger.h"
 #include "state/live/live_channel_variant.h"
 #include "state/live/live_clock.h"

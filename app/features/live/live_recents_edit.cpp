@@ -6,7 +6,7 @@
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 #include "state/live/live_recents.h"
 
 #include <QLoggingCategory>

@@ -3,7 +3,7 @@
 #include "core/async/clock.h"
 #include "core/reactive/provider_container.h"
 #include "data/repositories/history_repository.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 #include "state/heartbeat.h"
 #include "state/maker_service.h"
 

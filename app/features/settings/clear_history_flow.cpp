@@ -9,8 +9,8 @@
 #include "core/reactive/ref.h"
 #include "data/database/app_database.h"
 #include "features/settings/settings_routes.h"
+#include "state/cross_device_history.h"
 #include "state/home/continue_watching.h"
-#include "state/maker_service_placeholder.h"
 #include "state/state_spine.h"
 #include "widgets/popup_stage.h"
 

@@ -3,7 +3,7 @@
 #include "core/async/life_guard.h"
 #include "core/reactive/container_bound_controller.h"
 #include "core/reactive/provider.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 
 #include <QObject>
 #include <QQmlEngine>

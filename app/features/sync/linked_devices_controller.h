@@ -6,7 +6,7 @@
 #include "core/reactive/provider.h"
 #include "core/reactive/provider_container.h"
 #include "data/models/linked_device.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 
 #include <QCoroTask>
 #include <QList>

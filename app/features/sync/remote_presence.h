@@ -4,7 +4,7 @@
 #include "data/database/db_rows.h"
 #include "data/models/linked_device.h"
 #include "features/sync/sync_routes.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 
 #include <QColor>
 #include <QCoroTask>

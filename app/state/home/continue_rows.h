@@ -2,7 +2,7 @@
 
 #include "core/reactive/ref.h"
 #include "data/database/db_rows.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 #include "state/hidden_content_sets.h"
 #include "state/home/continue_watching.h"
 

@@ -6,7 +6,7 @@
 #include "core/text/high_res_rules.h"
 #include "data/repositories/history_repository.h"
 #include "state/active_content.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 #include "state/hidden_content_sets.h"
 #include "state/home/continue_rows.h"
 #include "state/home/home_feeds.h"

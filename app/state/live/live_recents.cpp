@@ -6,7 +6,7 @@
 #include "data/repositories/content_repository.h"
 #include "data/repositories/favourites_repository.h"
 #include "data/repositories/history_repository.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 #include "state/live/live_lists.h"
 #include "state/parental/adult_filter.h"
 #include "state/state_spine.h"

@@ -14,7 +14,7 @@
 #include "state/catalogue_freshness.h"
 #include "state/category_order.h"
 #include "state/content_actions/item_actions.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 #include "state/cross_device_sync.h"
 #include "state/favourites/favourite_channels.h"
 #include "state/favourites_repair_placeholder.h"

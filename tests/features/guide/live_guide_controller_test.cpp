@@ -3,7 +3,7 @@
 #include "features/guide/guide_hints.h"
 #include "features/guide/live_guide_controller.h"
 #include "features/player/player_routes.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 #include "state/guide/guide_days.h"
 #include "state/guide/guide_schedule_rows.h"
 #include "state/live/live_recents.h"

@@ -1,7 +1,7 @@
 #include "state/live/live_lists_fixture.h"
 
 #include "features/live/live_channel_column.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 #include "state/hidden_content_sets.h"
 #include "state/live/live_channel_variant.h"
 #include "state/live/live_recents.h"

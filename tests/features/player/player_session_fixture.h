@@ -6,7 +6,7 @@
 #include "features/player/player_screen_controller.h"
 #include "features/player/player_session.h"
 #include "player/player_services.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 #include "state/maker_service.h"
 #include "support/fake_player_engine.h"
 #include "support/player_items.h"
@@ -88,7 +88,11 @@ private:
 class CountingPusher final : public CrossDeviceHistory
 {
 public:
-    void push(bool force) override { pushes.append(force); }
+    QCoro::Task<int> push(bool force) override
+    {
+        pushes.append(force);
+        co_return 0;
+    }
     QList<bool> pushes;
 };
 

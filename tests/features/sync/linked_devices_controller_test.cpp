@@ -6,7 +6,7 @@
 #include "../../state/app_scope_fixture.h"
 
 #include "core/crash/maker_service_base.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 #include "state/memory_services.h"
 #include "state/parental/adult_filter.h"
 #include "state/state_spine.h"

@@ -5,8 +5,8 @@
 #include "data/repositories/history_repository.h"
 #include "state/catalog/catalogue_state.h"
 #include "state/catalog/vod_repository.h"
+#include "state/cross_device_history.h"
 #include "state/home/continue_watching.h"
-#include "state/cross_device_placeholder.h"
 #include "state/preference_switches.h"
 
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 #include "state/app_scope_fixture.h"
 
 #include "core/image/dead_artwork.h"
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 #include "state/home/home_feeds.h"
 #include "state/parental/adult_filter.h"
 

@@ -1,6 +1,6 @@
 #include "live_lists_fixture.h"
 
-#include "state/cross_device_placeholder.h"
+#include "state/cross_device_history.h"
 #include "state/live/live_recents.h"
 
 namespace zv::test {
