@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -1209,56 +1210,43 @@ void reportSyncFailure(std::exception_ptr error, const char *operation)
     captureSilent(SyncFailure(shape.toStdString()), {}, QStringLiteral("zelvonet ") + QLatin1String(operation));
 }
 
+// One service call in the sync's shape: nothing is asked while unregistered, and any failure is
+// reported silently under the operation's name and answered with `neutral`.
+template<typename T, typename U, typename... Args>
+QCoro::Task<T> linkedCall(std::shared_ptr<ZelvonetRepository::Shared> s, const char *operation, T neutral,
+                          QCoro::Task<U> (ZelvonetApi::*call)(QString, QString, Args...), std::type_identity_t<Args>... args)
+{
+    try {
+        auto linking = registeredLink(s);
+        const std::optional<LinkInfo> link = co_await std::move(linking);
+        if (!link)
+            co_return neutral;
+        auto calling = (s->api.get()->*call)(link->deviceId, link->deviceKey, std::move(args)...);
+        co_return T(co_await std::move(calling));
+    } catch (...) {
+        reportSyncFailure(std::current_exception(), operation);
+    }
+    co_return neutral;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<RemoteSyncState>> ZelvonetRepository::syncPullState()
 {
-    const std::shared_ptr<Shared> s = m_shared;
-    try {
-        auto linking = registeredLink(s);
-        const std::optional<LinkInfo> link = co_await std::move(linking);
-        if (!link)
-            co_return std::nullopt;
-        auto pulling = s->api->syncPull(link->deviceId, link->deviceKey);
-        co_return co_await std::move(pulling);
-    } catch (...) {
-        reportSyncFailure(std::current_exception(), "syncPull");
-    }
-    co_return std::nullopt;
+    return linkedCall<std::optional<RemoteSyncState>>(m_shared, "syncPull", std::nullopt, &ZelvonetApi::syncPull);
 }
 
 QCoro::Task<bool> ZelvonetRepository::syncPushState(SyncPushState state)
 {
-    const std::shared_ptr<Shared> s = m_shared;
-    try {
-        auto linking = registeredLink(s);
-        const std::optional<LinkInfo> link = co_await std::move(linking);
-        if (!link)
-            co_return false;
-        auto pushing = s->api->syncPushState(link->deviceId, link->deviceKey, std::move(state));
-        co_return co_await std::move(pushing);
-    } catch (...) {
-        reportSyncFailure(std::current_exception(), "syncPushState");
-    }
-    co_return false;
+    return linkedCall<bool>(m_shared, "syncPushState", false, &ZelvonetApi::syncPushState, std::move(state));
 }
 
 QCoro::Task<int> ZelvonetRepository::pushPlaylistStyles(PlaylistStyleList styles)
 {
-    const std::shared_ptr<Shared> s = m_shared;
     if (styles.isEmpty())
         co_return 0;
-    try {
-        auto linking = registeredLink(s);
-        const std::optional<LinkInfo> link = co_await std::move(linking);
-        if (!link)
-            co_return 0;
-        auto pushing = s->api->pushPlaylistStyles(link->deviceId, link->deviceKey, std::move(styles));
-        co_return co_await std::move(pushing);
-    } catch (...) {
-        reportSyncFailure(std::current_exception(), "pushPlaylistStyles");
-    }
-    co_return 0;
+    auto calling = linkedCall<int>(m_shared, "pushPlaylistStyles", 0, &ZelvonetApi::pushPlaylistStyles, std::move(styles));
+    co_return co_await std::move(calling);
 }
 
 QCoro::Task<QStringList> ZelvonetRepository::syncPlaylistsFromLinked()
@@ -1284,18 +1272,7 @@ QCoro::Task<QStringList> ZelvonetRepository::syncPlaylistsFromLinked()
 
 QCoro::Task<std::optional<qint64>> ZelvonetRepository::syncStamp()
 {
-    const std::shared_ptr<Shared> s = m_shared;
-    try {
-        auto linking = registeredLink(s);
-        const std::optional<LinkInfo> link = co_await std::move(linking);
-        if (!link)
-            co_return std::nullopt;
-        auto asking = s->api->syncStamp(link->deviceId, link->deviceKey);
-        co_return co_await std::move(asking);
-    } catch (...) {
-        reportSyncFailure(std::current_exception(), "syncStamp");
-    }
-    co_return std::nullopt;
+    return linkedCall<std::optional<qint64>>(m_shared, "syncStamp", std::nullopt, &ZelvonetApi::syncStamp);
 }
 
 QList<QList<Tombstone>> ZelvonetRepository::removeBatches(QList<Tombstone> items)
@@ -1331,38 +1308,17 @@ QCoro::Task<std::optional<int>> ZelvonetRepository::syncRemove(QString kind, QLi
 
 QCoro::Task<std::optional<SyncDeletions>> ZelvonetRepository::syncDeletions(qint64 cursor)
 {
-    const std::shared_ptr<Shared> s = m_shared;
-    try {
-        auto linking = registeredLink(s);
-        const std::optional<LinkInfo> link = co_await std::move(linking);
-        if (!link)
-            co_return std::nullopt;
-        auto asking = s->api->syncDeletions(link->deviceId, link->deviceKey, cursor);
-        co_return co_await std::move(asking);
-    } catch (...) {
-        reportSyncFailure(std::current_exception(), "syncDeletions");
-    }
-    co_return std::nullopt;
+    return linkedCall<std::optional<SyncDeletions>>(m_shared, "syncDeletions", std::nullopt, &ZelvonetApi::syncDeletions, cursor);
 }
 
 // --- Cross-device history and the account's devices ---------------------------------------------
 
 QCoro::Task<int> ZelvonetRepository::pushHistory(QList<WatchHistoryData> rows)
 {
-    const std::shared_ptr<Shared> s = m_shared;
     if (rows.isEmpty())
         co_return 0;
-    try {
-        auto linking = registeredLink(s);
-        const std::optional<LinkInfo> link = co_await std::move(linking);
-        if (!link)
-            co_return 0;
-        auto pushing = s->api->pushHistory(link->deviceId, link->deviceKey, std::move(rows));
-        co_return co_await std::move(pushing);
-    } catch (...) {
-        reportSyncFailure(std::current_exception(), "pushHistory");
-    }
-    co_return 0;
+    auto calling = linkedCall<int>(m_shared, "pushHistory", 0, &ZelvonetApi::pushHistory, std::move(rows));
+    co_return co_await std::move(calling);
 }
 
 QCoro::Task<QList<RemoteHistoryRow>> ZelvonetRepository::pullHistory()
@@ -1388,18 +1344,7 @@ QCoro::Task<QList<RemoteHistoryRow>> ZelvonetRepository::pullHistory()
 
 QCoro::Task<QList<AccountDevice>> ZelvonetRepository::accountDevices()
 {
-    const std::shared_ptr<Shared> s = m_shared;
-    try {
-        auto linking = registeredLink(s);
-        const std::optional<LinkInfo> link = co_await std::move(linking);
-        if (!link)
-            co_return QList<AccountDevice>{};
-        auto listing = s->api->accountDevices(link->deviceId, link->deviceKey);
-        co_return co_await std::move(listing);
-    } catch (...) {
-        reportSyncFailure(std::current_exception(), "accountDevices");
-    }
-    co_return QList<AccountDevice>{};
+    return linkedCall<QList<AccountDevice>>(m_shared, "accountDevices", QList<AccountDevice>{}, &ZelvonetApi::accountDevices);
 }
 
 } // namespace zv
