@@ -175,31 +175,31 @@ QCoro::Task<SyncTickPlan> runTick(std::shared_ptr<SyncEngine::State> state, std:
 {
     SyncEngine::State &s = *state;
     if (s.running || !database || !repository)
-        co_return SyncTickPlan::Wait;
-    SyncTickPlan plan = SyncTickPlan::Wait;
+        co_return SyncTickPlan::wait;
+    SyncTickPlan plan = SyncTickPlan::wait;
     try {
         std::optional<qint64> stamp;
         if (database->syncSignal().dirty() || s.pushOwed) {
-            plan = SyncTickPlan::Merge;
+            plan = SyncTickPlan::merge;
         } else {
             auto asking = repository->syncStamp();
             stamp = co_await std::move(asking);
             if (!stamp)
-                plan = SyncTickPlan::Wait;
+                plan = SyncTickPlan::wait;
             else if (!s.lastStamp)
-                plan = SyncTickPlan::Adopt;
+                plan = SyncTickPlan::adopt;
             else if (*stamp != *s.lastStamp)
-                plan = SyncTickPlan::Merge;
+                plan = SyncTickPlan::merge;
             else
-                plan = s.refreshFailed ? SyncTickPlan::RefreshOnly : SyncTickPlan::Wait;
+                plan = s.refreshFailed ? SyncTickPlan::refreshOnly : SyncTickPlan::wait;
         }
-        if (plan == SyncTickPlan::Adopt)
+        if (plan == SyncTickPlan::adopt)
             s.lastStamp = stamp;
-        if (plan == SyncTickPlan::Merge) {
+        if (plan == SyncTickPlan::merge) {
             auto passing = runPass(state, database, repository, false);
             co_await std::move(passing);
         }
-        if (plan == SyncTickPlan::Merge || plan == SyncTickPlan::RefreshOnly) {
+        if (plan == SyncTickPlan::merge || plan == SyncTickPlan::refreshOnly) {
             try {
                 auto refreshing = repository->syncNow(false);
                 co_await std::move(refreshing);

@@ -15,7 +15,7 @@ class PendingDeletions;
 class PreferencesStore;
 
 // What one tick of the sync engine does, in declaration order of the plan.
-enum class SyncTickPlan { Wait, Adopt, Merge, RefreshOnly };
+enum class SyncTickPlan { wait, adopt, merge, refreshOnly };
 
 // What the engine keeps its cursors and queues in, and the clock its timers and spacing run on.
 struct SyncEngineParts

@@ -210,34 +210,34 @@ TEST_F(SyncEngineTest, After21RefusedPushesTicksWaitUntilALocalChange)
     b->pass();
     EXPECT_TRUE(b->engine.pushOwed());
     for (int failures = 2; failures <= 21; ++failures)
-        ASSERT_EQ(b->tick(), SyncTickPlan::Merge) << failures;
+        ASSERT_EQ(b->tick(), SyncTickPlan::merge) << failures;
     EXPECT_EQ(b->engine.pushFailures(), 21);
     EXPECT_FALSE(b->engine.pushOwed());
     EXPECT_TRUE(log.lines().contains(QStringLiteral("XSYNC push failed 21 times in a row — no more retries until the next change")));
     EXPECT_EQ(log.lines().filter(QStringLiteral("no more retries")).size(), 1);
 
-    EXPECT_EQ(b->tick(), SyncTickPlan::Wait);
-    EXPECT_EQ(b->tick(), SyncTickPlan::Wait);
+    EXPECT_EQ(b->tick(), SyncTickPlan::wait);
+    EXPECT_EQ(b->tick(), SyncTickPlan::wait);
     b->favourite(QStringLiteral("new"), onB);
-    EXPECT_EQ(b->tick(), SyncTickPlan::Merge) << "a local change makes it a merge again";
+    EXPECT_EQ(b->tick(), SyncTickPlan::merge) << "a local change makes it a merge again";
 }
 
 TEST_F(SyncEngineTest, TheFirstTickAdoptsTheStampAndAChangedStampRunsAPass)
 {
-    EXPECT_EQ(b->tick(), SyncTickPlan::Adopt);
+    EXPECT_EQ(b->tick(), SyncTickPlan::adopt);
     EXPECT_EQ(calls(*b, "pull"), 0);
-    EXPECT_EQ(b->tick(), SyncTickPlan::Wait);
+    EXPECT_EQ(b->tick(), SyncTickPlan::wait);
 
     a->favourite(QStringLiteral("F"), QStringLiteral("a-list"));
     a->pass();
-    EXPECT_EQ(b->tick(), SyncTickPlan::Merge);
+    EXPECT_EQ(b->tick(), SyncTickPlan::merge);
     EXPECT_EQ(calls(*b, "pull"), 1);
     EXPECT_EQ(b->favourites(), QStringList{QStringLiteral("F@") + onB});
-    EXPECT_EQ(b->tick(), SyncTickPlan::Wait) << "the stamp after the pass is the one seen";
+    EXPECT_EQ(b->tick(), SyncTickPlan::wait) << "the stamp after the pass is the one seen";
 
     // A stamp the service cannot give waits.
     fault(*b, "device-sync", "stamp", 1);
-    EXPECT_EQ(b->tick(), SyncTickPlan::Wait);
+    EXPECT_EQ(b->tick(), SyncTickPlan::wait);
 }
 
 TEST_F(SyncEngineTest, ChangesWithinSixSecondsShareOneTickAndTheColourHookMarksAnother)
