@@ -3693,9 +3693,12 @@ def history_across_devices(ctx):
         move_focus(second, "Left", "back to the rail")
         pick_on_rail(second, "Recently Watched")
 
-        # Kitchen pushes at most every 120 s, and the second device renews its pull when its
-        # heartbeat finds it a minute old: the three minutes bound both.
-        budget = lambda: max(5, 180 - (time.monotonic() - played))  # noqa: E731
+        # Kitchen pushes at most every 120 s (a throttled push comes 1 s after), and the second
+        # device renews its pull when a heartbeat, every 60 s, finds it 60 s old, counted from
+        # the answer: the next heartbeat is a hair short, so a renewal can take two. Together
+        # they bound the wait at some 250 s, whatever the runs usually take (about 100 s).
+        bound = 270
+        budget = lambda: max(5, bound - (time.monotonic() - played))  # noqa: E731
         pushed = wait_calls_of(standins, "history", pair.kitchen_id, lambda c: c["body"].get("action") == "push"
                                and any(r.get("title") == channel for r in history_rows_of(c, "rows")), timeout=budget())
         stream = next(r for r in history_rows_of(pushed, "rows") if r.get("title") == channel)["content_id"]
@@ -3729,7 +3732,7 @@ def history_across_devices(ctx):
         second.wait_first_frame("linkedDeviceWatching")
         second.screenshot("second-linked-watching")
         seen_after = time.monotonic() - played
-        if seen_after > 180:
+        if seen_after > bound:
             raise DriverError(f"the second device showed Kitchen's channel {seen_after:.0f} s after it began")
 
         # Kitchen leaves its player; its own recents hold the channel.
