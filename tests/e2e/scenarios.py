@@ -3633,6 +3633,153 @@ def line_takeover(ctx):
         kitchen.stop()
 
 
+def pick_on_rail(app, label, key="Up"):
+    """On the Live tab's rail: `key` until the entry labelled `label` has the focus, then OK
+    picks it."""
+    for _ in range(16):
+        if focus_name(app) == "railEntry" and app.last_log(r"SCREEN liveRailFocus: (.+)$") == label:
+            break
+        move_focus(app, key, f"to {label} on the rail")
+    else:
+        raise DriverError(f"{label} never had the rail's focus; the last: {app.last_log(r'SCREEN liveRailFocus: (.+)$')!r}")
+    app.keys("Return", pause=0)
+
+
+def history_rows_of(call, key):
+    """The rows of a history.php call: those pushed, or those the pull answered."""
+    rows = call["body"].get(key, []) if key == "rows" else call["answer"].get("rows", [])
+    return [r for r in rows if isinstance(r, dict)]
+
+
+def history_across_devices(ctx):
+    """Two linked devices (link_two_devices). Kitchen plays the second channel full screen and
+    goes on playing; within three minutes the second device's Live tab lists it under Recently
+    Watched, and its "Link another device" page shows "Watching <the channel>" under Kitchen,
+    the name as Kitchen sent it. Kitchen, back from its player, lists the channel among its own
+    recents. The second device clears everything watched in Settings; Kitchen's next sync pass
+    takes the deletion, and its Recently Watched empties."""
+    artefacts = os.path.join(ctx.artefacts, "history_across_devices")
+    os.makedirs(artefacts, exist_ok=True)
+    started = time.monotonic()
+    # A stream from 127.0.0.1 is taken for the recorder's relay, which names nothing watched.
+    with Standins(ctx.standins, artefacts, env={"ZV_STAND_IN_HOST": "127.0.0.2"}) as standins, \
+            Session("kitchen", artefacts) as sa, Session("second", artefacts) as sb:
+        pair = link_two_devices(ctx, standins, sa, sb)
+        kitchen, second = pair.kitchen, pair.second
+        linked = time.monotonic()
+
+        back_to(kitchen, "settingsLinkDevicesRow")
+        live_tab_from_settings(kitchen)
+        reach_first_channel(kitchen)
+        if move_focus(kitchen, "Down", "to the second channel") != "channelRow":
+            raise DriverError(f"Down from the first channel went to {focus_name(kitchen)!r}")
+        channel = kitchen.last_log(r"SCREEN liveFocus: (.+)$")
+        kitchen.keys("Return", pause=0)
+        if kitchen.wait_log(r'preview of "(.*)" starts$', 30).group(1) != channel:
+            raise DriverError(f"the preview is not of {channel!r}")
+        kitchen.keys("Return", pause=0)
+        kitchen.wait_screen("player", 30)
+        played = time.monotonic()
+        # The All list alternates its streams: the second channel's is the plain green one.
+        w, h = sa.width, sa.height
+        wait_for_frame(kitchen, "kitchen-playing",
+                       lambda f: colour_share(f, w // 4, 3 * w // 4, h // 3, 2 * h // 3, "green") > 0.9)
+
+        # Meanwhile the second device waits on its Live tab's Recently Watched, empty so far.
+        back_to(second, "accountDeviceRow")
+        back_to(second, "settingsAccountRow")
+        live_tab_from_settings(second)
+        reach_first_channel(second)
+        move_focus(second, "Left", "back to the rail")
+        pick_on_rail(second, "Recently Watched")
+
+        # Kitchen pushes at most every 120 s (a throttled push comes 1 s after), and the second
+        # device renews its pull when a heartbeat, every 60 s, finds it 60 s old, counted from
+        # the answer: the next heartbeat is a hair short, so a renewal can take two. Together
+        # they bound the wait at some 250 s, whatever the runs usually take (about 100 s).
+        bound = 270
+        budget = lambda: max(5, bound - (time.monotonic() - played))  # noqa: E731
+        pushed = wait_calls_of(standins, "history", pair.kitchen_id, lambda c: c["body"].get("action") == "push"
+                               and any(r.get("title") == channel for r in history_rows_of(c, "rows")), timeout=budget())
+        stream = next(r for r in history_rows_of(pushed, "rows") if r.get("title") == channel)["content_id"]
+        pushed_after = time.monotonic() - played
+        wait_calls_of(standins, "history", pair.second_id, lambda c: c["body"].get("action") == "pull"
+                      and any(r.get("content_id") == stream for r in history_rows_of(c, "answer")), timeout=budget())
+        pulled_after = time.monotonic() - played
+        step_focus(second, ["Right"] * 3, lambda n: n == "channelRow", "into Recently Watched")
+        shown = second.last_log(r"SCREEN liveFocus: (.+)$")
+        if shown != channel:
+            raise DriverError(f"the second device's Recently Watched begins with {shown!r}, not {channel!r}")
+        second.screenshot("second-recents")
+
+        # Back from the Live tab is the Home tab, whose first Right focuses the bar's Home.
+        back_to(second, "homeTab")
+        step_focus(second, ["Right"] * 12, lambda n: n == "settingsButton", "along the bar to Settings")
+        second.keys("Return", pause=0)
+        second.wait_screen("settings", 15)
+        open_settings_row(second, "settingsLinkDevicesRow", "to Link another device")
+        second.wait_screen("linked_devices", 15)
+        try:
+            watching = second.wait_log(r"\bSCREEN linkedDeviceWatching: Kitchen \| (.*)$", 30).group(1)
+        except DriverError as e:
+            second.screenshot("second-linked-failed")
+            lists = [c["answer"] for c in service_calls_of(standins, "device-link", pair.second_id)
+                     if c["body"].get("action") == "list"]
+            beats = [c["body"].get("watching") for c in service_calls_of(standins, "heartbeat", pair.kitchen_id)]
+            raise DriverError(f"{e}; the page's last list: {lists[-1:]}; Kitchen's heartbeats watched {beats}") from None
+        if watching != f"Watching {channel}":
+            raise DriverError(f"the second device's page reads {watching!r} under Kitchen")
+        second.wait_first_frame("linkedDeviceWatching")
+        second.screenshot("second-linked-watching")
+        seen_after = time.monotonic() - played
+        if seen_after > bound:
+            raise DriverError(f"the second device showed Kitchen's channel {seen_after:.0f} s after it began")
+
+        # Kitchen leaves its player; its own recents hold the channel.
+        kitchen.keys("Escape", pause=0)
+        wait_for("Kitchen back on the channel", lambda: focus_name(kitchen) == "channelRow", 15)
+        move_focus(kitchen, "Left", "back to the rail")
+        pick_on_rail(kitchen, "Recently Watched")
+        step_focus(kitchen, ["Right"] * 3, lambda n: n == "channelRow", "into Kitchen's Recently Watched")
+        if kitchen.last_log(r"SCREEN liveFocus: (.+)$") != channel:
+            raise DriverError(f"Kitchen's Recently Watched begins with {kitchen.last_log(r'SCREEN liveFocus: (.+)$')!r}")
+        kitchen.screenshot("kitchen-recents")
+        move_focus(kitchen, "Left", "back to the rail")
+        before_clear = kitchen.mark()
+
+        back_to(second, "settingsLinkDevicesRow")
+        removes = len(service_calls_of(standins, "device-remove", pair.second_id))
+        open_settings_row(second, "settingsClearHistoryRow", "to Clear watch history")
+        second.wait_screen("clearHistory", 15)
+        wait_for("the dialog's Cancel focused", lambda: focus_name(second) == "cancelButton", 10)
+        step_focus(second, ["Down"] * 4, lambda n: n == "clearBothButton", "down to Clear everything watched")
+        second.screenshot("clear-history")
+        second.keys("Return", pause=0)
+        removal = wait_calls_of(standins, "device-remove", pair.second_id, lambda c: c["body"].get("action") == "remove",
+                                after=removes, timeout=30)
+        if removal["body"].get("kind") != "history" or \
+                [i.get("content_id") for i in removal["body"].get("items", [])] != [stream]:
+            raise DriverError(f"the second device's removal: {removal['body']}")
+        cleared = time.monotonic()
+        second.screenshot("second-cleared")
+
+        # Kitchen's next tick finds the account changed and runs a pass, which takes the deletion.
+        wait_calls_of(standins, "device-remove", pair.kitchen_id, lambda c: c["body"].get("action") == "since"
+                      and any(d.get("kind") == "history" and d.get("content_id") == stream
+                              for d in c["answer"].get("deletions", [])), timeout=90)
+        kitchen.wait_log(r"\bSCREEN channelsEmpty(?:: .*)?$", 15, since=before_clear)
+        taken_after = time.monotonic() - cleared
+        kitchen.screenshot("kitchen-recents-cleared")
+        if db_rows(sa, "SELECT content_id FROM watch_history WHERE content_type = 'channel'"):
+            raise DriverError(f"Kitchen still holds {db_rows(sa, 'SELECT content_id, playlist_id FROM watch_history')}")
+        print(f"history_across_devices: linked in {linked - started:.0f} s; Kitchen pushed {pushed_after:.0f} s after"
+              f" it began playing, the second device pulled it at {pulled_after:.0f} s and showed it at"
+              f" {seen_after:.0f} s; Kitchen's recents emptied {taken_after:.0f} s after the clear; the whole run"
+              f" took {time.monotonic() - started:.0f} s")
+        second.stop()
+        kitchen.stop()
+
+
 def line_takeover_arabic(ctx):
     """The take-over question by keys in Arabic, on a line the service calls busy with a
     recording: "Recording in another room", its message and the danger-styled "Take it over"
@@ -3989,7 +4136,7 @@ SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, ara
                                      settings_pages, visibility_pages, trailer, continue_watching, hub_tab, shorts,
                                      recorder, recordings, player_recording, multi_view, casting,
                                      casting_relay, account_linking, line_takeover,
-                                     line_takeover_arabic, sync_peers, sync_now)}
+                                     line_takeover_arabic, sync_peers, sync_now, history_across_devices)}
 
 
 class Context:

@@ -245,6 +245,7 @@ FocusScope {
             icon: ofFavourites ? "favorite_border" : "tv"
             title: AppStringsX.tr(ofFavourites ? "no_favourite_channels" : "no_channels_here")
             message: AppStringsX.tr(ofFavourites ? "add_favourites_hint" : "try_category_or_search")
+            onVisibleChanged: if (visible) ScreenTrace.shown("channelsEmpty", title)
         }
 
         Loader {

@@ -482,6 +482,13 @@ FocusScope {
                                 textStyle: ZelvoTheme.bodySmall
                                 color: ZelvoTheme.textSecondary
                                 text: row.modelData.watchingLine
+                                // For the whole-program tests: the line as it reads, after its device's name.
+                                function trace() {
+                                    if (text !== "")
+                                        ScreenTrace.shown("linkedDeviceWatching", row.modelData.name + " | " + text)
+                                }
+                                onTextChanged: trace()
+                                Component.onCompleted: trace()
                             }
                             ZelvoText {
                                 objectName: "linkedDeviceVia"
