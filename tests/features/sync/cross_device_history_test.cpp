@@ -51,7 +51,13 @@ struct HistoryPeer
             crossDeviceHistoryPusherProvider.overrideWithValue(std::static_pointer_cast<CrossDeviceHistory>(history)),
         });
     }
-    ~HistoryPeer() { container->dispose(); }
+    ~HistoryPeer()
+    {
+        // A pull starts a push beside it that the test does not wait for; it must end while
+        // the device it talks through is still there.
+        waitUntil([&] { return !history->pushRunning(); });
+        container->dispose();
+    }
 
     AppDatabase &db() { return *device.db; }
     QString id() { return device.id(); }
