@@ -3653,7 +3653,8 @@ def history_rows_of(call, key):
 
 def history_across_devices(ctx):
     """Two linked devices (link_two_devices). Kitchen plays the second channel full screen and
-    goes on playing; within three minutes the second device's Live tab lists it under Recently
+    goes on playing; once Kitchen's throttled push and the second device's renewed pull have
+    come (some 100 s, at most about 250 s) the second device's Live tab lists it under Recently
     Watched, and its "Link another device" page shows "Watching <the channel>" under Kitchen,
     the name as Kitchen sent it. Kitchen, back from its player, lists the channel among its own
     recents. The second device clears everything watched in Settings; Kitchen's next sync pass

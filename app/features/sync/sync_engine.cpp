@@ -86,15 +86,10 @@ QCoro::Task<SyncOutcome> runPass(std::shared_ptr<SyncEngine::State> state, std::
     PreferencesStore &prefs = *s.parts.prefs;
     SyncOutcome outcome;
     try {
+        // A failing step leaves the flag to the cleanup below.
         signal.setApplying(true);
-        std::optional<int> removed;
-        try {
-            auto applying = SyncPush::applyDeletions(database, repository, prefs);
-            removed = co_await std::move(applying);
-        } catch (...) {
-            signal.setApplying(false);
-            throw;
-        }
+        auto applying = SyncPush::applyDeletions(database, repository, prefs);
+        const std::optional<int> removed = co_await std::move(applying);
         signal.setApplying(false);
         const int removedCount = removed.value_or(0);
 
@@ -144,19 +139,20 @@ QCoro::Task<SyncOutcome> runPass(std::shared_ptr<SyncEngine::State> state, std::
             co_await std::move(styling);
 
             SyncOutcome pulled;
+            std::exception_ptr pullFailure;
             signal.setApplying(true);
             try {
                 auto pulling = SyncPull::pull(database, repository, {prefs, *s.parts.pending});
                 pulled = co_await std::move(pulling);
             } catch (...) {
-                signal.setApplying(false);
-                if (automatic)
-                    s.lastAutoRunMicros = clock.monotonicMicros();
-                throw;
+                pullFailure = std::current_exception();
             }
             signal.setApplying(false);
+            // Spaced from here even when the pull failed.
             if (automatic)
                 s.lastAutoRunMicros = clock.monotonicMicros();
+            if (pullFailure)
+                std::rethrow_exception(pullFailure);
             outcome = pulled.withRemoved(removedCount, playlistsAdded);
             announce(s, outcome);
         }

@@ -39,36 +39,39 @@ std::optional<int> styleIndex(const PlaylistStyleOverrides &overrides, const QSt
     return int(*it);
 }
 
-// Removes every local group of the profile and kind whose name, lower-cased, is `name`.
-QCoro::Task<int> removeGroupsNamed(AppDatabase &db, QString profile, QString kind, QString name)
+// The local groups of the profile and kind whose name, lower-cased, is `name`.
+QCoro::Task<QStringList> groupsNamed(AppDatabase &db, QString profile, QString kind, QString name)
 {
     auto reading = db.mediaGroupsFor(profile, kind);
     const QList<MediaGroup> groups = co_await std::move(reading);
-    int removed = 0;
-    for (const MediaGroup &group : groups) {
-        if (group.name.toLower() != name)
-            continue;
-        auto deleting = db.deleteMediaGroup(group.id);
+    QStringList ids;
+    for (const MediaGroup &group : groups)
+        if (group.name.toLower() == name)
+            ids.append(group.id);
+    co_return ids;
+}
+
+QCoro::Task<int> removeGroupsNamed(AppDatabase &db, QString profile, QString kind, QString name)
+{
+    auto finding = groupsNamed(db, profile, kind, name);
+    const QStringList ids = co_await std::move(finding);
+    for (const QString &id : ids) {
+        auto deleting = db.deleteMediaGroup(id);
         co_await std::move(deleting);
-        ++removed;
     }
-    co_return removed;
+    co_return int(ids.size());
 }
 
 QCoro::Task<int> removeMemberFromGroupsNamed(AppDatabase &db, QString profile, QString kind, QString groupName,
                                              QString contentId, QString playlistId)
 {
-    auto reading = db.mediaGroupsFor(profile, kind);
-    const QList<MediaGroup> groups = co_await std::move(reading);
-    int removed = 0;
-    for (const MediaGroup &group : groups) {
-        if (group.name.toLower() != groupName)
-            continue;
-        auto removing = db.removeGroupMember(group.id, contentId, playlistId);
+    auto finding = groupsNamed(db, profile, kind, groupName);
+    const QStringList ids = co_await std::move(finding);
+    for (const QString &id : ids) {
+        auto removing = db.removeGroupMember(id, contentId, playlistId);
         co_await std::move(removing);
-        ++removed;
     }
-    co_return removed;
+    co_return int(ids.size());
 }
 
 QCoro::Task<int> applyDeletion(AppDatabase &db, PreferencesStore &prefs, const QString &profile, const QJsonObject &record)
