@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/models/shared_programme.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -97,7 +99,8 @@ struct SharedItem
     // Compact JSON text, keys in a fixed order; absent optional fields are left out, so
     // fromJson gives back the same item.
     QByteArray toJson() const;
-    std::optional<QJsonObject> programme() const { return std::nullopt; }
+    // What was on a shared channel when it was sent; none when the share carries none.
+    std::optional<SharedProgramme> programme() const { return SharedProgramme::fromExtra(extra); }
     bool operator==(const SharedItem &) const = default;
 };
 

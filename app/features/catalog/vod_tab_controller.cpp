@@ -5,6 +5,7 @@
 #include "core/reactive/provider_container.h"
 #include "data/repositories/favourites_repository.h"
 #include "features/detail/detail_routes.h"
+#include "features/friends/friends_routes.h"
 #include "features/live/live_routes.h"
 #include "state/active_content.h"
 #include "state/catalog/catalogue_state.h"

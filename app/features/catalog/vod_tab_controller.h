@@ -7,6 +7,7 @@
 #include "data/models/series.h"
 #include "features/catalog/catalog_grid_model.h"
 #include "features/catalog/catalog_sort.h"
+#include "state/friends_state.h"
 #include "state/home/continue_watching.h"
 #include "state/sharing_placeholder.h"
 

@@ -7,6 +7,7 @@
 #include "core/text/duration_formatter.h"
 #include "features/detail/detail_layout.h"
 #include "features/detail/trailer.h"
+#include "features/friends/friends_routes.h"
 #include "features/player/player_routes.h"
 #include "features/shell/shell_routes.h"
 #include "state/catalog/catalogue_state.h"

@@ -6,6 +6,7 @@
 #include "features/detail/detail_layout.h"
 #include "features/detail/episode_card.h"
 #include "features/detail/trailer.h"
+#include "features/friends/friends_routes.h"
 #include "features/player/player_routes.h"
 #include "features/shell/shell_routes.h"
 #include "state/catalog/other_versions.h"

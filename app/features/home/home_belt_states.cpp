@@ -5,6 +5,7 @@
 #include "core/reactive/view_ref.h"
 #include "features/catalog/catalog_routes.h"
 #include "features/detail/detail_routes.h"
+#include "features/friends/friends_routes.h"
 #include "features/home/home_list_belts.h"
 #include "features/watchlist/watchlist_routes.h"
 #include "state/favourites/watchlist_lists.h"

@@ -4,6 +4,7 @@
 #include "data/models/movie.h"
 #include "data/models/series.h"
 #include "features/home/home_category_belts.h"
+#include "state/friends_state.h"
 #include "state/home/home_feeds.h"
 #include "state/sharing_placeholder.h"
 

@@ -2,6 +2,7 @@
 
 #include "data/models/movie.h"
 #include "data/models/series.h"
+#include "state/friends_state.h"
 #include "state/hidden_content_sets.h"
 #include "state/sharing_placeholder.h"
 

@@ -8,6 +8,7 @@
 #include "core/reactive/provider_container.h"
 #include "core/reactive/view_ref.h"
 #include "data/sync_signal.h"
+#include "features/friends/friends_routes.h"
 #include "features/guide/guide_routes.h"
 #include "features/live/live_neighbour_hooks.h"
 #include "features/recordings/recordings_routes.h"

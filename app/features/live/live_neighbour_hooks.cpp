@@ -70,16 +70,6 @@ QCoro::Task<void> openGuideSourcesPage(QObject *context)
     co_await std::move(opening);
 }
 
-const AsyncProvider<QList<LiveChannel>> sharedWithMeChannelsProvider =
-    AsyncProvider<QList<LiveChannel>>([](Ref) -> QCoro::Task<QList<LiveChannel>> { co_return QList<LiveChannel>{}; })
-        .named("sharedWithMeChannelsProvider");
-
-const AsyncProvider<QList<LiveChannel>> sharedByMeChannelsProvider =
-    AsyncProvider<QList<LiveChannel>>([](Ref) -> QCoro::Task<QList<LiveChannel>> { co_return QList<LiveChannel>{}; })
-        .named("sharedByMeChannelsProvider");
-
-const Provider<int> unseenSharedChannelsProvider = Provider<int>([](Ref &) { return 0; }).named("unseenSharedChannelsProvider");
-
 std::optional<int> catalogueLiveCount(const ViewRef &ref, const QString &selectionId)
 {
     const AsyncValue<CatalogueStats> stats = ref.watch(liveCatalogueStatsProvider);

@@ -31,10 +31,6 @@ QCoro::Task<void> openGuideSourcesPage(QObject *context);
 QCoro::Task<void> openFavouritesReorder(QObject *context);
 QCoro::Task<void> openRecordingsPage(QObject *context);
 
-// Channels shared with and by the user; nothing is shared yet.
-extern const AsyncProvider<QList<LiveChannel>> sharedWithMeChannelsProvider;
-extern const AsyncProvider<QList<LiveChannel>> sharedByMeChannelsProvider;
-extern const Provider<int> unseenSharedChannelsProvider;
 // The live statistics' channel count of a rail selection (the empty id: all channels); none
 // while unknown. Watched, so the rail follows the count.
 std::optional<int> catalogueLiveCount(const ViewRef &ref, const QString &selectionId);

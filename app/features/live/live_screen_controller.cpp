@@ -21,6 +21,7 @@
 #include "state/active_content.h"
 #include "state/content_actions/playable_builders.h"
 #include "features/sync/sync_routes.h"
+#include "state/friends_state.h"
 #include "state/line_ledger.h"
 #include "state/live/live_channel_variant.h"
 #include "state/live/live_clock.h"

@@ -3,6 +3,7 @@
 #include "core/reactive/view_ref.h"
 #include "features/live/live_neighbour_hooks.h"
 #include "state/favourites/favourite_channels.h"
+#include "state/friends_state.h"
 #include "state/live/live_lists.h"
 #include "state/live/live_recents.h"
 #include "state/live/media_groups_state.h"
@@ -21,9 +22,9 @@ AsyncValue<QList<LiveChannel>> watchLiveSelectionChannels(const ViewRef &ref, co
     if (selectionId == liveRemindersSel)
         return AsyncValue<QList<LiveChannel>>::data({});
     if (selectionId == liveSharedWithMeSel)
-        return ref.watch(sharedWithMeChannelsProvider);
+        return ref.watch(resolvedSharedChannelsProvider);
     if (selectionId == liveSharedByMeSel)
-        return ref.watch(sharedByMeChannelsProvider);
+        return ref.watch(resolvedSentChannelsProvider);
     if (isPinnedSel(selectionId))
         return ref.watch(pinnedCategoryChannelsProvider(selectionId));
     if (isGroupSel(selectionId))

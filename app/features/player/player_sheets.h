@@ -2,6 +2,7 @@
 
 #include "core/reactive/provider.h"
 #include "features/detail/detail_routes.h"
+#include "features/friends/friends_routes.h"
 #include "features/shell/shell_routes.h"
 #include "player/playable.h"
 #include "player/player_engine.h"

@@ -6,6 +6,7 @@
 #include "core/reactive/view_ref.h"
 #include "core/shell/my_device_name.h"
 #include "core/theme/theme_choice_notifier.h"
+#include "state/friends_state.h"
 #include "state/preference_switches.h"
 #include "state/sharing_placeholder.h"
 #include "state/state_spine.h"

@@ -13,6 +13,7 @@
 #include "state/account_library.h"
 #include "state/active_content.h"
 #include "state/catalogue_freshness.h"
+#include "state/friends_state.h"
 #include "state/heartbeat.h"
 #include "state/live/live_signals.h"
 #include "state/parental/adult_filter.h"

@@ -3,6 +3,7 @@
 #include "core/prefs/preferences_store.h"
 #include "core/reactive/ref.h"
 #include "state/active_content.h"
+#include "state/friends_state.h"
 #include "state/guide/programme_reminders.h"
 #include "state/sharing_placeholder.h"
 #include "state/update_check_placeholder.h"

@@ -4,6 +4,7 @@
 #include "core/reactive/holder_engine.h"
 #include "core/reactive/provider_container.h"
 #include "core/reactive/ref.h"
+#include "features/friends/friends_routes.h"
 #include "features/shell/due_reminders.h"
 #include "features/shell/shell_routes.h"
 #include "state/live/live_lists.h"

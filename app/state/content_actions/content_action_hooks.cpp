@@ -3,6 +3,7 @@
 #include "core/reactive/provider_container.h"
 #include "data/repositories/content_repository.h"
 #include "state/active_content.h"
+#include "state/friends_state.h"
 #include "state/preference_switches.h"
 #include "state/state_spine.h"
 
@@ -67,7 +68,7 @@ ContentActionHooks neutralHooks()
     hooks.adultCategoryIds = [](ProviderContainer &) { return std::optional<QSet<QString>>(); };
     hooks.settledAdultCategoryIds = &adultIdsAsKnownNow;
     hooks.isAdultItemTitle = &taggedAdultPrefix;
-    hooks.isUnresolvedShareId = [](const QString &id) { return id.startsWith(QLatin1String("unresolved:")); };
+    hooks.isUnresolvedShareId = &isUnresolvedShareId;
     hooks.vodCategories = &scopeCategories;
     return hooks;
 }

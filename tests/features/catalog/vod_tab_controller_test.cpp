@@ -6,6 +6,7 @@
 #include "data/repositories/favourites_repository.h"
 #include "data/repositories/media_groups_repository.h"
 #include "features/catalog/vod_tab_controller.h"
+#include "state/friends_state.h"
 #include "state/live/media_groups_state.h"
 #include "state/search/search_tabs.h"
 #include "state/state_spine.h"

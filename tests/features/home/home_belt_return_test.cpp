@@ -8,6 +8,7 @@
 #include "core/async/clock.h"
 #include "core/navigation/navigator.h"
 #include "features/home/home_category_belts.h"
+#include "state/friends_state.h"
 #include "state/home/home_feeds.h"
 #include "state/favourites/watchlist_lists.h"
 #include "state/parental/adult_filter.h"

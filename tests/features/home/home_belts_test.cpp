@@ -5,6 +5,7 @@
 #include "data/repositories/content_repository_fixture.h"
 #include "data/sources/provider_guard.h"
 #include "features/home/home_category_belts.h"
+#include "state/friends_state.h"
 #include "state/home/home_feeds.h"
 #include "state/favourites/watchlist_lists.h"
 #include "state/hidden_content_sets.h"

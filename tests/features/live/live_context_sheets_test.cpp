@@ -1,5 +1,6 @@
 #include "state/live/live_lists_fixture.h"
 
+#include "features/friends/friends_routes.h"
 #include "features/live/live_context_sheets.h"
 
 #include "core/navigation/navigator.h"

@@ -9,6 +9,7 @@
 #include "features/shell/shell_routes.h"
 #include "state/active_content.h"
 #include "state/catalogue_freshness.h"
+#include "state/friends_state.h"
 #include "state/heartbeat.h"
 #include "state/live/live_signals.h"
 #include "state/sharing_placeholder.h"

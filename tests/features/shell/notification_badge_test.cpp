@@ -1,6 +1,7 @@
 #include "state/app_scope_fixture.h"
 
 #include "features/shell/notification_badge.h"
+#include "state/friends_state.h"
 #include "state/guide/programme_reminders.h"
 #include "state/live/live_clock.h"
 #include "state/sharing_placeholder.h"

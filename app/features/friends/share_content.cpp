@@ -1,12 +1,8 @@
-#include "features/shell/shell_routes.h"
+#include "features/friends/friends_routes.h"
 
-#include "core/i18n/locale_controller.h"
 #include "core/reactive/provider_container.h"
 #include "state/content_actions/content_action_hooks.h"
 #include "state/content_actions/item_actions.h"
-#include "widgets/snack_bar.h"
-
-#include <chrono>
 
 namespace zv {
 
@@ -35,14 +31,20 @@ bool flagIsTrue(const QVariant &value)
 
 } // namespace
 
-ShareableContent shareableFromChannel(const LiveChannel &channel)
+ShareableContent shareableFromChannel(const LiveChannel &channel, const std::optional<EpgProgramme> &nowOn)
 {
     ShareableContent content{QStringLiteral("channel"), channel.streamId(), channel.name(), channel.streamIcon().value_or(QString()),
                              {{QStringLiteral("isAdult"), channel.isAdult()}}};
     if (!channel.epgChannelId().value_or(QString()).isEmpty())
         content.extra.insert(QStringLiteral("epgId"), *channel.epgChannelId());
     putText(content.extra, "categoryId", channel.categoryId());
+    content.extra.insert(epgSnapshot(nowOn));
     return content;
+}
+
+QVariantMap epgSnapshot(const std::optional<EpgProgramme> &)
+{
+    return {};
 }
 
 ShareableContent shareableFromMovie(const Movie &movie)
@@ -72,14 +74,6 @@ bool isAdultToSend(ProviderContainer &container, const ShareableContent &content
         return true;
     const QVariant category = content.extra.value(QStringLiteral("categoryId"));
     return category.isValid() && isAdultCategory(container, category.toString());
-}
-
-QCoro::Task<void> showShareToFriendSheet(QObject *context, ProviderContainer &container, ShareableContent content)
-{
-    const QString key = isAdultToSend(container, content) ? QStringLiteral("share_adult_blocked") : QStringLiteral("not_available_yet");
-    if (const PlayerSnack show = container.read(playerSnackProvider))
-        show(context, uiText(key), std::chrono::seconds(3));
-    co_return;
 }
 
 } // namespace zv
