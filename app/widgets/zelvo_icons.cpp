@@ -63,6 +63,7 @@ constexpr Icon kIcons[] = {
     {"call_received", 0xe0b5, u'\u2199'},
     {"calendar_month", 0xebcc, 0},
     {"calendar_today", 0xe935, 0},
+    {"card_giftcard", 0xe8f6, 0},
     {"celebration", 0xea65, 0},
     {"check", 0xe5ca, u'\u2713'},
     {"check_box", 0xe834, u'\u2611'},

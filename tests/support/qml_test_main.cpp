@@ -12,6 +12,7 @@
 #include "support/recordings_screen_scene.h"
 #include "support/schedule_sheet_probe.h"
 #include "support/second_channel_probe.h"
+#include "support/shared_channel_scene.h"
 
 #include <QQmlEngine>
 #include <QStandardPaths>
@@ -47,6 +48,7 @@ public Q_SLOTS:
         zv::test::registerScheduleSheetProbe();
         zv::test::registerMultiViewScene();
         zv::test::registerSecondChannelProbe();
+        zv::test::registerSharedChannelScene();
     }
     // The store writes a moment after a change and the program ends without its quit signal:
     // a language a test set and then cleared would otherwise stay chosen for the next run.
