@@ -21,6 +21,7 @@ Item {
         when: windowShown
 
         function init() {
+            failOnWarning(/.*/)
             SharedChannelScene.setUp()
         }
 

@@ -25,6 +25,7 @@ Item {
         when: windowShown
 
         function init() {
+            failOnWarning(/.*/)
             SharedChannelScene.setUp()
         }
         function cleanup() {

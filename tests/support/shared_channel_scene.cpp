@@ -101,6 +101,8 @@ public:
             programme = SharedProgramme{title, qint64(now() + start), qint64(now() + end)};
         SharedChannelWorld &world = *m_worlds.back();
         world.launches.push_back(std::make_unique<SharedChannelLaunch>(LiveChannel(fields), sharedBy, programme));
+        // The world keeps it; QML must not collect it.
+        QQmlEngine::setObjectOwnership(world.launches.back().get(), QQmlEngine::CppOwnership);
         return world.launches.back().get();
     }
     // The playlist ids the stored channel favourites are kept under.

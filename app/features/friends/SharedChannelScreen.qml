@@ -15,10 +15,7 @@ FocusScope {
     focus: true
     LayoutMirroring.enabled: AppStringsX.rightToLeft
     LayoutMirroring.childrenInherit: true
-    Component.onCompleted: {
-        ScreenTrace.shown("sharedChannel", controller.channelName)
-        Qt.callLater(watchButton.forceActiveFocus)
-    }
+    Component.onCompleted: ScreenTrace.shown("sharedChannel", controller.channelName)
 
     SharedChannelController {
         id: controller
@@ -130,6 +127,7 @@ FocusScope {
                 icon: "play_arrow"
                 label: AppStringsX.tr("watch_now")
                 primary: true
+                // The page's first focus, taken as soon as the page is in its window.
                 autofocus: true
                 KeyNavigation.right: heartButton
                 KeyNavigation.up: backButton
