@@ -10,6 +10,8 @@
 #include "core/reactive/holder_engine.h"
 #include "support/root_navigator_scene.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -57,6 +59,13 @@ protected:
         waitUntil([&] { return m_nav->currentRoute() && m_nav->currentRoute()->item(); });
         return m_nav->currentRoute() ? m_nav->currentRoute()->item() : nullptr;
     }
+    void press(int key)
+    {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QGuiApplication::sendEvent(&m_window, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QGuiApplication::sendEvent(&m_window, &up);
+    }
     static QString bannerText(QQuickItem *page)
     {
         QQuickItem *text = itemNamed(page, QStringLiteral("sharedByText"));
@@ -89,7 +98,16 @@ TEST_F(SharedPagesTest, TheSharedChannelPageOpensOnWatchUnderTheFriendsNameAndEn
     EXPECT_EQ(bannerText(page), QStringLiteral("Shared by A"));
     EXPECT_FALSE(*ended);
 
-    m_nav->pop();
+    // By keys alone: over to the heart, which stores the channel on its playlist.
+    QQuickItem *heart = itemNamed(page, QStringLiteral("sharedChannelFavourite"));
+    press(Qt::Key_Right);
+    ASSERT_TRUE(heart->hasActiveFocus());
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return heart->property("icon").toString() == QLatin1String("favorite"); }));
+    press(Qt::Key_Up);
+    EXPECT_TRUE(itemNamed(page, QStringLiteral("sharedChannelBack"))->hasActiveFocus());
+
+    press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return *ended; })) << "the opener ends with the page";
 }
 
