@@ -11,12 +11,12 @@ namespace zv {
 
 namespace {
 
-SharedProgramme lineProgramme(const QString &title, qint64 start, qint64 end)
+SharedProgramme sharedLineProgramme(const QString &title, qint64 start, qint64 end)
 {
     return SharedProgramme{title, start, end};
 }
 
-QString lineClock(qint64 secs)
+QString sharedLineClock(qint64 secs)
 {
     return formatClockTime(QDateTime::fromSecsSinceEpoch(secs).toLocalTime().time());
 }
@@ -74,12 +74,12 @@ void SharedProgrammeLineState::show(const QString &title, qint64 start, qint64 e
 
 bool SharedProgrammeLineState::ended() const
 {
-    return lineProgramme(m_title, m_start, m_end).hasEnded(m_now);
+    return sharedLineProgramme(m_title, m_start, m_end).hasEnded(m_now);
 }
 
 QString SharedProgrammeLineState::timesText() const
 {
-    QString text = lineClock(m_start) + QStringLiteral(" \u2013 ") + lineClock(m_end);
+    QString text = sharedLineClock(m_start) + QStringLiteral(" \u2013 ") + sharedLineClock(m_end);
     const QString status = statusText();
     if (!status.isEmpty())
         text += QStringLiteral("  \u00B7  ") + status;
@@ -88,7 +88,7 @@ QString SharedProgrammeLineState::timesText() const
 
 QString SharedProgrammeLineState::statusText() const
 {
-    const SharedProgramme programme = lineProgramme(m_title, m_start, m_end);
+    const SharedProgramme programme = sharedLineProgramme(m_title, m_start, m_end);
     if (programme.hasEnded(m_now))
         return uiText(QStringLiteral("programme_ended"));
     const std::optional<qint64> left = programme.timeLeft(m_now);
@@ -100,13 +100,13 @@ QString SharedProgrammeLineState::statusText() const
 
 bool SharedProgrammeLineState::hasProgress() const
 {
-    const SharedProgramme programme = lineProgramme(m_title, m_start, m_end);
+    const SharedProgramme programme = sharedLineProgramme(m_title, m_start, m_end);
     return !programme.hasEnded(m_now) && programme.progress(m_now).has_value();
 }
 
 double SharedProgrammeLineState::progress() const
 {
-    return lineProgramme(m_title, m_start, m_end).progress(m_now).value_or(0.0);
+    return sharedLineProgramme(m_title, m_start, m_end).progress(m_now).value_or(0.0);
 }
 
 } // namespace zv
