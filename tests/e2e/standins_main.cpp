@@ -34,7 +34,7 @@
 // exactly however busy the machine is, so a relay's first segments come well within its wait.
 // ZV_STANDINS_SHARES=1 names the good panel's first channel "Alpha News One HD" and starts a
 // friend's panel ("sharerXtream", its line "sharerUser" / "sharerPassword") whose channels carry
-// other names ("UK: Alpha News 1 FHD" first) and other guide ids. POST
+// other names ("UK: Alpha News 1 FHD" first), stream ids and guide ids. POST
 // /service/friends-as?device=<id>&json=<fields> runs one friends.php operation as that device
 // and answers what it would get; GET /service/friend-code?device=<id> answers its friend code.
 
@@ -452,6 +452,7 @@ int main(int argc, char **argv)
             channel.insert(QStringLiteral("name"), id == firstStream ? QStringLiteral("UK: Alpha News 1 FHD")
                                                                      : QStringLiteral("UK: ") + channel.value(QStringLiteral("name")).toString());
             channel.insert(QStringLiteral("epg_channel_id"), QStringLiteral("uk.friend.") + id);
+            channel.insert(QStringLiteral("stream_id"), 60000 + id.toInt());
         });
     }
     control.route("POST", QStringLiteral("/service/friends-as"), [&service](const StandInRequest &request) {
