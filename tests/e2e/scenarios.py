@@ -3873,7 +3873,7 @@ def shares(ctx):
             for answer in inbox_answers(standins, b)), 90)
 
         # The Live tab's shared chip: Down from the bar's Live tab is the playlist switcher,
-        # Right walks the mode chips to Shared.
+        # Right walks the header to the Shared chip.
         app.keys("Right", "Right", "Return", pause=0.4)
         app.wait_screen("live", 30)
         wait_for_rail(app)
@@ -3881,7 +3881,9 @@ def shares(ctx):
         step_focus(app, ["Right"] * 8, lambda n: n == "liveChip6", "along the header to the shared chip")
         app.keys("Return", pause=0)
         app.wait_log(r"LIVEMODE select: \S+ -> sharedWithMe$", 10)
-        step_focus(app, ["Down"] * 3 + ["Right"] * 2, lambda n: n == "channelRow", "into the shared channels")
+        # All Channels sits over the column: Down from it passes the column's search field.
+        step_focus(app, ["Left"] * 4, lambda n: n == "liveChip0", "back along the header to All Channels")
+        step_focus(app, ["Down"] * 4, lambda n: n == "channelRow", "into the shared channels")
         listed = {}
         for _ in range(4):
             listed[app.last_log(r"SCREEN liveFocus: (.+)$")] = app.last_log(r"SCREEN liveFocusAttribution: (.+)$")
@@ -3918,20 +3920,19 @@ def shares(ctx):
         app.keys("Escape", pause=0.5)
 
         # The Movies tab's shared section (its eighth chip) lists the film; OK opens its page.
-        for _ in range(4):
-            app.keys("Escape", pause=0.8)
-            if app.logged(r"FOCUS tab0$"):
-                break
-        app.keys("Right", "Right", "Return", pause=0.4)
+        # Back from the Live tab is the Home tab, whose first Right focuses the bar's Home.
+        step_focus(app, ["Escape"] * 4, lambda n: n == "homeTab", "back to the Home tab")
+        app.keys("Right", "Right", "Right", pause=0.3)
+        app.keys("Return")
         app.wait_screen("movies", 15)
         app.wait_screen("catalogTiles", 30)
-        app.keys("Down", pause=0.4)
-        app.wait_log(r"SCREEN vodFocus: moviesChip0$", 5)
-        for _ in range(7):
-            app.keys("Right", pause=0.3)
-        app.wait_log(r"SCREEN vodFocus: moviesChip7$", 5)
+        # Down from the tab lands on a section chip under it; Right walks them to Shared.
+        step_focus(app, ["Down"], lambda n: n.startswith("moviesChip"), "down to the section chips")
+        step_focus(app, ["Right"] * 8, lambda n: n == "moviesChip7", "along the chips to Shared")
         app.keys("Return", pause=0.8)
-        app.keys("Down", pause=0.5)
+        # Past the direction toggle and Manage shares to the shared film's tile.
+        above = ("sharedWithMeHalf", "sharedByMeHalf", "manageShares", "searchButton")
+        step_focus(app, ["Down"] * 4, lambda n: n not in above and not n.startswith("moviesChip"), "down to the shared film")
         app.keys("Return", pause=0)
         page = app.wait_screen("movieDetail", 30)
         if page != film["name"]:
