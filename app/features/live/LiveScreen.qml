@@ -352,7 +352,7 @@ FocusScope {
 
                     function focusFirstChannel(): bool { return sharedColumn.focusFirstRow() }
                     function focusToggle(): bool {
-                        return sharedToggle.visible && DpadFocus.moveFocus(live.showSentShares ? sharedToggle.byMeFocus : sharedToggle.withMeFocus)
+                        return sharedToggle.visible && DpadFocus.moveFocus(live.sharedSentSide ? sharedToggle.byMeFocus : sharedToggle.withMeFocus)
                     }
 
                     Item {
@@ -365,7 +365,7 @@ FocusScope {
                             x: 16
                             y: 8
                             visible: live.showSharedToggle
-                            byMe: live.showSentShares
+                            byMe: live.sharedSentSide
                             upHandler: () => rescue.focusModeChip()
                             onChanged: (byMe) => live.chooseSharedSide(byMe)
                             Keys.onDownPressed: (event) => { event.accepted = sharedColumn.focusFirstRow() }

@@ -259,10 +259,14 @@ bool LiveScreenController::sharedListBody() const
     return !wide() && (m_mode == SharedWithMe || m_mode == SharedByMe);
 }
 
+bool LiveScreenController::sharedSentSide() const
+{
+    return m_mode == SharedByMe || (m_mode == SharedWithMe && m_showSentShares && showSharedToggle());
+}
+
 QString LiveScreenController::sharedEntryId() const
 {
-    const bool sent = m_mode == SharedByMe || (m_mode == SharedWithMe && m_showSentShares && showSharedToggle());
-    return sent ? liveSharedByMeSel : liveSharedWithMeSel;
+    return sharedSentSide() ? liveSharedByMeSel : liveSharedWithMeSel;
 }
 
 QString LiveScreenController::sharedEntryLabel() const

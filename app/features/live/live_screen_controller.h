@@ -95,6 +95,8 @@ class LiveScreenController : public zv::ContainerBoundController, private RouteA
     Q_PROPERTY(bool showSharedToggle READ showSharedToggle NOTIFY sharedChanged FINAL)
     // The rail entry the list-and-preview body lists.
     Q_PROPERTY(QString sharedEntryId READ sharedEntryId NOTIFY sharedChanged FINAL)
+    // Whether that list is of the shares the user sent: the toggle's selected side.
+    Q_PROPERTY(bool sharedSentSide READ sharedSentSide NOTIFY sharedChanged FINAL)
     Q_PROPERTY(QString sharedEntryLabel READ sharedEntryLabel NOTIFY sharedChanged FINAL)
     // Stream id to the line under a shared channel: for the list-and-preview body ("From A",
     // "To B"), and for the column of the other layouts, which names recipients its own way.
@@ -151,6 +153,7 @@ public:
     bool showSentShares() const { return m_showSentShares; }
     bool showSharedToggle() const;
     QString sharedEntryId() const;
+    bool sharedSentSide() const;
     QString sharedEntryLabel() const;
     QVariantMap sharedBodyAttributions() const;
     QVariantMap columnAttributions() const;

@@ -618,6 +618,7 @@ TEST_F(LiveScreen, TheSharedBodiesNameTheFriendOfEachChannelOnTheSideChosen)
     screen.setBodyWidth(400);
     screen.selectMode(LiveScreenController::SharedByMe);
     EXPECT_EQ(screen.sharedEntryId(), QStringLiteral("__shared_by_me__"));
+    EXPECT_TRUE(screen.sharedSentSide()) << "the toggle shows the sent side selected";
     c().set(liveScreenTestRecipients, QHash<QString, QString>{{QStringLiteral("1002"), QStringLiteral("C")}});
     ASSERT_TRUE(waitUntil([&] { return screen.sharedBodyAttributions().value(QStringLiteral("1002")) == QStringLiteral("To C"); }));
 }
