@@ -3914,7 +3914,7 @@ def shares(ctx):
                    f"down to {MISSING_CHANNEL}")
         before = app.mark()
         app.keys("Return", pause=0)
-        app.wait_log(rf"SCREEN \S+: .*{MISSING_CHANNEL}", 30, since=before)
+        app.wait_log(rf"SCREEN (?!liveFocus)\S+: .*{MISSING_CHANNEL}", 30, since=before)
         time.sleep(0.5)
         app.screenshot("no-match-notice")
         app.keys("Escape", pause=0.5)
