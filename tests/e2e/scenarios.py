@@ -3781,6 +3781,168 @@ def history_across_devices(ctx):
         kitchen.stop()
 
 
+def friends_as(standins, device, **fields):
+    """One friends.php operation the service stand-in runs as `device` ("method" first); the
+    answer that device would get."""
+    query = {"device": device, "json": json.dumps(fields, separators=(",", ":"))}
+    request = urllib.request.Request(standins["control"] + "service/friends-as?" + urllib.parse.urlencode(query),
+                                     method="POST")
+    with urllib.request.urlopen(request, timeout=10) as reply:
+        answer = json.loads(reply.read().decode())
+    if answer.get("ok") is not True:
+        raise DriverError(f"friends.php {fields.get('method')} as {device}: {answer}")
+    return answer
+
+
+def friend_code_of(standins, device):
+    with urllib.request.urlopen(standins["control"] + "service/friend-code?" + urllib.parse.urlencode({"device": device}),
+                                timeout=10) as reply:
+        return json.loads(reply.read().decode())["code"]
+
+
+def sharer_list(standins, action):
+    """What the friend's panel lists for `action` ("get_live_streams"), as the friend's program
+    reads it."""
+    query = urllib.parse.urlencode({"username": standins["sharerUser"], "password": standins["sharerPassword"],
+                                    "action": action})
+    with urllib.request.urlopen(f"{standins['sharerXtream']}/player_api.php?{query}", timeout=10) as reply:
+        return json.loads(reply.read().decode())
+
+
+def inbox_answers(standins, device):
+    """The share lists the service gave `device`, oldest first."""
+    return [c["answer"] for c in service_calls_of(standins, "friends", device) if c["body"].get("method") == "share_inbox"]
+
+
+SHARED_CHANNEL = "UK: Alpha News 1 FHD"
+OWN_CHANNEL = "Alpha News One HD"
+MISSING_CHANNEL = "Nowhere TV"
+
+
+def shares(ctx):
+    """B, a new user, adds the good panel through onboarding. A friend's device, A, sends B a
+    friend request through the service, which B's settings button counts; B takes it, and A
+    shares three things, which B has seen: the channel "UK: Alpha News 1 FHD" of A's own panel
+    (other names, ids and guide ids), a film, and a channel no playlist of B's holds. B's Live
+    tab, on its shared chip, lists A's channel as B's own "Alpha News One HD" with "From A" and
+    the third as a placeholder; OK twice on the channel plays it on B's line (the panel's log);
+    OK on the placeholder says that nothing matches it. The Movies tab's shared section opens the
+    film's page with "Shared by A"."""
+    with Session("shares", ctx.artefacts) as s, \
+            Standins(ctx.standins, s.artefacts, env={"ZV_STANDINS_SHARES": "1"}) as standins:
+        app = s.start(ctx.zelvoview, env={"ZV_SERVICE_BASE": standins["service"]})
+        acknowledge_disclaimer(app)
+        app.wait_screen("onboarding", 60)
+        reach_shell_with_line(app, standins, shots=False)
+        b = device_id_of(s)
+        a = "FRIEND0000A1"
+        b_code, a_code = friend_code_of(standins, b), friend_code_of(standins, a)
+
+        # A names itself and asks B; B's shell polls its friends every minute.
+        friends_as(standins, a, method="profile_set", name="A")
+        if friends_as(standins, a, method="request", code=b_code)["status"] != "pending":
+            raise DriverError("A's request did not wait for B")
+        app.wait_log(r"SCREEN settingsBadge: 1$", 90)
+        app.wait_first_frame("settingsBadge")
+        app.screenshot("friend-request-badge")
+        friends_as(standins, b, method="respond", code=a_code, accept=True)
+
+        # A's three shares, described as A's program sends them.
+        theirs = next(c for c in sharer_list(standins, "get_live_streams") if c["name"] == SHARED_CHANNEL)
+        own = [c for c in json.loads(urllib.request.urlopen(
+            f"{standins['xtream']}/player_api.php?" + urllib.parse.urlencode(
+                {"username": standins["user"], "password": standins["password"], "action": "get_live_streams"}),
+            timeout=10).read().decode()) if c["name"] == OWN_CHANNEL]
+        if not own or str(own[0]["stream_id"]) == str(theirs["stream_id"]) or own[0]["epg_channel_id"] == theirs["epg_channel_id"]:
+            raise DriverError(f"B's panel should hold {OWN_CHANNEL!r} under other ids than A's {theirs}: {own}")
+        film = sharer_list(standins, "get_vod_streams")[0]
+        sent = [
+            dict(kind="channel", ref_id=str(theirs["stream_id"]), title=theirs["name"],
+                 extra={"isAdult": False, "epgId": theirs["epg_channel_id"], "categoryId": str(theirs["category_id"])}),
+            dict(kind="movie", ref_id=str(film["stream_id"]), title=film["name"],
+                 extra={"isAdult": False, "categoryId": str(film["category_id"])}),
+            dict(kind="channel", ref_id="990001", title=MISSING_CHANNEL, extra={"isAdult": False, "epgId": "nowhere.tv"}),
+        ]
+        for share in sent:
+            if friends_as(standins, a, method="share_send", to=[b_code], **share)["sent"] != 1:
+                raise DriverError(f"A's share did not reach B: {share}")
+        ids = [x["id"] for x in friends_as(standins, b, method="share_inbox")["shares"]]
+        friends_as(standins, b, method="share_seen", ids=ids)
+        wait_for("B's inbox with A's three shares, seen", lambda: any(
+            len(answer.get("shares", [])) == 3 and all(x.get("seen") is True for x in answer["shares"])
+            for answer in inbox_answers(standins, b)), 90)
+
+        # The Live tab's shared chip: Down from the bar's Live tab is the playlist switcher,
+        # Right walks the header to the Shared chip.
+        app.keys("Right", "Right", "Return", pause=0.4)
+        app.wait_screen("live", 30)
+        wait_for_rail(app)
+        step_focus(app, ["Down"], lambda n: n != "tab1", "down to the header")
+        step_focus(app, ["Right"] * 8, lambda n: n == "liveChip6", "along the header to the shared chip")
+        app.keys("Return", pause=0)
+        app.wait_log(r"LIVEMODE select: \S+ -> sharedWithMe$", 10)
+        # All Channels sits over the column: Down from it passes the column's search field.
+        step_focus(app, ["Left"] * 4, lambda n: n == "liveChip0", "back along the header to All Channels")
+        step_focus(app, ["Down"] * 4, lambda n: n == "channelRow", "into the shared channels")
+        listed = {}
+        for _ in range(4):
+            listed[app.last_log(r"SCREEN liveFocus: (.+)$")] = app.last_log(r"SCREEN liveFocusAttribution: (.+)$")
+            if OWN_CHANNEL in listed and MISSING_CHANNEL in listed:
+                break
+            move_focus(app, "Down", "down the shared channels")
+        if listed.get(OWN_CHANNEL) != "From A" or MISSING_CHANNEL not in listed:
+            raise DriverError(f"the shared chip lists {listed}")
+        app.screenshot("shared-channels")
+
+        # OK on B's own channel previews it, OK again plays it, on B's line.
+        step_focus(app, ["Up"] * 4, lambda n: app.last_log(r"SCREEN liveFocus: (.+)$") == OWN_CHANNEL and n == "channelRow",
+                   f"up to {OWN_CHANNEL}")
+        app.keys("Return", pause=0)
+        app.wait_log(rf'preview of "{OWN_CHANNEL}" starts$', 30)
+        app.keys("Return", pause=0)
+        app.wait_screen("player", 30)
+        played = wait_for("the panel asked for B's channel", lambda: [
+            r for r in standins.live_requests() if r["stream"] == str(own[0]["stream_id"])], 30)
+        if any(r["user"] != standins["user"] for r in played):
+            raise DriverError(f"the shared channel played on another line: {played}")
+        app.screenshot("shared-channel-playing")
+        app.keys("Escape", pause=0)
+        wait_for("back on the shared channel", lambda: focus_name(app) == "channelRow", 15)
+
+        # OK on the placeholder: the notice names the share.
+        step_focus(app, ["Down"] * 4, lambda n: app.last_log(r"SCREEN liveFocus: (.+)$") == MISSING_CHANNEL,
+                   f"down to {MISSING_CHANNEL}")
+        before = app.mark()
+        app.keys("Return", pause=0)
+        app.wait_log(rf"SCREEN (?!liveFocus)\S+: .*{MISSING_CHANNEL}", 30, since=before)
+        time.sleep(0.5)
+        app.screenshot("no-match-notice")
+        app.keys("Escape", pause=0.5)
+
+        # The Movies tab's shared section (its eighth chip) lists the film; OK opens its page.
+        # Back from the Live tab is the Home tab, whose first Right focuses the bar's Home.
+        step_focus(app, ["Escape"] * 4, lambda n: n == "homeTab", "back to the Home tab")
+        app.keys("Right", "Right", "Right", pause=0.3)
+        app.keys("Return")
+        app.wait_screen("movies", 15)
+        app.wait_screen("catalogTiles", 30)
+        # Down from the tab lands on a section chip under it; Right walks them to Shared.
+        step_focus(app, ["Down"], lambda n: n.startswith("moviesChip"), "down to the section chips")
+        step_focus(app, ["Right"] * 8, lambda n: n == "moviesChip7", "along the chips to Shared")
+        app.keys("Return", pause=0.8)
+        # Past the direction toggle and Manage shares to the shared film's tile.
+        above = ("sharedWithMeHalf", "sharedByMeHalf", "manageShares", "searchButton")
+        step_focus(app, ["Down"] * 4, lambda n: n not in above and not n.startswith("moviesChip"), "down to the shared film")
+        app.keys("Return", pause=0)
+        page = app.wait_screen("movieDetail", 30)
+        if page != film["name"]:
+            raise DriverError(f"the shared film opened {page!r}, not {film['name']!r}")
+        app.wait_log(r"SCREEN \S+: Shared by A$", 15)
+        app.wait_first_frame("movieDetail")
+        app.screenshot("shared-film-page")
+        app.stop()
+
+
 def line_takeover_arabic(ctx):
     """The take-over question by keys in Arabic, on a line the service calls busy with a
     recording: "Recording in another room", its message and the danger-styled "Take it over"
@@ -4137,7 +4299,7 @@ SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, ara
                                      settings_pages, visibility_pages, trailer, continue_watching, hub_tab, shorts,
                                      recorder, recordings, player_recording, multi_view, casting,
                                      casting_relay, account_linking, line_takeover,
-                                     line_takeover_arabic, sync_peers, sync_now, history_across_devices)}
+                                     line_takeover_arabic, sync_peers, sync_now, history_across_devices, shares)}
 
 
 class Context:

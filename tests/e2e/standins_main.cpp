@@ -32,6 +32,11 @@
 // playlists and two segments, each fetch logged to the same file), as a TV's player would.
 // ZV_STANDINS_LIVE_PACE=<factor> serves the live channels at that many times their rate, held
 // exactly however busy the machine is, so a relay's first segments come well within its wait.
+// ZV_STANDINS_SHARES=1 names the good panel's first channel "Alpha News One HD" and starts a
+// friend's panel ("sharerXtream", its line "sharerUser" / "sharerPassword") whose channels carry
+// other names ("UK: Alpha News 1 FHD" first), stream ids and guide ids. POST
+// /service/friends-as?device=<id>&json=<fields> runs one friends.php operation as that device
+// and answers what it would get; GET /service/friend-code?device=<id> answers its friend code.
 
 #include "support/fake_cast_receiver.h"
 #include "support/maker_service_standin.h"
@@ -48,6 +53,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <memory>
 
@@ -61,6 +67,36 @@ const char kPlaylist[] =
     "http://127.0.0.1:9/one.ts\n"
     "#EXTINF:-1 tvg-id=\"two.e2e\" group-title=\"Sport\",E2E Two\n"
     "http://127.0.0.1:9/two.ts\n";
+
+// The live list of `catalogue` (of one category, or all) with each channel passed through
+// `rename`, as a panel that names its channels its own way answers it.
+QByteArray renamedLiveStreams(const XtreamCatalogue &catalogue, const QString &categoryId,
+                              const std::function<void(QJsonObject &)> &rename)
+{
+    QJsonArray channels = QJsonDocument::fromJson(catalogue.liveStreamsJson(categoryId)).array();
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        QJsonObject channel = channels.at(i).toObject();
+        rename(channel);
+        channels.replace(i, channel);
+    }
+    return QJsonDocument(channels).toJson(QJsonDocument::Compact);
+}
+
+// Scripts the panel's live lists, whole and per category, through `rename`.
+void renameLivePanel(XtreamPanel &panel, const XtreamCatalogue &catalogue, const std::function<void(QJsonObject &)> &rename)
+{
+    panel.setAnswer(QStringLiteral("get_live_streams"), QString(), renamedLiveStreams(catalogue, QString(), rename));
+    for (int c = 0; c < catalogue.liveCategories; ++c) {
+        const QString id = XtreamCatalogue::liveCategoryId(c);
+        panel.setAnswer(QStringLiteral("get_live_streams"), id, renamedLiveStreams(catalogue, id, rename));
+    }
+}
+
+QString standinStreamIdOf(const QJsonObject &channel)
+{
+    const QJsonValue id = channel.value(QStringLiteral("stream_id"));
+    return id.isString() ? id.toString() : QString::number(id.toInteger());
+}
 
 } // namespace
 
@@ -397,7 +433,46 @@ int main(int argc, char **argv)
             castReceiver->setLogFile(qEnvironmentVariable("ZV_STANDINS_CAST_LOG"));
     }
 
-    const QJsonObject addresses{
+    // A friend's panel and the receiver's channel its first channel stands for.
+    const bool shares = qEnvironmentVariableIntValue("ZV_STANDINS_SHARES") == 1;
+    const QString firstStream = XtreamCatalogue::liveStreamId(0);
+    XtreamPanelAccount sharer = good;
+    sharer.username = QStringLiteral("friend_user");
+    sharer.password = QStringLiteral("Fr1end-line");
+    XtreamPanel sharerPanel;
+    if (shares) {
+        renameLivePanel(panel, catalogue, [firstStream](QJsonObject &channel) {
+            if (standinStreamIdOf(channel) == firstStream)
+                channel.insert(QStringLiteral("name"), QStringLiteral("Alpha News One HD"));
+        });
+        sharerPanel.setAccount(sharer);
+        sharerPanel.setCatalogue(catalogue);
+        renameLivePanel(sharerPanel, catalogue, [firstStream](QJsonObject &channel) {
+            const QString id = standinStreamIdOf(channel);
+            channel.insert(QStringLiteral("name"), id == firstStream ? QStringLiteral("UK: Alpha News 1 FHD")
+                                                                     : QStringLiteral("UK: ") + channel.value(QStringLiteral("name")).toString());
+            channel.insert(QStringLiteral("epg_channel_id"), QStringLiteral("uk.friend.") + id);
+            channel.insert(QStringLiteral("stream_id"), 60000 + id.toInt());
+        });
+    }
+    control.route("POST", QStringLiteral("/service/friends-as"), [&service](const StandInRequest &request) {
+        const QString device = request.queryValue(QStringLiteral("device"));
+        const QJsonDocument fields = QJsonDocument::fromJson(request.queryValue(QStringLiteral("json")).toUtf8());
+        if (device.isEmpty() || !fields.isObject())
+            return StandInReply::withStatus(400);
+        return StandInReply::text(QJsonDocument(service.friendsAs(device, fields.object())).toJson(QJsonDocument::Compact),
+                                  "application/json");
+    });
+    control.route("GET", QStringLiteral("/service/friend-code"), [&service](const StandInRequest &request) {
+        const QString device = request.queryValue(QStringLiteral("device"));
+        if (device.isEmpty())
+            return StandInReply::withStatus(400);
+        return StandInReply::text(QJsonDocument(QJsonObject{{QStringLiteral("code"), service.friendCodeOf(device)}})
+                                      .toJson(QJsonDocument::Compact),
+                                  "application/json");
+    });
+
+    QJsonObject addresses{
         {QStringLiteral("xtream"), panel.baseUrl()},
         {QStringLiteral("expired"), expiredPanel.baseUrl()},
         {QStringLiteral("user"), good.username},
@@ -418,6 +493,11 @@ int main(int argc, char **argv)
         {QStringLiteral("shortIds"), QJsonArray::fromStringList(shortIds)},
         {QStringLiteral("castPort"), castReceiver ? int(castReceiver->port()) : 0},
     };
+    if (shares) {
+        addresses.insert(QStringLiteral("sharerXtream"), sharerPanel.baseUrl());
+        addresses.insert(QStringLiteral("sharerUser"), sharer.username);
+        addresses.insert(QStringLiteral("sharerPassword"), sharer.password);
+    }
     std::printf("%s\n", QJsonDocument(addresses).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
     return app.exec();

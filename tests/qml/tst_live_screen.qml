@@ -128,6 +128,27 @@ Item {
             return { picker: picker, answers: answers, edits: edits }
         }
 
+        function test_theNarrowSharedBodyTogglesItsSideAndKeepsTheMode() {
+            const screen = makeScreen(500)
+            screen.controller.selectMode(LiveScreenController.SharedWithMe)
+            tryVerify(() => findChild(screen, "liveListAndPreview") !== null)
+            const toggle = findChild(screen, "liveSharedToggle")
+            verify(toggle.visible)
+            compare(toggle.byMe, false)
+            compare(findChild(findChild(screen, "liveListAndPreview"), "liveColumn").entryId, "__shared_with_me__")
+
+            mouseClick(findChild(toggle, "sharedByMeHalf"))
+            compare(screen.controller.mode, LiveScreenController.SharedWithMe)
+            compare(toggle.byMe, true)
+            compare(findChild(findChild(screen, "liveListAndPreview"), "liveColumn").entryId, "__shared_by_me__")
+
+            // The sent side holds the tab at any width until the received side is chosen.
+            screen.width = 1000
+            tryVerify(() => findChild(screen, "liveListAndPreview") !== null)
+            mouseClick(findChild(findChild(screen, "liveSharedToggle"), "sharedWithMeHalf"))
+            tryVerify(() => findChild(screen, "liveThreePanes") !== null)
+        }
+
         function test_thePickerSitsUnderItsSwitcherOrTopLeftWithoutOne() {
             const anchor = createTemporaryObject(anchorComponent, root)
             let shown = openPicker(anchor)

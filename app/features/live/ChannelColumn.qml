@@ -309,6 +309,8 @@ FocusScope {
                     column.rowFocusChanged(channelRow.index, activeFocus)
                     if (activeFocus) {
                         ScreenTrace.shown("liveFocus", channelRow.name)
+                        if (channelRow.attribution !== "")
+                            ScreenTrace.shown("liveFocusAttribution", channelRow.attribution)
                         root.channelBrowsed(channelRow.channel)
                     } else {
                         root.browseCleared()

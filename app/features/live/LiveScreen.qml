@@ -121,17 +121,11 @@ FocusScope {
                     sourceComponent: {
                         if (live.mode === LiveScreenController.Recordings)
                             return recordingsBody
+                        if (live.sharedListBody)
+                            return listAndPreview
                         if (live.wide)
                             return threePanes
-                        switch (live.mode) {
-                        case LiveScreenController.Reminders:
-                            return remindersBody
-                        case LiveScreenController.SharedWithMe:
-                        case LiveScreenController.SharedByMe:
-                            return listAndPreview
-                        default:
-                            return portrait
-                        }
+                        return live.mode === LiveScreenController.Reminders ? remindersBody : portrait
                     }
                 }
             }
@@ -225,6 +219,7 @@ FocusScope {
                             showRecentsBar: live.showRecentsBar
                             groupEntryId: live.groupEntryId
                             showSharedBar: live.railSelection === "__shared_with_me__" || live.railSelection === "__shared_by_me__"
+                            attributions: live.columnAttributions
                             canMoveToPreview: pane.fullscreenButton !== null && pane.fullscreenButton.visible
                             onChannelTapped: (channel, shownList, index) => live.tapChannel(channel, shownList, index)
                             onChannelBrowsed: (channel) => live.browseChannel(channel)
@@ -312,6 +307,7 @@ FocusScope {
                             highlightedIdentity: live.selectedIdentity
                             entryLabel: live.railLabel
                             header: chipsHeader
+                            attributions: live.columnAttributions
                             onChannelTapped: (channel, shownList, index) => live.tapChannel(channel, shownList, index)
                         }
                     }
@@ -345,7 +341,8 @@ FocusScope {
                 }
             }
 
-            // The narrow shared modes: the compact preview over the column.
+            // The shared modes' list-and-preview body under the direction toggle: the compact
+            // preview over the column of the side chosen.
             Component {
                 id: listAndPreview
 
@@ -354,14 +351,33 @@ FocusScope {
                     objectName: "liveListAndPreview"
 
                     function focusFirstChannel(): bool { return sharedColumn.focusFirstRow() }
+                    function focusToggle(): bool {
+                        return sharedToggle.visible && DpadFocus.moveFocus(live.sharedSentSide ? sharedToggle.byMeFocus : sharedToggle.withMeFocus)
+                    }
 
+                    Item {
+                        width: stack.width
+                        height: sharedToggle.visible ? sharedToggle.implicitHeight + 16 : 0
+                        visible: sharedToggle.visible
+                        SharedDirectionToggle {
+                            id: sharedToggle
+                            objectName: "liveSharedToggle"
+                            x: 16
+                            y: 8
+                            visible: live.showSharedToggle
+                            byMe: live.sharedSentSide
+                            upHandler: () => rescue.focusModeChip()
+                            onChanged: (byMe) => live.chooseSharedSide(byMe)
+                            Keys.onDownPressed: (event) => { event.accepted = sharedColumn.focusFirstRow() }
+                        }
+                    }
                     PreviewPane {
                         id: sharedPane
                         objectName: "livePreview"
                         width: stack.width
                         height: Math.min(Math.round(width * 9 / 16) + 120, Math.round(0.4 * (screen.Window.height > 0 ? screen.Window.height : screen.height)))
                         compact: true
-                        selectionId: live.railSelection
+                        selectionId: live.sharedEntryId
                         previewId: live.selectedIdentity
                         channel: live.selectedChannel
                         previewUrl: live.previewUrl
@@ -379,13 +395,14 @@ FocusScope {
                         objectName: "liveColumn"
                         width: stack.width
                         height: Math.max(0, stack.height - y)
-                        entryId: live.railSelection
+                        entryId: live.sharedEntryId
                         highlightedIdentity: live.selectedIdentity
-                        entryLabel: live.railLabel
+                        entryLabel: live.sharedEntryLabel
+                        attributions: live.sharedBodyAttributions
                         onChannelTapped: (channel, shownList, index) => live.tapChannel(channel, shownList, index)
                         onChannelBrowsed: (channel) => live.browseChannel(channel)
                         onBrowseCleared: live.clearBrowse()
-                        onMoveUp: rescue.focusModeChip()
+                        onMoveUp: stack.focusToggle() || rescue.focusModeChip()
                     }
                 }
             }

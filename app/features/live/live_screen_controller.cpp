@@ -9,6 +9,8 @@
 #include "core/shell/decoder_barrier.h"
 #include "core/shell/device_tier.h"
 #include "data/repositories/playlist_repository.h"
+#include "core/i18n/text_placeholders.h"
+#include "features/friends/friends_routes.h"
 #include "features/guide/guide_routes.h"
 #include "features/live/live_channel_column.h"
 #include "features/live/live_context_sheets.h"
@@ -119,6 +121,10 @@ struct LiveScreenController::Private
 LiveScreenController::LiveScreenController(QObject *parent)
     : ContainerBoundController(parent), d(std::make_unique<Private>()), m_railSelectionLabel(liveScreenText(QStringLiteral("all")))
 {
+    // What the shared bodies show follows the mode, the width and the rail.
+    connect(this, &LiveScreenController::modeChanged, this, &LiveScreenController::sharedChanged);
+    connect(this, &LiveScreenController::bodyWidthChanged, this, &LiveScreenController::sharedChanged);
+    connect(this, &LiveScreenController::railSelectionChanged, this, &LiveScreenController::sharedChanged);
 }
 
 LiveScreenController::~LiveScreenController()
@@ -224,6 +230,79 @@ QString LiveScreenController::groupEntryId() const
 bool LiveScreenController::middleIsReminders() const
 {
     return m_railSelection == liveRemindersSel;
+}
+
+namespace {
+
+// Each shared channel's friend, named in the translated line of `key`; only its first "%s"
+// is filled, so a friend called "%s" stays as typed.
+QVariantMap liveShareAttributions(const QHash<QString, QString> &names, const QString &key)
+{
+    const QString line = liveScreenText(key);
+    QVariantMap lines;
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        lines.insert(it.key(), fillPlaceholder(line, QStringLiteral("%s"), it.value(), Occurrences::First));
+    return lines;
+}
+
+} // namespace
+
+bool LiveScreenController::showSharedToggle() const
+{
+    return !(container() && container()->read(liveDeviceKindProvider).tv);
+}
+
+bool LiveScreenController::sharedListBody() const
+{
+    if (m_mode == SharedWithMe && m_showSentShares && showSharedToggle())
+        return true;
+    return !wide() && (m_mode == SharedWithMe || m_mode == SharedByMe);
+}
+
+bool LiveScreenController::sharedSentSide() const
+{
+    return m_mode == SharedByMe || (m_mode == SharedWithMe && m_showSentShares && showSharedToggle());
+}
+
+QString LiveScreenController::sharedEntryId() const
+{
+    return sharedSentSide() ? liveSharedByMeSel : liveSharedWithMeSel;
+}
+
+QString LiveScreenController::sharedEntryLabel() const
+{
+    return liveScreenText(sharedEntryId() == liveSharedByMeSel ? QStringLiteral("shared_by_me") : QStringLiteral("shared_with_me"));
+}
+
+QVariantMap LiveScreenController::sharedBodyAttributions() const
+{
+    if (sharedEntryId() == liveSharedByMeSel)
+        return liveShareAttributions(m_shareRecipients, QStringLiteral("shared_to"));
+    return liveShareAttributions(m_shareSenders, QStringLiteral("shared_by"));
+}
+
+QVariantMap LiveScreenController::columnAttributions() const
+{
+    if (m_railSelection == liveSharedWithMeSel)
+        return liveShareAttributions(m_shareSenders, QStringLiteral("shared_by"));
+    // The portrait layout names only senders.
+    if (m_railSelection == liveSharedByMeSel && wide())
+        return liveShareAttributions(m_shareRecipients, QStringLiteral("shared_with"));
+    return {};
+}
+
+void LiveScreenController::chooseSharedSide(bool sent)
+{
+    setUserInteracted(true);
+    const bool sideChanged = m_showSentShares != sent;
+    m_showSentShares = sent;
+    if (m_mode != SharedWithMe) {
+        m_prevMode = m_mode;
+        setMode(SharedWithMe);
+        scheduleModeRailEntry();
+    }
+    if (sideChanged)
+        Q_EMIT sharedChanged();
 }
 
 QVariant LiveScreenController::selectedChannel() const
@@ -459,6 +538,13 @@ void LiveScreenController::rebuildHeader()
     m_activePlaylistColour = livePaletteColour(active ? ref.watch(playlistColourIndexProvider(active->id)) : 0);
     m_activePlaylistIcon = active ? ref.watch(playlistIconProvider(active->id)).value_or(QString()) : QString();
     m_unseenShared = ref.watch(unseenSharedChannelsProvider);
+    const QHash<QString, QString> senders = ref.watch(sharedChannelSendersProvider);
+    const QHash<QString, QString> recipients = ref.watch(sentChannelRecipientsProvider);
+    if (senders != m_shareSenders || recipients != m_shareRecipients) {
+        m_shareSenders = senders;
+        m_shareRecipients = recipients;
+        Q_EMIT sharedChanged();
+    }
 
     QVariantList chips;
     chips.append(QVariantMap{{QStringLiteral("mode"), int(Reminders)},
@@ -781,9 +867,20 @@ QCoro::Task<void> LiveScreenController::tapChannelAsync(LiveChannel channel, QLi
         co_return;
     const LifeCheck alive = m_life.check();
     setUserInteracted(true);
-    // Shares are not matched here yet, so no unresolved placeholder reaches the column.
-    if (channel.streamId().startsWith(QStringLiteral("unresolved:")))
+    // A share that matched none of the user's channels is looked for again by its title.
+    if (isUnresolvedShareId(channel.streamId())) {
+        SharedItem share;
+        share.id = 0;
+        share.kind = QStringLiteral("channel");
+        share.title = channel.streamId().mid(11);
+        share.seen = true;
+        share.ts = 0;
+        share.fromName = QString();
+        share.fromCode = QString();
+        auto opening = openSharedItem(callingView(), *state, std::move(share));
+        co_await std::move(opening);
         co_return;
+    }
     if (m_railSelection == liveCatchupSel) {
         auto opening = openCatchupScreen(callingView(), channel);
         co_await std::move(opening);

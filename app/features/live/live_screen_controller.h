@@ -7,6 +7,7 @@
 #include "data/models/live_channel.h"
 
 #include <QColor>
+#include <QHash>
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -86,6 +88,21 @@ class LiveScreenController : public zv::ContainerBoundController, private RouteA
     // [{id, name, type ("XTREAM"/"M3U"), colour, icon, active: bool}]
     Q_PROPERTY(QVariantList pickerRows READ pickerRows NOTIFY headerChanged FINAL)
 
+    // The shared modes. The list-and-preview body takes the tab: below 600 px in both shared
+    // modes, and at any width once the sent side of the direction toggle was chosen.
+    Q_PROPERTY(bool sharedListBody READ sharedListBody NOTIFY sharedChanged FINAL)
+    Q_PROPERTY(bool showSentShares READ showSentShares NOTIFY sharedChanged FINAL)
+    Q_PROPERTY(bool showSharedToggle READ showSharedToggle NOTIFY sharedChanged FINAL)
+    // The rail entry the list-and-preview body lists.
+    Q_PROPERTY(QString sharedEntryId READ sharedEntryId NOTIFY sharedChanged FINAL)
+    // Whether that list is of the shares the user sent: the toggle's selected side.
+    Q_PROPERTY(bool sharedSentSide READ sharedSentSide NOTIFY sharedChanged FINAL)
+    Q_PROPERTY(QString sharedEntryLabel READ sharedEntryLabel NOTIFY sharedChanged FINAL)
+    // Stream id to the line under a shared channel: for the list-and-preview body ("From A",
+    // "To B"), and for the column of the other layouts, which names recipients its own way.
+    Q_PROPERTY(QVariantMap sharedBodyAttributions READ sharedBodyAttributions NOTIFY sharedChanged FINAL)
+    Q_PROPERTY(QVariantMap columnAttributions READ columnAttributions NOTIFY sharedChanged FINAL)
+
 public:
     enum Mode { AllChannels, RecentlyWatched, Favourites, Recordings, Reminders, Guide, SharedWithMe, SharedByMe };
     Q_ENUM(Mode)
@@ -132,10 +149,22 @@ public:
     int unseenShared() const { return m_unseenShared; }
     QVariantList pickerRows() const { return m_pickerRows; }
 
+    bool sharedListBody() const;
+    bool showSentShares() const { return m_showSentShares; }
+    bool showSharedToggle() const;
+    QString sharedEntryId() const;
+    bool sharedSentSide() const;
+    QString sharedEntryLabel() const;
+    QVariantMap sharedBodyAttributions() const;
+    QVariantMap columnAttributions() const;
+
     // Mode and rail switching, from the header, the rail and the chip strip.
     Q_INVOKABLE void selectMode(int mode);
     Q_INVOKABLE void selectCategory(const QString &id, const QString &label);
     Q_INVOKABLE void openGuideChip();
+    // The direction toggle of the shared bodies: true is the sent side. The mode stays
+    // shared-with-me, so the side chosen last shows when the shared chip is chosen again.
+    Q_INVOKABLE void chooseSharedSide(bool sent);
 
     // The channel column and the preview pane.
     Q_INVOKABLE void browseChannel(const QVariant &channel);
@@ -186,6 +215,7 @@ Q_SIGNALS:
     void userInteractedChanged();
     void previewGenerationChanged();
     void headerChanged();
+    void sharedChanged();
     // Only on TV devices: a focus node of the tab ("liveChip0", "liveFirstChannel" …) should
     // take focus now.
     void focusNodeRequested(const QString &node);
@@ -272,6 +302,10 @@ private:
     QVariantList m_modeChips;
     int m_unseenShared = 0;
     QVariantList m_pickerRows;
+
+    bool m_showSentShares = false;
+    QHash<QString, QString> m_shareSenders;
+    QHash<QString, QString> m_shareRecipients;
 
     LifeGuard m_life;
 };

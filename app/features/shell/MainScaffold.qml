@@ -163,6 +163,8 @@ FocusScope {
                         objectName: "topNav"
                         width: parent.width
                         selectedIndex: shell.tab
+                        friendRequests: shell.friendRequests
+                        onFriendRequestsChanged: ScreenTrace.shown("settingsBadge", String(bar.friendRequests))
                         onTabSelected: (index) => shell.selectTab(index)
                         onSearchRequested: shell.selectTab(6)
                         onFavouritesRequested: shell.openPage(favouritesPage, "")

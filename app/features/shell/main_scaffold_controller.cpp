@@ -243,6 +243,12 @@ void MainScaffoldController::onAttached(ProviderContainer &container)
         m_ref->set(requestShellTabProvider, std::optional<int>());
         afterFrame([this, tab] { selectTab(tab); });
     });
+    m_ref->listen(incomingFriendRequestsProvider, [this](const int *, const int &count) {
+        if (count == m_friendRequests)
+            return;
+        m_friendRequests = count;
+        Q_EMIT friendRequestsChanged();
+    }, Fire::Immediately);
     m_ref->listen(requestNavFocusProvider, [this](const int *, const int &) { afterFrame([this] { focusNavTab(); }); });
     m_ref->listen(homeExitTopPulseProvider, [this](const int *, const int &) { focusNavTab(); });
     m_ref->listen(yieldedLineToOtherDevicePulseProvider, [this](const int *, const int &) {

@@ -49,6 +49,8 @@ class MainScaffoldController : public zv::ContainerBoundController, private Rout
     // Empty: the dialog's own default texts.
     Q_PROPERTY(QString dialogTitle READ dialogTitle NOTIFY dialogChanged FINAL)
     Q_PROPERTY(QString dialogMessage READ dialogMessage NOTIFY dialogChanged FINAL)
+    // Incoming friend requests, for the settings button's badge.
+    Q_PROPERTY(int friendRequests READ friendRequests NOTIFY friendRequestsChanged FINAL)
 
 public:
     enum class Screen { AddPlaylist, Splash, Shell };
@@ -84,6 +86,7 @@ public:
     bool dialogOpen() const { return !m_dialogs.isEmpty(); }
     QString dialogTitle() const;
     QString dialogMessage() const;
+    int friendRequests() const { return m_friendRequests; }
 
     // The tab's label key and its activity label.
     static QString tabKey(int tab);
@@ -133,6 +136,7 @@ Q_SIGNALS:
     void viewChanged();
     void navigatorChanged();
     void dialogChanged();
+    void friendRequestsChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -176,6 +180,7 @@ private:
     std::unique_ptr<RecordingSoon> m_recordingSoon;
     LifeGuard m_life;
     int m_tab = kHome;
+    int m_friendRequests = 0;
     // The view makes this screen at once: until the first decision it is the splash, so the
     // tabs never come up for a frame before it.
     Screen m_screen = Screen::Splash;

@@ -1,11 +1,13 @@
 #include "state/live/live_lists_fixture.h"
 
 #include "core/navigation/navigator.h"
+#include "core/text/title_match.h"
 #include "data/repositories/media_groups_repository.h"
 #include "features/live/live_preview_player.h"
 #include "features/live/live_screen_controller.h"
 #include "features/player/player_routes.h"
 #include "features/settings/settings_routes.h"
+#include "state/friends_state.h"
 #include "state/maker_service.h"
 #include "state/line_ledger.h"
 #include "state/live/live_channel_variant.h"
@@ -48,6 +50,12 @@ private:
 // What kind of device the test pretends to be.
 inline const SettableProvider<LiveDeviceKind> liveScreenTestDevice =
     SettableProvider<LiveDeviceKind>(LiveDeviceKind{}).named("liveScreenTestDevice");
+
+// The friends' names the shared lists carry: stream id to sender, and to recipient.
+inline const SettableProvider<QHash<QString, QString>> liveScreenTestSenders =
+    SettableProvider<QHash<QString, QString>>(QHash<QString, QString>()).named("liveScreenTestSenders");
+inline const SettableProvider<QHash<QString, QString>> liveScreenTestRecipients =
+    SettableProvider<QHash<QString, QString>>(QHash<QString, QString>()).named("liveScreenTestRecipients");
 
 struct OpenedPlayer
 {
@@ -96,6 +104,8 @@ protected:
         std::vector<Override> extra;
         extra.push_back(makerServiceClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)));
         extra.push_back(liveDeviceKindProvider.overrideWith([](Ref &ref) { return ref.watch(liveScreenTestDevice); }));
+        extra.push_back(sharedChannelSendersProvider.overrideWith([](Ref &ref) { return ref.watch(liveScreenTestSenders); }));
+        extra.push_back(sentChannelRecipientsProvider.overrideWith([](Ref &ref) { return ref.watch(liveScreenTestRecipients); }));
         extra.push_back(zelvonetRepositoryProvider.overrideWithValue(std::static_pointer_cast<ZelvonetRepository>(m_service)));
         extra.push_back(livePlayerOpenerProvider.overrideWithValue(
             LivePlayerOpener([world](QObject *, ProviderContainer &, Playable playable, OpenPlayerOptions options) -> QCoro::Task<void> {
@@ -532,6 +542,120 @@ TEST_F(LiveScreen, ALowMemoryDeviceStartsOnTheFirstCategoryThatIsNoRadio)
     LiveScreenController &screen = openScreen();
     EXPECT_TRUE(waitUntil([&] { return screen.railSelection() == QStringLiteral("8"); }));
     EXPECT_EQ(screen.railLabel(), QStringLiteral("News"));
+}
+
+TEST_F(LiveScreen, ATapOnAShareThatMatchedNothingNeitherPreviewsNorAsksTheLine)
+{
+    withPanel();
+    LiveScreenController &screen = openScreen();
+    spin(50);
+    const int generation = screen.previewGeneration();
+    const LiveChannel placeholder = unresolvedShareChannel(QStringLiteral("Nowhere TV"));
+
+    runTask(screen.tapChannelAsync(placeholder, {placeholder}, 0));
+    EXPECT_TRUE(screen.userInteracted());
+    EXPECT_EQ(screen.selectedIdentity(), QString()) << "the placeholder is looked for by its title, not highlighted";
+    EXPECT_EQ(screen.previewGeneration(), generation);
+    EXPECT_TRUE(m_service->asked.isEmpty()) << "no line is asked for a channel the user does not have";
+    EXPECT_TRUE(m_world->opened.isEmpty());
+
+    // A channel that only holds the prefix further on is an ordinary channel.
+    const LiveChannel ordinary = screenChannel(QStringLiteral("1001"));
+    runTask(screen.tapChannelAsync(ordinary, {ordinary}, 0));
+    EXPECT_EQ(screen.selectedIdentity(), ordinary.identity());
+}
+
+TEST_F(LiveScreen, TheSharedBodiesNameTheFriendOfEachChannelOnTheSideChosen)
+{
+    withPanel();
+    c().set(liveScreenTestSenders, QHash<QString, QString>{{QStringLiteral("1001"), QStringLiteral("A")},
+                                                            {QStringLiteral("1004"), QStringLiteral("%s and co")}});
+    c().set(liveScreenTestRecipients, QHash<QString, QString>{{QStringLiteral("1002"), QStringLiteral("B")}});
+    LiveScreenController &screen = openScreen();
+    spin(50);
+    const QVariantMap received{{QStringLiteral("1001"), QStringLiteral("From A")},
+                               {QStringLiteral("1004"), QStringLiteral("From %s and co")}};
+    const QVariantMap sent{{QStringLiteral("1002"), QStringLiteral("To B")}};
+
+    // Wide: the three panes, the rail entry deciding whose names the column shows.
+    screen.selectMode(LiveScreenController::SharedWithMe);
+    ASSERT_TRUE(waitUntil([&] { return screen.railSelection() == QStringLiteral("__shared_with_me__"); }));
+    EXPECT_FALSE(screen.sharedListBody());
+    EXPECT_EQ(screen.columnAttributions(), received);
+    screen.selectMode(LiveScreenController::SharedByMe);
+    ASSERT_TRUE(waitUntil([&] { return screen.railSelection() == QStringLiteral("__shared_by_me__"); }));
+    EXPECT_EQ(screen.columnAttributions(), sent);
+    screen.selectMode(LiveScreenController::AllChannels);
+    EXPECT_EQ(screen.columnAttributions(), QVariantMap()) << "all channels name no friend";
+
+    // Narrow: the list-and-preview body under the direction toggle.
+    screen.setBodyWidth(400);
+    screen.selectMode(LiveScreenController::SharedWithMe);
+    EXPECT_TRUE(screen.sharedListBody());
+    EXPECT_TRUE(screen.showSharedToggle());
+    EXPECT_EQ(screen.sharedEntryId(), QStringLiteral("__shared_with_me__"));
+    EXPECT_EQ(screen.sharedBodyAttributions(), received);
+
+    screen.chooseSharedSide(true);
+    EXPECT_EQ(screen.mode(), LiveScreenController::SharedWithMe) << "the toggle keeps the mode";
+    EXPECT_TRUE(screen.showSentShares());
+    EXPECT_EQ(screen.sharedEntryId(), QStringLiteral("__shared_by_me__"));
+    EXPECT_EQ(screen.sharedEntryLabel(), QStringLiteral("Shared by me"));
+    EXPECT_EQ(screen.sharedBodyAttributions(), sent);
+
+    // The side chosen last shows when the shared chip is chosen again, at any width.
+    screen.selectMode(LiveScreenController::AllChannels);
+    screen.setBodyWidth(1200);
+    screen.selectMode(LiveScreenController::SharedWithMe);
+    EXPECT_TRUE(screen.sharedListBody());
+    EXPECT_EQ(screen.sharedEntryId(), QStringLiteral("__shared_by_me__"));
+
+    screen.chooseSharedSide(false);
+    EXPECT_FALSE(screen.sharedListBody()) << "the received side goes back to the three panes";
+    EXPECT_EQ(screen.sharedEntryId(), QStringLiteral("__shared_with_me__"));
+
+    // The sent mode's list names recipients; a friend's later share of the channel names them.
+    screen.setBodyWidth(400);
+    screen.selectMode(LiveScreenController::SharedByMe);
+    EXPECT_EQ(screen.sharedEntryId(), QStringLiteral("__shared_by_me__"));
+    EXPECT_TRUE(screen.sharedSentSide()) << "the toggle shows the sent side selected";
+    c().set(liveScreenTestRecipients, QHash<QString, QString>{{QStringLiteral("1002"), QStringLiteral("C")}});
+    ASSERT_TRUE(waitUntil([&] { return screen.sharedBodyAttributions().value(QStringLiteral("1002")) == QStringLiteral("To C"); }));
+}
+
+TEST_F(LiveScreen, ATvHasNoDirectionToggleAndShowsTheReceivedSide)
+{
+    c().set(liveScreenTestDevice, LiveDeviceKind{true, false});
+    withPanel();
+    LiveScreenController &screen = openScreen();
+    spin(50);
+    screen.setBodyWidth(400);
+    screen.selectMode(LiveScreenController::SharedWithMe);
+    EXPECT_FALSE(screen.showSharedToggle());
+    screen.chooseSharedSide(true);
+    EXPECT_EQ(screen.sharedEntryId(), QStringLiteral("__shared_with_me__"));
+}
+
+// The whole-program shares run relies on this: the friend's name for the channel finds the
+// receiver's own by its name alone, the guide ids differing.
+TEST(LiveSharedNames, AFriendsNameForAChannelMatchesTheReceiversOwn)
+{
+    const auto named = [](const QString &streamId, const QString &name, const QString &epg) {
+        LiveChannelFields fields;
+        fields.streamId = streamId;
+        fields.name = name;
+        fields.epgChannelId = epg;
+        return LiveChannel(fields);
+    };
+    const QList<LiveChannel> own{named(QStringLiteral("1001"), QStringLiteral("Channel 1 HD"), QStringLiteral("ch1.example")),
+                                 named(QStringLiteral("1000"), QStringLiteral("Alpha News One HD"), QStringLiteral("ch0.example")),
+                                 named(QStringLiteral("1002"), QStringLiteral("Alpha Sport HD"), QStringLiteral("ch2.example"))};
+    const auto matches = matchChannels(own, [](const LiveChannel &ch) { return ch.epgChannelId(); },
+                                       [](const LiveChannel &ch) { return ch.name(); }, QStringLiteral("UK: Alpha News 1 FHD"));
+    QStringList found;
+    for (const auto &match : matches)
+        found.append(match.item.streamId());
+    EXPECT_EQ(found, QStringList{QStringLiteral("1000")});
 }
 
 } // namespace

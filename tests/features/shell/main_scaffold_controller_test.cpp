@@ -17,6 +17,7 @@
 #include "state/update_check_placeholder.h"
 
 #include <QKeyEvent>
+#include <QSignalSpy>
 
 #include <memory>
 #include <optional>
@@ -29,6 +30,8 @@ using Lifecycle = MainScaffoldController::Lifecycle;
 
 // The playlist list as a test sets it; the shell reads it through playlistsProvider.
 const SettableProvider<QList<Playlist>> testPlaylists = SettableProvider<QList<Playlist>>(QList<Playlist>());
+// How many friend requests wait, as the friends state counts them.
+const SettableProvider<int> scaffoldTestFriendRequests = SettableProvider<int>(0);
 // Bumped to start the home warm-up again; it takes 10 s of the test's clock.
 const SettableProvider<int> testHomeRun = SettableProvider<int>(0);
 const Provider<Clock *> testClockProvider = Provider<Clock *>([](Ref &) -> Clock * { return nullptr; });
@@ -90,6 +93,7 @@ protected:
             ++m_friendLoads;
             return noFriends();
         }));
+        extra.push_back(incomingFriendRequestsProvider.overrideWith([](Ref &ref) { return ref.watch(scaffoldTestFriendRequests); }));
         extra.push_back(updateCheckProvider.overrideWith([this](Ref) {
             ++m_updateChecks;
             return detail::readyTask(UpdateInfo());
@@ -307,6 +311,20 @@ TEST_F(MainScaffoldTest, PollsTickOnePeriodAfterStartingAndStopInTheBackground)
     EXPECT_EQ(m_friendLoads, friendsBefore + 2);
     advanceSeconds(1'800 - 60);
     EXPECT_EQ(c.read(catalogueRefreshTickProvider), 6);
+}
+
+TEST_F(MainScaffoldTest, TheSettingsBadgeFollowsTheIncomingFriendRequests)
+{
+    ProviderContainer &c = shellScope(true);
+    c.set(scaffoldTestFriendRequests, 2);
+    MainScaffoldController &s = shell(c);
+    EXPECT_EQ(s.friendRequests(), 2) << "requests known before the shell are counted at once";
+    QSignalSpy changes(&s, &MainScaffoldController::friendRequestsChanged);
+    c.set(scaffoldTestFriendRequests, 3);
+    ASSERT_TRUE(waitUntil([&] { return s.friendRequests() == 3; }));
+    c.set(scaffoldTestFriendRequests, 0);
+    ASSERT_TRUE(waitUntil([&] { return s.friendRequests() == 0; }));
+    EXPECT_EQ(changes.count(), 2);
 }
 
 TEST_F(MainScaffoldTest, BackGoesHomeThenAsksAndOnlyCloseExits)
