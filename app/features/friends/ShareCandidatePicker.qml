@@ -26,9 +26,9 @@ Popup {
         if (answeredOnce)
             return
         answeredOnce = true
-        if (row >= 0)
+        if (picker && row >= 0)
             picker.choose(row)
-        else
+        else if (picker)
             picker.cancel()
         answered(row >= 0)
         close()
@@ -64,7 +64,7 @@ Popup {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             textStyle: ZelvoTheme.titleLarge
-            text: dialog.picker.title
+            text: dialog.picker ? dialog.picker.title : ""
         }
         ZelvoText {
             objectName: "sharePickerBody"
@@ -73,7 +73,7 @@ Popup {
             textFormat: Text.PlainText
             textStyle: ZelvoTheme.bodyMedium
             color: ZelvoTheme.textSecondary
-            text: dialog.picker.body
+            text: dialog.picker ? dialog.picker.body : ""
         }
         ListView {
             id: rowList
@@ -82,7 +82,7 @@ Popup {
             height: Math.min(contentHeight, 360)
             clip: true
             spacing: 6
-            model: dialog.picker.rows
+            model: dialog.picker ? dialog.picker.rows : []
             keyNavigationEnabled: true
             KeyNavigation.down: cancelButton
             delegate: ZelvoFocusable {

@@ -11,8 +11,16 @@
 #include "state/search/search_index_build.h"
 #include "support/maker_service_standin.h"
 
+#include "core/navigation/navigator.h"
+#include "features/detail/detail_routes.h"
+#include "support/root_navigator_scene.h"
+
 #include <QJsonArray>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace zv::test {
 namespace {
@@ -289,6 +297,138 @@ TEST_F(ShareResolverTest, EveryReceivedOpenIsReportedABlankTitleIncludedAndASent
     QList<qint64> ids = openedIds();
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (QList<qint64>{7, 8}));
+}
+
+// Opening over a shown root navigator: the indicator, the pickers and the notice as the user
+// meets them.
+class ShareResolverOnScreen : public ShareResolverTest
+{
+protected:
+    void SetUp() override
+    {
+        ShareResolverTest::SetUp();
+        QString error;
+        m_nav = showRootNavigator(m_engine, c(), m_window, m_view, QStringLiteral("share_resolver_test"), &error);
+        ASSERT_TRUE(m_nav) << error.toStdString();
+        m_opener = new QQuickItem(m_view.get());
+        m_opener->setSize(QSizeF(100, 40));
+        m_opener->setActiveFocusOnTab(true);
+        m_opener->forceActiveFocus();
+    }
+    void TearDown() override
+    {
+        if (m_nav)
+            m_nav->popToFirst();
+        EXPECT_TRUE(waitUntil([&] { return !m_opening || m_opening->done; }));
+        m_view.reset();
+        ShareResolverTest::TearDown();
+    }
+
+    struct Opening
+    {
+        bool done = false;
+    };
+    static QCoro::Task<void> openFrom(QObject *context, ProviderContainer &container, SharedItem share, std::shared_ptr<Opening> out)
+    {
+        auto opening = openSharedItem(context, container, std::move(share));
+        co_await std::move(opening);
+        out->done = true;
+    }
+    std::shared_ptr<Opening> open(const char *kind, const char *title, QJsonObject extra = {})
+    {
+        SharedItem share;
+        share.id = 5;
+        share.kind = QString::fromUtf8(kind);
+        share.title = QString::fromUtf8(title);
+        share.fromName = QStringLiteral("Ann");
+        if (!extra.isEmpty())
+            share.extra = extra;
+        m_opening = std::make_shared<Opening>();
+        openFrom(m_opener, c(), share, m_opening);
+        return m_opening;
+    }
+    bool popupUp(const char *name)
+    {
+        return waitUntil([&] {
+            QQuickItem *item = popupItemNamed(m_window, QString::fromUtf8(name));
+            QObject *popup = windowPopup(m_window);
+            return item && item->isVisible() && popup && popup->property("opened").toBool();
+        });
+    }
+    QString textOf(const char *name)
+    {
+        QQuickItem *item = popupItemNamed(m_window, QString::fromUtf8(name));
+        return item ? item->property("text").toString() : QString();
+    }
+
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    std::unique_ptr<QQuickItem> m_view;
+    Navigator *m_nav = nullptr;
+    QQuickItem *m_opener = nullptr;
+    std::shared_ptr<Opening> m_opening;
+};
+
+TEST_F(ShareResolverOnScreen, ThePickerListsTheCopiesAndCancellingLeavesTheUserWhereTheyWere)
+{
+    indexRows(QStringLiteral("p"), SearchKind::movie, {{"301", "FR - X (2010)", ""}, {"302", "DE - X (2010)", ""}});
+    markBuilt();
+    const auto opening = open("movie", "EN - X (2010)");
+    ASSERT_TRUE(popupUp("sharePickerRow1"));
+    EXPECT_EQ(textOf("sharePickerTitle"), uiText(QStringLiteral("share_pick_title_title")));
+    EXPECT_TRUE(textOf("sharePickerBody").contains(QStringLiteral("EN - X (2010)")));
+    QQuickItem *first = popupItemNamed(m_window, QStringLiteral("sharePickerRow0"));
+    EXPECT_TRUE(waitUntil([&] { return first->hasActiveFocus(); }));
+    QTest::keyClick(&m_window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return opening->done; }));
+    EXPECT_EQ(m_nav->depth(), 1);
+    // No notice follows a cancelled choice.
+    EXPECT_FALSE(windowPopup(m_window) && windowPopup(m_window)->property("opened").toBool());
+
+    // OK on a row opens that copy's page with the friend's name.
+    const auto choosing = open("movie", "EN - X (2010)");
+    ASSERT_TRUE(popupUp("sharePickerRow1"));
+    QQuickItem *second = popupItemNamed(m_window, QStringLiteral("sharePickerRow1"));
+    const QPointF middle = second->mapToScene(QPointF(second->width() / 2, second->height() / 2));
+    QTest::mouseClick(&m_window, Qt::LeftButton, {}, middle.toPoint());
+    ASSERT_TRUE(waitUntil([&] { return m_nav->depth() == 2; }));
+    auto *launch = qobject_cast<DetailLaunch *>(m_nav->currentRoute()->properties().value(QStringLiteral("launch")).value<QObject *>());
+    ASSERT_TRUE(launch && launch->movie());
+    EXPECT_EQ(launch->movie()->movie.streamId(), QStringLiteral("301"));
+    EXPECT_EQ(launch->movie()->sharedBy, QStringLiteral("Ann"));
+    m_nav->pop();
+    EXPECT_TRUE(waitUntil([&] { return choosing->done; }));
+}
+
+TEST_F(ShareResolverOnScreen, NothingFoundPutsUpTheNoticeWithItsDismissFocused)
+{
+    markBuilt();
+    const auto opening = open("channel", "UK: Zeta Nowhere");
+    ASSERT_TRUE(waitUntil([&] { return opening->done; }));
+    ASSERT_TRUE(popupUp("shareNoticeDismiss"));
+    EXPECT_EQ(textOf("shareNoticeTitle"), uiText(QStringLiteral("share_unavailable_title")));
+    EXPECT_TRUE(textOf("shareNoticeBody").contains(QStringLiteral("\"UK: Zeta Nowhere\"")));
+    EXPECT_TRUE(waitUntil([&] { return popupItemNamed(m_window, QStringLiteral("shareNoticeDismiss"))->hasActiveFocus(); }));
+    QTest::keyClick(&m_window, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !windowPopup(m_window); }));
+}
+
+TEST_F(ShareResolverOnScreen, BackClosesTheIndicatorButTheItemFoundStillOpens)
+{
+    indexRows(QStringLiteral("p"), SearchKind::movie, {{"401", "Night Train", ""}});
+    markBuilt();
+    auto gate = std::make_shared<StandInGate>();
+    m_panel.queueFaults(QStringLiteral("get_vod_streams"), {PanelFault::stallBody(0, gate)});
+    const auto opening = open("movie", "Night Train", {{QStringLiteral("categoryId"), QStringLiteral("101")}});
+    ASSERT_TRUE(waitUntil([&] { return gate->reached(); }));
+    ASSERT_TRUE(popupUp("shareOpeningSpinner"));
+    EXPECT_TRUE(m_nav->maybePop());
+    EXPECT_TRUE(waitUntil([&] { return !windowPopup(m_window) || !windowPopup(m_window)->property("opened").toBool(); }));
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return m_nav->depth() == 2; }));
+    EXPECT_FALSE(opening->done);
+    m_nav->pop();
+    EXPECT_TRUE(waitUntil([&] { return opening->done; }));
 }
 
 TEST(ShareLookupReading, ExtraValuesAreReadLeniently)
