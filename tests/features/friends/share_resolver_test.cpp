@@ -223,6 +223,26 @@ TEST_F(ShareResolverTest, AnAdultFlaggedChannelOfAPlainCategoryIsNeverChosenWhil
     }
 }
 
+TEST_F(ShareResolverTest, WhatTheUserHidesIsNeverACandidateThoughTheSearchStillRuns)
+{
+    m_panel.setAnswer(QStringLiteral("get_live_streams"), QStringLiteral("4"),
+                      liveJson({QJsonObject{{QStringLiteral("stream_id"), QStringLiteral("60")}, {QStringLiteral("name"), QStringLiteral("Delta Four")},
+                                            {QStringLiteral("category_id"), QStringLiteral("4")}}}));
+    indexChannels({{"60", "Delta Four", "", "4"}, {"61", "Delta Four HD", "", "5"}, {"62", "Delta Four FHD", "", "6"}});
+    markBuilt();
+    const ShareLookup shared = lookup("channel", "Delta Four", {{QStringLiteral("categoryId"), QStringLiteral("4")}}, "60");
+    ASSERT_EQ(plan(shared).channels.size(), 3);
+
+    runTask(c().read(hiddenLiveCategoriesProvider.notifier()).hide(QStringLiteral("4")));
+    runTask(c().read(hiddenChannelsProvider.notifier()).hide(QStringLiteral("62")));
+    m_panel.clearRequests();
+    const ShareOpenPlan opened = plan(shared);
+    ASSERT_EQ(opened.step, ShareOpenStep::openChannel);
+    EXPECT_EQ(opened.channels.first().streamId(), QStringLiteral("61"));
+    // The hidden category is not even read.
+    EXPECT_EQ(m_panel.requestCount(QStringLiteral("get_live_streams")), 0);
+}
+
 TEST_F(ShareResolverTest, NothingFoundSaysTheCatalogueIsLoadingUntilItIsBuiltThenNamesTheTitle)
 {
     const ShareLookup channel = lookup("channel", "UK: Zeta Nowhere");
