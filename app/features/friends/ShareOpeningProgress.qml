@@ -16,6 +16,8 @@ Popup {
     padding: 0
     background: Item {}
 
+    PopupFocusReturn { popup: progress }
+
     QtObject {
         id: dismisser
         function close() { progress.close() }

@@ -431,6 +431,8 @@ TEST_F(ShareResolverOnScreen, NothingFoundPutsUpTheNoticeWithItsDismissFocused)
     EXPECT_TRUE(waitUntil([&] { return popupItemNamed(m_window, QStringLiteral("shareNoticeDismiss"))->hasActiveFocus(); }));
     QTest::keyClick(&m_window, Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return !windowPopup(m_window); }));
+    // The indicator and the notice both hand the focus back to what opened the share.
+    EXPECT_TRUE(waitUntil([&] { return m_opener->hasActiveFocus(); }));
 }
 
 TEST_F(ShareResolverOnScreen, BackClosesTheIndicatorButTheItemFoundStillOpens)
