@@ -15,7 +15,11 @@
 
 namespace zv {
 
+class Clock;
 class ProviderContainer;
+
+// The clock the resolution cache stamps and ages its entries by; tests put a FakeClock here.
+extern const Provider<Clock *> friendsClockProvider;
 
 // What the maker's service says about this user's friends and shares, for the whole process.
 // Nothing here polls: the shell invalidates the friends list and the inbox every minute. A poll
@@ -83,6 +87,11 @@ struct ShareChannelPair
     LiveChannel channel;
     QString name;
 };
+
+// The cache form of a matched channel, read back by LiveChannel::fromJson. It keeps the
+// channel's playlist id: a match found on another playlist of the search scope must play there.
+QJsonObject shareChannelToCache(const LiveChannel &channel);
+QString shareResolveCacheKey(const QString &playlistId);
 
 // How many shares are searched at once (4; 1 on a low-RAM device). Tests and benches set it.
 extern const Provider<int> shareResolveBatchProvider;
