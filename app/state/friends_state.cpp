@@ -291,7 +291,7 @@ QString shareEntryKey(const ShareChannelRecord &record)
 QCoro::Task<QList<ShareChannelPair>> shareResolveWith(ShareResolveServices services, QString playlistId,
                                                       QList<ShareChannelRecord> records)
 {
-    std::vector<std::optional<ShareChannelPair>> slots(size_t(records.size()));
+    std::vector<std::optional<ShareChannelPair>> answers(size_t(records.size()));
     QList<qsizetype> misses;
     const QString cacheKey = shareResolveCacheKey(playlistId);
     QJsonObject cache = playlistId.isEmpty() ? QJsonObject{} : shareReadCache(services.prefs, cacheKey);
@@ -312,11 +312,11 @@ QCoro::Task<QList<ShareChannelPair>> shareResolveWith(ShareResolveServices servi
             if (now - stamp >= kShareHitLifetimeMs)
                 misses.append(i);
             else
-                slots[size_t(i)] = ShareChannelPair{LiveChannel::fromJson(ch.toObject()), record.name};
+                answers[size_t(i)] = ShareChannelPair{LiveChannel::fromJson(ch.toObject()), record.name};
         } else if (now - stamp >= kShareMissLifetimeMs) {
             misses.append(i);
         } else {
-            slots[size_t(i)] = ShareChannelPair{unresolvedShareChannel(record.title), record.name};
+            answers[size_t(i)] = ShareChannelPair{unresolvedShareChannel(record.title), record.name};
         }
     }
 
@@ -328,12 +328,12 @@ QCoro::Task<QList<ShareChannelPair>> shareResolveWith(ShareResolveServices servi
         for (qsizetype m = from; m < to; ++m)
             running.push_back(shareResolveOne(services.search, records.at(misses.at(m))));
         for (qsizetype m = from; m < to; ++m)
-            slots[size_t(misses.at(m))] = co_await std::move(running[size_t(m - from)]);
+            answers[size_t(misses.at(m))] = co_await std::move(running[size_t(m - from)]);
     }
 
     if (!playlistId.isEmpty() && !misses.isEmpty() && services.prefs) {
         for (const qsizetype i : std::as_const(misses)) {
-            const std::optional<ShareChannelPair> &slot = slots[size_t(i)];
+            const std::optional<ShareChannelPair> &slot = answers[size_t(i)];
             if (!slot)
                 continue;
             const bool placeholder = isUnresolvedShareId(slot->channel.streamId());
@@ -359,7 +359,7 @@ QCoro::Task<QList<ShareChannelPair>> shareResolveWith(ShareResolveServices servi
 
     QList<ShareChannelPair> out;
     QSet<QString> kept;
-    for (const std::optional<ShareChannelPair> &slot : slots) {
+    for (const std::optional<ShareChannelPair> &slot : answers) {
         if (!slot)
             continue;
         const QString text = slot->name + u' ' + slot->channel.name();
