@@ -182,7 +182,10 @@ QCoro::Task<QList<SharedItem>> friendsBuildReceivedOfKind(Ref ref, QString kind)
         co_return friendsOfKind(cached->shares, kind);
     if (inbox.hasValue())
         co_return friendsOfKind(inbox.valueOrNull()->shares, kind);
-    co_return QList<SharedItem>{};
+    // Nothing saved and nothing answered yet: loading, not empty.
+    auto asking = ref.watch(shareInboxProvider.future());
+    const ShareInbox first = co_await std::move(asking);
+    co_return friendsOfKind(first.shares, kind);
 }
 
 QCoro::Task<QList<SentShare>> friendsBuildSentOfKind(Ref ref, QString kind)
