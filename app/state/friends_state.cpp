@@ -231,6 +231,7 @@ struct ShareResolveServices
     Clock *clock = nullptr;
     int batch = 4;
     ShareChannelSearch search;
+    ShareResolveCounts *counts = nullptr;
 };
 
 QCoro::Task<QList<LiveChannel>> shareSearchThroughRef(Ref ref, QString query)
@@ -247,16 +248,21 @@ QCoro::Task<QList<LiveChannel>> shareSearchThroughContainer(ProviderContainer *c
 
 // One share without the cache: none for a blank title; the placeholder when nothing matches or
 // anything fails on the way.
-QCoro::Task<std::optional<ShareChannelPair>> shareResolveOne(ShareChannelSearch search, ShareChannelRecord record)
+QCoro::Task<std::optional<ShareChannelPair>> shareResolveOne(ShareChannelSearch search, ShareChannelRecord record,
+                                                             ShareResolveCounts *counts)
 {
     const QString title = record.title.trimmed();
     if (title.isEmpty())
         co_return std::nullopt;
     try {
         const QString plain = plainSearchTitle(title);
+        if (counts)
+            ++counts->searches;
         auto looking = search(plain);
         QList<LiveChannel> found = co_await std::move(looking);
         if (found.isEmpty() && plain != title) {
+            if (counts)
+                ++counts->searches;
             auto again = search(title);
             found = co_await std::move(again);
         }
@@ -323,13 +329,15 @@ QCoro::Task<QList<ShareChannelPair>> shareResolveWith(ShareResolveServices servi
         }
     }
 
+    if (services.counts)
+        services.counts->fromCache += int(records.size() - misses.size());
     const qsizetype batch = std::max(1, services.batch);
     for (qsizetype from = 0; from < misses.size(); from += batch) {
         const qsizetype to = std::min(misses.size(), from + batch);
         std::vector<QCoro::Task<std::optional<ShareChannelPair>>> running;
         running.reserve(size_t(to - from));
         for (qsizetype m = from; m < to; ++m)
-            running.push_back(shareResolveOne(services.search, records.at(misses.at(m))));
+            running.push_back(shareResolveOne(services.search, records.at(misses.at(m)), services.counts));
         for (qsizetype m = from; m < to; ++m)
             answers[size_t(misses.at(m))] = co_await std::move(running[size_t(m - from)]);
     }
@@ -573,9 +581,10 @@ const Provider<int> shareResolveBatchProvider =
     Provider<int>([](Ref &) { return DeviceTier::isLowRam() ? 1 : 4; }).named("shareResolveBatchProvider");
 
 QCoro::Task<QList<ShareChannelPair>> resolveShareChannels(ProviderContainer &container, QString playlistId,
-                                                          QList<ShareChannelRecord> records)
+                                                          QList<ShareChannelRecord> records, ShareResolveCounts *counts)
 {
     ShareResolveServices services;
+    services.counts = counts;
     services.prefs = container.read(preferencesStoreProvider);
     services.clock = container.read(friendsClockProvider);
     services.batch = container.read(shareResolveBatchProvider);

@@ -96,9 +96,18 @@ QString shareResolveCacheKey(const QString &playlistId);
 // How many shares are searched at once (4; 1 on a low-RAM device). Tests and benches set it.
 extern const Provider<int> shareResolveBatchProvider;
 
+// What one resolution did, for diagnostics and benches.
+struct ShareResolveCounts
+{
+    int fromCache = 0; // records the saved answers gave
+    int searches = 0;  // channel searches run
+};
+
 // The resolution with the per-playlist cache: answers what the cache holds, searches the rest in
-// batches and saves what it found. No playlist id: nothing read or written.
+// batches and saves what it found. No playlist id: nothing read or written. `counts`, when
+// given, must outlive the resolution.
 QCoro::Task<QList<ShareChannelPair>> resolveShareChannels(ProviderContainer &container, QString playlistId,
-                                                          QList<ShareChannelRecord> records);
+                                                          QList<ShareChannelRecord> records,
+                                                          ShareResolveCounts *counts = nullptr);
 
 } // namespace zv
