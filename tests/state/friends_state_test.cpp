@@ -96,11 +96,14 @@ protected:
     {
         m_search.clock = &m_clock;
         ScriptedShareSearch *search = &m_search;
-        return {
+        std::vector<Override> overrides{
             friendsClockProvider.overrideWithValue(static_cast<Clock *>(&m_clock)),
             catalogLiveSearchProvider.overrideWith(
                 [search](Ref, QString query) { return scriptedShareSearchAnswer(search, std::move(query)); }),
         };
+        if (m_batch > 0)
+            overrides.push_back(shareResolveBatchProvider.overrideWithValue(m_batch));
+        return overrides;
     }
 
     QString me() { return runTask(c().read(linkInfoProvider.future())).deviceId; }
@@ -147,6 +150,7 @@ protected:
 
     FakeClock m_clock;
     ScriptedShareSearch m_search;
+    int m_batch = 0; // searches at once; 0: the device's own number
     std::vector<ProviderSubscription> m_subs;
 };
 
@@ -374,6 +378,26 @@ TEST_F(ShareResolutionTest, NineMissesGoAsFourFourAndOneNeverMoreThanFourAtOnce)
     EXPECT_EQ(out.size(), 9);
 }
 
+class LowRamShareResolutionTest : public ShareResolutionTest
+{
+protected:
+    LowRamShareResolutionTest() { m_batch = 1; }
+};
+
+TEST_F(LowRamShareResolutionTest, OneSearchRunsAtATime)
+{
+    m_search.held = true;
+    auto resolving = resolveShareChannels(c(), QStringLiteral("p"), {record(QStringLiteral("One")), record(QStringLiteral("Two")), record(QStringLiteral("Three"))});
+    for (int wave = 0; wave < 3; ++wave) {
+        ASSERT_TRUE(waitUntil([&] { return m_clock.pendingSleeps() > 0; }));
+        EXPECT_EQ(m_clock.pendingSleeps(), 1);
+        m_clock.advance(std::chrono::seconds(1));
+    }
+    EXPECT_EQ(runTask(std::move(resolving)).size(), 3);
+    EXPECT_EQ(m_search.mostRunning, 1);
+    EXPECT_EQ(m_search.asked, (QStringList{"One", "Two", "Three"}));
+}
+
 TEST_F(ShareResolutionTest, WithEveryRecordAnsweredThePreferenceIsLeftAsItIs)
 {
     m_search.answers[QStringLiteral("Alpha One")] = {channel(QStringLiteral("11"), QStringLiteral("Alpha One"))};
@@ -480,6 +504,30 @@ TEST_F(ShareResolutionTest, ReceivedChannelsListOnlyOnceSeenWithTheirSendersAndP
         settledValue(resolvedSharedChannelsProvider, [](const QList<LiveChannel> &l) { return l.size() == 1; });
     ASSERT_TRUE(hidden);
     EXPECT_EQ(hidden->first().streamId(), "unresolved:Nowhere TV");
+}
+
+TEST_F(ShareResolutionTest, SentChannelsListEverySentShareWithItsRecipient)
+{
+    addRow(QStringLiteral("pA"), true, 0);
+    befriend(kAnnDevice, QStringLiteral("Ann"));
+    befriend(kCarlDevice, QStringLiteral("Carl"));
+    m_search.answers[QStringLiteral("Alpha One")] = {channel(QStringLiteral("11"), QStringLiteral("Alpha One"))};
+    m_search.answers[QStringLiteral("Beta Two")] = {channel(QStringLiteral("22"), QStringLiteral("Beta Two"))};
+    send(me(), kAnnDevice, QStringLiteral("channel"), QStringLiteral("Alpha One"));
+    send(me(), kCarlDevice, QStringLiteral("channel"), QStringLiteral("Beta Two"));
+    send(me(), kCarlDevice, QStringLiteral("movie"), QStringLiteral("Night Train"));
+    m_subs.push_back(c().listen(sentChannelRecipientsProvider, [](const auto *, const auto &) {}));
+    runTask(c().read(sentSharesProvider.future()));
+
+    const std::optional<QList<LiveChannel>> listed =
+        settledValue(resolvedSentChannelsProvider, [](const QList<LiveChannel> &l) { return l.size() == 2; });
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->at(0).streamId(), "22");
+    EXPECT_EQ(listed->at(1).streamId(), "11");
+    ASSERT_TRUE(waitUntil([&] { return c().read(sentChannelRecipientsProvider).size() == 2; }));
+    const QHash<QString, QString> recipients = c().read(sentChannelRecipientsProvider);
+    EXPECT_EQ(recipients.value(QStringLiteral("11")), "Ann");
+    EXPECT_EQ(recipients.value(QStringLiteral("22")), "Carl");
 }
 
 } // namespace
