@@ -246,6 +246,21 @@ QCoro::Task<QList<LiveChannel>> shareSearchThroughContainer(ProviderContainer *c
     co_return co_await std::move(looking);
 }
 
+// The longest word of the name's channel key (the first in order of equal length); empty when
+// the key is not usable.
+QString shareWidestWord(const QString &title)
+{
+    const ChannelNameKey key = channelNameKey(title);
+    if (!key.isUsable())
+        return {};
+    QString widest;
+    for (const QString &word : key.words) {
+        if (word.size() > widest.size() || (word.size() == widest.size() && word < widest))
+            widest = word;
+    }
+    return widest;
+}
+
 // One share without the cache: none for a blank title; the placeholder when nothing matches or
 // anything fails on the way.
 QCoro::Task<std::optional<ShareChannelPair>> shareResolveOne(ShareChannelSearch search, ShareChannelRecord record,
@@ -275,6 +290,19 @@ QCoro::Task<std::optional<ShareChannelPair>> shareResolveOne(ShareChannelSearch 
                 if (channel.streamId() == *record.refId)
                     co_return ShareChannelPair{channel, record.name};
             }
+        }
+        // The search finds names that contain the query, so "UK: BBC 1 FHD" never finds the
+        // "BBC One HD" the matcher takes it for. Its most telling word finds the candidates.
+        const QString word = shareWidestWord(title);
+        if (!word.isEmpty() && word.compare(plain, Qt::CaseInsensitive) != 0 && word.compare(title, Qt::CaseInsensitive) != 0) {
+            if (counts)
+                ++counts->searches;
+            auto widening = search(word);
+            const QList<LiveChannel> wider = co_await std::move(widening);
+            const auto loose = matchChannels(
+                wider, [](const LiveChannel &c) { return c.epgChannelId(); }, [](const LiveChannel &c) { return c.name(); }, title);
+            if (!loose.isEmpty())
+                co_return ShareChannelPair{loose.first().item, record.name};
         }
     } catch (const HolderDisposedError &) {
         throw;

@@ -362,8 +362,10 @@ TEST_F(ShareResolutionTest, NineMissesGoAsFourFourAndOneNeverMoreThanFourAtOnce)
 {
     m_search.held = true;
     QList<ShareChannelRecord> records;
-    for (int i = 1; i <= 9; ++i)
+    for (int i = 1; i <= 9; ++i) {
         records.append(record(QStringLiteral("Channel %1").arg(i)));
+        m_search.answers[records.last().title] = {channel(QString::number(i), records.last().title)};
+    }
     auto resolving = resolveShareChannels(c(), QStringLiteral("p"), records);
     QList<int> waves;
     for (int wave = 0; wave < 3; ++wave) {
@@ -387,6 +389,8 @@ protected:
 TEST_F(LowRamShareResolutionTest, OneSearchRunsAtATime)
 {
     m_search.held = true;
+    for (const QString &title : {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")})
+        m_search.answers[title] = {channel(title, title)};
     auto resolving = resolveShareChannels(c(), QStringLiteral("p"), {record(QStringLiteral("One")), record(QStringLiteral("Two")), record(QStringLiteral("Three"))});
     for (int wave = 0; wave < 3; ++wave) {
         ASSERT_TRUE(waitUntil([&] { return m_clock.pendingSleeps() > 0; }));
@@ -470,6 +474,19 @@ TEST_F(ShareResolutionTest, ASearchFindingNothingUnderThePlainTitleTriesTheTitle
     EXPECT_NE(m_search.asked.first(), title);
     EXPECT_EQ(m_search.asked.last(), title);
     EXPECT_EQ(idsOf(out), QStringList{"502"});
+}
+
+TEST_F(ShareResolutionTest, ATitleTheSearchCannotFindIsMatchedAmongTheChannelsOfItsLongestWord)
+{
+    m_search.answers[QStringLiteral("alpha")] = {channel(QStringLiteral("31"), QStringLiteral("Alpha Sports HD")),
+                                                 channel(QStringLiteral("32"), QStringLiteral("Alpha News One HD"))};
+    const QList<ShareChannelPair> out = resolve(QStringLiteral("p"), {record(QStringLiteral("UK: Alpha News 1 FHD"))});
+    EXPECT_EQ(m_search.asked, (QStringList{"Alpha News 1 FHD", "UK: Alpha News 1 FHD", "alpha"}));
+    EXPECT_EQ(idsOf(out), QStringList{"32"});
+
+    m_search.asked.clear();
+    EXPECT_EQ(idsOf(resolve(QStringLiteral("p"), {record(QStringLiteral("Alpha Weather"))})), QStringList{"unresolved:Alpha Weather"});
+    EXPECT_EQ(m_search.asked, (QStringList{"Alpha Weather", "weather"}));
 }
 
 TEST_F(ShareResolutionTest, ReceivedChannelsListOnlyOnceSeenWithTheirSendersAndPlaceholders)
