@@ -27,10 +27,10 @@ namespace zv {
 namespace {
 
 const QString kShareInboxCacheKey = QStringLiteral("share_inbox_cache_v1");
-const QString kUnresolvedPrefix = QStringLiteral("unresolved:");
-const QString kKindChannel = QStringLiteral("channel");
-const QString kKindMovie = QStringLiteral("movie");
-const QString kKindSeries = QStringLiteral("series");
+const QString kFriendsUnresolvedPrefix = QStringLiteral("unresolved:");
+const QString kFriendsKindChannel = QStringLiteral("channel");
+const QString kFriendsKindMovie = QStringLiteral("movie");
+const QString kFriendsKindSeries = QStringLiteral("series");
 
 constexpr qint64 kShareHitLifetimeMs = 604'800'000;
 constexpr qint64 kShareMissLifetimeMs = 7'200'000;
@@ -203,7 +203,7 @@ int friendsUnseenIn(const AsyncValue<QList<SharedItem>> &shares)
 QCoro::Task<QList<SharedItem>> friendsBuildNewOfKind(Ref ref, QString kind)
 {
     const AsyncProvider<QList<SharedItem>> &source =
-        kind == kKindMovie ? sharedMoviesProvider : kind == kKindSeries ? sharedSeriesProvider : sharedChannelsProvider;
+        kind == kFriendsKindMovie ? sharedMoviesProvider : kind == kFriendsKindSeries ? sharedSeriesProvider : sharedChannelsProvider;
     auto reading = ref.watch(source.future());
     const QList<SharedItem> shares = co_await std::move(reading);
     QList<SharedItem> out;
@@ -217,7 +217,7 @@ QCoro::Task<QList<SharedItem>> friendsBuildNewOfKind(Ref ref, QString kind)
 
 QCoro::Task<QList<SharedItem>> friendsBuildNewChannels(Ref ref)
 {
-    auto reading = ref.watch(newSharesOfKindProvider(kKindChannel).future());
+    auto reading = ref.watch(newSharesOfKindProvider(kFriendsKindChannel).future());
     co_return co_await std::move(reading);
 }
 
@@ -509,22 +509,22 @@ const AsyncProvider<std::optional<ShareInbox>> cachedShareInboxProvider =
     AsyncProvider<std::optional<ShareInbox>>([](Ref ref) { return friendsBuildCachedInbox(std::move(ref)); })
         .named("cachedShareInboxProvider");
 const AsyncProvider<QList<SharedItem>> sharedChannelsProvider =
-    AsyncProvider<QList<SharedItem>>([](Ref ref) { return friendsBuildReceivedOfKind(std::move(ref), kKindChannel); })
+    AsyncProvider<QList<SharedItem>>([](Ref ref) { return friendsBuildReceivedOfKind(std::move(ref), kFriendsKindChannel); })
         .named("sharedChannelsProvider");
 const AsyncProvider<QList<SharedItem>> sharedMoviesProvider =
-    AsyncProvider<QList<SharedItem>>([](Ref ref) { return friendsBuildReceivedOfKind(std::move(ref), kKindMovie); })
+    AsyncProvider<QList<SharedItem>>([](Ref ref) { return friendsBuildReceivedOfKind(std::move(ref), kFriendsKindMovie); })
         .named("sharedMoviesProvider");
 const AsyncProvider<QList<SharedItem>> sharedSeriesProvider =
-    AsyncProvider<QList<SharedItem>>([](Ref ref) { return friendsBuildReceivedOfKind(std::move(ref), kKindSeries); })
+    AsyncProvider<QList<SharedItem>>([](Ref ref) { return friendsBuildReceivedOfKind(std::move(ref), kFriendsKindSeries); })
         .named("sharedSeriesProvider");
 const AsyncProvider<QList<SentShare>> sentChannelsProvider =
-    AsyncProvider<QList<SentShare>>([](Ref ref) { return friendsBuildSentOfKind(std::move(ref), kKindChannel); })
+    AsyncProvider<QList<SentShare>>([](Ref ref) { return friendsBuildSentOfKind(std::move(ref), kFriendsKindChannel); })
         .named("sentChannelsProvider");
 const AsyncProvider<QList<SentShare>> sentMoviesProvider =
-    AsyncProvider<QList<SentShare>>([](Ref ref) { return friendsBuildSentOfKind(std::move(ref), kKindMovie); })
+    AsyncProvider<QList<SentShare>>([](Ref ref) { return friendsBuildSentOfKind(std::move(ref), kFriendsKindMovie); })
         .named("sentMoviesProvider");
 const AsyncProvider<QList<SentShare>> sentSeriesProvider =
-    AsyncProvider<QList<SentShare>>([](Ref ref) { return friendsBuildSentOfKind(std::move(ref), kKindSeries); })
+    AsyncProvider<QList<SentShare>>([](Ref ref) { return friendsBuildSentOfKind(std::move(ref), kFriendsKindSeries); })
         .named("sentSeriesProvider");
 const Provider<int> unseenSharesProvider = Provider<int>([](Ref &ref) {
                                                const AsyncValue<ShareInbox> inbox = ref.watch(shareInboxProvider);
@@ -559,13 +559,13 @@ bool sharedItemIsAdult(const QString &title, const std::optional<QJsonObject> &e
 
 bool isUnresolvedShareId(const QString &streamId)
 {
-    return streamId.startsWith(kUnresolvedPrefix);
+    return streamId.startsWith(kFriendsUnresolvedPrefix);
 }
 
 LiveChannel unresolvedShareChannel(const QString &title)
 {
     LiveChannelFields fields;
-    fields.streamId = kUnresolvedPrefix + title;
+    fields.streamId = kFriendsUnresolvedPrefix + title;
     fields.name = title;
     return LiveChannel(fields);
 }

@@ -24,9 +24,9 @@ const QString kInboxCacheKey = QStringLiteral("share_inbox_cache_v1");
 const QString kAnnDevice = QStringLiteral("AAAAAAAAAAAA");
 const QString kCarlDevice = QStringLiteral("CCCCCCCCCCCC");
 
-constexpr qint64 kMinuteMs = 60'000;
-constexpr qint64 kHourMs = 60 * kMinuteMs;
-constexpr qint64 kDayMs = 24 * kHourMs;
+constexpr qint64 kShareMinuteMs = 60'000;
+constexpr qint64 kShareHourMs = 60 * kShareMinuteMs;
+constexpr qint64 kShareDayMs = 24 * kShareHourMs;
 
 // A channel search that answers from a table by the exact query, counting what it is asked.
 // Held, each search waits one step of the fake clock, so a test sees which ran together.
@@ -50,7 +50,7 @@ QCoro::Task<QList<LiveChannel>> scriptedShareSearchAnswer(ScriptedShareSearch *s
     co_return search->answers.value(query);
 }
 
-LiveChannel channel(const QString &id, const QString &name, const std::optional<QString> &playlistId = std::nullopt)
+LiveChannel shareChannel(const QString &id, const QString &name, const std::optional<QString> &playlistId = std::nullopt)
 {
     LiveChannelFields f;
     f.streamId = id;
@@ -60,12 +60,12 @@ LiveChannel channel(const QString &id, const QString &name, const std::optional<
     return LiveChannel(f);
 }
 
-ShareChannelRecord record(const QString &title, const QString &name = QStringLiteral("Ann"))
+ShareChannelRecord shareRecord(const QString &title, const QString &name = QStringLiteral("Ann"))
 {
     return ShareChannelRecord{title, std::nullopt, name};
 }
 
-QStringList titlesOf(const QList<SharedItem> &shares)
+QStringList friendsTitlesOf(const QList<SharedItem> &shares)
 {
     QStringList out;
     for (const SharedItem &s : shares)
@@ -73,7 +73,7 @@ QStringList titlesOf(const QList<SharedItem> &shares)
     return out;
 }
 
-QStringList titlesOf(const QList<SentShare> &shares)
+QStringList friendsTitlesOf(const QList<SentShare> &shares)
 {
     QStringList out;
     for (const SentShare &s : shares)
@@ -81,7 +81,7 @@ QStringList titlesOf(const QList<SentShare> &shares)
     return out;
 }
 
-QStringList idsOf(const QList<ShareChannelPair> &pairs)
+QStringList shareIdsOf(const QList<ShareChannelPair> &pairs)
 {
     QStringList out;
     for (const ShareChannelPair &p : pairs)
@@ -206,11 +206,11 @@ TEST_F(FriendsStateTest, AdultSharesAreDroppedAndUnseenRecountedInTheInboxTheSen
     send(me(), kAnnDevice, QStringLiteral("channel"), QStringLiteral("Beta News"));
 
     const ShareInbox inbox = runTask(c().read(shareInboxProvider.future()));
-    EXPECT_EQ(titlesOf(inbox.shares), (QStringList{"Alpha News", "Night Train"}));
+    EXPECT_EQ(friendsTitlesOf(inbox.shares), (QStringList{"Alpha News", "Night Train"}));
     EXPECT_EQ(inbox.unseen, 1); // the service counted 2, the adult share among them
     EXPECT_EQ(c().read(unseenSharesProvider), 1);
-    EXPECT_EQ(titlesOf(runTask(c().read(sharedMoviesProvider.future()))), QStringList{"Night Train"});
-    EXPECT_EQ(titlesOf(runTask(c().read(newSharesOfKindProvider(QStringLiteral("movie")).future()))), QStringList{"Night Train"});
+    EXPECT_EQ(friendsTitlesOf(runTask(c().read(sharedMoviesProvider.future()))), QStringList{"Night Train"});
+    EXPECT_EQ(friendsTitlesOf(runTask(c().read(newSharesOfKindProvider(QStringLiteral("movie")).future()))), QStringList{"Night Train"});
     EXPECT_TRUE(runTask(c().read(newSharesOfKindProvider(QStringLiteral("other")).future())).isEmpty());
     EXPECT_EQ(c().read(unseenSharedChannelsProvider), 0);
 
@@ -218,8 +218,8 @@ TEST_F(FriendsStateTest, AdultSharesAreDroppedAndUnseenRecountedInTheInboxTheSen
     ASSERT_TRUE(saved);
     EXPECT_EQ(ShareInbox::fromJson(QJsonDocument::fromJson(saved->toUtf8()).object()), inbox);
 
-    EXPECT_EQ(titlesOf(runTask(c().read(sentSharesProvider.future()))), QStringList{"Beta News"});
-    EXPECT_EQ(titlesOf(runTask(c().read(sentChannelsProvider.future()))), QStringList{"Beta News"});
+    EXPECT_EQ(friendsTitlesOf(runTask(c().read(sentSharesProvider.future()))), QStringList{"Beta News"});
+    EXPECT_EQ(friendsTitlesOf(runTask(c().read(sentChannelsProvider.future()))), QStringList{"Beta News"});
     EXPECT_TRUE(runTask(c().read(sentMoviesProvider.future())).isEmpty());
 }
 
@@ -231,10 +231,10 @@ TEST_F(FriendsStateTest, AnUnansweredPollKeepsTheListsAndTheSavedCopy)
     send(me(), kAnnDevice, QStringLiteral("series"), QStringLiteral("Long Story"));
     m_subs.push_back(c().listen(incomingFriendRequestsProvider, [](const int *, const int &) {}));
     const ShareInbox first = runTask(c().read(shareInboxProvider.future()));
-    ASSERT_EQ(titlesOf(first.shares), QStringList{"Night Train"});
+    ASSERT_EQ(friendsTitlesOf(first.shares), QStringList{"Night Train"});
     ASSERT_EQ(runTask(c().read(friendsListProvider.future())).incoming.size(), 1);
     ASSERT_EQ(runTask(c().read(sentSharesProvider.future())).size(), 1);
-    EXPECT_EQ(titlesOf(runTask(c().read(sentSeriesProvider.future()))), QStringList{"Long Story"});
+    EXPECT_EQ(friendsTitlesOf(runTask(c().read(sentSeriesProvider.future()))), QStringList{"Long Story"});
     const std::optional<QString> saved = savedInbox();
     ASSERT_TRUE(saved);
 
@@ -255,8 +255,8 @@ TEST_F(FriendsStateTest, AnUnansweredPollKeepsTheListsAndTheSavedCopy)
         EXPECT_EQ(poll(friendsListProvider).incoming.size(), 1);
         EXPECT_EQ(poll(sentSharesProvider).size(), 1);
         EXPECT_EQ(c().read(incomingFriendRequestsProvider), 1);
-        EXPECT_EQ(titlesOf(runTask(c().read(sharedMoviesProvider.future()))), QStringList{"Night Train"});
-        EXPECT_EQ(titlesOf(runTask(c().read(sentSeriesProvider.future()))), QStringList{"Long Story"});
+        EXPECT_EQ(friendsTitlesOf(runTask(c().read(sharedMoviesProvider.future()))), QStringList{"Night Train"});
+        EXPECT_EQ(friendsTitlesOf(runTask(c().read(sentSeriesProvider.future()))), QStringList{"Long Story"});
         EXPECT_EQ(savedInbox(), saved);
         EXPECT_TRUE(written.isEmpty());
         m_service.clearFault(kFriendsPath);
@@ -288,13 +288,13 @@ TEST_F(FriendsStateTest, UntilTheServiceAnswersTheListsShowTheSavedInboxAndTheCo
     EXPECT_EQ(runTask(c().read(friendsListProvider.future())), FriendList{});
     EXPECT_EQ(c().read(incomingFriendRequestsProvider), 0);
     EXPECT_EQ(c().read(unseenSharesProvider), 0);
-    EXPECT_EQ(titlesOf(runTask(c().read(sharedMoviesProvider.future()))), QStringList{"Saved Film"});
+    EXPECT_EQ(friendsTitlesOf(runTask(c().read(sharedMoviesProvider.future()))), QStringList{"Saved Film"});
     EXPECT_EQ(savedInbox(), QString::fromUtf8(saved.toJson()));
 
     m_service.clearFault(kFriendsPath);
     poll(shareInboxProvider);
     poll(friendsListProvider);
-    EXPECT_EQ(titlesOf(runTask(c().read(sharedMoviesProvider.future()))), QStringList{"Night Train"});
+    EXPECT_EQ(friendsTitlesOf(runTask(c().read(sharedMoviesProvider.future()))), QStringList{"Night Train"});
     EXPECT_EQ(c().read(incomingFriendRequestsProvider), 1);
     EXPECT_EQ(c().read(unseenSharesProvider), 1);
 }
@@ -326,9 +326,9 @@ protected:
 
 TEST_F(ShareResolutionTest, HitsLastUnderSevenDaysAndMissesUnderTwoHours)
 {
-    m_search.answers[QStringLiteral("Alpha One")] = {channel(QStringLiteral("11"), QStringLiteral("Alpha One"))};
-    const QList<ShareChannelRecord> hit{record(QStringLiteral("Alpha One"))};
-    const QList<ShareChannelRecord> miss{record(QStringLiteral("Nowhere TV"))};
+    m_search.answers[QStringLiteral("Alpha One")] = {shareChannel(QStringLiteral("11"), QStringLiteral("Alpha One"))};
+    const QList<ShareChannelRecord> hit{shareRecord(QStringLiteral("Alpha One"))};
+    const QList<ShareChannelRecord> miss{shareRecord(QStringLiteral("Nowhere TV"))};
     const struct
     {
         const char *what;
@@ -336,8 +336,8 @@ TEST_F(ShareResolutionTest, HitsLastUnderSevenDaysAndMissesUnderTwoHours)
         qint64 justUnder;
         qint64 limit;
     } cases[] = {
-        {"hit", hit, 6 * kDayMs + 23 * kHourMs, 7 * kDayMs},
-        {"miss", miss, kHourMs + 59 * kMinuteMs, 2 * kHourMs},
+        {"hit", hit, 6 * kShareDayMs + 23 * kShareHourMs, 7 * kShareDayMs},
+        {"miss", miss, kShareHourMs + 59 * kShareMinuteMs, 2 * kShareHourMs},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -349,12 +349,12 @@ TEST_F(ShareResolutionTest, HitsLastUnderSevenDaysAndMissesUnderTwoHours)
         later(c.justUnder);
         const QList<ShareChannelPair> cached = resolve(playlist, c.records);
         EXPECT_EQ(m_search.asked.size(), cold);
-        EXPECT_EQ(idsOf(cached), idsOf(first));
+        EXPECT_EQ(shareIdsOf(cached), shareIdsOf(first));
         later(c.limit - c.justUnder);
         resolve(playlist, c.records);
         EXPECT_EQ(m_search.asked.size(), 2 * cold);
     }
-    EXPECT_EQ(idsOf(resolve(QStringLiteral("miss"), miss)), QStringList{"unresolved:Nowhere TV"});
+    EXPECT_EQ(shareIdsOf(resolve(QStringLiteral("miss"), miss)), QStringList{"unresolved:Nowhere TV"});
     EXPECT_TRUE(cacheOf(QStringLiteral("miss")).value(QStringLiteral("Ann|Nowhere TV")).toObject().value(QStringLiteral("ch")).isNull());
 }
 
@@ -363,8 +363,8 @@ TEST_F(ShareResolutionTest, NineMissesGoAsFourFourAndOneNeverMoreThanFourAtOnce)
     m_search.held = true;
     QList<ShareChannelRecord> records;
     for (int i = 1; i <= 9; ++i) {
-        records.append(record(QStringLiteral("Channel %1").arg(i)));
-        m_search.answers[records.last().title] = {channel(QString::number(i), records.last().title)};
+        records.append(shareRecord(QStringLiteral("Channel %1").arg(i)));
+        m_search.answers[records.last().title] = {shareChannel(QString::number(i), records.last().title)};
     }
     auto resolving = resolveShareChannels(c(), QStringLiteral("p"), records);
     QList<int> waves;
@@ -390,8 +390,8 @@ TEST_F(LowRamShareResolutionTest, OneSearchRunsAtATime)
 {
     m_search.held = true;
     for (const QString &title : {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")})
-        m_search.answers[title] = {channel(title, title)};
-    auto resolving = resolveShareChannels(c(), QStringLiteral("p"), {record(QStringLiteral("One")), record(QStringLiteral("Two")), record(QStringLiteral("Three"))});
+        m_search.answers[title] = {shareChannel(title, title)};
+    auto resolving = resolveShareChannels(c(), QStringLiteral("p"), {shareRecord(QStringLiteral("One")), shareRecord(QStringLiteral("Two")), shareRecord(QStringLiteral("Three"))});
     for (int wave = 0; wave < 3; ++wave) {
         ASSERT_TRUE(waitUntil([&] { return m_clock.pendingSleeps() > 0; }));
         EXPECT_EQ(m_clock.pendingSleeps(), 1);
@@ -404,27 +404,27 @@ TEST_F(LowRamShareResolutionTest, OneSearchRunsAtATime)
 
 TEST_F(ShareResolutionTest, WithEveryRecordAnsweredThePreferenceIsLeftAsItIs)
 {
-    m_search.answers[QStringLiteral("Alpha One")] = {channel(QStringLiteral("11"), QStringLiteral("Alpha One"))};
-    resolve(QStringLiteral("p"), {record(QStringLiteral("Alpha One")), record(QStringLiteral("Gone TV"))});
+    m_search.answers[QStringLiteral("Alpha One")] = {shareChannel(QStringLiteral("11"), QStringLiteral("Alpha One"))};
+    resolve(QStringLiteral("p"), {shareRecord(QStringLiteral("Alpha One")), shareRecord(QStringLiteral("Gone TV"))});
     const std::optional<QString> before = m_prefs->getString(shareResolveCacheKey(QStringLiteral("p")));
     ASSERT_TRUE(before);
     QSignalSpy written(m_prefs.get(), &PreferencesStore::changed);
     m_search.asked.clear();
     // "Gone TV" is no longer shared; its entry stays until a search writes the cache again.
-    const QList<ShareChannelPair> out = resolve(QStringLiteral("p"), {record(QStringLiteral("Alpha One"))});
-    EXPECT_EQ(idsOf(out), QStringList{"11"});
+    const QList<ShareChannelPair> out = resolve(QStringLiteral("p"), {shareRecord(QStringLiteral("Alpha One"))});
+    EXPECT_EQ(shareIdsOf(out), QStringList{"11"});
     EXPECT_TRUE(m_search.asked.isEmpty());
     EXPECT_TRUE(written.isEmpty());
     EXPECT_EQ(m_prefs->getString(shareResolveCacheKey(QStringLiteral("p"))), before);
 
-    resolve(QStringLiteral("p"), {record(QStringLiteral("Alpha One")), record(QStringLiteral("New TV"))});
+    resolve(QStringLiteral("p"), {shareRecord(QStringLiteral("Alpha One")), shareRecord(QStringLiteral("New TV"))});
     EXPECT_EQ(cacheOf(QStringLiteral("p")).keys(), (QStringList{"Ann|Alpha One", "Ann|New TV"}));
 }
 
 TEST_F(ShareResolutionTest, AMatchOnAnotherPlaylistStaysThatPlaylistsAfterACacheRound)
 {
-    m_search.answers[QStringLiteral("Beta Sport")] = {channel(QStringLiteral("77"), QStringLiteral("Beta Sport HD"), QStringLiteral("B"))};
-    const QList<ShareChannelRecord> records{record(QStringLiteral("Beta Sport"))};
+    m_search.answers[QStringLiteral("Beta Sport")] = {shareChannel(QStringLiteral("77"), QStringLiteral("Beta Sport HD"), QStringLiteral("B"))};
+    const QList<ShareChannelRecord> records{shareRecord(QStringLiteral("Beta Sport"))};
     const QList<ShareChannelPair> searched = resolve(QStringLiteral("A"), records);
     const QList<ShareChannelPair> cached = resolve(QStringLiteral("A"), records);
     EXPECT_EQ(m_search.asked.size(), 1);
@@ -437,14 +437,14 @@ TEST_F(ShareResolutionTest, AMatchOnAnotherPlaylistStaysThatPlaylistsAfterACache
 
 TEST_F(ShareResolutionTest, RowsAreOnePerNameAndChannelNameAndBlankTitlesGiveNone)
 {
-    m_search.answers[QStringLiteral("Alpha One")] = {channel(QStringLiteral("11"), QStringLiteral("Alpha One"))};
-    m_search.answers[QStringLiteral("Alpha One HD")] = {channel(QStringLiteral("12"), QStringLiteral("Alpha One"))};
+    m_search.answers[QStringLiteral("Alpha One")] = {shareChannel(QStringLiteral("11"), QStringLiteral("Alpha One"))};
+    m_search.answers[QStringLiteral("Alpha One HD")] = {shareChannel(QStringLiteral("12"), QStringLiteral("Alpha One"))};
     const QList<ShareChannelPair> out = resolve(QStringLiteral("p"), {
-                                                                         record(QStringLiteral("Alpha One")),
-                                                                         record(QStringLiteral("Alpha One")),
-                                                                         record(QStringLiteral("Alpha One HD")),
-                                                                         record(QStringLiteral("Alpha One"), QStringLiteral("Bo")),
-                                                                         record(QStringLiteral("   ")),
+                                                                         shareRecord(QStringLiteral("Alpha One")),
+                                                                         shareRecord(QStringLiteral("Alpha One")),
+                                                                         shareRecord(QStringLiteral("Alpha One HD")),
+                                                                         shareRecord(QStringLiteral("Alpha One"), QStringLiteral("Bo")),
+                                                                         shareRecord(QStringLiteral("   ")),
                                                                      });
     ASSERT_EQ(out.size(), 2);
     EXPECT_EQ(out.at(0).name, "Ann");
@@ -457,8 +457,8 @@ TEST_F(ShareResolutionTest, WithoutAPlaylistNothingIsReadOrWritten)
 {
     m_prefs->setString(shareResolveCacheKey(QString()), QStringLiteral("{\"Ann|Alpha One\":{\"ch\":null,\"at\":%1}}").arg(m_clock.nowMs()));
     QSignalSpy written(m_prefs.get(), &PreferencesStore::changed);
-    m_search.answers[QStringLiteral("Alpha One")] = {channel(QStringLiteral("11"), QStringLiteral("Alpha One"))};
-    EXPECT_EQ(idsOf(resolve(QString(), {record(QStringLiteral("Alpha One"))})), QStringList{"11"});
+    m_search.answers[QStringLiteral("Alpha One")] = {shareChannel(QStringLiteral("11"), QStringLiteral("Alpha One"))};
+    EXPECT_EQ(shareIdsOf(resolve(QString(), {shareRecord(QStringLiteral("Alpha One"))})), QStringList{"11"});
     EXPECT_EQ(m_search.asked.size(), 1);
     EXPECT_TRUE(written.isEmpty());
 }
@@ -466,26 +466,26 @@ TEST_F(ShareResolutionTest, WithoutAPlaylistNothingIsReadOrWritten)
 TEST_F(ShareResolutionTest, ASearchFindingNothingUnderThePlainTitleTriesTheTitleAndThenTheSharedId)
 {
     const QString title = QStringLiteral("UK: Gamma [FHD]");
-    m_search.answers[title] = {channel(QStringLiteral("501"), QStringLiteral("Other Name")), channel(QStringLiteral("502"), QStringLiteral("Else"))};
-    ShareChannelRecord withId = record(title);
+    m_search.answers[title] = {shareChannel(QStringLiteral("501"), QStringLiteral("Other Name")), shareChannel(QStringLiteral("502"), QStringLiteral("Else"))};
+    ShareChannelRecord withId = shareRecord(title);
     withId.refId = QStringLiteral("502");
     const QList<ShareChannelPair> out = resolve(QStringLiteral("p"), {withId});
     ASSERT_EQ(m_search.asked.size(), 2);
     EXPECT_NE(m_search.asked.first(), title);
     EXPECT_EQ(m_search.asked.last(), title);
-    EXPECT_EQ(idsOf(out), QStringList{"502"});
+    EXPECT_EQ(shareIdsOf(out), QStringList{"502"});
 }
 
 TEST_F(ShareResolutionTest, ATitleTheSearchCannotFindIsMatchedAmongTheChannelsOfItsLongestWord)
 {
-    m_search.answers[QStringLiteral("alpha")] = {channel(QStringLiteral("31"), QStringLiteral("Alpha Sports HD")),
-                                                 channel(QStringLiteral("32"), QStringLiteral("Alpha News One HD"))};
-    const QList<ShareChannelPair> out = resolve(QStringLiteral("p"), {record(QStringLiteral("UK: Alpha News 1 FHD"))});
+    m_search.answers[QStringLiteral("alpha")] = {shareChannel(QStringLiteral("31"), QStringLiteral("Alpha Sports HD")),
+                                                 shareChannel(QStringLiteral("32"), QStringLiteral("Alpha News One HD"))};
+    const QList<ShareChannelPair> out = resolve(QStringLiteral("p"), {shareRecord(QStringLiteral("UK: Alpha News 1 FHD"))});
     EXPECT_EQ(m_search.asked, (QStringList{"Alpha News 1 FHD", "UK: Alpha News 1 FHD", "alpha"}));
-    EXPECT_EQ(idsOf(out), QStringList{"32"});
+    EXPECT_EQ(shareIdsOf(out), QStringList{"32"});
 
     m_search.asked.clear();
-    EXPECT_EQ(idsOf(resolve(QStringLiteral("p"), {record(QStringLiteral("Alpha Weather"))})), QStringList{"unresolved:Alpha Weather"});
+    EXPECT_EQ(shareIdsOf(resolve(QStringLiteral("p"), {shareRecord(QStringLiteral("Alpha Weather"))})), QStringList{"unresolved:Alpha Weather"});
     EXPECT_EQ(m_search.asked, (QStringList{"Alpha Weather", "weather"}));
 }
 
@@ -494,7 +494,7 @@ TEST_F(ShareResolutionTest, ReceivedChannelsListOnlyOnceSeenWithTheirSendersAndP
     addRow(QStringLiteral("pA"), true, 0);
     befriend(kAnnDevice, QStringLiteral("Ann"));
     befriend(kCarlDevice, QStringLiteral("Carl"));
-    m_search.answers[QStringLiteral("Alpha One")] = {channel(QStringLiteral("11"), QStringLiteral("Alpha One"))};
+    m_search.answers[QStringLiteral("Alpha One")] = {shareChannel(QStringLiteral("11"), QStringLiteral("Alpha One"))};
     send(kAnnDevice, me(), QStringLiteral("channel"), QStringLiteral("Alpha One"));
     send(kCarlDevice, me(), QStringLiteral("channel"), QStringLiteral("Alpha One"));
     send(kAnnDevice, me(), QStringLiteral("channel"), QStringLiteral("Nowhere TV"));
@@ -528,8 +528,8 @@ TEST_F(ShareResolutionTest, SentChannelsListEverySentShareWithItsRecipient)
     addRow(QStringLiteral("pA"), true, 0);
     befriend(kAnnDevice, QStringLiteral("Ann"));
     befriend(kCarlDevice, QStringLiteral("Carl"));
-    m_search.answers[QStringLiteral("Alpha One")] = {channel(QStringLiteral("11"), QStringLiteral("Alpha One"))};
-    m_search.answers[QStringLiteral("Beta Two")] = {channel(QStringLiteral("22"), QStringLiteral("Beta Two"))};
+    m_search.answers[QStringLiteral("Alpha One")] = {shareChannel(QStringLiteral("11"), QStringLiteral("Alpha One"))};
+    m_search.answers[QStringLiteral("Beta Two")] = {shareChannel(QStringLiteral("22"), QStringLiteral("Beta Two"))};
     send(me(), kAnnDevice, QStringLiteral("channel"), QStringLiteral("Alpha One"));
     send(me(), kCarlDevice, QStringLiteral("channel"), QStringLiteral("Beta Two"));
     send(me(), kCarlDevice, QStringLiteral("movie"), QStringLiteral("Night Train"));
