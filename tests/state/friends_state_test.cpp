@@ -272,12 +272,18 @@ TEST_F(FriendsStateTest, AnUnansweredPollKeepsTheListsAndTheSavedCopy)
 TEST_F(FriendsStateTest, UntilTheServiceAnswersTheListsShowTheSavedInboxAndTheCountsAreZero)
 {
     ShareInbox saved;
-    SharedItem film;
-    film.id = 9;
-    film.kind = QStringLiteral("movie");
-    film.title = QStringLiteral("Saved Film");
-    saved.shares = {film};
-    saved.unseen = 1;
+    const auto savedShare = [](qint64 id, const char *kind, const char *title, qint64 ts, bool seen) {
+        SharedItem item;
+        item.id = id;
+        item.kind = QString::fromLatin1(kind);
+        item.title = QString::fromLatin1(title);
+        item.ts = ts;
+        item.seen = seen;
+        return item;
+    };
+    saved.shares = {savedShare(9, "movie", "Saved Film", 10, false), savedShare(8, "channel", "Saved Channel", 40, false),
+                    savedShare(7, "movie", "Newer Film", 30, false), savedShare(6, "movie", "Seen Film", 50, true)};
+    saved.unseen = 3;
     m_prefs->setString(kInboxCacheKey, QString::fromUtf8(saved.toJson()));
     befriend(kAnnDevice, QStringLiteral("Ann"));
     as(kCarlDevice, {{"method", "request"}, {"code", m_service.friendCodeOf(me())}});
@@ -288,7 +294,12 @@ TEST_F(FriendsStateTest, UntilTheServiceAnswersTheListsShowTheSavedInboxAndTheCo
     EXPECT_EQ(runTask(c().read(friendsListProvider.future())), FriendList{});
     EXPECT_EQ(c().read(incomingFriendRequestsProvider), 0);
     EXPECT_EQ(c().read(unseenSharesProvider), 0);
-    EXPECT_EQ(friendsTitlesOf(runTask(c().read(sharedMoviesProvider.future()))), QStringList{"Saved Film"});
+    EXPECT_EQ(friendsTitlesOf(runTask(c().read(sharedMoviesProvider.future()))), (QStringList{"Saved Film", "Newer Film", "Seen Film"}));
+    EXPECT_EQ(friendsTitlesOf(runTask(c().read(newSharesOfKindProvider(QStringLiteral("movie")).future()))),
+              (QStringList{"Newer Film", "Saved Film"}));
+    EXPECT_EQ(friendsTitlesOf(runTask(c().read(newSharesOfKindProvider(QStringLiteral("anything")).future()))), QStringList{"Saved Channel"});
+    EXPECT_EQ(friendsTitlesOf(runTask(c().read(newSharedChannelsProvider.future()))), QStringList{"Saved Channel"});
+    EXPECT_EQ(c().read(unseenSharedMoviesProvider), 2);
     EXPECT_EQ(savedInbox(), QString::fromUtf8(saved.toJson()));
 
     m_service.clearFault(kFriendsPath);
