@@ -115,9 +115,10 @@ int main(int argc, char **argv)
     std::printf("matched: %d\n", resolvedCount(first));
     std::printf("searches_cold: %d\n", cold.searches);
     std::printf("searches_warm: %d\n", warm.searches);
+    std::printf("from_cache_warm: %d\n", warm.fromCache);
     std::printf("cold_ms: %.1f\n", coldMs);
     std::printf("warm_ms: %.2f\n", warmMs);
-    const bool sound = resolvedCount(first) == kMatchingShares && warm.searches == 0 && resolvedCount(again) == kMatchingShares;
+    const bool sound = resolvedCount(first) == kMatchingShares && warm.searches == 0 && warm.fromCache == int(records.size()) && resolvedCount(again) == kMatchingShares;
     if (!sound)
         std::fprintf(stderr, "unexpected resolution: %d matched cold, %d warm\n", resolvedCount(first), resolvedCount(again));
     return sound ? 0 : 1;
