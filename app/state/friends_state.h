@@ -15,7 +15,11 @@
 
 namespace zv {
 
+class Clock;
 class ProviderContainer;
+
+// The clock the resolution cache stamps and ages its entries by; tests put a FakeClock here.
+extern const Provider<Clock *> friendsClockProvider;
 
 // What the maker's service says about this user's friends and shares, for the whole process.
 // Nothing here polls: the shell invalidates the friends list and the inbox every minute. A poll
@@ -84,12 +88,26 @@ struct ShareChannelPair
     QString name;
 };
 
+// The cache form of a matched channel, read back by LiveChannel::fromJson. It keeps the
+// channel's playlist id: a match found on another playlist of the search scope must play there.
+QJsonObject shareChannelToCache(const LiveChannel &channel);
+QString shareResolveCacheKey(const QString &playlistId);
+
 // How many shares are searched at once (4; 1 on a low-RAM device). Tests and benches set it.
 extern const Provider<int> shareResolveBatchProvider;
 
+// What one resolution did, for diagnostics and benches.
+struct ShareResolveCounts
+{
+    int fromCache = 0; // records the saved answers gave
+    int searches = 0;  // channel searches run
+};
+
 // The resolution with the per-playlist cache: answers what the cache holds, searches the rest in
-// batches and saves what it found. No playlist id: nothing read or written.
+// batches and saves what it found. No playlist id: nothing read or written. `counts`, when
+// given, must outlive the resolution.
 QCoro::Task<QList<ShareChannelPair>> resolveShareChannels(ProviderContainer &container, QString playlistId,
-                                                          QList<ShareChannelRecord> records);
+                                                          QList<ShareChannelRecord> records,
+                                                          ShareResolveCounts *counts = nullptr);
 
 } // namespace zv
