@@ -3868,15 +3868,16 @@ def shares(ctx):
                 raise DriverError(f"A's share did not reach B: {share}")
         ids = [x["id"] for x in friends_as(standins, b, method="share_inbox")["shares"]]
         friends_as(standins, b, method="share_seen", ids=ids)
-        wait_for("B's inbox with A's three shares, seen", lambda: any(
-            len(answer.get("shares", [])) == 3 and all(x.get("seen") is True for x in answer["shares"])
-            for answer in inbox_answers(standins, b)), 90)
 
         # The Live tab's shared chip: Down from the bar's Live tab is the playlist switcher,
         # Right walks the header to the Shared chip.
         app.keys("Right", "Right", "Return", pause=0.4)
         app.wait_screen("live", 30)
         wait_for_rail(app)
+        # Nothing on Home reads the inbox; the shared chip's count asks for it once Live shows.
+        wait_for("B's inbox with A's three shares, seen", lambda: any(
+            len(answer.get("shares", [])) == 3 and all(x.get("seen") is True for x in answer["shares"])
+            for answer in inbox_answers(standins, b)), 90)
         step_focus(app, ["Down"], lambda n: n != "tab1", "down to the header")
         step_focus(app, ["Right"] * 8, lambda n: n == "liveChip6", "along the header to the shared chip")
         app.keys("Return", pause=0)
@@ -3910,7 +3911,10 @@ def shares(ctx):
         wait_for("back on the shared channel", lambda: focus_name(app) == "channelRow", 15)
 
         # OK on the placeholder: the notice names the share.
-        step_focus(app, ["Down"] * 4, lambda n: app.last_log(r"SCREEN liveFocus: (.+)$") == MISSING_CHANNEL,
+        # The list keeps the inbox's order, which the walk down it recorded.
+        order = list(listed)
+        towards = "Up" if order.index(MISSING_CHANNEL) < order.index(OWN_CHANNEL) else "Down"
+        step_focus(app, [towards] * 4, lambda n: app.last_log(r"SCREEN liveFocus: (.+)$") == MISSING_CHANNEL,
                    f"down to {MISSING_CHANNEL}")
         before = app.mark()
         app.keys("Return", pause=0)

@@ -38,6 +38,7 @@ Popup {
         if (navigator)
             navigator.addDialog(dismisser)
         dismissButton.forceActiveFocus()
+        ScreenTrace.shown("shareNotice", notice.body)
     }
     onClosed: {
         if (navigator)

@@ -47,6 +47,8 @@ Item {
                 color: "white"
                 font.weight: Font.Bold
                 text: ShareTexts.fillFirst(AppStringsX.tr("shared_by_banner"), "%s", root.shownName)
+                onTextChanged: if (root.visible) ScreenTrace.shown("sharedByBanner", text)
+                Component.onCompleted: if (root.visible) ScreenTrace.shown("sharedByBanner", text)
             }
         }
     }
