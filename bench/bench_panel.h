@@ -3,6 +3,7 @@
 #include "core/secure/secure_store.h"
 #include "data/database/app_database.h"
 #include "data/playlist_secret_key.h"
+#include "data/repositories/content_repository.h"
 #include "data/repositories/playlist_repository.h"
 #include "support/run_task.h"
 #include "support/xtream_panel.h"
@@ -11,6 +12,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 
 namespace zv::bench {
 
@@ -29,6 +32,26 @@ inline void addPanelPlaylist(AppDatabase &db, SecureStore &secure, const test::X
     test::runTask(db.upsertPlaylist(row));
     const auto account = panel.account();
     test::runTask(secure.write(playlistSecretKey(id), XtreamCreds{account.username, account.password, {}, {}}.toJson()));
+}
+
+// The panel's client and content repository for its playlist `id`; both null, said on stderr,
+// when no client can be made for it.
+struct PanelContent
+{
+    std::shared_ptr<XtreamApi> api;
+    std::shared_ptr<ContentRepository> repo;
+};
+
+inline PanelContent panelContent(PlaylistRepository &playlists, const std::shared_ptr<AppDatabase> &db,
+                                 const QString &id = QStringLiteral("p"))
+{
+    const std::optional<Playlist> playlist = test::runTask(db->playlistById(id));
+    const std::shared_ptr<XtreamApi> api = playlist ? test::runTask(playlists.buildXtreamApi(*playlist)) : nullptr;
+    if (!api) {
+        std::fprintf(stderr, "no panel client\n");
+        return {};
+    }
+    return {api, std::make_shared<ContentRepository>(api, *db, id)};
 }
 
 // The longest gap beyond its period between the ticks of a timer on the UI thread.

@@ -130,13 +130,9 @@ int main(int argc, char **argv)
     const std::shared_ptr<AppDatabase> db = c.read(appDatabaseProvider);
     bench::addPanelPlaylist(*db, home.secure, panel);
 
-    const std::optional<Playlist> playlist = test::runTask(db->playlistById(QStringLiteral("p")));
-    const std::shared_ptr<XtreamApi> api = test::runTask(c.read(playlistRepositoryProvider)->buildXtreamApi(*playlist));
-    if (!api) {
-        std::fprintf(stderr, "no panel client\n");
+    auto [api, repo] = bench::panelContent(*c.read(playlistRepositoryProvider), db);
+    if (!repo)
         return 1;
-    }
-    auto repo = std::make_shared<ContentRepository>(api, *db, QStringLiteral("p"));
     // ZV_BENCH_MATCHER_ONLY=1: only the matcher and normaliser figures, without the index build.
     if (qEnvironmentVariableIsSet("ZV_BENCH_MATCHER_ONLY")) {
         const MatcherFigures matcher = matcherFigures(test::runTask(repo->liveStreams()));

@@ -77,13 +77,9 @@ int main(int argc, char **argv)
     ProviderContainer c(home.overrides());
     const std::shared_ptr<AppDatabase> db = c.read(appDatabaseProvider);
     bench::addPanelPlaylist(*db, home.secure, panel);
-    const std::optional<Playlist> playlist = test::runTask(db->playlistById(QStringLiteral("p")));
-    const std::shared_ptr<XtreamApi> api = test::runTask(c.read(playlistRepositoryProvider)->buildXtreamApi(*playlist));
-    if (!api) {
-        std::fprintf(stderr, "no panel client\n");
+    auto [api, repo] = bench::panelContent(*c.read(playlistRepositoryProvider), db);
+    if (!repo)
         return 1;
-    }
-    auto repo = std::make_shared<ContentRepository>(api, *db, QStringLiteral("p"));
     try {
         test::runTask(buildSearchIndex(db, repo, QStringLiteral("p"), {}, SearchIndexBuildEnv{}), minutes(10));
     } catch (const std::exception &e) {

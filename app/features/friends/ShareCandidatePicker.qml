@@ -56,11 +56,15 @@ Popup {
         radius: 8
     }
 
+    // On the window's overlay, outside the mirrored root: mirrored here for right-to-left.
     contentItem: Column {
         spacing: 12
+        LayoutMirroring.enabled: AppStringsX.rightToLeft
+        LayoutMirroring.childrenInherit: true
         ZelvoText {
             objectName: "sharePickerTitle"
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             textStyle: ZelvoTheme.titleLarge
@@ -69,6 +73,7 @@ Popup {
         ZelvoText {
             objectName: "sharePickerBody"
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             textStyle: ZelvoTheme.bodyMedium
@@ -98,9 +103,11 @@ Popup {
 
                 ZelvoText {
                     id: rowText
-                    x: 12
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
                     y: 10
                     width: row.width - 24
+                    horizontalAlignment: Text.AlignLeft
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight

@@ -51,11 +51,15 @@ Popup {
         radius: 8
     }
 
+    // On the window's overlay, outside the mirrored root: mirrored here for right-to-left.
     contentItem: Column {
         spacing: 12
+        LayoutMirroring.enabled: AppStringsX.rightToLeft
+        LayoutMirroring.childrenInherit: true
         ZelvoText {
             objectName: "shareNoticeTitle"
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             textStyle: ZelvoTheme.titleLarge
@@ -64,6 +68,7 @@ Popup {
         ZelvoText {
             objectName: "shareNoticeBody"
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             textStyle: ZelvoTheme.bodyMedium

@@ -420,6 +420,46 @@ TEST_F(ShareResolverOnScreen, ThePickerListsTheCopiesAndCancellingLeavesTheUserW
     EXPECT_TRUE(waitUntil([&] { return choosing->done; }));
 }
 
+TEST_F(ShareResolverOnScreen, InArabicThePickerAndTheNoticeAreMirroredAndKeysWalkThem)
+{
+    const QString chosen = LocaleController::instance().language();
+    LocaleController::instance().setLanguage(QStringLiteral("ar"));
+    const auto box = [&](const char *name) {
+        QQuickItem *item = popupItemNamed(m_window, QString::fromUtf8(name));
+        return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+    };
+    const auto focused = [&](const char *name) {
+        return waitUntil([&] {
+            QQuickItem *item = popupItemNamed(m_window, QString::fromUtf8(name));
+            return item && item->hasActiveFocus();
+        });
+    };
+    indexRows(QStringLiteral("p"), SearchKind::movie, {{"301", "FR - X (2010)", ""}, {"302", "DE - X (2010)", ""}});
+    markBuilt();
+    const auto picking = open("movie", "EN - X (2010)");
+    ASSERT_TRUE(popupUp("sharePickerRow1"));
+    // The action sits at the layout's end, which is the left in Arabic, within the rows' width.
+    const QRectF rows = box("sharePickerRows");
+    EXPECT_NEAR(box("sharePickerCancel").left(), rows.left(), 1.0);
+    EXPECT_LE(box("sharePickerTitle").right(), rows.right() + 1.0);
+    EXPECT_TRUE(focused("sharePickerRow0"));
+    QTest::keyClick(&m_window, Qt::Key_Down);
+    EXPECT_TRUE(focused("sharePickerRow1"));
+    QTest::keyClick(&m_window, Qt::Key_Down);
+    EXPECT_TRUE(focused("sharePickerCancel"));
+    QTest::keyClick(&m_window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return picking->done; }));
+
+    const auto noticing = open("channel", "UK: Zeta Nowhere");
+    ASSERT_TRUE(waitUntil([&] { return noticing->done; }));
+    ASSERT_TRUE(popupUp("shareNoticeDismiss"));
+    EXPECT_NEAR(box("shareNoticeDismiss").left(), box("shareNoticeBody").left(), 1.0);
+    EXPECT_TRUE(focused("shareNoticeDismiss"));
+    QTest::keyClick(&m_window, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return m_opener->hasActiveFocus(); }));
+    LocaleController::instance().setLanguage(chosen);
+}
+
 TEST_F(ShareResolverOnScreen, NothingFoundPutsUpTheNoticeWithItsDismissFocused)
 {
     markBuilt();
