@@ -1,5 +1,6 @@
 // The friends answers through their readers: friend lists, a lookup, a profile, received and sent
-// shares and the inbox, held against the readers' rules and the inbox's stored form.
+// shares with the programme a channel share carries, and the inbox, held against the readers'
+// rules and the inbox's stored form.
 #include "fuzz_support.h"
 
 #include "data/models/friend.h"
@@ -37,6 +38,23 @@ void checkFriends(const QJsonObject &answer)
     FriendProfile::fromJson(answer);
 }
 
+// What was on a shared channel: a trimmed title and a positive span, whose time left and
+// progress stay within it wherever the clock stands.
+void checkProgramme(const std::optional<SharedProgramme> &programme)
+{
+    if (!programme)
+        return;
+    zv::fuzz::require(!programme->title.isEmpty() && programme->title.trimmed() == programme->title, "a programme title is trimmed and never empty");
+    zv::fuzz::require(programme->start > 0 && programme->end > programme->start, "a programme runs forward from a positive time");
+    const qint64 length = programme->end - programme->start;
+    for (const qint64 now : {qint64(0), programme->start - 1, programme->start, programme->start + length / 2, programme->end, programme->end + 1}) {
+        const std::optional<qint64> left = programme->timeLeft(now);
+        zv::fuzz::require(!left || (*left >= 0 && *left <= length), "the time left is within the programme");
+        const std::optional<double> done = programme->progress(now);
+        zv::fuzz::require(!done || (*done >= 0.0 && *done <= 1.0), "the progress is a fraction");
+    }
+}
+
 void checkSharedItem(const SharedItem &item)
 {
     zv::fuzz::require(!item.fromName.isEmpty(), "a share is always from someone");
@@ -48,6 +66,7 @@ void checkSharedItem(const SharedItem &item)
     qsizetype expected = 7 + (item.refId ? 1 : 0) + (item.logo ? 1 : 0) + (item.extra ? 1 : 0) + (item.note ? 1 : 0);
     zv::fuzz::require(written.size() == expected, "the stored form writes exactly the fields it has");
     zv::fuzz::require(SharedItem::fromJson(written) == item, "a stored share reads back the same");
+    checkProgramme(item.programme());
 }
 
 void checkShares(const QJsonObject &answer)
