@@ -47,8 +47,9 @@ Item {
 
         function test_only_web_addresses_are_loaded_data() {
             return [
-                { tag: "http", logo: "http://img.example/a.png", loaded: "http://img.example/a.png" },
-                { tag: "https", logo: "https://img.example/a.png", loaded: "https://img.example/a.png" },
+                // Loopback addresses nobody serves: a load fails at once, with no name to look up.
+                { tag: "http", logo: "http://127.0.0.1:9/a.png", loaded: "http://127.0.0.1:9/a.png" },
+                { tag: "https", logo: "https://127.0.0.1:9/a.png", loaded: "https://127.0.0.1:9/a.png" },
                 { tag: "file", logo: "file:///etc/passwd", loaded: "" },
                 { tag: "qrc", logo: "qrc:/qt/qml/ZelvoView/x.png", loaded: "" },
                 { tag: "no scheme", logo: "/home/user/x.png", loaded: "" },
@@ -58,7 +59,11 @@ Item {
             const thumb = createTemporaryObject(thumbComponent, root, { kind: "channel", title: "Alpha", logo: data.logo })
             verify(thumb)
             compare(thumb.state.imageUrl, data.loaded)
-            compare(findChild(thumb, "shareThumbPicture").url, data.loaded)
+            const picture = findChild(thumb, "shareThumbPicture")
+            compare(picture.url, data.loaded)
+            // Gone while its request fails, the element would abort a reply that is already
+            // reporting its error; let the try end first.
+            tryVerify(() => picture.controller.stage !== ArtworkController.Network, 5000)
         }
     }
 }
