@@ -29,7 +29,6 @@ Item {
         x: 14
         y: 8
         width: strip.width - 28
-        spacing: 10
 
         ZelvoIcon {
             name: "qr_code"
@@ -38,9 +37,12 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
         }
 
+        // Spacers rather than padding, so they stay between the parts when the row mirrors.
+        Item { width: 10; height: 1 }
+
         Text {
             objectName: "demoBannerMessage"
-            width: row.width - 18 - row.spacing - (ids.visible ? ids.width : 0)
+            width: row.width - 18 - 10 - (ids.visible ? ids.width + 14 : 0)
             anchors.verticalCenter: parent.verticalCenter
             text: AppStringsX.tr("demo_banner_message")
             textFormat: Text.PlainText
@@ -51,13 +53,14 @@ Item {
             elide: Text.ElideRight
         }
 
+        Item { width: 14; height: 1; visible: ids.visible }
+
         // The id only: the device key signs every service call and never shows.
         Text {
             id: ids
             objectName: "demoBannerIds"
             visible: demo.idLineShown
-            width: Math.min(implicitWidth, row.width / 2) + 14
-            leftPadding: 14
+            width: Math.min(implicitWidth, row.width / 2)
             anchors.verticalCenter: parent.verticalCenter
             text: AppStringsX.trDevice("mac_address") + "  " + demo.deviceId
             textFormat: Text.PlainText
