@@ -71,6 +71,8 @@ SnackHost {
                     width: parent.width
                     text: host.message
                     textFormat: Text.PlainText
+                    // Mirrors with the row, so label and message line up on the icon's side.
+                    horizontalAlignment: Text.AlignLeft
                     color: "white"
                     font.pixelSize: 14
                     font.weight: Font.DemiBold

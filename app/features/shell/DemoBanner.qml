@@ -46,6 +46,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: AppStringsX.tr("demo_banner_message")
             textFormat: Text.PlainText
+            // Mirrors with the row, so the message keeps next to the icon.
+            horizontalAlignment: Text.AlignLeft
             color: "white"
             font.pixelSize: 13
             wrapMode: Text.Wrap
