@@ -78,6 +78,17 @@ Item {
             verify(!banner.visible)
         }
 
+        function test_a_sideways_swipe_dismisses_a_short_drag_does_not() {
+            const host = createTemporaryObject(hostComponent, root, { width: 1920, height: 1080 })
+            host.show("Ann sent you a friend request", "person_add", "Friend request", 30000)
+            const banner = findChild(host, "shellBanner")
+            waitForRendering(host)
+            mouseDrag(banner, 200, banner.height / 2, 60, 0)
+            verify(banner.visible, "a short drag leaves it")
+            mouseDrag(banner, 200, banner.height / 2, 200, 0)
+            verify(!banner.visible)
+        }
+
         function test_a_long_message_keeps_to_two_lines() {
             const host = createTemporaryObject(hostComponent, root, { width: 1920, height: 1080 })
             host.show("word ".repeat(80), "theaters", "Shared", 30000)
