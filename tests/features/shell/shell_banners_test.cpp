@@ -19,9 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kEn = QStringLiteral("en");
+const QString kBannerTestEn = QStringLiteral("en");
 
-Friend person(const char *name, const char *code)
+Friend bannerTestPerson(const char *name, const char *code)
 {
     Friend f;
     f.name = QString::fromUtf8(name);
@@ -29,7 +29,7 @@ Friend person(const char *name, const char *code)
     return f;
 }
 
-SharedItem share(const char *kind, const char *title, bool seen, const char *from = "Ann")
+SharedItem bannerTestShare(const char *kind, const char *title, bool seen, const char *from = "Ann")
 {
     SharedItem item;
     item.kind = QString::fromLatin1(kind);
@@ -39,18 +39,18 @@ SharedItem share(const char *kind, const char *title, bool seen, const char *fro
     return item;
 }
 
-ShareInbox inbox(qint64 unseen, QList<SharedItem> shares = {})
+ShareInbox bannerTestInbox(qint64 unseen, QList<SharedItem> shares = {})
 {
     return ShareInbox{std::move(shares), unseen};
 }
 
 template<typename T>
-AsyncValue<T> failed()
+AsyncValue<T> bannerTestFailed()
 {
     return AsyncValue<T>::failure(std::make_exception_ptr(std::runtime_error("offline")));
 }
 
-struct Collected
+struct BannerTestCollected
 {
     QList<ShellBanner> banners;
     ShellBanners memory{[this](const ShellBanner &b) { banners.append(b); }};
@@ -58,65 +58,65 @@ struct Collected
 
 // One step of a scripted sequence: a value (or a failure when none) and the banners it raises.
 template<typename T>
-struct Step
+struct BannerTestStep
 {
     std::optional<T> value;
     QList<ShellBanner> raised;
 };
 
-struct ShareCase
+struct BannerTestShareCase
 {
     const char *name;
-    QList<Step<ShareInbox>> steps;
+    QList<BannerTestStep<ShareInbox>> steps;
 };
 
-struct FriendCase
+struct BannerTestFriendCase
 {
     const char *name;
-    QList<Step<FriendList>> steps;
+    QList<BannerTestStep<FriendList>> steps;
 };
 
-ShellBanner banner(const char *message, const char *icon, const char *kind, std::chrono::milliseconds duration)
+ShellBanner bannerTestBanner(const char *message, const char *icon, const char *kind, std::chrono::milliseconds duration)
 {
     return ShellBanner{QString::fromUtf8(message), QString::fromLatin1(icon), QString::fromUtf8(kind), duration};
 }
 
 TEST(ShellBanners, SharesAnnounceWhatTheUnseenCountGained)
 {
-    const QList<SharedItem> films{share("movie", "Old one", true), share("movie", "NF - Heat (1995)", false),
-                                  share("series", "Later", false)};
-    const QList<ShareCase> cases{
+    const QList<SharedItem> films{bannerTestShare("movie", "Old one", true), bannerTestShare("movie", "NF - Heat (1995)", false),
+                                  bannerTestShare("series", "Later", false)};
+    const QList<BannerTestShareCase> cases{
         {"the first inbox only sets the count; one more is the first unseen share",
-         {{inbox(4, films), {}},
-          {inbox(5, films), {banner("Ann shared “Netflix - Heat (1995)” with you", "movie", "Movie", 30s)}}}},
+         {{bannerTestInbox(4, films), {}},
+          {bannerTestInbox(5, films), {bannerTestBanner("Ann shared “Netflix - Heat (1995)” with you", "movie", "Movie", 30s)}}}},
         {"several newcomers are counted",
-         {{inbox(2, films), {}}, {inbox(5, films), {banner("3 new shares from your friends", "theaters", "Shared", 30s)}}}},
+         {{bannerTestInbox(2, films), {}}, {bannerTestInbox(5, films), {bannerTestBanner("3 new shares from your friends", "theaters", "Shared", 30s)}}}},
         {"a channel keeps its title as sent",
-         {{inbox(0), {}},
-          {inbox(1, {share("channel", "NF - Sky One", false, "Bo")}),
-           {banner("Bo shared “NF - Sky One” with you", "live_tv", "Live", 30s)}}}},
+         {{bannerTestInbox(0), {}},
+          {bannerTestInbox(1, {bannerTestShare("channel", "NF - Sky One", false, "Bo")}),
+           {bannerTestBanner("Bo shared “NF - Sky One” with you", "live_tv", "Live", 30s)}}}},
         {"a series share and an unknown kind",
-         {{inbox(0), {}},
-          {inbox(1, {share("series", "Dark", false)}), {banner("Ann shared “Dark” with you", "tv", "Series", 30s)}},
-          {inbox(2, {share("podcast", "Talk", false)}), {banner("Ann shared “Talk” with you", "theaters", "Shared", 30s)}}}},
+         {{bannerTestInbox(0), {}},
+          {bannerTestInbox(1, {bannerTestShare("series", "Dark", false)}), {bannerTestBanner("Ann shared “Dark” with you", "tv", "Series", 30s)}},
+          {bannerTestInbox(2, {bannerTestShare("podcast", "Talk", false)}), {bannerTestBanner("Ann shared “Talk” with you", "theaters", "Shared", 30s)}}}},
         {"no unseen share in the list names a friend and no title",
-         {{inbox(0), {}}, {inbox(1, {share("movie", "Seen", true)}), {banner("A friend shared “” with you", "theaters", "Shared", 30s)}}}},
+         {{bannerTestInbox(0), {}}, {bannerTestInbox(1, {bannerTestShare("movie", "Seen", true)}), {bannerTestBanner("A friend shared “” with you", "theaters", "Shared", 30s)}}}},
         {"a sender's name is not filled again",
-         {{inbox(0), {}}, {inbox(1, {share("movie", "Up", false, "%t %s")}), {banner("%t %s shared “Up” with you", "movie", "Movie", 30s)}}}},
+         {{bannerTestInbox(0), {}}, {bannerTestInbox(1, {bannerTestShare("movie", "Up", false, "%t %s")}), {bannerTestBanner("%t %s shared “Up” with you", "movie", "Movie", 30s)}}}},
         {"a count that went down is the new base",
-         {{inbox(5), {}}, {inbox(2), {}}, {inbox(3, films), {banner("Ann shared “Netflix - Heat (1995)” with you", "movie", "Movie", 30s)}}}},
+         {{bannerTestInbox(5), {}}, {bannerTestInbox(2), {}}, {bannerTestInbox(3, films), {bannerTestBanner("Ann shared “Netflix - Heat (1995)” with you", "movie", "Movie", 30s)}}}},
         {"a failed load changes nothing",
-         {{inbox(3, films), {}}, {std::nullopt, {}}, {inbox(3, films), {}}}},
+         {{bannerTestInbox(3, films), {}}, {std::nullopt, {}}, {bannerTestInbox(3, films), {}}}},
         {"a failure before the first inbox keeps it the first",
-         {{std::nullopt, {}}, {inbox(3, films), {}}}},
+         {{std::nullopt, {}}, {bannerTestInbox(3, films), {}}}},
     };
-    for (const ShareCase &c : cases) {
+    for (const BannerTestShareCase &c : cases) {
         SCOPED_TRACE(c.name);
-        Collected collected;
+        BannerTestCollected collected;
         for (qsizetype i = 0; i < c.steps.size(); ++i) {
-            const Step<ShareInbox> &step = c.steps[i];
+            const BannerTestStep<ShareInbox> &step = c.steps[i];
             collected.banners.clear();
-            collected.memory.onShareInbox(step.value ? AsyncValue<ShareInbox>::data(*step.value) : failed<ShareInbox>(), kEn);
+            collected.memory.onShareInbox(step.value ? AsyncValue<ShareInbox>::data(*step.value) : bannerTestFailed<ShareInbox>(), kBannerTestEn);
             EXPECT_EQ(collected.banners, step.raised) << "step " << i;
         }
     }
@@ -124,36 +124,36 @@ TEST(ShellBanners, SharesAnnounceWhatTheUnseenCountGained)
 
 TEST(ShellBanners, FriendsAnnounceNewRequestsAndAcceptedOnes)
 {
-    const FriendList start{{person("Cy", "C1")}, {person("Di", "D1")}, {person("Bo", "B1"), person("Ed", "E1")}};
+    const FriendList start{{bannerTestPerson("Cy", "C1")}, {bannerTestPerson("Di", "D1")}, {bannerTestPerson("Bo", "B1"), bannerTestPerson("Ed", "E1")}};
     FriendList request = start;
-    request.incoming.append(person("   ", "N1"));
+    request.incoming.append(bannerTestPerson("   ", "N1"));
     FriendList accepted = start;
-    accepted.outgoing = {person("Ed", "E1")};
-    accepted.friends.append(person(" Bo ", "B1"));
+    accepted.outgoing = {bannerTestPerson("Ed", "E1")};
+    accepted.friends.append(bannerTestPerson(" Bo ", "B1"));
     FriendList stranger = start;
-    stranger.friends.append(person("Zed", "Z1"));
+    stranger.friends.append(bannerTestPerson("Zed", "Z1"));
 
-    const QList<FriendCase> cases{
+    const QList<BannerTestFriendCase> cases{
         {"the first value raises nothing", {{request, {}}}},
         {"a request from a blank name",
-         {{start, {}}, {request, {banner("ZelvoView user sent you a friend request", "person_add", "Friend request", 30s)}}}},
+         {{start, {}}, {request, {bannerTestBanner("ZelvoView user sent you a friend request", "person_add", "Friend request", 30s)}}}},
         {"an outgoing request that turned friend",
-         {{start, {}}, {accepted, {banner("Bo accepted your friend request", "people", "", 5s)}}}},
+         {{start, {}}, {accepted, {bannerTestBanner("Bo accepted your friend request", "people", "", 5s)}}}},
         {"a new friend who was no request of mine", {{start, {}}, {stranger, {}}}},
         {"a request already seen is not announced again", {{request, {}}, {request, {}}}},
         {"an error between two equal answers", {{start, {}}, {std::nullopt, {}}, {start, {}}}},
         {"an error keeps what was seen, so the next request still shows",
          {{start, {}},
           {std::nullopt, {}},
-          {request, {banner("ZelvoView user sent you a friend request", "person_add", "Friend request", 30s)}}}},
+          {request, {bannerTestBanner("ZelvoView user sent you a friend request", "person_add", "Friend request", 30s)}}}},
     };
-    for (const FriendCase &c : cases) {
+    for (const BannerTestFriendCase &c : cases) {
         SCOPED_TRACE(c.name);
-        Collected collected;
+        BannerTestCollected collected;
         for (qsizetype i = 0; i < c.steps.size(); ++i) {
-            const Step<FriendList> &step = c.steps[i];
+            const BannerTestStep<FriendList> &step = c.steps[i];
             collected.banners.clear();
-            collected.memory.onFriendList(step.value ? AsyncValue<FriendList>::data(*step.value) : failed<FriendList>(), kEn);
+            collected.memory.onFriendList(step.value ? AsyncValue<FriendList>::data(*step.value) : bannerTestFailed<FriendList>(), kBannerTestEn);
             EXPECT_EQ(collected.banners, step.raised) << "step " << i;
         }
     }
@@ -161,19 +161,19 @@ TEST(ShellBanners, FriendsAnnounceNewRequestsAndAcceptedOnes)
 
 TEST(ShellBanners, LoadingValuesRaiseNothingAndKeepTheMemory)
 {
-    Collected collected;
-    collected.memory.onShareInbox(AsyncValue<ShareInbox>::loading(), kEn);
-    collected.memory.onShareInbox(AsyncValue<ShareInbox>::data(inbox(2)), kEn);
+    BannerTestCollected collected;
+    collected.memory.onShareInbox(AsyncValue<ShareInbox>::loading(), kBannerTestEn);
+    collected.memory.onShareInbox(AsyncValue<ShareInbox>::data(bannerTestInbox(2)), kBannerTestEn);
     EXPECT_TRUE(collected.banners.isEmpty()) << "the first real inbox is still the first";
-    collected.memory.onShareInbox(AsyncValue<ShareInbox>::loading(), kEn);
-    collected.memory.onShareInbox(AsyncValue<ShareInbox>::data(inbox(4)), kEn);
+    collected.memory.onShareInbox(AsyncValue<ShareInbox>::loading(), kBannerTestEn);
+    collected.memory.onShareInbox(AsyncValue<ShareInbox>::data(bannerTestInbox(4)), kBannerTestEn);
     ASSERT_EQ(collected.banners.size(), 1);
     EXPECT_EQ(collected.banners[0].message, QStringLiteral("2 new shares from your friends"));
 }
 
 // The holders as the shell sees them; a test sets the next answer.
-const SettableProvider<FriendList> bannerTestFriends = SettableProvider<FriendList>(FriendList());
-const SettableProvider<ShareInbox> bannerTestInbox = SettableProvider<ShareInbox>(ShareInbox());
+const SettableProvider<FriendList> bannerTestFriendsHolder = SettableProvider<FriendList>(FriendList());
+const SettableProvider<ShareInbox> bannerTestInboxHolder = SettableProvider<ShareInbox>(ShareInbox());
 
 class ShellBannersScope : public MemoryScopeTest
 {
@@ -184,11 +184,11 @@ TEST_F(ShellBannersScope, FollowsTheHoldersFromTheirFirstValue)
     LocaleController locale(*m_prefs);
     ProviderContainer &c = scope({}, {
         localeControllerProvider.overrideWithValue(&locale),
-        friendsListProvider.overrideWith([](Ref ref) { return detail::readyTask(ref.watch(bannerTestFriends)); }),
-        shareInboxProvider.overrideWith([](Ref ref) { return detail::readyTask(ref.watch(bannerTestInbox)); }),
+        friendsListProvider.overrideWith([](Ref ref) { return detail::readyTask(ref.watch(bannerTestFriendsHolder)); }),
+        shareInboxProvider.overrideWith([](Ref ref) { return detail::readyTask(ref.watch(bannerTestInboxHolder)); }),
     });
-    c.set(bannerTestFriends, FriendList{{}, {person("Al", "A1")}, {}});
-    c.set(bannerTestInbox, inbox(1, {share("movie", "Up", false)}));
+    c.set(bannerTestFriendsHolder, FriendList{{}, {bannerTestPerson("Al", "A1")}, {}});
+    c.set(bannerTestInboxHolder, bannerTestInbox(1, {bannerTestShare("movie", "Up", false)}));
 
     QList<ShellBanner> raised;
     ShellBanners banners([&raised](const ShellBanner &b) { raised.append(b); });
@@ -196,8 +196,8 @@ TEST_F(ShellBannersScope, FollowsTheHoldersFromTheirFirstValue)
     spin(5);
     EXPECT_TRUE(raised.isEmpty()) << "what was there when the shell came raises nothing";
 
-    c.set(bannerTestFriends, FriendList{{}, {person("Al", "A1"), person("Flo", "F1")}, {}});
-    c.set(bannerTestInbox, inbox(2, {share("movie", "Up", false)}));
+    c.set(bannerTestFriendsHolder, FriendList{{}, {bannerTestPerson("Al", "A1"), bannerTestPerson("Flo", "F1")}, {}});
+    c.set(bannerTestInboxHolder, bannerTestInbox(2, {bannerTestShare("movie", "Up", false)}));
     spin(5);
     ASSERT_EQ(raised.size(), 2);
     EXPECT_EQ(raised[0].message, QStringLiteral("Flo sent you a friend request"));
@@ -206,7 +206,7 @@ TEST_F(ShellBannersScope, FollowsTheHoldersFromTheirFirstValue)
 
 TEST(ShellBanners, TheShellShowsABannerInTheHostAboveIt)
 {
-    const ShellBanner request = banner("Ann sent you a friend request", "person_add", "Friend request", 30s);
+    const ShellBanner request = bannerTestBanner("Ann sent you a friend request", "person_add", "Friend request", 30s);
     SnackHost host;
     QQuickItem page(&host);
     QQuickItem view(&page);
