@@ -9,6 +9,9 @@ import ZelvoView
 SnackHost {
     id: host
 
+    // The whole-program scenarios read the banners from the log.
+    onRaised: (message) => ScreenTrace.shown("banner", message)
+
     Rectangle {
         id: banner
         objectName: "shellBanner"
@@ -23,14 +26,6 @@ SnackHost {
         radius: 8
         color: ZelvoTheme.bgTertiary
         opacity: 1 - Math.min(Math.abs(drag.xOffset) / width, 1) * 0.8
-        // The whole-program scenarios read the banners from the log.
-        Connections {
-            target: host
-            function onSerialChanged() {
-                if (host.shown)
-                    ScreenTrace.shown("banner", host.message)
-            }
-        }
 
         Row {
             id: content

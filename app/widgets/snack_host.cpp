@@ -17,9 +17,9 @@ void SnackHost::show(const QString &message, const QString &icon, const QString 
     m_icon = icon;
     m_kindLabel = kindLabel;
     m_shown = true;
-    ++m_serial;
     m_timer.start(std::max(durationMs, 0));
     Q_EMIT changed();
+    Q_EMIT raised(message);
 }
 
 void SnackHost::dismiss()

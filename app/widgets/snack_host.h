@@ -19,8 +19,6 @@ class SnackHost : public QQuickItem
     Q_PROPERTY(QString message READ message NOTIFY changed FINAL)
     Q_PROPERTY(QString icon READ icon NOTIFY changed FINAL)
     Q_PROPERTY(QString kindLabel READ kindLabel NOTIFY changed FINAL)
-    // Counts the messages shown, so a view can restart its entry for a replacing one.
-    Q_PROPERTY(int serial READ serial NOTIFY changed FINAL)
 
 public:
     explicit SnackHost(QQuickItem *parent = nullptr);
@@ -29,7 +27,6 @@ public:
     QString message() const { return m_message; }
     QString icon() const { return m_icon; }
     QString kindLabel() const { return m_kindLabel; }
-    int serial() const { return m_serial; }
 
     // Shows a message for `durationMs`, in place of the one shown.
     Q_INVOKABLE void show(const QString &message, const QString &icon, const QString &kindLabel, int durationMs);
@@ -40,6 +37,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Each message as it comes up.
+    void raised(const QString &message);
 
 private:
     QTimer m_timer;
@@ -47,7 +46,6 @@ private:
     QString m_message;
     QString m_icon;
     QString m_kindLabel;
-    int m_serial = 0;
 };
 
 } // namespace zv
