@@ -11,12 +11,12 @@ Item {
 
     DemoBannerController {
         id: demo
-        width: strip.width
+        width: strip ? strip.width : 0
     }
 
-    implicitHeight: demo.shown ? row.implicitHeight + 16 : 0
+    implicitHeight: demo && demo.shown && row ? row.implicitHeight + 16 : 0
     height: implicitHeight
-    visible: demo.shown
+    visible: demo ? demo.shown : false
 
     Rectangle {
         anchors.fill: parent
@@ -24,11 +24,14 @@ Item {
         Behavior on color { ColorAnimation { duration: 200 } }
     }
 
+    // Bindings below read their parent, not ids: a playlist switch takes the shell down parent
+    // first, and ids are null by then.
     Row {
         id: row
         x: 14
         y: 8
-        width: strip.width - 28
+        width: parent ? parent.width - 28 : 0
+        readonly property real idsRoom: ids && ids.visible ? ids.width + 14 : 0
 
         ZelvoIcon {
             name: "qr_code"
@@ -42,7 +45,7 @@ Item {
 
         Text {
             objectName: "demoBannerMessage"
-            width: row.width - 18 - 10 - (ids.visible ? ids.width + 14 : 0)
+            width: parent ? parent.width - 18 - 10 - parent.idsRoom : 0
             anchors.verticalCenter: parent.verticalCenter
             text: AppStringsX.tr("demo_banner_message")
             textFormat: Text.PlainText
@@ -55,16 +58,16 @@ Item {
             elide: Text.ElideRight
         }
 
-        Item { width: 14; height: 1; visible: ids.visible }
+        Item { width: 14; height: 1; visible: parent ? parent.idsRoom > 0 : false }
 
         // The id only: the device key signs every service call and never shows.
         Text {
             id: ids
             objectName: "demoBannerIds"
-            visible: demo.idLineShown
-            width: Math.min(implicitWidth, row.width / 2)
+            visible: demo ? demo.idLineShown : false
+            width: parent ? Math.min(implicitWidth, parent.width / 2) : 0
             anchors.verticalCenter: parent.verticalCenter
-            text: AppStringsX.trDevice("mac_address") + "  " + demo.deviceId
+            text: AppStringsX.trDevice("mac_address") + "  " + (demo ? demo.deviceId : "")
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignLeft
             color: "white"

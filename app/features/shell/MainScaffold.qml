@@ -198,7 +198,7 @@ FocusScope {
                         id: tabStack
                         objectName: "tabStack"
                         width: parent ? parent.width : 0
-                        height: parent && bar ? parent.height - bar.height - 1 - demoBanner.height - recordingBar.height : 0
+                        height: parent && bar ? parent.height - bar.height - 1 - (demoBanner ? demoBanner.height : 0) - recordingBar.height : 0
                         focus: true
                         Keys.onUpPressed: (event) => event.accepted = shell.upKey(event.isAutoRepeat)
                         // Down that nothing inside the tab used goes to the recording chips.
