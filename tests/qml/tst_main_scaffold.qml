@@ -87,5 +87,16 @@ Item {
             compare(shell.controller.tab, 5)
             compare(findChild(shell, "hubTab") !== null, true, "the Hub tab shows the hub")
         }
+
+        function test_the_demo_strip_lies_between_the_bar_and_the_tabs() {
+            const shell = make()
+            const strip = findChild(shell, "demoBanner")
+            const bar = findChild(shell, "topNav")
+            const tabs = findChild(shell, "tabStack")
+            tryVerify(() => strip.controller.shown, 5000, "no playlist is known")
+            verify(strip.height > 0)
+            compare(strip.y, bar.height + 1, "under the bar's divider")
+            compare(tabs.y, strip.y + strip.height, "the tabs start under it")
+        }
     }
 }

@@ -13,6 +13,7 @@
 #include "support/schedule_sheet_probe.h"
 #include "support/second_channel_probe.h"
 #include "support/shared_channel_scene.h"
+#include "support/shell_banners_scene.h"
 
 #include <QQmlEngine>
 #include <QStandardPaths>
@@ -49,6 +50,7 @@ public Q_SLOTS:
         zv::test::registerMultiViewScene();
         zv::test::registerSecondChannelProbe();
         zv::test::registerSharedChannelScene();
+        zv::test::registerShellBannersScene();
     }
     // The store writes a moment after a change and the program ends without its quit signal:
     // a language a test set and then cleared would otherwise stay chosen for the next run.

@@ -30,12 +30,18 @@ Rectangle {
                     anchors.fill: parent
                     navigator: rootNav.navigator
 
-                    ZelvoNavigator {
-                        id: rootNav
+                    // Where the shell's banners float, over its pages too.
+                    ShellSnackHost {
                         anchors.fill: parent
                         focus: true
-                        root: true
-                        initialPage: chainComponent
+
+                        ZelvoNavigator {
+                            id: rootNav
+                            anchors.fill: parent
+                            focus: true
+                            root: true
+                            initialPage: chainComponent
+                        }
                     }
                 }
             }

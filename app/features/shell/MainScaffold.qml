@@ -187,12 +187,18 @@ FocusScope {
                         color: ZelvoTheme.bgTertiary
                     }
 
+                    DemoBanner {
+                        id: demoBanner
+                        objectName: "demoBanner"
+                        width: parent ? parent.width : 0
+                    }
+
                     // Up that nothing inside the tab used climbs to the bar.
                     FocusScope {
                         id: tabStack
                         objectName: "tabStack"
                         width: parent ? parent.width : 0
-                        height: parent && bar ? parent.height - bar.height - 1 - recordingBar.height : 0
+                        height: parent && bar ? parent.height - bar.height - 1 - (demoBanner ? demoBanner.height : 0) - recordingBar.height : 0
                         focus: true
                         Keys.onUpPressed: (event) => event.accepted = shell.upKey(event.isAutoRepeat)
                         // Down that nothing inside the tab used goes to the recording chips.

@@ -9,6 +9,7 @@
 #include "features/recordings/recordings_routes.h"
 #include "features/shell/due_reminders.h"
 #include "features/shell/recording_soon.h"
+#include "features/shell/shell_banners.h"
 #include "features/shell/shell_routes.h"
 #include "state/account_library.h"
 #include "state/active_content.h"
@@ -21,6 +22,7 @@
 #include "state/state_spine.h"
 #include "state/update_check_placeholder.h"
 #include "widgets/dpad_focus.h"
+#include "widgets/snack_host.h"
 
 #include <QCoroSignal>
 #include <QEasingCurve>
@@ -168,6 +170,7 @@ MainScaffoldController::MainScaffoldController(QObject *parent)
 MainScaffoldController::~MainScaffoldController()
 {
     m_life.reset();
+    m_banners.reset();
     m_reminders.reset();
     if (m_removeConfirm)
         m_removeConfirm();
@@ -264,6 +267,9 @@ void MainScaffoldController::onAttached(ProviderContainer &container)
         if (info->available && info->version != updateMemory().lastAnnouncedVersion)
             updateMemory().lastAnnouncedVersion = info->version;
     }, Fire::Immediately);
+
+    m_banners = std::make_unique<ShellBanners>([this](const ShellBanner &banner) { notifyBanner(banner); });
+    m_banners->attach(container);
 
     applyTabFlags();
     armSplashTimer();
@@ -408,6 +414,14 @@ bool MainScaffoldController::updateCheckIsDue(bool strictlyOlder) const
 void MainScaffoldController::forgetUpdateCheck()
 {
     updateMemory() = UpdateMemory();
+}
+
+void MainScaffoldController::notifyBanner(const ShellBanner &banner)
+{
+    SnackHost *host = SnackHost::findAbove(m_view);
+    if (!host)
+        return;
+    host->show(banner.message, banner.icon, banner.kindLabel, int(banner.duration.count()));
 }
 
 void MainScaffoldController::setLifecycle(Lifecycle state)

@@ -29,6 +29,8 @@ class Clock;
 class DueReminders;
 class ProviderContainer;
 class RecordingSoon;
+class ShellBanners;
+struct ShellBanner;
 class ViewRef;
 
 // The navigation shell's state: the shown tab and the rules for changing it, the tab flags the
@@ -124,6 +126,8 @@ public:
     void setExitAction(std::function<void()> exit);
     // A due-reminder pop-up is asked for or on screen.
     bool reminderPopupOpen() const;
+    // Shows one banner in the snack host above the shell; dropped when there is none.
+    void notifyBanner(const ShellBanner &banner);
 
     // The process-wide memory of the update check (not one shell's), for tests.
     static void forgetUpdateCheck();
@@ -178,6 +182,8 @@ private:
     std::unique_ptr<DueReminders> m_reminders;
     // Reads m_reminders' pop-up flag, so it goes first.
     std::unique_ptr<RecordingSoon> m_recordingSoon;
+    // What the friends list and the inbox announce; a new shell starts silent.
+    std::unique_ptr<ShellBanners> m_banners;
     LifeGuard m_life;
     int m_tab = kHome;
     int m_friendRequests = 0;

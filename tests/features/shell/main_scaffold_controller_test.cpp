@@ -93,6 +93,7 @@ protected:
             ++m_friendLoads;
             return noFriends();
         }));
+        extra.push_back(shareInboxProvider.overrideWith([](Ref) { return detail::readyTask(ShareInbox()); }));
         extra.push_back(incomingFriendRequestsProvider.overrideWith([](Ref &ref) { return ref.watch(scaffoldTestFriendRequests); }));
         extra.push_back(updateCheckProvider.overrideWith([this](Ref) {
             ++m_updateChecks;
