@@ -14,7 +14,7 @@
 #include "state/live/live_signals.h"
 #include "state/sharing_placeholder.h"
 #include "state/state_spine.h"
-#include "state/update_check_placeholder.h"
+#include "state/update_check.h"
 
 #include <QKeyEvent>
 #include <QSignalSpy>
