@@ -35,6 +35,9 @@
 
 namespace zv {
 
+const Provider<Clock *> shellClockProvider =
+    Provider<Clock *>([](Ref &) -> Clock * { return &systemClock(); }).named("shellClockProvider");
+
 namespace {
 
 // The whole-program tests shorten the once-a-minute poll (ZV_SHELL_POLL_SECONDS, 1 to 59) so
@@ -211,9 +214,9 @@ void MainScaffoldController::attach(ProviderContainer &container, Clock &clock)
 
 void MainScaffoldController::onAttached(ProviderContainer &container)
 {
-    if (!m_clock)
-        m_clock = &systemClock();
     m_ref = std::make_unique<ViewRef>(container);
+    if (!m_clock)
+        m_clock = m_ref->read(shellClockProvider);
     const auto popupContext = [this]() -> QObject * { return m_view ? static_cast<QObject *>(m_view.data()) : this; };
     m_reminders = std::make_unique<DueReminders>(container, *m_clock, popupContext);
     m_recordingSoon = std::make_unique<RecordingSoon>(container, *m_clock, popupContext, *m_reminders);

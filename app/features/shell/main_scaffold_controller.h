@@ -3,6 +3,7 @@
 #include "core/async/life_guard.h"
 #include "core/navigation/navigator.h"
 #include "core/reactive/container_bound_controller.h"
+#include "core/reactive/provider.h"
 #include "features/shell/update_runner.h"
 #include "state/update_check.h"
 #include "widgets/window_event_filter_seat.h"
@@ -32,6 +33,10 @@ class DueReminders;
 class ProviderContainer;
 class RecordingSoon;
 class ViewRef;
+
+// The clock of the shell's timers and stamps (and its notices) when made in QML; the system's
+// unless a test puts its own here.
+extern const Provider<Clock *> shellClockProvider;
 
 // The navigation shell's state: the shown tab and the rules for changing it, the tab flags the
 // rest of the program reads, the periodic polls, the library-loading splash, the application
@@ -81,7 +86,7 @@ public:
     ~MainScaffoldController() override;
 
     // For C++ owners and tests; a QML-made controller finds the engine's container on the
-    // system clock.
+    // clock of shellClockProvider.
     void attach(ProviderContainer &container, Clock &clock);
 
     int tab() const { return m_tab; }

@@ -5,6 +5,7 @@
 #include "core/navigation/navigator.h"
 #include "core/reactive/view_ref.h"
 #include "core/text/playlist_expiry.h"
+#include "features/shell/main_scaffold_controller.h"
 #include "features/settings/settings_routes.h"
 #include "state/active_content.h"
 #include "state/playlist_health.h"
@@ -57,9 +58,9 @@ void PlaylistExpiryNotice::attach(ProviderContainer &container, Clock &clock)
 
 void PlaylistExpiryNotice::onAttached(ProviderContainer &container)
 {
-    if (!m_clock)
-        m_clock = &systemClock();
     m_ref = std::make_unique<ViewRef>(container);
+    if (!m_clock)
+        m_clock = m_ref->read(shellClockProvider);
     m_ref->bind([this] { rebuild(); });
 }
 

@@ -33,7 +33,7 @@ public:
     explicit PlaylistExpiryNotice(QObject *parent = nullptr);
     ~PlaylistExpiryNotice() override;
 
-    // For C++ owners and tests; a QML-made notice uses the system clock.
+    // For C++ owners and tests; a QML-made notice uses shellClockProvider's clock.
     void attach(ProviderContainer &container, Clock &clock);
     // What the primary action opens; the settings' playlists page on the root navigator unless
     // replaced.
