@@ -25,6 +25,9 @@ void UpdateRunner::run(const UpdateInfo &update)
         showNotice(QStringLiteral("allow_install_unknown"), QString());
         return;
     }
+    // A permission notice left on screen has nothing more to say once the install goes on.
+    if (!m_notice.isEmpty())
+        dismissNotice();
     if (update.sizeBytes > 0)
         checkRoom(update.sizeBytes);
 
