@@ -9,13 +9,10 @@ ZelvoFocusable {
     required property string label
     property color fill: ZelvoTheme.accent
     property color textColor: "white"
-    // Takes the focus as soon as it is made.
-    property bool autofocus: false
 
     radius: 24
     showRing: true
     implicitHeight: 50
-    Component.onCompleted: if (autofocus) forceActiveFocus()
 
     Rectangle {
         anchors.fill: parent

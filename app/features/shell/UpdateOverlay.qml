@@ -27,6 +27,9 @@ FocusScope {
     readonly property Item confirmButton: confirmBtn
 
     focus: true
+    // Also over the overlay layer and in scenes without the root view, which mirrors the rest.
+    LayoutMirroring.enabled: AppStringsX.rightToLeft
+    LayoutMirroring.childrenInherit: true
 
     function grabConfirm() {
         if (!confirmBtn.activeFocus)

@@ -1,8 +1,8 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import ZelvoView
 
+// Not bound (ComponentBehavior): Qt 6.4's Loader cannot make bound components.
 // What installing an update shows: the progress dialog (no way out while it runs), the
 // failure screen over everything, and the notices about the install permission.
 Item {
@@ -39,6 +39,8 @@ Item {
         }
         contentItem: Column {
             spacing: 16
+            LayoutMirroring.enabled: AppStringsX.rightToLeft
+            LayoutMirroring.childrenInherit: true
             ZelvoText {
                 objectName: "updateProgressTitle"
                 width: parent.width

@@ -239,6 +239,9 @@ void MainScaffoldController::onAttached(ProviderContainer &container)
     });
     connect(qGuiApp, &QCoreApplication::aboutToQuit, this, [this] { setLifecycle(Lifecycle::Detached); });
 
+    // The offer's texts are read in the interface's language.
+    connect(&LocaleController::instance(), &LocaleController::languageChanged, this, &MainScaffoldController::pendingUpdateChanged,
+            Qt::UniqueConnection);
     m_removeConfirm = DesktopExit::setConfirm([self = QPointer<MainScaffoldController>(this)] { return confirmThrough(self); });
 
     m_ref->listen(requestShellTabProvider, [this](const std::optional<int> *, const std::optional<int> &next) {

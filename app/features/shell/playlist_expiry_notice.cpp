@@ -36,6 +36,11 @@ PlaylistExpiryNotice::PlaylistExpiryNotice(QObject *parent)
     : ContainerBoundController(parent)
     , m_openPlaylists(&pushPlaylistsPage)
 {
+    // The body is read in the interface's language.
+    connect(&LocaleController::instance(), &LocaleController::languageChanged, this, [this] {
+        if (m_ref)
+            rebuild();
+    });
 }
 
 PlaylistExpiryNotice::~PlaylistExpiryNotice() = default;
