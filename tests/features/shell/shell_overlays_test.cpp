@@ -99,7 +99,7 @@ protected:
     {
         return waitUntil([&] { return !item(name); });
     }
-    // Shows nothing for a while: the account check and every frame after it have run.
+    // Shows nothing once the account check has answered (the notice follows it in the same turn).
     bool staysAway(const char *name)
     {
         if (!waitUntil([&] {
@@ -107,7 +107,7 @@ protected:
                 return !v.isLoading();
             }))
             return false;
-        spin(100);
+        spin(20);
         return !item(name);
     }
     UpdateInfo offer(const QString &version)

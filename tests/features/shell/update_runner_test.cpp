@@ -9,7 +9,7 @@
 namespace zv::test {
 namespace {
 
-UpdateInfo offered(qint64 size)
+UpdateInfo runnerOffer(qint64 size)
 {
     UpdateInfo info;
     info.available = true;
@@ -19,7 +19,7 @@ UpdateInfo offered(qint64 size)
     return info;
 }
 
-QStringList roomLines(const CategoryLog &log)
+QStringList runnerRoomLines(const CategoryLog &log)
 {
     return log.lines().filter(QStringLiteral("UPDATEROOM"));
 }
@@ -37,16 +37,16 @@ TEST(UpdateRunner, TheInstallerDeclinesAfterTheRoomCheckAndLaterHandsTheLinkToTh
             dialog << runner.progressOpen();
     });
 
-    runner.run(offered(125'829'120));
+    runner.run(runnerOffer(125'829'120));
     EXPECT_EQ(dialog, (QList<bool>{true, false})) << "the progress dialog opened, then closed";
     EXPECT_TRUE(runner.failed());
     // 125,829,120 × 2.17 + 550 MiB is 810 whole MiB; an unknown free space counts as enough.
-    EXPECT_EQ(roomLines(log), QStringList{QStringLiteral("UPDATEROOM need=810MB free=0MB — enough, nothing reclaimed")});
+    EXPECT_EQ(runnerRoomLines(log), QStringList{QStringLiteral("UPDATEROOM need=810MB free=0MB — enough, nothing reclaimed")});
     EXPECT_TRUE(log.lines().contains(QStringLiteral("UPDATE declined — no in-app update on Linux")));
 
     runner.retry();
     EXPECT_TRUE(runner.failed()) << "the whole sequence ran again and failed again";
-    EXPECT_EQ(roomLines(log).size(), 2) << "retry checks the room again";
+    EXPECT_EQ(runnerRoomLines(log).size(), 2) << "retry checks the room again";
     EXPECT_EQ(dialog, (QList<bool>{true, false, true, false}));
     EXPECT_TRUE(opened.isEmpty());
 
@@ -63,10 +63,10 @@ TEST(UpdateRunner, ASizeOfZeroSkipsTheRoomCheckAndABadLinkIsNotOpened)
     UpdateRunner runner;
     int opened = 0;
     runner.setUrlOpener([&](const QUrl &) { ++opened; });
-    UpdateInfo update = offered(0);
+    UpdateInfo update = runnerOffer(0);
     update.downloadUrl = QStringLiteral("http://exa mple/%zz");
     runner.run(update);
-    EXPECT_TRUE(roomLines(log).isEmpty());
+    EXPECT_TRUE(runnerRoomLines(log).isEmpty());
     ASSERT_TRUE(runner.failed());
     runner.later();
     EXPECT_EQ(opened, 0);
@@ -100,8 +100,8 @@ TEST(UpdateRunner, TooLittleRoomAsksForMoreAndLogsWhatWasFreed)
             return t.reclaimed;
         };
         runner.setInstaller(installer);
-        runner.run(offered(125'829'120));
-        EXPECT_EQ(roomLines(log).last(), QString::fromUtf8(t.line));
+        runner.run(runnerOffer(125'829'120));
+        EXPECT_EQ(runnerRoomLines(log).last(), QString::fromUtf8(t.line));
         if (asks == 2)
             EXPECT_EQ(asked, UpdateRunner::roomNeeded(125'829'120));
     }
@@ -123,7 +123,7 @@ TEST(UpdateRunner, AnInstallWithoutPermissionWaitsForTheReturnAndAsksAgainThere)
     };
     runner.setInstaller(installer);
 
-    runner.run(offered(0));
+    runner.run(runnerOffer(0));
     EXPECT_TRUE(runner.waitingForPermission());
     EXPECT_EQ(settingsOpened, 1);
     EXPECT_EQ(runner.notice(), QStringLiteral("allow_install_unknown"));
@@ -148,7 +148,7 @@ TEST(UpdateRunner, AnInstallWithoutPermissionWaitsForTheReturnAndAsksAgainThere)
     UpdateRunner second;
     allowed = false;
     second.setInstaller(installer);
-    second.run(offered(0));
+    second.run(runnerOffer(0));
     allowed = true;
     second.resume();
     EXPECT_EQ(downloads, 2);
@@ -163,7 +163,7 @@ TEST(UpdateRunner, AThrowingDownloadCountsAsFailed)
     UpdateInstaller installer;
     installer.downloadAndInstall = [](const QString &, const ApkInstaller::Progress &) -> bool { throw std::runtime_error("disk"); };
     runner.setInstaller(installer);
-    runner.run(offered(0));
+    runner.run(runnerOffer(0));
     EXPECT_FALSE(runner.progressOpen());
     EXPECT_TRUE(runner.failed());
 }
