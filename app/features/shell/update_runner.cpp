@@ -2,7 +2,11 @@
 
 #include "core/shell/shell_log.h"
 
+#include "core/reactive/holder_engine.h"
+
+#include <QCoroTimer>
 #include <QDesktopServices>
+#include <QTimer>
 
 namespace zv {
 
@@ -34,6 +38,21 @@ void UpdateRunner::run(const UpdateInfo &update)
     m_progressOpen = true;
     m_progress = -1;
     Q_EMIT progressChanged();
+    detail::detachTask(downloadNextTurn(this, update), "update download");
+}
+
+QCoro::Task<void> UpdateRunner::downloadNextTurn(QPointer<UpdateRunner> self, UpdateInfo update)
+{
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await turn;
+    if (self)
+        self->download(update);
+}
+
+void UpdateRunner::download(const UpdateInfo &update)
+{
     bool installed = false;
     try {
         installed = m_installer.downloadAndInstall(update.downloadUrl, [this](double fraction) {

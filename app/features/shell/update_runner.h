@@ -3,7 +3,9 @@
 #include "features/shell/apk_installer.h"
 #include "state/update_check.h"
 
+#include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -60,7 +62,8 @@ public:
     QString notice() const { return m_notice; }
     QString noticeAction() const { return m_noticeAction; }
 
-    // The whole install sequence for `update`.
+    // The whole install sequence for `update`. The download starts on the next turn, once the
+    // progress dialog is up; `progressOpen` falls when it has answered.
     void run(const UpdateInfo &update);
     // The answers of the failure screen; Back there is `later`.
     Q_INVOKABLE void retry();
@@ -81,6 +84,8 @@ Q_SIGNALS:
 
 private:
     void checkRoom(std::int64_t sizeBytes);
+    static QCoro::Task<void> downloadNextTurn(QPointer<UpdateRunner> self, UpdateInfo update);
+    void download(const UpdateInfo &update);
     void showNotice(const QString &key, const QString &action);
 
     UpdateInstaller m_installer;

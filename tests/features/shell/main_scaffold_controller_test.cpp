@@ -494,6 +494,7 @@ TEST_F(MainScaffoldTest, AnAvailableVersionIsOfferedThreeSecondsAfterTheAnswerAn
 
     s.updateNow();
     EXPECT_FALSE(s.updatePending());
+    EXPECT_TRUE(waitUntil([&] { return !s.updater()->progressOpen(); }));
     EXPECT_TRUE(s.updater()->failed()) << "this desktop's installer declines, so the failure screen is up";
 }
 

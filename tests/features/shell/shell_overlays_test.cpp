@@ -257,13 +257,20 @@ TEST_F(ShellOverlays, UpdateShowsTheDownloadThenTheFailureScreenWhoseBackIsLater
     auto *controller = qobject_cast<MainScaffoldController *>(m_nav->currentRoute()->item()->property("controller").value<QObject *>());
     ASSERT_TRUE(controller);
     UpdateRunner *runner = controller->updater();
+    auto *dialog = m_nav->currentRoute()->item()->findChild<QObject *>(QStringLiteral("updateProgressDialog"));
+    ASSERT_TRUE(dialog);
+    // What the dialog shows while the download runs (the binding to the runner comes first).
     QObject::connect(runner, &UpdateRunner::progressChanged, [&] {
-        if (runner->progressOpen())
-            seen << QStringLiteral("downloading");
+        if (!runner->progressOpen())
+            return;
+        QQuickItem *title = itemNamed(dialog->property("contentItem").value<QQuickItem *>(), QStringLiteral("updateProgressTitle"));
+        seen << (dialog->property("visible").toBool() && title ? title->property("text").toString() : QStringLiteral("no dialog"));
     });
     QTest::keyClick(&m_window, Qt::Key_Return);
     ASSERT_TRUE(shows("updateScreen"));
-    EXPECT_EQ(seen, QStringList{QStringLiteral("downloading")});
+    EXPECT_EQ(seen, QStringList{QStringLiteral("Downloading update…")});
+    EXPECT_FALSE(runner->progressOpen());
+    EXPECT_FALSE(dialog->property("visible").toBool());
     EXPECT_TRUE(gone("updateOverlay"));
     QQuickItem *screen = item("updateScreen");
     EXPECT_EQ(textOf(screen, "updateTitle"), QStringLiteral("Couldn't download the update"));
@@ -274,7 +281,7 @@ TEST_F(ShellOverlays, UpdateShowsTheDownloadThenTheFailureScreenWhoseBackIsLater
     QList<QUrl> opened;
     runner->setUrlOpener([&](const QUrl &url) { opened << url; });
     QTest::keyClick(&m_window, Qt::Key_Return);
-    EXPECT_EQ(seen.size(), 2) << "Retry ran the download again";
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2 && runner->failed(); })) << "Retry ran the download again";
     ASSERT_TRUE(focusedWithin("updateScreen", "updateConfirmBtn"));
     QTest::keyClick(&m_window, Qt::Key_Escape);
     ASSERT_TRUE(gone("updateScreen"));

@@ -1,6 +1,7 @@
 #include "features/shell/update_runner.h"
 
 #include "support/category_log.h"
+#include "support/run_task.h"
 
 #include <QSignalSpy>
 
@@ -17,6 +18,12 @@ UpdateInfo runnerOffer(qint64 size)
     info.downloadUrl = QStringLiteral("https://downloads.example/zelvoview-9.0.0.deb");
     info.sizeBytes = size;
     return info;
+}
+
+// The download answers on the turn after the dialog opened.
+void settleRunner(const UpdateRunner &runner)
+{
+    ASSERT_TRUE(waitUntil([&] { return !runner.progressOpen(); }));
 }
 
 QStringList runnerRoomLines(const CategoryLog &log)
@@ -38,6 +45,9 @@ TEST(UpdateRunner, TheInstallerDeclinesAfterTheRoomCheckAndLaterHandsTheLinkToTh
     });
 
     runner.run(runnerOffer(125'829'120));
+    EXPECT_TRUE(runner.progressOpen());
+    EXPECT_FALSE(log.lines().contains(QStringLiteral("UPDATE declined — no in-app update on Linux"))) << "not before the dialog is up";
+    settleRunner(runner);
     EXPECT_EQ(dialog, (QList<bool>{true, false})) << "the progress dialog opened, then closed";
     EXPECT_TRUE(runner.failed());
     // 125,829,120 × 2.17 + 550 MiB is 810 whole MiB; an unknown free space counts as enough.
@@ -45,6 +55,7 @@ TEST(UpdateRunner, TheInstallerDeclinesAfterTheRoomCheckAndLaterHandsTheLinkToTh
     EXPECT_TRUE(log.lines().contains(QStringLiteral("UPDATE declined — no in-app update on Linux")));
 
     runner.retry();
+    settleRunner(runner);
     EXPECT_TRUE(runner.failed()) << "the whole sequence ran again and failed again";
     EXPECT_EQ(runnerRoomLines(log).size(), 2) << "retry checks the room again";
     EXPECT_EQ(dialog, (QList<bool>{true, false, true, false}));
@@ -66,6 +77,7 @@ TEST(UpdateRunner, ASizeOfZeroSkipsTheRoomCheckAndABadLinkIsNotOpened)
     UpdateInfo update = runnerOffer(0);
     update.downloadUrl = QStringLiteral("http://exa mple/%zz");
     runner.run(update);
+    settleRunner(runner);
     EXPECT_TRUE(runnerRoomLines(log).isEmpty());
     ASSERT_TRUE(runner.failed());
     runner.later();
@@ -101,6 +113,7 @@ TEST(UpdateRunner, TooLittleRoomAsksForMoreAndLogsWhatWasFreed)
         };
         runner.setInstaller(installer);
         runner.run(runnerOffer(125'829'120));
+        settleRunner(runner);
         EXPECT_EQ(runnerRoomLines(log).last(), QString::fromUtf8(t.line));
         if (asks == 2)
             EXPECT_EQ(asked, UpdateRunner::roomNeeded(125'829'120));
@@ -139,6 +152,7 @@ TEST(UpdateRunner, AnInstallWithoutPermissionWaitsForTheReturnAndAsksAgainThere)
     QList<double> progress;
     QObject::connect(&runner, &UpdateRunner::progressChanged, [&] { progress << runner.progress(); });
     runner.actOnNotice();
+    settleRunner(runner);
     EXPECT_EQ(runner.notice(), QString());
     EXPECT_EQ(downloads, 1);
     EXPECT_TRUE(progress.contains(0.5)) << "the download's progress reached the dialog";
@@ -151,6 +165,7 @@ TEST(UpdateRunner, AnInstallWithoutPermissionWaitsForTheReturnAndAsksAgainThere)
     second.run(runnerOffer(0));
     allowed = true;
     second.resume();
+    settleRunner(second);
     EXPECT_EQ(downloads, 2);
     EXPECT_EQ(second.notice(), QString()) << "the permission notice went with the install";
     second.resume();
@@ -164,7 +179,7 @@ TEST(UpdateRunner, AThrowingDownloadCountsAsFailed)
     installer.downloadAndInstall = [](const QString &, const ApkInstaller::Progress &) -> bool { throw std::runtime_error("disk"); };
     runner.setInstaller(installer);
     runner.run(runnerOffer(0));
-    EXPECT_FALSE(runner.progressOpen());
+    settleRunner(runner);
     EXPECT_TRUE(runner.failed());
 }
 
