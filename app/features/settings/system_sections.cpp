@@ -20,7 +20,7 @@
 #include "state/maker_service.h"
 #include "state/state_spine.h"
 #include "state/stream_health_memory.h"
-#include "state/update_check_placeholder.h"
+#include "state/update_check.h"
 #include "widgets/snack_bar.h"
 
 #include <QDesktopServices>

@@ -45,30 +45,6 @@ Popup {
         radius: 8
     }
 
-    component ExitButton: ZelvoFocusable {
-        id: button
-        required property string label
-        required property color fill
-        radius: 24
-        showRing: true
-        implicitHeight: caption.implicitHeight + 24
-        Rectangle {
-            anchors.fill: parent
-            radius: 24
-            color: button.fill
-            border.width: button.focused ? 2 : 0
-            border.color: "white"
-            ZelvoText {
-                id: caption
-                anchors.centerIn: parent
-                textStyle: ZelvoTheme.titleMedium
-                font.weight: Font.Bold
-                color: "white"
-                text: button.label
-            }
-        }
-    }
-
     contentItem: Column {
         spacing: 0
         ZelvoText {

@@ -16,6 +16,12 @@ FocusScope {
         view: root
     }
 
+    // The update cover wins over the expired-playlist notice.
+    PlaylistExpiryNotice {
+        id: expiryNotice
+        suppressed: shell.updatePending
+    }
+
     PopGuard {
         canPop: false
         onPopRefused: shell.back()
@@ -153,6 +159,8 @@ FocusScope {
 
             DpadRescue {
                 anchors.fill: parent
+                // Out of the focus order while a cover lies over it.
+                enabled: !shell.updatePending && !expiryNotice.shown
                 onLost: shell.focusNavTab()
 
                 Column {
@@ -238,7 +246,44 @@ FocusScope {
                     }
                 }
             }
+
+            Loader {
+                anchors.fill: parent
+                active: shell.updatePending
+                sourceComponent: UpdateOverlay {
+                    objectName: "updateOverlay"
+                    navigator: shell.navigator
+                    title: shell.updateTitle
+                    body: shell.updateBody
+                    onLater: shell.updateLater()
+                    onConfirm: shell.updateNow()
+                    Component.onCompleted: ScreenTrace.shown("updateOverlay", shell.updateTitle)
+                }
+            }
+
+            Loader {
+                anchors.fill: parent
+                active: expiryNotice.shown
+                sourceComponent: UpdateOverlay {
+                    objectName: "expiryNotice"
+                    navigator: shell.navigator
+                    icon: "error_outline"
+                    title: AppStringsX.tr("playlist_expired_title")
+                    body: expiryNotice.body
+                    confirmLabel: AppStringsX.tr(expiryNotice.primaryKey)
+                    thirdLabel: AppStringsX.tr("browse_demo")
+                    onLater: expiryNotice.later()
+                    onConfirm: expiryNotice.openPlaylists()
+                    onThird: expiryNotice.browseDemo()
+                    Component.onCompleted: ScreenTrace.shown("expiryNotice")
+                }
+            }
         }
+    }
+
+    UpdateRunnerView {
+        runner: shell.updater
+        navigator: shell.navigator
     }
 
     ExitDialog {

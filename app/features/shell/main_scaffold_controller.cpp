@@ -1,6 +1,7 @@
 #include "features/shell/main_scaffold_controller.h"
 
 #include "core/async/clock.h"
+#include "core/i18n/locale_controller.h"
 #include "core/reactive/view_ref.h"
 #include "core/shell/desktop_exit.h"
 #include "core/shell/fullscreen_player.h"
@@ -20,7 +21,7 @@
 #include "state/parental/adult_filter.h"
 #include "state/sharing_placeholder.h"
 #include "state/state_spine.h"
-#include "state/update_check_placeholder.h"
+#include "state/update_check.h"
 #include "widgets/dpad_focus.h"
 #include "widgets/snack_host.h"
 
@@ -35,6 +36,9 @@
 #include <cmath>
 
 namespace zv {
+
+const Provider<Clock *> shellClockProvider =
+    Provider<Clock *>([](Ref &) -> Clock * { return &systemClock(); }).named("shellClockProvider");
 
 namespace {
 
@@ -163,6 +167,7 @@ struct MainScaffoldController::Dialog
 
 MainScaffoldController::MainScaffoldController(QObject *parent)
     : ContainerBoundController(parent)
+    , m_updater(new UpdateRunner(this))
     , m_exit([] { exitApp(); })
 {
 }
@@ -212,9 +217,9 @@ void MainScaffoldController::attach(ProviderContainer &container, Clock &clock)
 
 void MainScaffoldController::onAttached(ProviderContainer &container)
 {
-    if (!m_clock)
-        m_clock = &systemClock();
     m_ref = std::make_unique<ViewRef>(container);
+    if (!m_clock)
+        m_clock = m_ref->read(shellClockProvider);
     const auto popupContext = [this]() -> QObject * { return m_view ? static_cast<QObject *>(m_view.data()) : this; };
     m_reminders = std::make_unique<DueReminders>(container, *m_clock, popupContext);
     m_recordingSoon = std::make_unique<RecordingSoon>(container, *m_clock, popupContext, *m_reminders);
@@ -237,6 +242,9 @@ void MainScaffoldController::onAttached(ProviderContainer &container)
     });
     connect(qGuiApp, &QCoreApplication::aboutToQuit, this, [this] { setLifecycle(Lifecycle::Detached); });
 
+    // The offer's texts are read in the interface's language.
+    connect(&LocaleController::instance(), &LocaleController::languageChanged, this, &MainScaffoldController::pendingUpdateChanged,
+            Qt::UniqueConnection);
     m_removeConfirm = DesktopExit::setConfirm([self = QPointer<MainScaffoldController>(this)] { return confirmThrough(self); });
 
     m_ref->listen(requestShellTabProvider, [this](const std::optional<int> *, const std::optional<int> &next) {
@@ -263,9 +271,11 @@ void MainScaffoldController::onAttached(ProviderContainer &container)
         if (!info)
             return;
         updateMemory().lastCheckMs = m_clock->nowMs();
-        // The update overlay that would announce a new version is not part of this build.
-        if (info->available && info->version != updateMemory().lastAnnouncedVersion)
-            updateMemory().lastAnnouncedVersion = info->version;
+        if (!info->available || info->version == updateMemory().lastAnnouncedVersion)
+            return;
+        updateMemory().lastAnnouncedVersion = info->version;
+        m_offering = *info;
+        startTimer(m_offerTimer, kOfferDelay, false, &MainScaffoldController::offerUpdate);
     }, Fire::Immediately);
 
     m_banners = std::make_unique<ShellBanners>([this](const ShellBanner &banner) { notifyBanner(banner); });
@@ -401,6 +411,46 @@ void MainScaffoldController::updateTick()
         m_ref->invalidate(updateCheckProvider);
 }
 
+void MainScaffoldController::offerUpdate()
+{
+    if (!m_offering)
+        return;
+    m_pendingUpdate = std::exchange(m_offering, std::nullopt);
+    Q_EMIT pendingUpdateChanged();
+}
+
+QString MainScaffoldController::updateTitle() const
+{
+    if (!m_pendingUpdate)
+        return QString();
+    const QString title = uiText(QStringLiteral("update_available"));
+    return m_pendingUpdate->version.isEmpty() ? title : title + QStringLiteral(" · ") + m_pendingUpdate->version;
+}
+
+QString MainScaffoldController::updateBody() const
+{
+    if (!m_pendingUpdate)
+        return QString();
+    return m_pendingUpdate->releaseNotes.isEmpty() ? uiText(QStringLiteral("update_ready")) : m_pendingUpdate->releaseNotes;
+}
+
+void MainScaffoldController::updateLater()
+{
+    if (!m_pendingUpdate)
+        return;
+    m_pendingUpdate.reset();
+    Q_EMIT pendingUpdateChanged();
+}
+
+void MainScaffoldController::updateNow()
+{
+    if (!m_pendingUpdate)
+        return;
+    const UpdateInfo update = *std::exchange(m_pendingUpdate, std::nullopt);
+    Q_EMIT pendingUpdateChanged();
+    m_updater->run(update);
+}
+
 bool MainScaffoldController::updateCheckIsDue(bool strictlyOlder) const
 {
     const auto &last = updateMemory().lastCheckMs;
@@ -453,6 +503,7 @@ void MainScaffoldController::setLifecycle(Lifecycle state)
     startTimer(m_updatePoll, kUpdatePeriod, true, &MainScaffoldController::updateTick);
     if (updateCheckIsDue(true))
         m_ref->invalidate(updateCheckProvider);
+    m_updater->resume();
 }
 
 void MainScaffoldController::setView(QQuickItem *view)
@@ -563,7 +614,25 @@ bool MainScaffoldController::eventFilter(QObject *watched, QEvent *event)
     // The type first: a window being destroyed still sends events, and is no QQuickWindow then.
     if (event->type() == QEvent::KeyPress && watched == m_windowSeat.window())
         return onAnyKey(static_cast<QKeyEvent *>(event));
+    // Only watched, never taken: the item under the pointer keeps its press and its grab.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        if (watched == m_windowSeat.window())
+            stampPress();
+        break;
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
+}
+
+void MainScaffoldController::stampPress()
+{
+    if (m_ref && m_clock)
+        m_ref->set(lastInteractionAtProvider, m_clock->now());
 }
 
 QQuickItem *MainScaffoldController::focusedItem() const

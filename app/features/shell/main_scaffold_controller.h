@@ -3,6 +3,9 @@
 #include "core/async/life_guard.h"
 #include "core/navigation/navigator.h"
 #include "core/reactive/container_bound_controller.h"
+#include "core/reactive/provider.h"
+#include "features/shell/update_runner.h"
+#include "state/update_check.h"
 #include "widgets/window_event_filter_seat.h"
 
 #include <QCoroTask>
@@ -33,6 +36,10 @@ class ShellBanners;
 struct ShellBanner;
 class ViewRef;
 
+// The clock of the shell's timers and stamps (and its notices) when made in QML; the system's
+// unless a test puts its own here.
+extern const Provider<Clock *> shellClockProvider;
+
 // The navigation shell's state: the shown tab and the rules for changing it, the tab flags the
 // rest of the program reads, the periodic polls, the library-loading splash, the application
 // going to the background and back, what lies over the shell, the keys it takes (any key, Up,
@@ -53,6 +60,11 @@ class MainScaffoldController : public zv::ContainerBoundController, private Rout
     Q_PROPERTY(QString dialogMessage READ dialogMessage NOTIFY dialogChanged FINAL)
     // Incoming friend requests, for the settings button's badge.
     Q_PROPERTY(int friendRequests READ friendRequests NOTIFY friendRequestsChanged FINAL)
+    // An offered update waits for an answer: its cover lies over the shell.
+    Q_PROPERTY(bool updatePending READ updatePending NOTIFY pendingUpdateChanged FINAL)
+    Q_PROPERTY(QString updateTitle READ updateTitle NOTIFY pendingUpdateChanged FINAL)
+    Q_PROPERTY(QString updateBody READ updateBody NOTIFY pendingUpdateChanged FINAL)
+    Q_PROPERTY(zv::UpdateRunner *updater READ updater CONSTANT FINAL)
 
 public:
     enum class Screen { AddPlaylist, Splash, Shell };
@@ -70,12 +82,13 @@ public:
     static constexpr std::chrono::seconds kCataloguePeriod{1'800};
     static constexpr std::chrono::seconds kUpdatePeriod{7'200};
     static constexpr std::chrono::milliseconds kDoubleUp{250};
+    static constexpr std::chrono::seconds kOfferDelay{3};
 
     explicit MainScaffoldController(QObject *parent = nullptr);
     ~MainScaffoldController() override;
 
     // For C++ owners and tests; a QML-made controller finds the engine's container on the
-    // system clock.
+    // clock of shellClockProvider.
     void attach(ProviderContainer &container, Clock &clock);
 
     int tab() const { return m_tab; }
@@ -89,6 +102,10 @@ public:
     QString dialogTitle() const;
     QString dialogMessage() const;
     int friendRequests() const { return m_friendRequests; }
+    bool updatePending() const { return m_pendingUpdate.has_value(); }
+    QString updateTitle() const;
+    QString updateBody() const;
+    UpdateRunner *updater() const { return m_updater; }
 
     // The tab's label key and its activity label.
     static QString tabKey(int tab);
@@ -112,6 +129,9 @@ public:
     // Pushes a page over the shell on the root navigator; a non-empty `activity` names what is
     // on screen until the page closes.
     Q_INVOKABLE void openPage(const QVariant &page, const QString &activity);
+    // The update cover's answers: Later lets the offer go, Update installs it.
+    Q_INVOKABLE void updateLater();
+    Q_INVOKABLE void updateNow();
 
     // What the application-state signals arrive as; public for tests.
     void setLifecycle(Lifecycle state);
@@ -141,6 +161,7 @@ Q_SIGNALS:
     void navigatorChanged();
     void dialogChanged();
     void friendRequestsChanged();
+    void pendingUpdateChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -169,6 +190,8 @@ private:
     void friendsTick();
     void catalogueTick();
     void updateTick();
+    void offerUpdate();
+    void stampPress();
     void startPolls();
     bool updateCheckIsDue(bool strictlyOlder) const;
     void resolveRoute();
@@ -206,6 +229,11 @@ private:
     TimerSlot m_friendsPoll;
     TimerSlot m_cataloguePoll;
     TimerSlot m_updatePoll;
+    TimerSlot m_offerTimer;
+    // What the offer timer makes the pending update.
+    std::optional<UpdateInfo> m_offering;
+    std::optional<UpdateInfo> m_pendingUpdate;
+    UpdateRunner *m_updater = nullptr;
     QList<std::shared_ptr<Dialog>> m_dialogs;
     std::function<void()> m_removeConfirm;
     std::function<void()> m_exit;

@@ -6,7 +6,7 @@
 #include "state/friends_state.h"
 #include "state/guide/programme_reminders.h"
 #include "state/sharing_placeholder.h"
-#include "state/update_check_placeholder.h"
+#include "state/update_check.h"
 
 #include <QSet>
 

@@ -14,7 +14,7 @@
 #include "state/live/live_signals.h"
 #include "state/sharing_placeholder.h"
 #include "state/state_spine.h"
-#include "state/update_check_placeholder.h"
+#include "state/update_check.h"
 
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -34,6 +34,8 @@ const SettableProvider<QList<Playlist>> testPlaylists = SettableProvider<QList<P
 const SettableProvider<int> scaffoldTestFriendRequests = SettableProvider<int>(0);
 // Bumped to start the home warm-up again; it takes 10 s of the test's clock.
 const SettableProvider<int> testHomeRun = SettableProvider<int>(0);
+// What the update check answers in a test; the shell's listener reacts to every new answer.
+const SettableProvider<UpdateInfo> scaffoldTestUpdate = SettableProvider<UpdateInfo>(UpdateInfo());
 const Provider<Clock *> testClockProvider = Provider<Clock *>([](Ref &) -> Clock * { return nullptr; });
 
 QCoro::Task<bool> warmUp(Clock *clock, std::int64_t ms)
@@ -95,10 +97,11 @@ protected:
         }));
         extra.push_back(shareInboxProvider.overrideWith([](Ref) { return detail::readyTask(ShareInbox()); }));
         extra.push_back(incomingFriendRequestsProvider.overrideWith([](Ref &ref) { return ref.watch(scaffoldTestFriendRequests); }));
-        extra.push_back(updateCheckProvider.overrideWith([this](Ref) {
-            ++m_updateChecks;
-            return detail::readyTask(UpdateInfo());
-        }));
+        if (!m_realUpdateCheck)
+            extra.push_back(updateCheckProvider.overrideWith([this](Ref ref) {
+                ++m_updateChecks;
+                return detail::readyTask(ref.watch(scaffoldTestUpdate));
+            }));
         ProviderContainer &c = scope({}, std::move(extra));
         if (withPlaylist)
             c.set(testPlaylists, QList<Playlist>{playlist("p1", true)});
@@ -127,6 +130,7 @@ protected:
     ProviderSubscription m_friendsWatch;
     int m_friendLoads = 0;
     int m_updateChecks = 0;
+    bool m_realUpdateCheck = false;
     int m_exits = 0;
 };
 
@@ -442,6 +446,101 @@ TEST_F(MainScaffoldTest, TheFirstNavigationKeyWithNothingFocusedOnlyFocusesTheBa
     EXPECT_EQ(scene.focused(), tabs[0]);
     s.setView(nullptr);
     nav.setRoot(false);
+}
+
+} // namespace
+} // namespace zv::test
+
+namespace zv::test {
+namespace {
+
+UpdateInfo offeredUpdate(const QString &version, const QString &notes)
+{
+    UpdateInfo info;
+    info.available = true;
+    info.version = version;
+    info.releaseNotes = notes;
+    info.downloadUrl = QStringLiteral("https://downloads.example/zelvoview.deb");
+    info.sizeBytes = 1'000;
+    return info;
+}
+
+TEST_F(MainScaffoldTest, AnAvailableVersionIsOfferedThreeSecondsAfterTheAnswerAndNeverTwice)
+{
+    ProviderContainer &c = shellScope(true);
+    MainScaffoldController &s = shell(c);
+    QSignalSpy offers(&s, &MainScaffoldController::pendingUpdateChanged);
+    c.set(scaffoldTestUpdate, offeredUpdate(QStringLiteral("9.0.0"), QStringLiteral("A faster guide.")));
+    spin(5);
+    m_clock.advanceMs(2'900);
+    spin(5);
+    EXPECT_FALSE(s.updatePending()) << "not at 2.9 s";
+    m_clock.advanceMs(100);
+    spin(5);
+    ASSERT_TRUE(s.updatePending());
+    EXPECT_EQ(s.updateTitle(), QStringLiteral("Update available · 9.0.0"));
+    EXPECT_EQ(s.updateBody(), QStringLiteral("A faster guide."));
+
+    s.updateLater();
+    EXPECT_FALSE(s.updatePending());
+    c.invalidate(updateCheckProvider);
+    advanceSeconds(5);
+    EXPECT_FALSE(s.updatePending()) << "the same version is not offered again";
+
+    c.set(scaffoldTestUpdate, offeredUpdate(QStringLiteral("9.0.1"), QString()));
+    advanceSeconds(3);
+    ASSERT_TRUE(s.updatePending());
+    EXPECT_EQ(s.updateBody(), QStringLiteral("A newer version of ZelvoView is ready to install."));
+    EXPECT_EQ(offers.count(), 3);
+
+    s.updateNow();
+    EXPECT_FALSE(s.updatePending());
+    EXPECT_TRUE(waitUntil([&] { return !s.updater()->progressOpen(); }));
+    EXPECT_TRUE(s.updater()->failed()) << "this desktop's installer declines, so the failure screen is up";
+}
+
+TEST_F(MainScaffoldTest, AnOfferDueAfterTheShellWentIsDroppedAndTheNextShellKeepsTheAnnouncement)
+{
+    ProviderContainer &c = shellScope(true);
+    shell(c);
+    UpdateInfo titled = offeredUpdate(QStringLiteral("9.1.0"), QString());
+    titled.version.clear();
+    c.set(scaffoldTestUpdate, offeredUpdate(QStringLiteral("9.1.0"), QString()));
+    advanceSeconds(1);
+    m_shell.reset();
+    advanceSeconds(5);
+
+    MainScaffoldController &next = shell(c);
+    c.invalidate(updateCheckProvider);
+    advanceSeconds(5);
+    EXPECT_FALSE(next.updatePending()) << "the version was announced once in this process";
+
+    // No version: the title is the bare text.
+    c.set(scaffoldTestUpdate, titled);
+    advanceSeconds(3);
+    ASSERT_TRUE(next.updatePending());
+    EXPECT_EQ(next.updateTitle(), QStringLiteral("Update available"));
+}
+
+TEST_F(MainScaffoldTest, WithTheRealCheckEveryRefreshAnswersNothingAvailable)
+{
+    m_realUpdateCheck = true;
+    ProviderContainer &c = shellScope(true);
+    MainScaffoldController &s = shell(c);
+    QSignalSpy offers(&s, &MainScaffoldController::pendingUpdateChanged);
+    for (int i = 0; i < 3; ++i) {
+        advanceSeconds(7'200);
+        const auto answer = c.read(updateCheckProvider);
+        ASSERT_TRUE(answer.valueOrNull());
+        EXPECT_FALSE(answer.valueOrNull()->available);
+        EXPECT_TRUE(answer.valueOrNull()->version.isEmpty());
+        EXPECT_EQ(answer.valueOrNull()->sizeBytes, 125'829'120);
+    }
+    s.setLifecycle(Lifecycle::Hidden);
+    s.setLifecycle(Lifecycle::Resumed);
+    advanceSeconds(5);
+    EXPECT_EQ(offers.count(), 0);
+    EXPECT_FALSE(s.updatePending());
 }
 
 } // namespace

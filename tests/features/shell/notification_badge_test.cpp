@@ -5,7 +5,7 @@
 #include "state/guide/programme_reminders.h"
 #include "state/live/live_clock.h"
 #include "state/sharing_placeholder.h"
-#include "state/update_check_placeholder.h"
+#include "state/update_check.h"
 
 #include <QSignalSpy>
 
