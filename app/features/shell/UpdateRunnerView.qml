@@ -97,7 +97,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 24
-        width: Math.min(420, parent.width - 48)
+        width: Math.min(420, (parent ? parent.width : 468) - 48)
         height: noticeRow.implicitHeight + 24
         radius: 8
         color: ZelvoTheme.bgTertiary
@@ -105,10 +105,10 @@ Item {
             id: noticeRow
             x: 12
             y: 12
-            width: parent.width - 24
+            width: parent ? parent.width - 24 : 0
             spacing: 12
             ZelvoText {
-                width: parent.width - (noticeAction.visible ? noticeAction.width + 12 : 0)
+                width: (parent ? parent.width : 0) - (noticeAction.visible ? noticeAction.width + 12 : 0)
                 wrapMode: Text.Wrap
                 textStyle: ZelvoTheme.bodyMedium
                 text: host.runner.notice !== "" ? AppStringsX.tr(host.runner.notice) : ""
