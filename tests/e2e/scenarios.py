@@ -4297,13 +4297,84 @@ def sync_now(ctx):
               f" {time.monotonic() - started:.0f} s")
         b.stop()
 
+
+def screen_lines(app):
+    return [x for x in app.log_lines() if re.search(r"\bSCREEN \S+", x)]
+
+
+def bottom_right_changed(before, after, margin=24, width=420, height=60):
+    """Whether the box a banner takes at the window's bottom right differs between two frames."""
+    left, top = after.width - margin - width, after.height - margin - height
+    changed = 0
+    for y in range(top, after.height - margin, 4):
+        for x in range(left, after.width - margin, 4):
+            changed += 1 if before.pixel(x, y) != after.pixel(x, y) else 0
+    return changed > 50
+
+
+def shell_overlays(ctx):
+    """A new user takes the free content: the strip under the top bar shows the Device ID and
+    no text on screen holds the device key. The next start has no playlist and no demo mode, so
+    onboarding adds the good line. Once the panel reports the account ran out yesterday, a start
+    shows the expired notice, whose "Free Content" closes it. A friend's request, sent through
+    the service after the shell's first friends poll, comes up as a banner at the bottom right
+    within the next poll."""
+    with Session("shell_overlays", ctx.artefacts) as s, Standins(ctx.standins, s.artefacts) as standins:
+        env = {"ZV_SERVICE_BASE": standins["service"]}
+        app = s.start(ctx.zelvoview, env=env)
+        take_free_content(app, standins)
+        device = device_id_of(s)
+        # The strip's line may come before the shell's first frame.
+        shown = app.wait_log(r"SCREEN demoBannerIds: Device ID  ((?:[0-9A-F]{2}:){5}[0-9A-F]{2})$", 60, since=0).group(1)
+        if shown.replace(":", "") != device.upper().replace(":", "").replace("-", ""):
+            raise DriverError(f"the strip shows the id {shown}, the keyring holds {device}")
+        app.wait_first_frame("demoBannerIds")
+        app.screenshot("demo-banner")
+        keys = wait_for("the issued device key", standins.issued_keys, 30)
+        shown_key = [x for x in screen_lines(app) if any(k in x for k in keys)]
+        if shown_key:
+            raise DriverError(f"the device key is on screen: {shown_key}")
+        app.stop()
+
+        # Free content lasts one run: the next start is onboarding again.
+        app = s.start(ctx.zelvoview, env=env)
+        app.wait_screen("onboarding", 60)
+        reach_shell_with_line(app, standins, shots=False)
+        app.stop()
+
+        urllib.request.urlopen(urllib.request.Request(standins["control"] + "panel/expire", method="POST"),
+                               timeout=10).close()
+        app = s.start(ctx.zelvoview, env=env)
+        app.wait_screen("shell", 60)
+        app.wait_screen("expiryNotice", 60)
+        app.wait_first_frame("expiryNotice")
+        app.screenshot("expired-notice")
+        # "Add a playlist" has the focus; "Free Content" is the full-width action under it.
+        app.keys("Down", "Return", pause=0.4)
+        app.wait_log(r"SCREEN expiryNotice: closed$", 15)
+
+        # The first friends answer of a run is only remembered; the request comes after it.
+        friend = "FRIEND0000C3"
+        polls = len([c for c in service_calls_of(standins, "friends", device) if c["body"].get("method") != "share_inbox"])
+        wait_calls_of(standins, "friends", device, lambda c: c["body"].get("method") != "share_inbox", after=polls,
+                      timeout=60)
+        before = app.grab()
+        friends_as(standins, friend, method="profile_set", name="Robin")
+        if friends_as(standins, friend, method="request", code=friend_code_of(standins, device))["status"] != "pending":
+            raise DriverError("the friend's request did not wait for this device")
+        app.wait_log(r"SCREEN banner: Robin sent you a friend request$", 75)
+        wait_for_frame(app, "friend-request-banner", lambda frame: bottom_right_changed(before, frame), 10)
+        app.stop()
+
+
 SCENARIOS = {f.__name__: f for f in (first_run, shell_keys, locked_database, arabic_mirrored, add_playlist, live_tab,
                                      player_screen, diag_autoplay, live_actions, guide_screens, guide_in_player,
                                      search_tab, movies_tab, detail_pages, home_screen, maker_service,
                                      settings_pages, visibility_pages, trailer, continue_watching, hub_tab, shorts,
                                      recorder, recordings, player_recording, multi_view, casting,
                                      casting_relay, account_linking, line_takeover,
-                                     line_takeover_arabic, sync_peers, sync_now, history_across_devices, shares)}
+                                     line_takeover_arabic, sync_peers, sync_now, history_across_devices, shares,
+                                     shell_overlays)}
 
 
 class Context:

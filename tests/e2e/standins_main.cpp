@@ -10,7 +10,8 @@
 // POST /guide/anchor?ahead=<seconds> moves the guide's programme boundaries that far past the
 // moment it is asked, for the guides asked for from then on, so a programme begins seconds after
 // a scenario has set a reminder on it; GET /guide lists the stream ids whose guide was asked
-// for, oldest first; GET /catalogue lists the film and series list requests. The maker's service
+// for, oldest first; POST /panel/expire has the good line's account report that it ran out a day
+// before the call (exp_date), its status unchanged; GET /catalogue lists the film and series list requests. The maker's service
 // stand-in ("service", for ZV_SERVICE_BASE) is scripted through the control server: POST
 // /service/arm?key=<command>[&value=<JSON>][&device=<id>] adds a command to the next heartbeat
 // answer (value true when none is given), POST /service/answer?path=<name>&json=<JSON> sets what
@@ -267,6 +268,14 @@ int main(int argc, char **argv)
         moved.guideAnchor = QDateTime::currentSecsSinceEpoch() + ahead;
         panel.setCatalogue(moved);
         return StandInReply::text(QJsonDocument(QJsonObject{{QStringLiteral("anchor"), moved.guideAnchor}})
+                                      .toJson(QJsonDocument::Compact),
+                                  "application/json");
+    });
+    control.route("POST", QStringLiteral("/panel/expire"), [&panel](const StandInRequest &) {
+        XtreamPanelAccount lapsing = panel.account();
+        lapsing.expiry = QDateTime::currentSecsSinceEpoch() - 24 * 3600;
+        panel.setAccount(lapsing);
+        return StandInReply::text(QJsonDocument(QJsonObject{{QStringLiteral("expiry"), lapsing.expiry}})
                                       .toJson(QJsonDocument::Compact),
                                   "application/json");
     });

@@ -74,6 +74,9 @@ Item {
             font.pixelSize: 12
             font.weight: Font.DemiBold
             elide: Text.ElideRight
+
+            readonly property string shownText: visible && demo && demo.deviceId !== "" ? text : ""
+            onShownTextChanged: if (shownText !== "") ScreenTrace.shown("demoBannerIds", shownText)
         }
     }
 }

@@ -264,6 +264,7 @@ FocusScope {
             Loader {
                 anchors.fill: parent
                 active: expiryNotice.shown
+                onActiveChanged: if (!active) ScreenTrace.shown("expiryNotice", "closed")
                 sourceComponent: UpdateOverlay {
                     objectName: "expiryNotice"
                     navigator: shell.navigator
