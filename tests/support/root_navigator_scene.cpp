@@ -34,6 +34,15 @@ Navigator *showRootNavigator(QQmlEngine &engine, ProviderContainer &container, Q
     return view->property("navigator").value<Navigator *>();
 }
 
+QQuickItem *focusedOpener(QQuickItem *view)
+{
+    auto *opener = new QQuickItem(view);
+    opener->setSize(QSizeF(100, 40));
+    opener->setActiveFocusOnTab(true);
+    opener->forceActiveFocus();
+    return opener;
+}
+
 QQuickItem *itemNamed(QQuickItem *from, const QString &name)
 {
     if (!from)

@@ -23,6 +23,10 @@ namespace zv::test {
 Navigator *showRootNavigator(QQmlEngine &engine, ProviderContainer &container, QQuickWindow &window,
                              std::unique_ptr<QQuickItem> &view, const QString &sceneName, QString *error);
 
+// A focused item in `view`, standing for the control that opened a popup or page, so a test can
+// see the focus come back to it. Owned by `view`.
+QQuickItem *focusedOpener(QQuickItem *view);
+
 // `from` or the first item below it named `name` (objectName), or null.
 QQuickItem *itemNamed(QQuickItem *from, const QString &name);
 // `from` and every item below it named `name`, in tree order.

@@ -108,10 +108,7 @@ protected:
         QString error;
         m_nav = showRootNavigator(m_engine, c(), m_window, m_view, QStringLiteral("other_versions_test"), &error);
         ASSERT_TRUE(m_nav) << error.toStdString();
-        m_opener = new QQuickItem(m_view.get());
-        m_opener->setSize(QSizeF(100, 40));
-        m_opener->setActiveFocusOnTab(true);
-        m_opener->forceActiveFocus();
+        m_opener = focusedOpener(m_view.get());
     }
     void TearDown() override
     {
